@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Shows both programs at work on examples/.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+
+bold() { printf '\n\033[1m== %s\033[0m\n' "$*"; }
+
+bold "libzelk: loading build/libzelk.node into Node.js"
+node -e '
+const zelk = require("./build/libzelk.node");
+const fns = Object.keys(zelk);
+console.log("exports:", fns.length ? fns.join(", ") : "(none yet)");
+'
+
+bold "belvik: linting examples/monorepo"
+build/belvik examples/monorepo
+echo "(exit status $?)"

@@ -1,0 +1,161 @@
+// Allocation for libzelk. Every allocation of a call comes from an Arena; the
+// Arena takes its blocks from a child Allocator (the call's arena, the page
+// allocator, or a test allocator that fails on demand). Nothing is freed
+// piecemeal except the most recent allocation, which the Arena takes back.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "zelk/tree/base.h"
+
+namespace zelk {
+
+/// A type-erased allocator: the interface between an Arena and whatever it
+/// draws its blocks from.
+struct AllocatorVTable {
+  void* (*alloc)(void* ctx, size_t size, size_t align);
+  /// Grow or shrink in place; false when it cannot.
+  bool (*resize)(void* ctx, void* ptr, size_t old_size, size_t new_size);
+  void (*free)(void* ctx, void* ptr, size_t size);
+};
+
+struct Allocator {
+  void* ctx = nullptr;
+  const AllocatorVTable* vtable = nullptr;
+
+  void* alloc(size_t size, size_t align) const { return vtable->alloc(ctx, size, align); }
+  bool resize(void* ptr, size_t old_size, size_t new_size) const {
+    return vtable->resize(ctx, ptr, old_size, new_size);
+  }
+  void free(void* ptr, size_t size) const { vtable->free(ctx, ptr, size); }
+};
+
+/// malloc/free; never resizes in place.
+Allocator heapAllocator();
+
+/// Bump allocator over a chain of blocks drawn from a child allocator.
+class Arena {
+ public:
+  Arena() = default;
+  explicit Arena(Allocator child) : child_(child) {}
+  Arena(const Arena&) = delete;
+  Arena& operator=(const Arena&) = delete;
+  Arena(Arena&& other) noexcept { *this = static_cast<Arena&&>(other); }
+  Arena& operator=(Arena&& other) noexcept {
+    child_ = other.child_;
+    head_ = other.head_;
+    last_ = other.last_;
+    last_size_ = other.last_size_;
+    other.head_ = nullptr;
+    other.last_ = nullptr;
+    other.last_size_ = 0;
+    return *this;
+  }
+
+  /// nullptr when the child allocator refuses.
+  void* alloc(size_t size, size_t align = alignof(std::max_align_t));
+  template <typename T>
+  T* allocArray(size_t count) {
+    if (count > SIZE_MAX / sizeof(T)) return nullptr;
+    return static_cast<T*>(alloc(count * sizeof(T), alignof(T)));
+  }
+
+  /// True when ptr (of old_size bytes) is the most recent allocation and its
+  /// block has room for new_size bytes; it then now holds new_size bytes.
+  bool resizeInPlace(void* ptr, size_t old_size, size_t new_size);
+
+  /// Takes the space back when ptr is the most recent allocation.
+  void freeLast(void* ptr, size_t size);
+
+  bool isMostRecent(const void* ptr, size_t size) const;
+
+  /// Gives every block back to the child allocator.
+  void release();
+
+  /// Keeps the newest block (up to retain bytes of capacity), frees the rest
+  /// and empties the arena.
+  void reset(size_t retain);
+
+  /// Total capacity of the blocks held, headers excluded.
+  size_t capacity() const;
+
+  Allocator child() const { return child_; }
+
+  /// This arena seen as an Allocator, so another arena can draw on it.
+  Allocator asAllocator();
+
+ private:
+  struct Block {
+    Block* prev;
+    size_t size;  // whole block, header included
+    size_t used;  // bytes used after the header
+  };
+  static constexpr size_t kHeader = sizeof(Block);
+  static constexpr size_t kMinBlock = 16 * 1024;
+
+  Block* newBlock(size_t min_usable);
+  static char* blockData(Block* b) { return reinterpret_cast<char*>(b) + kHeader; }
+
+  Allocator child_{};
+  Block* head_ = nullptr;  // newest block
+  const void* last_ = nullptr;
+  size_t last_size_ = 0;
+};
+
+/// A growable array in an arena: pointer, length, capacity. Growth is in place
+/// when the array is the arena's most recent allocation, else a copy.
+template <typename T>
+struct ArenaList {
+  T* data = nullptr;
+  uint32_t length = 0;
+  uint32_t capacity = 0;
+
+  /// Makes room for `needed` entries in all; a new capacity is
+  /// needed + needed / 2 + slack.
+  [[nodiscard]] ErrorCode reserve(Arena& arena, uint64_t needed, uint32_t slack) {
+    if (needed <= capacity) return ErrorCode::none;
+    uint64_t grown = needed + needed / 2 + slack;
+    if (grown > 0xFFFFFFFFu) grown = 0xFFFFFFFFu;
+    if (grown < needed) return ErrorCode::out_of_memory;
+    return setCapacity(arena, static_cast<uint32_t>(grown));
+  }
+
+  /// Grows to exactly new_capacity entries (never shrinks).
+  [[nodiscard]] ErrorCode setCapacity(Arena& arena, uint32_t new_capacity) {
+    if (new_capacity <= capacity) return ErrorCode::none;
+    if (uint64_t{new_capacity} * sizeof(T) > SIZE_MAX / 2) return ErrorCode::out_of_memory;
+    size_t old_bytes = size_t{capacity} * sizeof(T);
+    size_t new_bytes = size_t{new_capacity} * sizeof(T);
+    if (data != nullptr && arena.resizeInPlace(data, old_bytes, new_bytes)) {
+      capacity = new_capacity;
+      return ErrorCode::none;
+    }
+    T* fresh = static_cast<T*>(arena.alloc(new_bytes, alignof(T)));
+    if (fresh == nullptr) return ErrorCode::out_of_memory;
+    if (length != 0) std::memcpy(fresh, data, size_t{length} * sizeof(T));
+    if (data != nullptr) arena.freeLast(data, old_bytes);
+    data = fresh;
+    capacity = new_capacity;
+    return ErrorCode::none;
+  }
+
+  [[nodiscard]] ErrorCode push(Arena& arena, const T& value, uint32_t slack = 32) {
+    if (length == capacity) {
+      ErrorCode e = reserve(arena, uint64_t{length} + 1, slack);
+      if (e != ErrorCode::none) return e;
+    }
+    data[length++] = value;
+    return ErrorCode::none;
+  }
+
+  T& operator[](uint32_t i) { return data[i]; }
+  const T& operator[](uint32_t i) const { return data[i]; }
+  T* begin() { return data; }
+  T* end() { return data + length; }
+  const T* begin() const { return data; }
+  const T* end() const { return data + length; }
+};
+
+}  // namespace zelk
