@@ -7,6 +7,7 @@
 
 #include "zelk/parser/driver.h"
 #include "zelk/parser/grammar.h"
+#include "zelk/parser/speculation.h"
 #include "zelk/testing/tree_dump.h"
 
 namespace zelk {
@@ -558,14 +559,14 @@ TEST(Literals, StringAndIdentifierDecoding) {
   }
 }
 
-TEST(Nesting, DeepButAllowed) {
+TEST(ParseNesting, DeepButAllowed) {
   std::string blocks = std::string(256, '{') + std::string(256, '}');
   Parsed parsed = parse(blocks);
   EXPECT_EQ(parsed.diagnostics, "");
   EXPECT_EQ(parsed.statements.substr(0, 18), "(block_statement [");
 }
 
-TEST(Nesting, TooDeepGivesOneDiagnosticAndAnEmptyProgram) {
+TEST(ParseNesting, TooDeepGivesOneDiagnosticAndAnEmptyProgram) {
   for (std::string source : {std::string(257, '{') + std::string(257, '}'),
                              std::string(300, '{') + std::string(300, '}'),
                              std::string(300, '(') + "a" + std::string(300, ')'),
@@ -581,7 +582,7 @@ TEST(Nesting, TooDeepGivesOneDiagnosticAndAnEmptyProgram) {
   }
 }
 
-TEST(Nesting, LongChainsDoNotNest) {
+TEST(ParseNesting, LongChainsDoNotNest) {
   struct Chain {
     std::string link;
     uint32_t nodes_per_link;
@@ -599,6 +600,35 @@ TEST(Nesting, LongChainsDoNotNest) {
     EXPECT_EQ(result.tree.nodes.count, 1u + 99999u * chain.nodes_per_link + 2u);
     releaseTree(result.tree);
   }
+}
+
+TEST(Speculation, RestoringACheckpointUndoesAnAttempt) {
+  std::string_view source = "a + (b c) + d; e";
+  Parser p;
+  initParser(p, heapAllocator(), source.data(), static_cast<uint32_t>(source.size()), ParseOptions{});
+  startLexer(p, findHashbang(source.data(), static_cast<uint32_t>(source.size())));
+  ASSERT_EQ(readFirstToken(p), ErrorCode::none);
+  p.context_flags = in_generator;
+  Checkpoint checkpoint = takeCheckpoint(p);
+  uint32_t position = p.lexer.position;
+  // The attempt builds nodes, reports a diagnostic and changes the flags.
+  NodeResult attempt = parseExpression(p, precedence_lowest, expression_flags_default);
+  p.context_flags = in_async | in_directive_prologue;
+  EXPECT_FALSE(attempt.present());
+  EXPECT_EQ(p.diagnostics.length, 1u);
+  EXPECT_GT(p.tree.nodes.count, 0u);
+  restoreCheckpoint(p, checkpoint);
+  EXPECT_EQ(p.tree.nodes.count, 0u);
+  EXPECT_EQ(p.diagnostics.length, 0u);
+  EXPECT_EQ(p.lexer.position, position);
+  EXPECT_EQ(p.current.kind, tok::identifier_token);
+  EXPECT_EQ(p.current.start, 0u);
+  EXPECT_EQ(p.context_flags, in_generator);
+  // Parsing again from the checkpoint gives the same result.
+  NodeResult again = parseExpression(p, precedence_lowest, expression_flags_default);
+  EXPECT_FALSE(again.present());
+  EXPECT_EQ(p.diagnostics.length, 1u);
+  p.tree.arena.release();
 }
 
 TEST(StandIns, LaterConstructsReportPlainly) {
