@@ -1,5 +1,6 @@
 // PLACEHOLDER: the driver steps whose code has not landed yet. The lexer
-// set-up, the first token and the statement list now live in program.cc.
+// set-up and the first token are in zelk/lexer/start.cc; the top-level
+// statement list is in program.cc.
 #include "zelk/parser/driver.h"
 
 namespace zelk {

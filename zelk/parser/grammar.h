@@ -68,7 +68,9 @@ struct [[nodiscard]] Stepped {
   }
 };
 
-/// Moves to the next token (the inline fast path first, then `advance`).
+inline Stepped stepped(AdvanceResult r) { return Stepped{r.error(), r.ok()}; }
+
+/// Moves to the next token (the inline fast path first, then the slow step).
 Stepped next(Parser& p);
 
 /// `next`, after reporting a keyword written with escapes.
@@ -190,8 +192,6 @@ NodeResult parseStringLiteral(Parser& p);
 [[nodiscard]] ErrorCode identifierText(Parser& p, const Token& t, StringRef* out);
 [[nodiscard]] ErrorCode decodeEscapedIdentifier(Parser& p, uint32_t start, uint32_t end, StringRef* out);
 [[nodiscard]] ErrorCode decodeStringLiteral(Parser& p, uint32_t start, uint32_t end, StringRef* out);
-/// Makes a token that the lexer scanned again current, then advances past it.
-Stepped consumeRescannedToken(Parser& p, Token token);
 
 // ---------------------------------------------------------------------------
 // Statements

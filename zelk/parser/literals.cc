@@ -201,7 +201,7 @@ NodeResult parseRegExpLiteral(Parser& p) {
   regex.start = start;
   regex.end = j;
   regex.kind = tok::regex_token;
-  if (Stepped step = consumeRescannedToken(p, regex); !step.ok()) return step.result();
+  if (Stepped step = stepped(consumeRescannedToken(p, regex)); !step.ok()) return step.result();
   if (ErrorCode e = validateRegExpFlags(p, flags_start, j); e != ErrorCode::none) return NodeResult::failure(e);
   return emit(p,
               NodeDraft(NodeKind::regexp_literal)
@@ -265,7 +265,7 @@ NodeResult parseTemplateLiteral(Parser& p, uint8_t tagged) {
       return give_up(NodeResult::failure(e));
     }
     end = part.token.end;
-    if (Stepped s = consumeRescannedToken(p, part.token); !s.ok()) return give_up(s.result());
+    if (Stepped s = stepped(consumeRescannedToken(p, part.token)); !s.ok()) return give_up(s.result());
     if (tail) break;
   }
   ListResult quasis = finishList(p, list_stack, quasi_base);

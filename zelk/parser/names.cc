@@ -310,18 +310,4 @@ ErrorCode decodeStringLiteral(Parser& p, uint32_t start, uint32_t end, StringRef
                     out);
 }
 
-Stepped consumeRescannedToken(Parser& p, Token token) {
-  Token& cur = p.current;
-  if (token.start < cur.end) {
-    token.flags = static_cast<uint8_t>((token.flags & ~line_break_before) | (cur.flags & line_break_before));
-  } else if (p.collect_tokens != 0 && cur.start != cur.end) {
-    if (ErrorCode e = p.tokens.push(p.tree.arena, cur); e != ErrorCode::none) return Stepped{e, false};
-  }
-  cur = token;
-  if ((token.flags & has_escape) != 0 && tokenHas(token.kind, k_keyword)) {
-    if (ErrorCode e = reportEscapedKeyword(p, spanOf(token)); e != ErrorCode::none) return Stepped{e, false};
-  }
-  return next(p);
-}
-
 }  // namespace zelk

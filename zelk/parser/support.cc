@@ -7,10 +7,7 @@
 
 namespace zelk {
 
-Stepped next(Parser& p) {
-  AdvanceResult r = advanceToken(p);
-  return Stepped{advanceError(r), advanceMadeToken(r)};
-}
+Stepped next(Parser& p) { return stepped(advance(p)); }
 
 Stepped advancePastKeyword(Parser& p) {
   const Token& t = p.current;
