@@ -1,0 +1,32 @@
+// root-package-private-field: the root manifest must be private so that it
+// is never published.
+#include "issues/paint.h"
+#include "rules/excerpt.h"
+#include "rules/fixable.h"
+#include "rules/rules.h"
+
+namespace belvik {
+namespace {
+
+class RootPackagePrivateField final : public FixableIssue {
+ public:
+  std::string_view name() const override { return "root-package-private-field"; }
+  std::string why() const override {
+    return "The root package.json should be private to prevent accidentaly publishing it to a registry.";
+  }
+  std::string message() const override {
+    return excerpt::grey_lines({
+        "  │ {",
+        "  " + paint::green("+") + "   " + excerpt::quoted_white("private") + ": " + excerpt::quoted_white("true") +
+            "   " + paint::green("← missing private field."),
+        "  │ }",
+    });
+  }
+  FixResult fix(const IssueKey&, const std::filesystem::path&) override { return not_built_yet(); }
+};
+
+}  // namespace
+
+IssuePtr make_root_package_private_field() { return std::make_unique<RootPackagePrivateField>(); }
+
+}  // namespace belvik

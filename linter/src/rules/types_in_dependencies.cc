@@ -1,0 +1,53 @@
+// types-in-dependencies: a private package that ships `@types/` packages as
+// runtime dependencies.
+#include "issues/paint.h"
+#include "rules/excerpt.h"
+#include "rules/fixable.h"
+#include "rules/rules.h"
+
+namespace belvik {
+namespace {
+
+class TypesInDependencies final : public FixableIssue {
+ public:
+  explicit TypesInDependencies(std::vector<std::string> names) : names_(std::move(names)) {}
+
+  std::string_view name() const override { return "types-in-dependencies"; }
+  std::string why() const override { return "Private packages shouldn't have @types/* in dependencies."; }
+  std::string message() const override {
+    const auto block = [&](const std::string& marker) {
+      std::vector<std::string> lines;
+      for (const std::string& name : names_)
+        lines.push_back("  " + marker + "      " + excerpt::quoted_white(name) + ": \"...\",");
+      return excerpt::join_lines(lines);
+    };
+    return excerpt::grey_lines({
+        "  │ {",
+        "  │   " + excerpt::quoted_white("private") + ": " + excerpt::quoted_white("true") + ",     " +
+            paint::blue("← package is private..."),
+        "  │   ...",
+        "  " + paint::red("-") + "   " + excerpt::quoted_white("dependencies") + ": {      " +
+            paint::red("← but has @types/* in dependencies..."),
+        block(paint::red("-")),
+        "  " + paint::red("-") + "   },",
+        "  │   ...",
+        "  " + paint::green("+") + "   " + excerpt::quoted_white("devDependencies") + ": {   " +
+            paint::green("← instead of devDependencies."),
+        block(paint::green("+")),
+        "  " + paint::green("+") + "   }",
+        "  │ }",
+    });
+  }
+  FixResult fix(const IssueKey&, const std::filesystem::path&) override { return not_built_yet(); }
+
+ private:
+  std::vector<std::string> names_;
+};
+
+}  // namespace
+
+IssuePtr make_types_in_dependencies(std::vector<std::string> names) {
+  return std::make_unique<TypesInDependencies>(std::move(names));
+}
+
+}  // namespace belvik
