@@ -24,7 +24,7 @@ CLI::Validator select_validator() {
   CLI::Validator v(
       [](std::string& value) -> std::string {
         for (SelectMode mode : kSelectModes)
-          if (value == select_mode_name(mode)) return {};
+          if (value == to_string(mode)) return {};
         return "invalid value '" + lossy_utf8(value) + "' [possible values: highest, lowest]";
       },
       "");
@@ -151,8 +151,28 @@ std::string failure_message(const CLI::App* app, const CLI::Error& e) {
 
 }  // namespace
 
-std::string_view select_mode_name(SelectMode mode) {
-  return mode == SelectMode::highest ? "highest" : "lowest";
+Options merge_options(const Config* config, const Args& args) {
+  Options options;
+  if (config != nullptr) {
+    options.fix = config->fix;
+    options.no_install = config->no_install;
+    options.fail_on_warnings = config->fail_on_warnings;
+    options.select = config->select;
+    options.ignore_dependency = config->ignore_dependency;
+    options.ignore_package = config->ignore_package;
+    options.ignore_rule = config->ignore_rule;
+  }
+  options.fix = options.fix || args.fix;
+  options.no_install = options.no_install || args.no_install;
+  options.fail_on_warnings = options.fail_on_warnings || args.fail_on_warnings;
+  if (args.select) options.select = args.select;
+  const auto append = [](std::vector<std::string>& to, const std::vector<std::string>& from) {
+    to.insert(to.end(), from.begin(), from.end());
+  };
+  append(options.ignore_dependency, args.ignore_dependency);
+  append(options.ignore_package, args.ignore_package);
+  append(options.ignore_rule, args.ignore_rule);
+  return options;
 }
 
 std::variant<Args, int> parse_args(int argc, const char* const* argv, std::ostream& out,

@@ -4,9 +4,12 @@
 // filter what the listings of the second phase yield.
 #include "collect.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <system_error>
 
 #include "paths.h"
+#include "rules/rules.h"
 
 namespace fs = std::filesystem;
 
@@ -20,7 +23,7 @@ std::string_view trim_trailing(std::string_view s, char c) {
   return s;
 }
 
-std::string io_text(const std::error_code& ec) { return ec.message(); }
+std::string io_text(const std::error_code& ec) { return os_error_text(ec.value()); }
 
 // `text` less the root's text and one "/" at its start, when it has them.
 std::string strip_root(const std::string& text, const std::string& root_text) {
@@ -142,6 +145,62 @@ std::optional<Fatal> expand_patterns(
       if (auto fatal = on_match(entry.path())) return fatal;
     }
   }
+  return std::nullopt;
+}
+
+Result<std::string> read_text_file(const fs::path& path) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return fail(os_error_text(errno));
+  std::string text;
+  char buffer[1 << 16];
+  for (;;) {
+    const size_t n = std::fread(buffer, 1, sizeof buffer, file);
+    text.append(buffer, n);
+    if (n < sizeof buffer) break;
+  }
+  const int read_errno = std::ferror(file) ? errno : 0;
+  std::fclose(file);
+  if (read_errno != 0) return fail(os_error_text(read_errno));
+  if (!is_valid_utf8(text)) return fail("stream did not contain valid UTF-8");
+  return text;
+}
+
+tl::expected<Package, LoadError> load_package(const fs::path& dir) {
+  const auto failure = [](LoadError::Kind kind, std::string message) {
+    return tl::unexpected<LoadError>(LoadError{kind, std::move(message)});
+  };
+  if (!is_directory_at(dir))
+    return failure(LoadError::Kind::not_a_directory, "Path " + quoted(dir.native()) + " is not a directory");
+  const fs::path manifest = dir / "package.json";
+  std::error_code ec;
+  if (!fs::is_regular_file(manifest, ec))
+    return failure(LoadError::Kind::manifest_missing, "`package.json` not found in " + quoted(dir.native()));
+  Result<std::string> text = read_text_file(manifest);
+  if (!text) return failure(LoadError::Kind::unreadable, std::move(text.error().message));
+  Result<PackageInner> inner = parse_package_json(*text);
+  if (!inner)
+    return failure(LoadError::Kind::invalid,
+                   "Error while parsing " + quoted(manifest.native()) + ": " + inner.error().message);
+  return Package{dir, std::move(*inner)};
+}
+
+std::optional<Fatal> collect_packages(const fs::path& root, const std::vector<std::string>& patterns,
+                                      bool from_yaml, Collected& collected) {
+  std::vector<std::string> unmatched;
+  auto fatal = expand_patterns(root, patterns, unmatched, [&](const fs::path& dir) -> std::optional<Fatal> {
+    if (is_skipped_directory(dir)) return std::nullopt;
+    auto package = load_package(dir);
+    if (package) {
+      collected.packages.push_back(std::move(*package));
+    } else if (package.error().kind == LoadError::Kind::manifest_missing) {
+      collected.issues.push_back(make_packages_without_package_json(path_text(dir)));
+    } else {
+      return Fatal{"Failed to collect package", std::move(package.error().message)};
+    }
+    return std::nullopt;
+  });
+  if (fatal) return fatal;
+  if (!unmatched.empty()) collected.issues.push_back(make_non_existant_packages(patterns, std::move(unmatched), from_yaml));
   return std::nullopt;
 }
 

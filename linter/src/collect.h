@@ -8,7 +8,25 @@
 #include <string>
 #include <vector>
 
+#include "issues/issue.h"
+#include "manifest.h"
+
 namespace belvik {
+
+/// Why a directory's package could not be loaded. A missing manifest is told
+/// apart by its kind, never by the words of its message.
+struct LoadError {
+  enum class Kind { not_a_directory, manifest_missing, unreadable, invalid };
+  Kind kind;
+  std::string message;
+};
+
+/// Loads the package of `dir`: its package.json, read into the manifest
+/// model.
+tl::expected<Package, LoadError> load_package(const std::filesystem::path& dir);
+
+/// Reads a whole file as UTF-8 text; the error is the I/O error's text.
+Result<std::string> read_text_file(const std::filesystem::path& path);
 
 /// A failure that ends the pass: the fatal block's context and detail.
 struct Fatal {
@@ -31,6 +49,20 @@ std::optional<Fatal> expand_patterns(
     const std::filesystem::path& root, const std::vector<std::string>& patterns,
     std::vector<std::string>& unmatched,
     const std::function<std::optional<Fatal>(const std::filesystem::path&)>& on_match);
+
+/// The packages of the workspace and the issues raised while collecting them.
+struct Collected {
+  std::vector<Package> packages;
+  /// packages-without-package-json issues in collection order, then at most
+  /// one non-existant-packages issue.
+  std::vector<IssuePtr> issues;
+};
+
+/// Collects the packages that the workspace patterns name under `root`.
+/// `from_yaml` tells where the patterns came from (for the issue's message).
+/// Returns the fatal failure that ends the pass, if any.
+std::optional<Fatal> collect_packages(const std::filesystem::path& root, const std::vector<std::string>& patterns,
+                                      bool from_yaml, Collected& collected);
 
 /// True for a directory that collection skips without a word: a hidden one
 /// (its name begins with "."), or one that can be listed and is empty.

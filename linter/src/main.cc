@@ -1,10 +1,4 @@
 // belvik entry point.
-#include <iostream>
+#include "run.h"
 
-#include "cli.h"
-
-int main(int argc, char** argv) {
-  auto parsed = belvik::parse_args(argc, argv, std::cout, std::cerr);
-  if (const int* status = std::get_if<int>(&parsed)) return *status;
-  return 0;
-}
+int main(int argc, char** argv) { return belvik::run(argc, argv); }

@@ -2,7 +2,6 @@
 #include "report.h"
 
 #include <cstdio>
-#include <ostream>
 
 #include "issues/paint.h"
 
@@ -53,39 +52,31 @@ std::string level_label(IssueLevel level) {
   return {};
 }
 
-bool print_report(std::ostream& out, const IssueMap& issues) {
+std::string format_report(const IssueMap& issues) {
+  std::string out;
   for (const auto& [key, list] : issues.entries()) {
-    out << '\n' << count_noun(list.size(), "issue") << " found in " << paint::bold(key.display()) << ":\n";
+    out += '\n' + count_noun(list.size(), "issue") + " found in " + paint::bold(key.display()) + ":\n";
     for (const auto& issue : list) {
-      out << "\n " << level_label(issue->level()) << ' ' << paint::bold(issue->why()) << ' '
-          << paint::grey(issue->name()) << '\n'
-          << issue->message() << '\n';
+      out += "\n " + level_label(issue->level()) + ' ' + paint::bold(issue->why()) + ' ' + paint::grey(issue->name()) +
+             '\n' + issue->message() + '\n';
     }
-    if (!out) return false;
   }
-  out.flush();
-  return static_cast<bool>(out);
+  return out;
 }
 
-void print_summary(std::ostream& out, const IssueMap& issues, size_t package_count,
-                   std::chrono::nanoseconds elapsed) {
+std::string format_summary(const IssueMap& issues, size_t package_count, std::chrono::nanoseconds elapsed) {
   const std::string levels = "(" + std::to_string(issues.count(IssueLevel::error)) + " ⨯, " +
                              std::to_string(issues.count(IssueLevel::warning)) + " ⚠️, " +
                              std::to_string(issues.count(IssueLevel::fixed)) + " ✓)";
-  out << '\n'
-      << count_noun(issues.total(), "issue") << " found " << paint::grey(levels) << " across "
-      << count_noun(package_count, "package") << " in " << format_duration(elapsed) << ".\n";
-  out << paint::grey(
+  return "\n" + count_noun(issues.total(), "issue") + " found " + paint::grey(levels) + " across " +
+         count_noun(package_count, "package") + " in " + format_duration(elapsed) + ".\n" +
+         paint::grey(
              " Note: use `-i` to ignore dependencies, `-r` to ignore rules, `-p` to ignore packages, and "
-             "`-f` to autofix fixable issues.")
-      << '\n';
-  out.flush();
+             "`-f` to autofix fixable issues.") +
+         "\n";
 }
 
-void print_no_issues(std::ostream& out) {
-  out << '\n' << paint::green("✓ No issues found") << '\n';
-  out.flush();
-}
+std::string format_no_issues() { return "\n" + paint::green("✓ No issues found") + "\n"; }
 
 void report_fatal(std::string_view context, std::string_view detail) {
   std::string block = "\n ";

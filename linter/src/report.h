@@ -4,7 +4,6 @@
 
 #include <chrono>
 #include <cstdint>
-#include <iosfwd>
 #include <string>
 #include <string_view>
 
@@ -22,16 +21,15 @@ std::string format_duration(std::chrono::nanoseconds elapsed);
 /// The label of a level in its colour and bold, as the report shows it.
 std::string level_label(IssueLevel level);
 
-/// Writes the report of every key in map order. Returns false when writing
-/// failed.
-bool print_report(std::ostream& out, const IssueMap& issues);
+/// The report of every key in map order; written to standard output in one
+/// piece.
+std::string format_report(const IssueMap& issues);
 
-/// Writes the summary line and the note on the options.
-void print_summary(std::ostream& out, const IssueMap& issues, size_t package_count,
-                   std::chrono::nanoseconds elapsed);
+/// The summary line and the note on the options.
+std::string format_summary(const IssueMap& issues, size_t package_count, std::chrono::nanoseconds elapsed);
 
-/// Writes the line printed when there is nothing to report.
-void print_no_issues(std::ostream& out);
+/// The line printed when there is nothing to report.
+std::string format_no_issues();
 
 /// Writes the fatal block to standard error; the caller exits with status 1.
 void report_fatal(std::string_view context, std::string_view detail);

@@ -70,10 +70,7 @@ TEST(IssueMap, KeysInFirstUseOrderAndRuleFilter) {
 TEST(Report, Layout) {
   IssueMap map;
   map.add(IssueKey::package("packages/a"), std::make_unique<FakeIssue>("a-rule", IssueLevel::error));
-  std::ostringstream out;
-  ASSERT_TRUE(print_report(out, map));
-  print_summary(out, map, 1, std::chrono::nanoseconds(1'500'000'000));
-  EXPECT_EQ(out.str(),
+  EXPECT_EQ(format_report(map) + format_summary(map, 1, std::chrono::nanoseconds(1'500'000'000)),
             "\n1 issue found in packages/a/package.json:\n"
             "\n ⨯ error Because. a-rule\n"
             "  │ {\n  │ }\n"

@@ -8,7 +8,9 @@
 #include <utility>
 #include <vector>
 
+#include "cli.h"
 #include "issues/issue.h"
+#include "manifest.h"
 
 namespace belvik {
 
@@ -39,5 +41,15 @@ class IssueMap {
   size_t workspace_index_ = SIZE_MAX;
   size_t root_index_ = SIZE_MAX;
 };
+
+/// Runs every check over the root and the packages, after filing the
+/// issues that collection raised, and returns the issues by key.
+IssueMap collect_issues(const Options& options, const Package& root, const std::vector<Package>& packages,
+                        std::vector<IssuePtr> workspace_issues);
+
+/// Whether an `ignorePackage` entry leaves out the package named `name` at
+/// `path_text`: equal to either, or, for an entry ending in "*", a prefix of
+/// either.
+bool ignores_package(std::string_view entry, std::string_view name, std::string_view path_text);
 
 }  // namespace belvik

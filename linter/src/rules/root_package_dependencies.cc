@@ -43,4 +43,9 @@ class RootPackageDependencies final : public Issue {
 
 IssuePtr make_root_package_dependencies() { return std::make_unique<RootPackageDependencies>(); }
 
+IssuePtr check_root_package_dependencies(const PackageInner& root) {
+  if (!root.dependencies) return nullptr;
+  return make_root_package_dependencies();
+}
+
 }  // namespace belvik

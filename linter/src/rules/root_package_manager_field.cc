@@ -31,4 +31,11 @@ class RootPackageManagerField final : public Issue {
 
 IssuePtr make_root_package_manager_field() { return std::make_unique<RootPackageManagerField>(); }
 
+IssuePtr check_root_package_manager_field(const PackageInner& root) {
+  // Any declaration satisfies the rule, even an empty text or an empty list.
+  if (root.package_manager) return nullptr;
+  if (root.dev_engines && root.dev_engines->package_manager) return nullptr;
+  return make_root_package_manager_field();
+}
+
 }  // namespace belvik

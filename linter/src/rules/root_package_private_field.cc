@@ -29,4 +29,9 @@ class RootPackagePrivateField final : public FixableIssue {
 
 IssuePtr make_root_package_private_field() { return std::make_unique<RootPackagePrivateField>(); }
 
+IssuePtr check_root_package_private_field(const PackageInner& root) {
+  if (root.is_private == true) return nullptr;
+  return make_root_package_private_field();
+}
+
 }  // namespace belvik

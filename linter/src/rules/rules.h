@@ -1,12 +1,53 @@
 // The ten rules: how the engine and collection create their issues.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "issues/issue.h"
+#include "manifest.h"
+#include "version.h"
 
 namespace belvik {
+
+/// Dependency entries whose version text parsed, in manifest order.
+using ParsedDependencies = std::vector<std::pair<std::string, DependencyVersion>>;
+
+/// Versions of one dependency by path text, in first-recorded order.
+using VersionsByPath = std::vector<std::pair<std::string, DependencyVersion>>;
+
+/// The field check: an empty field is empty-dependencies, an unsorted one
+/// unordered-dependencies, anything else (absent included) no issue.
+IssuePtr check_dependency_field(DependencyKind kind, const DependencyMap* field);
+
+/// The types check of a private package's parsed `dependencies`.
+IssuePtr check_types_in_dependencies(const ParsedDependencies& dependencies);
+
+/// The three checks of the root manifest.
+IssuePtr check_root_package_private_field(const PackageInner& root);
+IssuePtr check_root_package_manager_field(const PackageInner& root);
+IssuePtr check_root_package_dependencies(const PackageInner& root);
+
+/// multiple-dependency-versions for one dependency of the index.
+IssuePtr check_multiple_dependency_versions(const std::string& name, const VersionsByPath& versions,
+                                            const std::vector<std::string>& ignore_dependency,
+                                            std::optional<SelectMode> select);
+
+/// Bookkeeping of unsync-similar-dependencies: fed every dependency of the
+/// index in order, then asked for its issues (each with its path text).
+class SimilarDependencies {
+ public:
+  SimilarDependencies();
+  ~SimilarDependencies();
+  void record(const std::string& name, const VersionsByPath& versions);
+  std::vector<std::pair<std::string, IssuePtr>> take_issues();
+
+ private:
+  struct Table;
+  std::unique_ptr<Table> table_;
+};
 
 /// empty-dependencies: the dependency field named `kind` is present and empty.
 IssuePtr make_empty_dependencies(std::string kind);

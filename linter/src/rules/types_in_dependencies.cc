@@ -50,4 +50,12 @@ IssuePtr make_types_in_dependencies(std::vector<std::string> names) {
   return std::make_unique<TypesInDependencies>(std::move(names));
 }
 
+IssuePtr check_types_in_dependencies(const ParsedDependencies& dependencies) {
+  std::vector<std::string> names;
+  for (const auto& [name, version] : dependencies)
+    if (name.starts_with("@types/")) names.push_back(name);
+  if (names.empty()) return nullptr;
+  return make_types_in_dependencies(std::move(names));
+}
+
 }  // namespace belvik
