@@ -1,0 +1,153 @@
+// Node kinds, the node record and typed access to its payload, all expanded
+// from node_kinds.def and node_enums.def. A payload is ten u32 words; byte N
+// is byte N % 4 of word N / 4, little-endian, whatever the host order, so
+// bytes are read and written with shifts only.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "zelk/tree/base.h"
+
+namespace zelk {
+
+enum class NodeKind : uint8_t {
+#define NODE(name, aux, fields) name,
+#include "zelk/tree/node_kinds.def"
+#undef NODE
+};
+
+inline constexpr uint32_t node_kind_count = 0
+#define NODE(name, aux, fields) +1
+#include "zelk/tree/node_kinds.def"
+#undef NODE
+    ;
+static_assert(node_kind_count == 171);
+static_assert(static_cast<uint32_t>(NodeKind::program) == 74);
+
+inline constexpr uint32_t payload_word_count = 10;
+
+/// One node: ten payload words and the kind. Which words and bytes mean what
+/// is fixed per kind by node_kinds.def.
+struct Node {
+  uint32_t words[payload_word_count];
+  NodeKind kind;
+};
+static_assert(sizeof(Node) == 44 && alignof(Node) == 4);
+
+/// A node of this kind with every payload word 0.
+constexpr Node makeNode(NodeKind kind) { return Node{{0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, kind}; }
+
+constexpr uint8_t payloadByte(const Node& node, uint32_t byte) {
+  return static_cast<uint8_t>(node.words[byte >> 2] >> ((byte & 3) * 8));
+}
+constexpr void setPayloadByte(Node& node, uint32_t byte, uint8_t value) {
+  uint32_t shift = (byte & 3) * 8;
+  uint32_t& word = node.words[byte >> 2];
+  word = (word & ~(0xFFu << shift)) | (uint32_t{value} << shift);
+}
+
+// ---------------------------------------------------------------------------
+// Payload enums.
+
+/// Facts about each payload enum: value count, bits needed, spellings.
+template <typename E>
+struct NodeEnumTraits;
+
+constexpr uint8_t bitsFor(uint32_t max_value) {
+  uint8_t bits = 1;
+  while ((max_value >> bits) != 0) ++bits;
+  return bits;
+}
+
+#define VALUE(name, spelling) name,
+#define NODE_ENUM(Type, values) enum class Type : uint8_t { values };
+#include "zelk/tree/node_enums.def"
+#undef NODE_ENUM
+#undef VALUE
+
+#define VALUE(name, spelling) spelling,
+#define NODE_ENUM(Type, values)                                                       \
+  template <>                                                                         \
+  struct NodeEnumTraits<Type> {                                                       \
+    static constexpr std::string_view spellings[] = {values};                         \
+    static constexpr uint8_t count = sizeof(spellings) / sizeof(spellings[0]);        \
+    static constexpr uint8_t width = bitsFor(count - 1u);                             \
+  };                                                                                  \
+  /** The text of a value: operators as written, modifiers as their keyword. */       \
+  constexpr std::string_view spelling(Type value) {                                   \
+    auto i = static_cast<uint8_t>(value);                                             \
+    return i < NodeEnumTraits<Type>::count ? NodeEnumTraits<Type>::spellings[i] : ""; \
+  }
+#include "zelk/tree/node_enums.def"
+#undef NODE_ENUM
+#undef VALUE
+
+// ---------------------------------------------------------------------------
+// Typed payload fields: fields::binary_expression::left.get(node) and so on.
+
+struct ChildField {
+  uint8_t word;
+  constexpr NodeIndex get(const Node& n) const { return n.words[word]; }
+  constexpr void set(Node& n, NodeIndex child) const { n.words[word] = child; }
+};
+struct ListField {
+  uint8_t word;
+  constexpr ExtraRange get(const Node& n) const { return {n.words[word], n.words[word + 1]}; }
+  constexpr void set(Node& n, ExtraRange r) const {
+    n.words[word] = r.start;
+    n.words[word + 1] = r.count;
+  }
+};
+struct TextField {
+  uint8_t word;
+  constexpr StringRef get(const Node& n) const { return {n.words[word], n.words[word + 1]}; }
+  constexpr void set(Node& n, StringRef r) const {
+    n.words[word] = r.start;
+    n.words[word + 1] = r.end;
+  }
+};
+struct FlagField {
+  uint8_t byte;
+  constexpr bool get(const Node& n) const { return payloadByte(n, byte) != 0; }
+  constexpr void set(Node& n, bool value) const { setPayloadByte(n, byte, value ? 1 : 0); }
+};
+struct ByteField {
+  uint8_t byte;
+  constexpr uint8_t get(const Node& n) const { return payloadByte(n, byte); }
+  constexpr void set(Node& n, uint8_t value) const { setPayloadByte(n, byte, value); }
+};
+template <typename E>
+struct EnumField {
+  uint8_t byte;
+  constexpr E get(const Node& n) const { return static_cast<E>(payloadByte(n, byte)); }
+  constexpr void set(Node& n, E value) const { setPayloadByte(n, byte, static_cast<uint8_t>(value)); }
+};
+
+namespace fields {
+#define CHILD(word, name, allowed) inline constexpr ChildField name{word};
+#define MAYBE(word, name, allowed) inline constexpr ChildField name{word};
+#define LIST(word, name, allowed) inline constexpr ListField name{word};
+#define HOLEY_LIST(word, name, allowed) inline constexpr ListField name{word};
+#define TEXT(word, name) inline constexpr TextField name{word};
+#define FLAG(byte, name, bit) inline constexpr FlagField name{byte};
+#define ENUM(byte, name, Type, bit) inline constexpr EnumField<Type> name{byte};
+#define BYTE(byte, name, bit, width, max) inline constexpr ByteField name{byte};
+#define NODE(kind, aux, fields) namespace kind { fields }
+#include "zelk/tree/node_kinds.def"
+#undef NODE
+#undef BYTE
+#undef ENUM
+#undef FLAG
+#undef TEXT
+#undef HOLEY_LIST
+#undef LIST
+#undef MAYBE
+#undef CHILD
+}  // namespace fields
+
+/// The kind's name as written in node_kinds.def ("binary_expression"); empty
+/// for a value outside the table.
+std::string_view nodeKindName(NodeKind kind);
+
+}  // namespace zelk

@@ -1,0 +1,149 @@
+// Names, the structural validator and the transfer flag packing, all read
+// from the layout table.
+#include "zelk/tree/node_layout.h"
+
+#include "zelk/tree/tree.h"
+
+namespace zelk {
+namespace {
+
+// Field layouts that no table row may contradict.
+constexpr bool layoutIsConsistent() {
+  for (uint32_t k = 0; k < node_kind_count; ++k) {
+    const KindLayout& kind = node_layouts[k];
+    if (kind.auxiliary != auxiliary_kind_set.contains(k)) return false;
+    uint64_t words_used = 0;
+    uint64_t bytes_used = 0;
+    uint32_t flag_bits = 0;
+    for (uint32_t f = 0; f < kind.field_count; ++f) {
+      const FieldLayout& field = kind.fields[f];
+      switch (field.form) {
+        case FieldForm::child:
+        case FieldForm::list:
+        case FieldForm::text: {
+          uint32_t words = field.form == FieldForm::child ? 1 : 2;
+          if (field.position + words > payload_word_count) return false;
+          for (uint32_t w = field.position; w < field.position + words; ++w) {
+            if ((words_used >> w) & 1) return false;
+            words_used |= uint64_t{1} << w;
+          }
+          // Child slots never accept the root.
+          if (field.allowed.contains(NodeKind::program)) return false;
+          break;
+        }
+        case FieldForm::byte: {
+          if (field.position >= payload_word_count * 4) return false;
+          if ((bytes_used >> field.position) & 1) return false;
+          bytes_used |= uint64_t{1} << field.position;
+          if (field.transfer_width == 0 || field.transfer_bit + field.transfer_width > 16) return false;
+          if (field.max_value >= (1u << field.transfer_width)) return false;
+          uint32_t bits = ((1u << field.transfer_width) - 1) << field.transfer_bit;
+          if (flag_bits & bits) return false;
+          flag_bits |= bits;
+          break;
+        }
+      }
+    }
+    // Byte fields sit in words that hold nothing else.
+    for (uint32_t w = 0; w < payload_word_count; ++w) {
+      if (((words_used >> w) & 1) && ((bytes_used >> (w * 4)) & 0xF)) return false;
+    }
+  }
+  return true;
+}
+static_assert(layoutIsConsistent(), "node_kinds.def: overlapping or misplaced fields");
+
+bool textInRange(const Tree& tree, StringRef ref) {
+  uint64_t pool_end = uint64_t{tree.strings.base_length} + tree.strings.bytes.length;
+  if (ref.start > ref.end) return false;
+  if (ref.start == ref.end) return ref.end <= pool_end;
+  if (ref.start < tree.strings.base_length) return ref.end <= tree.strings.base_length;
+  return ref.end <= pool_end;
+}
+
+bool childAllowed(const Tree& tree, NodeIndex self, NodeIndex child, const KindSet& allowed) {
+  if (child >= self) return false;
+  return allowed.contains(static_cast<uint32_t>(tree.nodes.nodes[child].kind));
+}
+
+}  // namespace
+
+std::string_view nodeKindName(NodeKind kind) {
+  auto k = static_cast<uint32_t>(kind);
+  return k < node_kind_count ? std::string_view(node_layouts[k].name) : std::string_view();
+}
+
+ErrorCode validateNode(const Tree& tree, NodeIndex index) {
+  if (index >= tree.nodes.count) return ErrorCode::malformed;
+  const Node& node = tree.nodes.nodes[index];
+  auto kind = static_cast<uint32_t>(node.kind);
+  if (kind >= node_kind_count) return ErrorCode::malformed;
+  const KindLayout& layout = node_layouts[kind];
+  for (uint32_t f = 0; f < layout.field_count; ++f) {
+    const FieldLayout& field = layout.fields[f];
+    switch (field.form) {
+      case FieldForm::child: {
+        NodeIndex child = node.words[field.position];
+        if (child == node_none) {
+          if (!field.or_none) return ErrorCode::malformed;
+        } else if (!childAllowed(tree, index, child, field.allowed)) {
+          return ErrorCode::malformed;
+        }
+        break;
+      }
+      case FieldForm::list: {
+        ExtraRange range{node.words[field.position], node.words[field.position + 1]};
+        if (range.count == 0) break;
+        if (uint64_t{range.start} + range.count > tree.extra.length) return ErrorCode::malformed;
+        const uint32_t* entries = tree.extra.data + range.start;
+        for (uint32_t i = 0; i < range.count; ++i) {
+          NodeIndex child = entries[i];
+          if (child == node_none) {
+            if (!field.holes) return ErrorCode::malformed;
+          } else if (!childAllowed(tree, index, child, field.allowed)) {
+            return ErrorCode::malformed;
+          }
+        }
+        break;
+      }
+      case FieldForm::text: {
+        if (!textInRange(tree, StringRef{node.words[field.position], node.words[field.position + 1]})) {
+          return ErrorCode::malformed;
+        }
+        break;
+      }
+      case FieldForm::byte:
+        if (payloadByte(node, field.position) > field.max_value) return ErrorCode::malformed;
+        break;
+    }
+  }
+  return ErrorCode::none;
+}
+
+uint16_t packTransferFlags(const Node& node) {
+  auto kind = static_cast<uint32_t>(node.kind);
+  if (kind >= node_kind_count) return 0;
+  const KindLayout& layout = node_layouts[kind];
+  uint32_t flags = 0;
+  for (uint32_t f = 0; f < layout.field_count; ++f) {
+    const FieldLayout& field = layout.fields[f];
+    if (field.form != FieldForm::byte) continue;
+    uint32_t mask = (1u << field.transfer_width) - 1;
+    flags |= (payloadByte(node, field.position) & mask) << field.transfer_bit;
+  }
+  return static_cast<uint16_t>(flags);
+}
+
+void unpackTransferFlags(Node& node, uint16_t flags) {
+  auto kind = static_cast<uint32_t>(node.kind);
+  if (kind >= node_kind_count) return;
+  const KindLayout& layout = node_layouts[kind];
+  for (uint32_t f = 0; f < layout.field_count; ++f) {
+    const FieldLayout& field = layout.fields[f];
+    if (field.form != FieldForm::byte) continue;
+    uint32_t mask = (1u << field.transfer_width) - 1;
+    setPayloadByte(node, field.position, static_cast<uint8_t>((flags >> field.transfer_bit) & mask));
+  }
+}
+
+}  // namespace zelk
