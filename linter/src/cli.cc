@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "paths.h"
+#include "utf8.h"
 
 namespace belvik {
 namespace {

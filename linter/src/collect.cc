@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "paths.h"
+#include "utf8.h"
 #include "rules/rules.h"
 
 namespace fs = std::filesystem;
@@ -170,17 +171,17 @@ tl::expected<Package, LoadError> load_package(const fs::path& dir) {
     return tl::unexpected<LoadError>(LoadError{kind, std::move(message)});
   };
   if (!is_directory_at(dir))
-    return failure(LoadError::Kind::not_a_directory, "Path " + quoted(dir.native()) + " is not a directory");
+    return failure(LoadError::Kind::not_a_directory, "Path " + belvik::quoted(dir.native()) + " is not a directory");
   const fs::path manifest = dir / "package.json";
   std::error_code ec;
   if (!fs::is_regular_file(manifest, ec))
-    return failure(LoadError::Kind::manifest_missing, "`package.json` not found in " + quoted(dir.native()));
+    return failure(LoadError::Kind::manifest_missing, "`package.json` not found in " + belvik::quoted(dir.native()));
   Result<std::string> text = read_text_file(manifest);
   if (!text) return failure(LoadError::Kind::unreadable, std::move(text.error().message));
   Result<PackageInner> inner = parse_package_json(*text);
   if (!inner)
     return failure(LoadError::Kind::invalid,
-                   "Error while parsing " + quoted(manifest.native()) + ": " + inner.error().message);
+                   "Error while parsing " + belvik::quoted(manifest.native()) + ": " + inner.error().message);
   return Package{dir, std::move(*inner)};
 }
 

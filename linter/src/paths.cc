@@ -1,8 +1,8 @@
-// UTF-8 checks and the two ways paths are shown: plain (lossy) and quoted.
+// Lossy UTF-8: ill-formed sequences become U+FFFD, one per maximal
+// ill-formed subpart.
 #include "paths.h"
 
 #include <cstdint>
-#include <cstdio>
 
 namespace belvik {
 namespace {
@@ -44,12 +44,6 @@ size_t sequence_length(std::string_view s, bool& valid) {
 
 }  // namespace
 
-bool is_valid_utf8(std::string_view text) {
-  bool valid = true;
-  for (size_t i = 0; i < text.size() && valid;) i += sequence_length(text.substr(i), valid);
-  return valid;
-}
-
 std::string lossy_utf8(std::string_view text) {
   std::string out;
   out.reserve(text.size());
@@ -66,45 +60,5 @@ std::string lossy_utf8(std::string_view text) {
 }
 
 std::string path_text(const std::filesystem::path& path) { return lossy_utf8(path.native()); }
-
-std::string quote_path(std::string_view text) {
-  std::string out = "\"";
-  char buf[16];
-  for (size_t i = 0; i < text.size();) {
-    bool valid;
-    const size_t n = sequence_length(text.substr(i), valid);
-    if (!valid) {
-      std::snprintf(buf, sizeof buf, "\\x%02X", static_cast<unsigned>(static_cast<uint8_t>(text[i])));
-      out += buf;
-      ++i;
-      continue;
-    }
-    const char c = text[i];
-    if (n == 1) {
-      switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        case '\0': out += "\\0"; break;
-        default:
-          if (static_cast<uint8_t>(c) < 0x20 || c == 0x7F) {
-            std::snprintf(buf, sizeof buf, "\\u{%x}", static_cast<unsigned>(c));
-            out += buf;
-          } else {
-            out += c;
-          }
-      }
-    } else {
-      out.append(text.substr(i, n));
-    }
-    i += n;
-  }
-  out += '"';
-  return out;
-}
-
-std::string quote_path(const std::filesystem::path& path) { return quote_path(std::string_view(path.native())); }
 
 }  // namespace belvik

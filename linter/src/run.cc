@@ -14,6 +14,7 @@
 #include "issues/engine.h"
 #include "issues/paint.h"
 #include "paths.h"
+#include "utf8.h"
 #include "report.h"
 
 namespace fs = std::filesystem;
@@ -45,7 +46,7 @@ std::optional<Fatal> workspace_patterns(const Package& root, Patterns& patterns)
   if (!fs::is_regular_file(yaml, ec))
     return Fatal{"Failed to collect packages",
                  "No `workspaces` field in the root `package.json`, or `pnpm-workspace.yaml` file not found in " +
-                     quoted(root.path.native())};
+                     belvik::quoted(root.path.native())};
   Result<std::string> text = read_text_file(yaml);
   if (!text) return Fatal{"Failed to collect packages", text.error().message};
   Result<PnpmWorkspace> workspace = parse_pnpm_workspace(*text);
@@ -102,9 +103,9 @@ int run(int argc, const char* const* argv) {
     }
     for (auto& [key, list] : issues.entries()) {
       for (auto& issue : list) {
-        const FixResult result = issue->fix(key, args.path);
-        if (!result.ok())
-          return fatal("Failed to fix issues", "Error while fixing " + key.display() + ": " + result.error);
+        const Status result = issue->fix(key, args.path);
+        if (!result)
+          return fatal("Failed to fix issues", "Error while fixing " + key.display() + ": " + result.error().message);
       }
     }
   }

@@ -1,4 +1,4 @@
-// Lossy UTF-8 text and quoted paths.
+// Lossy UTF-8 text.
 #include "paths.h"
 
 #include <gtest/gtest.h>
@@ -19,15 +19,7 @@ TEST(Paths, LossyUtf8) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(lossy_utf8(c.in), c.out) << c.in;
-    EXPECT_EQ(is_valid_utf8(c.in), c.in == c.out) << c.in;
   }
-}
-
-TEST(Paths, QuotePath) {
-  EXPECT_EQ(quote_path(std::string_view(".")), "\".\"");
-  EXPECT_EQ(quote_path(std::string_view("a \"b\"\\c")), "\"a \\\"b\\\"\\\\c\"");
-  EXPECT_EQ(quote_path(std::string_view("x\ny\t\x01")), "\"x\\ny\\t\\u{1}\"");
-  EXPECT_EQ(quote_path(std::string_view("é\xff")), "\"é\\xFF\"");
 }
 
 }  // namespace

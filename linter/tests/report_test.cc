@@ -39,7 +39,7 @@ class FakeIssue : public Issue {
   IssueLevel level() const override { return level_; }
   std::string message() const override { return "  │ {\n  │ }"; }
   std::string why() const override { return "Because."; }
-  FixResult fix(const IssueKey&, const std::filesystem::path&) override { return FixResult::success(); }
+  Status fix(const IssueKey&, const std::filesystem::path&) override { return {}; }
 
  private:
   std::string name_;

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "error.h"
+
 namespace belvik {
 
 enum class IssueLevel { error, warning, fixed };
@@ -29,14 +31,6 @@ struct IssueKey {
   bool operator==(const IssueKey&) const = default;
 };
 
-/// Outcome of a repair: empty on success, else the message of what failed.
-struct FixResult {
-  std::string error;
-  bool ok() const { return error.empty(); }
-  static FixResult success() { return {}; }
-  static FixResult failure(std::string message) { return {std::move(message)}; }
-};
-
 class Issue {
  public:
   virtual ~Issue() = default;
@@ -50,7 +44,7 @@ class Issue {
   virtual std::string why() const = 0;
   /// Repairs the manifests concerned. `key` is the list holding the issue,
   /// `root` the monorepo root of the pass.
-  virtual FixResult fix(const IssueKey& key, const std::filesystem::path& root) = 0;
+  virtual Status fix(const IssueKey& key, const std::filesystem::path& root) = 0;
 };
 
 using IssuePtr = std::unique_ptr<Issue>;

@@ -21,7 +21,7 @@ class EmptyDependencies final : public FixableIssue {
         "  │ }",
     });
   }
-  FixResult fix(const IssueKey&, const std::filesystem::path&) override { return not_built_yet(); }
+  Status fix(const IssueKey&, const std::filesystem::path&) override { return not_built_yet(); }
 
  private:
   std::string kind_;

@@ -14,8 +14,8 @@ class FixableIssue : public Issue {
   virtual IssueLevel unfixed_level() const { return IssueLevel::error; }
   // PLACEHOLDER: the repairs are not built yet; fixing such an issue fails
   // with this message instead of pretending to succeed.
-  FixResult not_built_yet() const {
-    return FixResult::failure("fixing `" + std::string(name()) + "` is not available yet");
+  Status not_built_yet() const {
+    return fail("fixing `" + std::string(name()) + "` is not available yet");
   }
   bool fixed_ = false;
 };

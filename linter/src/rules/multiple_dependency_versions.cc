@@ -73,7 +73,7 @@ class MultipleDependencyVersions final : public FixableIssue {
     }
     return out;
   }
-  FixResult fix(const IssueKey&, const std::filesystem::path&) override { return not_built_yet(); }
+  Status fix(const IssueKey&, const std::filesystem::path&) override { return not_built_yet(); }
 
  private:
   std::string dependency_;

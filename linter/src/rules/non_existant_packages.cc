@@ -46,7 +46,7 @@ class NonExistantPackages final : public FixableIssue {
     return excerpt::grey_lines(lines);
   }
   IssueLevel unfixed_level() const override { return IssueLevel::warning; }
-  FixResult fix(const IssueKey&, const std::filesystem::path&) override { return not_built_yet(); }
+  Status fix(const IssueKey&, const std::filesystem::path&) override { return not_built_yet(); }
 
  private:
   bool is_unmatched(const std::string& pattern) const {

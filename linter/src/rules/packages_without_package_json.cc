@@ -14,7 +14,7 @@ class PackagesWithoutPackageJson final : public FixableIssue {
   std::string why() const override { return "All packages matching the workspace should have a package.json file."; }
   std::string message() const override { return "   " + path_ + "/package.json doesn't exist."; }
   IssueLevel unfixed_level() const override { return IssueLevel::warning; }
-  FixResult fix(const IssueKey&, const std::filesystem::path&) override { return not_built_yet(); }
+  Status fix(const IssueKey&, const std::filesystem::path&) override { return not_built_yet(); }
 
  private:
   std::string path_;

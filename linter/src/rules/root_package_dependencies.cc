@@ -36,7 +36,7 @@ class RootPackageDependencies final : public Issue {
     });
   }
   // Moving dependencies is a decision for each package: no repair.
-  FixResult fix(const IssueKey&, const std::filesystem::path&) override { return FixResult::success(); }
+  Status fix(const IssueKey&, const std::filesystem::path&) override { return {}; }
 };
 
 }  // namespace

@@ -24,7 +24,7 @@ class RootPackageManagerField final : public Issue {
     });
   }
   // Which manager and version to name is the author's choice: no repair.
-  FixResult fix(const IssueKey&, const std::filesystem::path&) override { return FixResult::success(); }
+  Status fix(const IssueKey&, const std::filesystem::path&) override { return {}; }
 };
 
 }  // namespace

@@ -22,7 +22,7 @@ class RootPackagePrivateField final : public FixableIssue {
         "  │ }",
     });
   }
-  FixResult fix(const IssueKey&, const std::filesystem::path&) override { return not_built_yet(); }
+  Status fix(const IssueKey&, const std::filesystem::path&) override { return not_built_yet(); }
 };
 
 }  // namespace

@@ -8,7 +8,7 @@
 
 #include "issues/issue.h"
 #include "manifest.h"
-#include "version.h"
+#include "rules/version_ops.h"
 
 namespace belvik {
 

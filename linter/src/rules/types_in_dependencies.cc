@@ -38,7 +38,7 @@ class TypesInDependencies final : public FixableIssue {
         "  │ }",
     });
   }
-  FixResult fix(const IssueKey&, const std::filesystem::path&) override { return not_built_yet(); }
+  Status fix(const IssueKey&, const std::filesystem::path&) override { return not_built_yet(); }
 
  private:
   std::vector<std::string> names_;

@@ -23,7 +23,7 @@ class UnorderedDependencies final : public FixableIssue {
         "  │ }",
     });
   }
-  FixResult fix(const IssueKey&, const std::filesystem::path&) override { return not_built_yet(); }
+  Status fix(const IssueKey&, const std::filesystem::path&) override { return not_built_yet(); }
 
  private:
   std::string kind_;

@@ -172,7 +172,7 @@ class UnsyncSimilarDependencies final : public Issue {
     });
   }
   // Which family version is right is the author's call: no repair.
-  FixResult fix(const IssueKey&, const std::filesystem::path&) override { return FixResult::success(); }
+  Status fix(const IssueKey&, const std::filesystem::path&) override { return {}; }
 
  private:
   GroupVersions versions_;
