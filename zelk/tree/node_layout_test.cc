@@ -91,5 +91,335 @@ TEST(NodeEnums, SpellingsAndCounts) {
   EXPECT_EQ(spelling(static_cast<BinaryOperator>(22)), "");
 }
 
+
+// "x + 1;" built by hand, every node checked.
+TEST(ValidateNode, AcceptsAWellFormedTree) {
+  TreeBuilder b("x + 1;");
+  NodeIndex x = b.identifier(NodeKind::identifier_reference, 0, 1);
+  NodeIndex one = b.add(NodeKind::numeric_literal, {4, 5}, {4, 5});
+  Node plus = makeNode(NodeKind::binary_expression);
+  fields::binary_expression::left.set(plus, x);
+  fields::binary_expression::right.set(plus, one);
+  fields::binary_expression::operator_.set(plus, BinaryOperator::plus);
+  NodeIndex sum = b.add(plus, {0, 5});
+  NodeIndex statement = b.add(NodeKind::expression_statement, {sum}, {0, 6});
+  ExtraRange statements = b.list({statement});
+  Node program = makeNode(NodeKind::program);
+  fields::program::statements.set(program, statements);
+  fields::program::module_.set(program, 1);
+  NodeIndex root = b.add(program, {0, 6});
+  for (NodeIndex i = 0; i <= root; ++i) EXPECT_EQ(validateNode(b.tree(), i), ErrorCode::none) << i;
+}
+
+// One case per class of malformed node, each on a fresh small tree.
+TEST(ValidateNode, RejectsEachClassOfMalformedNode) {
+  struct Case {
+    const char* what;
+    void (*build)(TreeBuilder& b);  // the last node appended is checked
+  };
+  const Case cases[] = {
+      {"kind past the table", [](TreeBuilder& b) { b.add(static_cast<NodeKind>(171)); }},
+      {"kind 255", [](TreeBuilder& b) { b.add(static_cast<NodeKind>(255)); }},
+      {"operator past its enum",
+       [](TreeBuilder& b) {
+         NodeIndex a = b.add(NodeKind::this_expression);
+         Node n = makeNode(NodeKind::binary_expression);
+         n.words[0] = a;
+         n.words[1] = a;
+         setPayloadByte(n, 8, 22);
+         b.add(n);
+       }},
+      {"flag byte of 2",
+       [](TreeBuilder& b) {
+         Node n = makeNode(NodeKind::boolean_literal);
+         setPayloadByte(n, 0, 2);
+         b.add(n);
+       }},
+      {"program module byte of 2",
+       [](TreeBuilder& b) {
+         Node n = makeNode(NodeKind::program);
+         setPayloadByte(n, 20, 2);
+         b.add(n);
+       }},
+      {"auxiliary kind in a general slot",
+       [](TreeBuilder& b) {
+         NodeIndex body = b.add(NodeKind::function_body);
+         b.add(NodeKind::expression_statement, {body});
+       }},
+      {"program as a child",
+       [](TreeBuilder& b) {
+         NodeIndex p = b.add(NodeKind::program);
+         b.add(NodeKind::expression_statement, {p});
+       }},
+      {"kind outside an explicit list",
+       [](TreeBuilder& b) {
+         NodeIndex id = b.identifier(NodeKind::identifier_reference, 0, 0);
+         b.add(NodeKind::call_expression, {id, id, 0, 0});  // targs must be a type argument list
+       }},
+      {"child after its parent",
+       [](TreeBuilder& b) {
+         NodeIndex self = b.tree().nodes.count;
+         b.add(NodeKind::expression_statement, {self + 1});
+         b.add(NodeKind::this_expression);
+         b.tree().nodes.count = self + 1;
+       }},
+      {"child is the node itself", [](TreeBuilder& b) { b.add(NodeKind::expression_statement, {0}); }},
+      {"node_none where a child is required", [](TreeBuilder& b) { b.add(NodeKind::expression_statement, {node_none}); }},
+      {"list past the extra list",
+       [](TreeBuilder& b) {
+         NodeIndex t = b.add(NodeKind::this_expression);
+         b.list({t});
+         b.add(NodeKind::block_statement, {0, 2});
+       }},
+      {"list start that wraps",
+       [](TreeBuilder& b) {
+         NodeIndex t = b.add(NodeKind::this_expression);
+         b.list({t, t});
+         b.add(NodeKind::block_statement, {0xFFFFFFFFu, 2});
+       }},
+      {"hole outside an array",
+       [](TreeBuilder& b) {
+         NodeIndex t = b.add(NodeKind::this_expression);
+         ExtraRange r = b.list({t, node_none});
+         b.add(NodeKind::sequence_expression, {r.start, r.count});
+       }},
+      {"list entry of a wrong kind",
+       [](TreeBuilder& b) {
+         NodeIndex t = b.add(NodeKind::this_expression);
+         ExtraRange r = b.list({t});
+         b.add(NodeKind::object_expression, {r.start, r.count});
+       }},
+      {"list entry after its parent",
+       [](TreeBuilder& b) {
+         ExtraRange r = b.list({5});
+         b.add(NodeKind::block_statement, {r.start, r.count});
+       }},
+      {"text reversed", [](TreeBuilder& b) { b.add(NodeKind::identifier_reference, {3, 2}); }},
+      {"text straddling the source end", [](TreeBuilder& b) { b.add(NodeKind::identifier_reference, {8, 11}); }},
+      {"text past the pool", [](TreeBuilder& b) {
+         b.text("ab");
+         b.add(NodeKind::identifier_reference, {10, 13});
+       }},
+  };
+  for (const Case& c : cases) {
+    TreeBuilder b("0123456789");
+    c.build(b);
+    NodeIndex last = b.tree().nodes.count - 1;
+    EXPECT_EQ(validateNode(b.tree(), last), ErrorCode::malformed) << c.what;
+  }
+  TreeBuilder b("x");
+  EXPECT_EQ(validateNode(b.tree(), 0), ErrorCode::malformed) << "index past the store";
+}
+
+TEST(ValidateNode, HolesOnlyInArrayElementLists) {
+  for (NodeKind kind : {NodeKind::array_expression, NodeKind::array_pattern}) {
+    TreeBuilder b;
+    NodeIndex t = b.identifier(NodeKind::identifier_reference, 0, 0);
+    ExtraRange r = b.list({node_none, t, node_none});
+    Node n = makeNode(kind);
+    const FieldLayout& elements = kindLayout(kind).fields[kind == NodeKind::array_expression ? 0 : 1];
+    ASSERT_EQ(std::string(elements.name), "elements");
+    n.words[elements.position] = r.start;
+    n.words[elements.position + 1] = r.count;
+    if (kind == NodeKind::array_pattern) {
+      n.words[4] = node_none;
+      n.words[5] = node_none;
+    }
+    NodeIndex i = b.add(n);
+    EXPECT_EQ(validateNode(b.tree(), i), ErrorCode::none) << nodeKindName(kind);
+  }
+}
+
+// For every kind: a node whose fields all hold acceptable values validates,
+// and breaking any single field makes it malformed.
+TEST(ValidateNode, EveryFieldOfEveryKindIsChecked) {
+  auto firstIn = [](const KindSet& set) {
+    for (uint32_t k = 0; k < node_kind_count; ++k) {
+      if (set.contains(k)) return static_cast<NodeKind>(k);
+    }
+    return static_cast<NodeKind>(255);
+  };
+  auto firstOutside = [](const KindSet& set) {
+    for (uint32_t k = 0; k < node_kind_count; ++k) {
+      if (!set.contains(k)) return static_cast<NodeKind>(k);
+    }
+    return static_cast<NodeKind>(255);
+  };
+  for (uint32_t k = 0; k < node_kind_count; ++k) {
+    const KindLayout& layout = node_layouts[k];
+    TreeBuilder b("source");
+    Node good = makeNode(static_cast<NodeKind>(k));
+    for (uint32_t f = 0; f < layout.field_count; ++f) {
+      const FieldLayout& field = layout.fields[f];
+      switch (field.form) {
+        case FieldForm::child:
+          good.words[field.position] = b.add(firstIn(field.allowed));
+          break;
+        case FieldForm::list: {
+          NodeIndex child = b.add(firstIn(field.allowed));
+          ExtraRange r = b.list({child, child});
+          good.words[field.position] = r.start;
+          good.words[field.position + 1] = r.count;
+          break;
+        }
+        case FieldForm::text:
+          good.words[field.position] = 1;
+          good.words[field.position + 1] = 4;
+          break;
+        case FieldForm::byte:
+          setPayloadByte(good, field.position, field.max_value);
+          break;
+      }
+    }
+    NodeIndex wrong = b.add(firstOutside(layout.fields[0].allowed));
+    NodeIndex at = b.add(good);
+    ASSERT_EQ(validateNode(b.tree(), at), ErrorCode::none) << layout.name;
+
+    for (uint32_t f = 0; f < layout.field_count; ++f) {
+      const FieldLayout& field = layout.fields[f];
+      auto expectBroken = [&](Node bad, const char* how) {
+        nodeAt(b.tree(), at) = bad;
+        EXPECT_EQ(validateNode(b.tree(), at), ErrorCode::malformed) << layout.name << "." << field.name << ": " << how;
+        nodeAt(b.tree(), at) = good;
+      };
+      Node bad = good;
+      switch (field.form) {
+        case FieldForm::child: {
+          bad.words[field.position] = at;
+          expectBroken(bad, "self");
+          if (!field.or_none) {
+            bad.words[field.position] = node_none;
+            expectBroken(bad, "none");
+          }
+          NodeKind outside = firstOutside(field.allowed);
+          Node& w = nodeAt(b.tree(), wrong);
+          NodeKind saved = w.kind;
+          w.kind = outside;
+          bad.words[field.position] = wrong;
+          expectBroken(bad, "kind");
+          nodeAt(b.tree(), wrong).kind = saved;
+          break;
+        }
+        case FieldForm::list:
+          bad.words[field.position + 1] = b.tree().extra.length + 1;
+          expectBroken(bad, "range");
+          if (!field.holes) {
+            ExtraRange r = b.list({node_none});
+            bad.words[field.position] = r.start;
+            bad.words[field.position + 1] = 1;
+            expectBroken(bad, "hole");
+          }
+          break;
+        case FieldForm::text:
+          bad.words[field.position] = 5;
+          bad.words[field.position + 1] = 4;
+          expectBroken(bad, "reversed");
+          bad.words[field.position] = 5;
+          bad.words[field.position + 1] = 9;
+          expectBroken(bad, "straddles");
+          break;
+        case FieldForm::byte:
+          setPayloadByte(bad, field.position, field.max_value + 1);
+          expectBroken(bad, "value");
+          break;
+      }
+    }
+  }
+}
+
+// Spot checks of the layout against the published payload table.
+TEST(NodeLayout, SelectedSlotsAndTransferBits) {
+  struct Case {
+    NodeKind kind;
+    const char* field;
+    FieldForm form;
+    uint8_t position;
+    uint8_t transfer_bit;
+    uint8_t transfer_width;
+  };
+  const Case cases[] = {
+      {NodeKind::class_definition, "body", FieldForm::child, 8, 0, 0},
+      {NodeKind::class_definition, "expression", FieldForm::byte, 36, 0, 1},
+      {NodeKind::class_definition, "declare", FieldForm::byte, 38, 2, 1},
+      {NodeKind::program, "hashbang", FieldForm::text, 2, 0, 0},
+      {NodeKind::program, "has_hashbang", FieldForm::byte, 16, 2, 1},
+      {NodeKind::program, "module_", FieldForm::byte, 20, 0, 2},
+      {NodeKind::import_expression, "has_phase", FieldForm::byte, 9, 0, 1},
+      {NodeKind::import_expression, "phase", FieldForm::byte, 8, 1, 1},
+      {NodeKind::method_definition, "access", FieldForm::byte, 22, 7, 2},
+      {NodeKind::property_definition, "access", FieldForm::byte, 29, 9, 2},
+      {NodeKind::binary_expression, "operator_", FieldForm::byte, 8, 0, 5},
+      {NodeKind::variable_declaration, "declare", FieldForm::byte, 9, 3, 1},
+      {NodeKind::ts_mapped_type, "readonly", FieldForm::byte, 17, 2, 2},
+      {NodeKind::jsx_element, "children", FieldForm::list, 1, 0, 0},
+      {NodeKind::directive, "text", FieldForm::text, 1, 0, 0},
+  };
+  for (const Case& c : cases) {
+    const KindLayout& layout = kindLayout(c.kind);
+    const FieldLayout* found = nullptr;
+    for (uint32_t f = 0; f < layout.field_count; ++f) {
+      if (std::string(layout.fields[f].name) == c.field) found = &layout.fields[f];
+    }
+    ASSERT_NE(found, nullptr) << layout.name << "." << c.field;
+    EXPECT_EQ(found->form, c.form) << c.field;
+    EXPECT_EQ(found->position, c.position) << layout.name << "." << c.field;
+    if (c.form == FieldForm::byte) {
+      EXPECT_EQ(found->transfer_bit, c.transfer_bit) << layout.name << "." << c.field;
+      EXPECT_EQ(found->transfer_width, c.transfer_width) << layout.name << "." << c.field;
+    }
+  }
+}
+
+TEST(TransferFlags, PackAndUnpack) {
+  Node f = makeNode(NodeKind::function);
+  fields::function::kind.set(f, FunctionKind::declaration_without_body);  // 2
+  fields::function::async.set(f, true);
+  fields::function::declare.set(f, true);
+  EXPECT_EQ(packTransferFlags(f), 0b11010);
+
+  Node p = makeNode(NodeKind::property_definition);
+  fields::property_definition::access.set(p, Accessibility::protected_);
+  fields::property_definition::computed.set(p, true);
+  EXPECT_EQ(packTransferFlags(p), (3u << 9) | 1u);
+
+  Node program = makeNode(NodeKind::program);
+  fields::program::module_.set(program, 1);
+  fields::program::has_hashbang.set(program, true);
+  EXPECT_EQ(packTransferFlags(program), 0b101);
+
+  // Every kind: the largest value of every byte field survives the trip.
+  for (uint32_t k = 0; k < node_kind_count; ++k) {
+    const KindLayout& layout = node_layouts[k];
+    Node n = makeNode(static_cast<NodeKind>(k));
+    for (uint32_t f = 0; f < layout.field_count; ++f) {
+      if (layout.fields[f].form == FieldForm::byte) setPayloadByte(n, layout.fields[f].position, layout.fields[f].max_value);
+    }
+    Node back = makeNode(static_cast<NodeKind>(k));
+    unpackTransferFlags(back, packTransferFlags(n));
+    for (uint32_t w = 0; w < payload_word_count; ++w) EXPECT_EQ(back.words[w], n.words[w]) << layout.name;
+  }
+}
+
+TEST(ChildSlots, VisitsChildrenAndListsInPayloadOrder) {
+  Node call = makeNode(NodeKind::call_expression);
+  fields::call_expression::callee.set(call, 4);
+  fields::call_expression::targs.set(call, node_none);
+  fields::call_expression::arguments.set(call, ExtraRange{7, 2});
+  std::vector<std::string> seen;
+  forEachChildSlot(
+      call, [&](NodeIndex c) { seen.push_back("child " + std::to_string(c)); },
+      [&](ExtraRange r, bool holes) {
+        seen.push_back("list " + std::to_string(r.start) + "+" + std::to_string(r.count) + (holes ? " holes" : ""));
+      });
+  EXPECT_EQ(seen, (std::vector<std::string>{"child 4", "list 7+2"}));
+
+  Node array = makeNode(NodeKind::array_expression);
+  seen.clear();
+  forEachChildSlot(
+      array, [&](NodeIndex) { seen.push_back("child"); },
+      [&](ExtraRange, bool holes) { seen.push_back(holes ? "holes" : "no holes"); });
+  EXPECT_EQ(seen, (std::vector<std::string>{"holes"}));
+}
+
 }  // namespace
 }  // namespace zelk

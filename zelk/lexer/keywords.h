@@ -1,0 +1,58 @@
+// The keyword table: 256 slots hashed from the first twelve bytes of a word,
+// so recognising a keyword is one multiply and one probe.
+#pragma once
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "zelk/lexer/token.h"
+
+namespace zelk {
+
+// The slot formula hashes words loaded as little-endian integers (the first
+// byte of the word is the low byte of the key).
+static_assert(std::endian::native == std::endian::little, "the keyword hash assumes little-endian loads");
+
+struct KeywordSlot {
+  uint64_t head;  // bytes 0-7 of the word, zero-padded
+  uint32_t tail;  // bytes 8-10 zero-padded, the word length in the top byte
+  TokenKind kind;
+};
+static_assert(sizeof(KeywordSlot) == 16);
+
+inline constexpr uint64_t kKeywordHashMultiplier = 0x0de0b6bd6b785d8full;
+
+extern const KeywordSlot kKeywordTable[256];
+extern const uint64_t kKeywordHeadMask[13];  // keeps min(n, 8) bytes
+extern const uint32_t kKeywordTailMask[13];  // keeps max(n - 8, 0) bytes
+
+constexpr uint32_t keywordSlot(uint64_t head, uint32_t tail) {
+  return static_cast<uint32_t>(((head + tail) * kKeywordHashMultiplier) >> 56);
+}
+
+/// Keyword lookup of `n` bytes at `p` when at least 12 bytes are readable
+/// from `p` (inside the fast-path limit).
+inline TokenKind lookupKeywordUnbounded(const char* p, uint32_t n) {
+  if (n > 12) n = 12;
+  uint64_t head;
+  uint32_t tail;
+  std::memcpy(&head, p, 8);
+  std::memcpy(&tail, p + 8, 4);
+  head &= kKeywordHeadMask[n];
+  tail &= kKeywordTailMask[n];
+  const KeywordSlot& slot = kKeywordTable[keywordSlot(head, tail)];
+  bool hit = slot.head == head && slot.tail == (tail | (n << 24));
+  return hit ? slot.kind : tok::identifier_token;
+}
+
+/// The kind of a word: its keyword kind, or identifier_token.
+TokenKind lookupKeyword(const char* name, size_t length);
+
+/// The kind of an identifier written with `\u` escapes: the keyword its
+/// decoded text spells, or identifier_token (also for any text that is not
+/// 2-11 ASCII characters once decoded).
+TokenKind lookupEscapedKeyword(const char* text, size_t length);
+
+}  // namespace zelk
