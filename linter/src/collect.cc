@@ -4,10 +4,9 @@
 // filter what the listings of the second phase yield.
 #include "collect.h"
 
-#include <cerrno>
-#include <cstdio>
 #include <system_error>
 
+#include "file_io.h"
 #include "paths.h"
 #include "utf8.h"
 #include "rules/rules.h"
@@ -147,23 +146,6 @@ std::optional<Fatal> expand_patterns(
     }
   }
   return std::nullopt;
-}
-
-Result<std::string> read_text_file(const fs::path& path) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return fail(os_error_text(errno));
-  std::string text;
-  char buffer[1 << 16];
-  for (;;) {
-    const size_t n = std::fread(buffer, 1, sizeof buffer, file);
-    text.append(buffer, n);
-    if (n < sizeof buffer) break;
-  }
-  const int read_errno = std::ferror(file) ? errno : 0;
-  std::fclose(file);
-  if (read_errno != 0) return fail(os_error_text(read_errno));
-  if (!is_valid_utf8(text)) return fail("stream did not contain valid UTF-8");
-  return text;
 }
 
 tl::expected<Package, LoadError> load_package(const fs::path& dir) {

@@ -25,9 +25,6 @@ struct LoadError {
 /// model.
 tl::expected<Package, LoadError> load_package(const std::filesystem::path& dir);
 
-/// Reads a whole file as UTF-8 text; the error is the I/O error's text.
-Result<std::string> read_text_file(const std::filesystem::path& path);
-
 /// A failure that ends the pass: the fatal block's context and detail.
 struct Fatal {
   std::string context;

@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "issues/paint.h"
+#include "style.h"
 
 namespace belvik {
 
@@ -45,9 +45,9 @@ std::string format_duration(std::chrono::nanoseconds elapsed) {
 
 std::string level_label(IssueLevel level) {
   switch (level) {
-    case IssueLevel::error: return paint::bold_red("⨯ error");
-    case IssueLevel::warning: return paint::bold_yellow("⚠️ warning");
-    case IssueLevel::fixed: return paint::bold_green("✓ fixed");
+    case IssueLevel::error: return paint("⨯ error", {Color::red, true});
+    case IssueLevel::warning: return paint("⚠️ warning", {Color::yellow, true});
+    case IssueLevel::fixed: return paint("✓ fixed", {Color::green, true});
   }
   return {};
 }
@@ -55,9 +55,9 @@ std::string level_label(IssueLevel level) {
 std::string format_report(const IssueMap& issues) {
   std::string out;
   for (const auto& [key, list] : issues.entries()) {
-    out += '\n' + count_noun(list.size(), "issue") + " found in " + paint::bold(key.display()) + ":\n";
+    out += '\n' + count_noun(list.size(), "issue") + " found in " + bold(key.display()) + ":\n";
     for (const auto& issue : list) {
-      out += "\n " + level_label(issue->level()) + ' ' + paint::bold(issue->why()) + ' ' + paint::grey(issue->name()) +
+      out += "\n " + level_label(issue->level()) + ' ' + bold(issue->why()) + ' ' + grey(issue->name()) +
              '\n' + issue->message() + '\n';
     }
   }
@@ -68,23 +68,23 @@ std::string format_summary(const IssueMap& issues, size_t package_count, std::ch
   const std::string levels = "(" + std::to_string(issues.count(IssueLevel::error)) + " ⨯, " +
                              std::to_string(issues.count(IssueLevel::warning)) + " ⚠️, " +
                              std::to_string(issues.count(IssueLevel::fixed)) + " ✓)";
-  return "\n" + count_noun(issues.total(), "issue") + " found " + paint::grey(levels) + " across " +
+  return "\n" + count_noun(issues.total(), "issue") + " found " + grey(levels) + " across " +
          count_noun(package_count, "package") + " in " + format_duration(elapsed) + ".\n" +
-         paint::grey(
+         grey(
              " Note: use `-i` to ignore dependencies, `-r` to ignore rules, `-p` to ignore packages, and "
              "`-f` to autofix fixable issues.") +
          "\n";
 }
 
-std::string format_no_issues() { return "\n" + paint::green("✓ No issues found") + "\n"; }
+std::string format_no_issues() { return "\n" + green("✓ No issues found") + "\n"; }
 
 void report_fatal(std::string_view context, std::string_view detail) {
   std::string block = "\n ";
-  block += paint::red("⨯ error");
+  block += red("⨯ error");
   block += ' ';
-  block += paint::bold(context);
+  block += bold(context);
   block += "\n   ";
-  block += paint::grey(detail);
+  block += grey(detail);
   block += '\n';
   std::fflush(stdout);
   std::fwrite(block.data(), 1, block.size(), stderr);

@@ -11,8 +11,9 @@
 
 #include "cli.h"
 #include "collect.h"
+#include "file_io.h"
 #include "issues/engine.h"
-#include "issues/paint.h"
+#include "style.h"
 #include "paths.h"
 #include "utf8.h"
 #include "report.h"
@@ -73,6 +74,7 @@ bool write_stdout(const std::string& text) {
 
 int run(int argc, const char* const* argv) {
   const auto start = std::chrono::steady_clock::now();
+  init_colors();
 
   auto parsed = parse_args(argc, argv, std::cout, std::cerr);
   if (const int* status = std::get_if<int>(&parsed)) return *status;
@@ -96,7 +98,7 @@ int run(int argc, const char* const* argv) {
   if (options.fix) {
     if (options.select) {
       std::string note = " " +
-                         paint::grey("Note: automatically selecting " + std::string(to_string(*options.select)) +
+                         grey("Note: automatically selecting " + std::string(to_string(*options.select)) +
                                      " dependencies for `multiple-dependency-versions` rule...") +
                          "\n\n";
       write_stdout(note);

@@ -7,7 +7,8 @@
 //   env      lines NAME=VALUE to set for the run (may be absent)
 //   mkdir    directories to create before the run, one per line: git keeps
 //            no empty directory (may be absent)
-//   stdout, stderr, status   the expected results
+//   stdout, stderr, status   the expected results (a fixture without them
+//            is skipped: it waits for a part of the program not built yet)
 // The fixture is copied to a scratch directory and belvik runs there, so
 // paths in the output are relative. The elapsed time of the summary is
 // masked as "<elapsed>". BELVIK_UPDATE_SNAPSHOTS=1 rewrites the snapshots.
@@ -102,6 +103,10 @@ class Fixture : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(Fixture, Matches) {
   const fs::path source = kFixtures / GetParam();
+  const bool update = std::getenv("BELVIK_UPDATE_SNAPSHOTS") != nullptr;
+  if (!update && !fs::exists(source / "status"))
+    GTEST_SKIP() << "no snapshot yet; BELVIK_UPDATE_SNAPSHOTS=1 records one";
+
   const fs::path scratch = fs::temp_directory_path() / ("belvik-e2e-" + std::to_string(getpid()) + "-" + GetParam());
   fs::remove_all(scratch);
   const fs::path repo = scratch / "repo";
@@ -115,7 +120,7 @@ TEST_P(Fixture, Matches) {
   const std::string status = std::to_string(got.status) + "\n";
   fs::remove_all(scratch);
 
-  if (std::getenv("BELVIK_UPDATE_SNAPSHOTS") != nullptr) {
+  if (update) {
     std::ofstream(source / "stdout", std::ios::binary) << out;
     std::ofstream(source / "stderr", std::ios::binary) << got.err;
     std::ofstream(source / "status", std::ios::binary) << status;

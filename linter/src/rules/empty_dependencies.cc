@@ -1,5 +1,5 @@
 // empty-dependencies: a dependency field that is present but empty.
-#include "issues/paint.h"
+#include "style.h"
 #include "rules/excerpt.h"
 #include "rules/fixable.h"
 #include "rules/rules.h"
@@ -16,8 +16,8 @@ class EmptyDependencies final : public FixableIssue {
   std::string message() const override {
     return excerpt::grey_lines({
         "  │ {",
-        "  " + paint::red("-") + "   " + excerpt::quoted_white(kind_) + ": " + paint::white("{}") + "   " +
-            paint::red("← field is empty."),
+        "  " + red("-") + "   " + excerpt::quoted_white(kind_) + ": " + white("{}") + "   " +
+            red("← field is empty."),
         "  │ }",
     });
   }

@@ -6,12 +6,12 @@
 #include <string_view>
 #include <vector>
 
-#include "issues/paint.h"
+#include "style.h"
 
 namespace belvik::excerpt {
 
 /// `"text"` with the text white and the quotes in the surrounding colour.
-inline std::string quoted_white(std::string_view text) { return "\"" + paint::white(text) + "\""; }
+inline std::string quoted_white(std::string_view text) { return "\"" + white(text) + "\""; }
 
 /// Lines joined by line feeds, without a trailing one.
 inline std::string join_lines(const std::vector<std::string>& lines) {
@@ -24,6 +24,6 @@ inline std::string join_lines(const std::vector<std::string>& lines) {
 }
 
 /// The finished excerpt: grey as a whole, coloured parts keeping their colour.
-inline std::string grey_lines(const std::vector<std::string>& lines) { return paint::grey(join_lines(lines)); }
+inline std::string grey_lines(const std::vector<std::string>& lines) { return grey(join_lines(lines)); }
 
 }  // namespace belvik::excerpt

@@ -2,7 +2,7 @@
 // versions across the workspace's manifests.
 #include <algorithm>
 
-#include "issues/paint.h"
+#include "style.h"
 #include "rules/fixable.h"
 #include "rules/rules.h"
 #include "rules/version_ops.h"
@@ -16,9 +16,9 @@ std::string version_label(const DependencyVersion& version, const VersionsByPath
   const auto paint_as = [&](std::string (*colour)(std::string_view), std::string_view marker) {
     return (uncoloured ? text : colour(text)) + "   " + colour(marker);
   };
-  if (version == entries.front().second) return paint_as(paint::green, "↑ highest");
-  if (version == entries.back().second) return paint_as(paint::red, "↓ lowest");
-  return paint_as(paint::yellow, "∼ between");
+  if (version == entries.front().second) return paint_as(green, "↑ highest");
+  if (version == entries.back().second) return paint_as(red, "↓ lowest");
+  return paint_as(yellow, "∼ between");
 }
 
 std::vector<std::string> split_components(const std::string& path) {
@@ -65,11 +65,11 @@ class MultipleDependencyVersions final : public FixableIssue {
 
       if (i != 0) out += '\n';
       if (sibling)
-        out += "      " + paint::grey(display) + gap + label;
+        out += "      " + grey(display) + gap + label;
       else if (dir.size() == 1 && dir[0] == ".")
-        out += "  " + paint::grey("./") + paint::grey(display) + "  " + gap + label;
+        out += "  " + grey("./") + grey(display) + "  " + gap + label;
       else
-        out += "  " + paint::grey(join_components(dir)) + "\n      " + paint::grey(display) + gap + label;
+        out += "  " + grey(join_components(dir)) + "\n      " + grey(display) + gap + label;
     }
     return out;
   }

@@ -2,7 +2,7 @@
 // collection, once for all such patterns.
 #include <algorithm>
 
-#include "issues/paint.h"
+#include "style.h"
 #include "rules/excerpt.h"
 #include "rules/fixable.h"
 #include "rules/rules.h"
@@ -21,12 +21,12 @@ class NonExistantPackages final : public FixableIssue {
   std::string why() const override { return "All paths defined in the workspace should match at least one package."; }
   std::string message() const override {
     std::vector<std::string> lines;
-    const std::string defined = paint::blue("← Workspace has paths defined...");
+    const std::string defined = blue("← Workspace has paths defined...");
     if (from_yaml_) {
       lines.push_back("  │ packages:   " + defined);
       for (const std::string& pattern : patterns_) {
         if (is_unmatched(pattern))
-          lines.push_back("  " + paint::red("-") + "  - '" + paint::white(pattern) + "'   " + paint::red(kNoMatch));
+          lines.push_back("  " + red("-") + "  - '" + white(pattern) + "'   " + red(kNoMatch));
         else
           lines.push_back("  │  - '" + pattern + "'");
       }
@@ -35,8 +35,8 @@ class NonExistantPackages final : public FixableIssue {
       lines.push_back("  │   \"workspaces\": [   " + defined);
       for (const std::string& pattern : patterns_) {
         if (is_unmatched(pattern))
-          lines.push_back("  " + paint::red("-") + "     " + excerpt::quoted_white(pattern) + ",   " +
-                          paint::red(kNoMatch));
+          lines.push_back("  " + red("-") + "     " + excerpt::quoted_white(pattern) + ",   " +
+                          red(kNoMatch));
         else
           lines.push_back("  │     \"" + pattern + "\",");
       }

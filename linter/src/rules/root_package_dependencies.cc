@@ -1,6 +1,6 @@
 // root-package-dependencies: the private root should declare only
 // development dependencies.
-#include "issues/paint.h"
+#include "style.h"
 #include "rules/excerpt.h"
 #include "rules/rules.h"
 
@@ -16,20 +16,20 @@ class RootPackageDependencies final : public Issue {
            "each package.";
   }
   std::string message() const override {
-    const std::string minus = paint::red("-");
-    const std::string plus = paint::green("+");
+    const std::string minus = red("-");
+    const std::string plus = green("+");
     return excerpt::grey_lines({
         "  │ {",
         "  │   " + excerpt::quoted_white("private") + ": " + excerpt::quoted_white("true") + ",     " +
-            paint::blue("← root package is private..."),
+            blue("← root package is private..."),
         "  │   ...",
         "  " + minus + "   " + excerpt::quoted_white("dependencies") + ": {      " +
-            paint::red("← but has dependencies..."),
+            red("← but has dependencies..."),
         "  " + minus + "      ...",
         "  " + minus + "   },",
         "  │   ...",
         "  " + plus + "   " + excerpt::quoted_white("devDependencies") + ": {   " +
-            paint::green("← instead of devDependencies."),
+            green("← instead of devDependencies."),
         "  " + plus + "      ...",
         "  " + plus + "   }",
         "  │ }",

@@ -1,6 +1,6 @@
 // root-package-manager-field: the root manifest must name the package
 // manager, through `packageManager` or `devEngines.packageManager`.
-#include "issues/paint.h"
+#include "style.h"
 #include "rules/excerpt.h"
 #include "rules/rules.h"
 
@@ -18,8 +18,8 @@ class RootPackageManagerField final : public Issue {
   std::string message() const override {
     return excerpt::grey_lines({
         "  │ {",
-        "  " + paint::green("+") + "   " + excerpt::quoted_white("packageManager") + ": \"...\"   " +
-            paint::green("← missing packageManager field."),
+        "  " + green("+") + "   " + excerpt::quoted_white("packageManager") + ": \"...\"   " +
+            green("← missing packageManager field."),
         "  │ }",
     });
   }

@@ -1,6 +1,6 @@
 // root-package-private-field: the root manifest must be private so that it
 // is never published.
-#include "issues/paint.h"
+#include "style.h"
 #include "rules/excerpt.h"
 #include "rules/fixable.h"
 #include "rules/rules.h"
@@ -17,8 +17,8 @@ class RootPackagePrivateField final : public FixableIssue {
   std::string message() const override {
     return excerpt::grey_lines({
         "  │ {",
-        "  " + paint::green("+") + "   " + excerpt::quoted_white("private") + ": " + excerpt::quoted_white("true") +
-            "   " + paint::green("← missing private field."),
+        "  " + green("+") + "   " + excerpt::quoted_white("private") + ": " + excerpt::quoted_white("true") +
+            "   " + green("← missing private field."),
         "  │ }",
     });
   }

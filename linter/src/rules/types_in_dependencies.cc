@@ -1,6 +1,6 @@
 // types-in-dependencies: a private package that ships `@types/` packages as
 // runtime dependencies.
-#include "issues/paint.h"
+#include "style.h"
 #include "rules/excerpt.h"
 #include "rules/fixable.h"
 #include "rules/rules.h"
@@ -24,17 +24,17 @@ class TypesInDependencies final : public FixableIssue {
     return excerpt::grey_lines({
         "  │ {",
         "  │   " + excerpt::quoted_white("private") + ": " + excerpt::quoted_white("true") + ",     " +
-            paint::blue("← package is private..."),
+            blue("← package is private..."),
         "  │   ...",
-        "  " + paint::red("-") + "   " + excerpt::quoted_white("dependencies") + ": {      " +
-            paint::red("← but has @types/* in dependencies..."),
-        block(paint::red("-")),
-        "  " + paint::red("-") + "   },",
+        "  " + red("-") + "   " + excerpt::quoted_white("dependencies") + ": {      " +
+            red("← but has @types/* in dependencies..."),
+        block(red("-")),
+        "  " + red("-") + "   },",
         "  │   ...",
-        "  " + paint::green("+") + "   " + excerpt::quoted_white("devDependencies") + ": {   " +
-            paint::green("← instead of devDependencies."),
-        block(paint::green("+")),
-        "  " + paint::green("+") + "   }",
+        "  " + green("+") + "   " + excerpt::quoted_white("devDependencies") + ": {   " +
+            green("← instead of devDependencies."),
+        block(green("+")),
+        "  " + green("+") + "   }",
         "  │ }",
     });
   }

@@ -1,6 +1,6 @@
 // unordered-dependencies: a dependency field whose names are not in byte
 // order.
-#include "issues/paint.h"
+#include "style.h"
 #include "rules/excerpt.h"
 #include "rules/fixable.h"
 #include "rules/rules.h"
@@ -18,7 +18,7 @@ class UnorderedDependencies final : public FixableIssue {
     return excerpt::grey_lines({
         "  │ {",
         "  │   " + excerpt::quoted_white(kind_) + ": {",
-        "  " + paint::blue("~") + "     ...   " + paint::blue("← keys aren't sorted."),
+        "  " + blue("~") + "     ...   " + blue("← keys aren't sorted."),
         "  │   }",
         "  │ }",
     });

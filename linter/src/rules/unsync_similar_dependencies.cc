@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <unordered_map>
 
-#include "issues/paint.h"
+#include "style.h"
 #include "rules/excerpt.h"
 #include "rules/rules.h"
 #include "rules/version_ops.h"
@@ -160,8 +160,8 @@ class UnsyncSimilarDependencies final : public Issue {
     std::string entries;
     for (size_t i = 0; i < versions_.size(); ++i) {
       if (i != 0) entries += ",\n";
-      entries += "  " + paint::yellow("~") + "      " + excerpt::quoted_white(versions_[i].second) + ": \"" +
-                 paint::yellow(version_text(versions_[i].first)) + "\"";
+      entries += "  " + yellow("~") + "      " + excerpt::quoted_white(versions_[i].second) + ": \"" +
+                 yellow(version_text(versions_[i].first)) + "\"";
     }
     return excerpt::grey_lines({
         "  │ {",
