@@ -659,7 +659,7 @@ ReadError JsonReader::peek_invalid_type(std::string_view expected) {
       eat();
       auto s = parse_str();
       if (!s) return s.error();
-      err = invalid_type("string " + quoted(*s), expected);
+      err = invalid_type("string " + belvik::quoted(*s), expected);
       break;
     }
     case '[': err = invalid_type("sequence", expected); break;

@@ -106,6 +106,23 @@ TEST(ArenaLarge, MostRecentLargeRequestGrowsInPlaceThroughThePages) {
   arena.release();
 }
 
+TEST(ArenaLarge, TheKeptBlockServesTheNextCallsLargeRequests) {
+  CountingChild child;
+  Arena arena(child.allocator());
+  const size_t MiB = size_t{1} << 20;
+  for (int call = 0; call < 3; ++call) {
+    size_t before = child.live;
+    ASSERT_NE(arena.alloc(2 * MiB, 16), nullptr);  // a UTF-16 copy
+    ASSERT_NE(arena.alloc(3 * MiB, 1), nullptr);   // its UTF-8 form
+    if (call > 0) {
+      EXPECT_EQ(child.live, before) << "call " << call << " needed new blocks";
+    }
+    arena.reset(128 * MiB);
+  }
+  arena.release();
+  EXPECT_EQ(child.live, 0u);
+}
+
 TEST(ArenaPool, ReusesTheStatePushedLast) {
   ArenaPool pool;
   ArenaState* a = pool.take();

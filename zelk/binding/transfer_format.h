@@ -1,6 +1,7 @@
 // The records of the tree buffer that JavaScript reads, and how each node
-// kind packs into a 48-byte record. The packing table is expanded from the
-// node-kind table, so a kind's transfer layout is never written down twice.
+// kind packs into a 48-byte record. The packing is computed at compile time
+// from the payload layout table (zelk/tree/node_layout.h, itself expanded
+// from the node-kind table), so a kind's transfer layout is written down once.
 // Every record is little-endian; the writers copy them as the host lays them
 // out, which the static_asserts below pin.
 #pragma once
@@ -11,6 +12,7 @@
 #include <cstdint>
 
 #include "zelk/tree/node.h"
+#include "zelk/tree/node_layout.h"
 
 namespace zelk {
 
@@ -93,48 +95,38 @@ namespace transfer_detail {
 // Not constexpr: reaching it while the table is built stops the compilation.
 void layoutDoesNotFit(const char* why);
 
-constexpr void keepWord(KindPacking& p, uint32_t word) {
-  // Words from 9 on exist only in the payload; a field there cannot travel.
-  if (word >= transfer_word_count) layoutDoesNotFit("payload word outside the transfer record");
-  p.keep[word] = 0xFFFFFFFFu;
-}
-constexpr void textWords(KindPacking& p, uint32_t word) {
-  if (word + 1 >= transfer_word_count) layoutDoesNotFit("payload word outside the transfer record");
-  p.text_words = static_cast<uint16_t>(p.text_words | (1u << word));
-}
-constexpr void flag(KindPacking& p, uint32_t byte, uint32_t bit, uint32_t width) {
-  if (p.flag_count >= 12 || bit + width > 16) layoutDoesNotFit("flags do not fit the 16-bit flag word");
-  p.flags[p.flag_count++] = FlagPacking{static_cast<uint8_t>(byte), static_cast<uint8_t>(bit),
-                                        static_cast<uint8_t>(width)};
-}
-
 // Indexed by the kind byte; kinds past the table pack to nothing.
 constexpr std::array<KindPacking, 256> buildPacking() {
   std::array<KindPacking, 256> table{};
-  uint32_t i = 0;
-#define CHILD(word, name, allowed) keepWord(p, word);
-#define MAYBE(word, name, allowed) keepWord(p, word);
-#define LIST(word, name, allowed) keepWord(p, word), keepWord(p, word + 1);
-#define HOLEY_LIST(word, name, allowed) keepWord(p, word), keepWord(p, word + 1);
-#define TEXT(word, name) textWords(p, word);
-#define FLAG(byte, name, bit) flag(p, byte, bit, 1);
-#define ENUM(byte, name, Type, bit) flag(p, byte, bit, NodeEnumTraits<Type>::width);
-#define BYTE(byte, name, bit, width, max) flag(p, byte, bit, width);
-#define NODE(kind, aux, fields) \
-  {                             \
-    [[maybe_unused]] KindPacking& p = table[i++]; \
-    fields                      \
+  for (uint32_t k = 0; k < node_kind_count; ++k) {
+    const KindLayout& layout = node_layouts[k];
+    KindPacking& p = table[k];
+    for (uint32_t f = 0; f < layout.field_count; ++f) {
+      const FieldLayout& field = layout.fields[f];
+      uint32_t words = field.form == FieldForm::child ? 1 : 2;
+      if (field.form != FieldForm::byte && field.position + words > transfer_word_count) {
+        // Words from 9 on exist only in the payload; a field there cannot travel.
+        layoutDoesNotFit("payload word outside the transfer record");
+      }
+      switch (field.form) {
+        case FieldForm::child:
+          p.keep[field.position] = 0xFFFFFFFFu;
+          break;
+        case FieldForm::list:
+          p.keep[field.position] = p.keep[field.position + 1] = 0xFFFFFFFFu;
+          break;
+        case FieldForm::text:
+          p.text_words = static_cast<uint16_t>(p.text_words | (1u << field.position));
+          break;
+        case FieldForm::byte:
+          if (p.flag_count >= 12 || field.transfer_bit + field.transfer_width > 16) {
+            layoutDoesNotFit("flags do not fit the 16-bit flag word");
+          }
+          p.flags[p.flag_count++] = FlagPacking{field.position, field.transfer_bit, field.transfer_width};
+          break;
+      }
+    }
   }
-#include "zelk/tree/node_kinds.def"
-#undef NODE
-#undef BYTE
-#undef ENUM
-#undef FLAG
-#undef TEXT
-#undef HOLEY_LIST
-#undef LIST
-#undef MAYBE
-#undef CHILD
   return table;
 }
 

@@ -78,11 +78,12 @@ void* Arena::alloc(size_t size, size_t align) {
 }
 
 void* Arena::allocLarge(size_t size, size_t align) {
-  // The block kept by reset() serves the next large request when it fits.
+  // Large requests share the newest large block while they fit, so the one
+  // block that reset() keeps serves all of the next call's large requests.
   Block* b = large_;
-  if (b != nullptr && b->used == 0) {
+  if (b != nullptr) {
     uintptr_t base = reinterpret_cast<uintptr_t>(blockData(b));
-    size_t offset = alignUp(base, align) - base;
+    size_t offset = alignUp(base + b->used, align) - base;
     if (offset <= b->size - kHeader && size <= b->size - kHeader - offset) return take(b, offset, size);
   }
   if (size > SIZE_MAX - kHeader - align) return nullptr;
@@ -111,7 +112,8 @@ bool Arena::resizeInPlace(void* ptr, size_t old_size, size_t new_size) {
     last_size_ = new_size;
     return true;
   }
-  // A dedicated block holds nothing else, so it may grow where it lies.
+  // The most recent request ends its large block, so the block may grow
+  // where it lies.
   if (b != large_ || new_size > SIZE_MAX - kHeader - offset) return false;
   size_t want = kHeader + offset + new_size;
   if (!child_.resize(b, b->size, want)) return false;

@@ -2,9 +2,10 @@
 // Arena takes its blocks from a child Allocator (the call's arena, the page
 // allocator, or a test allocator that fails on demand). Nothing is freed
 // piecemeal except the most recent allocation, which the Arena takes back.
-// An Arena keeps two block lists: shared bump blocks for ordinary requests and
-// one dedicated block per large request, so a big text copy neither wastes the
-// rest of a bump block nor forces the next bump block to double past it.
+// An Arena keeps two block lists: bump blocks for ordinary requests and large
+// blocks for requests of 1 MiB or more, so a big text copy neither wastes the
+// rest of a bump block nor forces the next bump block to double past it, and
+// the most recent large request can grow in place.
 #pragma once
 
 #include <cstddef>
@@ -94,7 +95,7 @@ class Arena {
   size_t bumpCapacity() const { return listCapacity(head_); }
   size_t largeCapacity() const { return listCapacity(large_); }
 
-  /// Requests of at least this many bytes get a dedicated block.
+  /// Requests of at least this many bytes go to the large list.
   static constexpr size_t kLargeRequest = size_t{1} << 20;
 
   Allocator child() const { return child_; }
