@@ -1,0 +1,721 @@
+// The expression parser: one operand, then a precedence climb over the
+// TokenKind's own precedence bits. Left-associative chains and suffixes are
+// folded in the loop, so `a + a + ... + a` costs no stack; only right
+// operands, assignment values and operand parsers recurse (and count against
+// the nesting limit). Also the comma and conditional operators, the `??`
+// mixing rule, and the prefix forms (unary, update, await, yield).
+#include "zelk/parser/grammar.h"
+
+namespace zelk {
+namespace {
+
+/// How far a finished node may still take operators on its right: an
+/// operator whose precedence exceeds this ends the climb.
+uint8_t leftOperandLevel(NodeKind kind) {
+  switch (kind) {
+    case NodeKind::sequence_expression:
+    case NodeKind::arrow_function:
+    case NodeKind::conditional_expression:
+    case NodeKind::assignment_expression:
+    case NodeKind::yield_expression:
+      return 1;
+    case NodeKind::binary_expression:
+    case NodeKind::logical_expression:
+    case NodeKind::unary_expression:
+    case NodeKind::update_expression:
+    case NodeKind::await_expression:
+    case NodeKind::ts_as_expression:
+    case NodeKind::ts_satisfies_expression:
+      return 14;
+    default:
+      return 255;
+  }
+}
+
+/// Kinds after which `<` is never a type argument list.
+bool takesNoTypeArguments(NodeKind kind) {
+  switch (kind) {
+    case NodeKind::sequence_expression:
+    case NodeKind::arrow_function:
+    case NodeKind::binary_expression:
+    case NodeKind::logical_expression:
+    case NodeKind::conditional_expression:
+    case NodeKind::unary_expression:
+    case NodeKind::update_expression:
+    case NodeKind::assignment_expression:
+    case NodeKind::await_expression:
+    case NodeKind::yield_expression:
+    case NodeKind::ts_as_expression:
+    case NodeKind::ts_satisfies_expression:
+      return true;
+    default:
+      return false;
+  }
+}
+
+uint8_t binaryOperator(TokenKind kind) {
+  switch (kind) {
+    case tok::equal_equal: return 0;
+    case tok::bang_equal: return 1;
+    case tok::equal_equal_equal: return 2;
+    case tok::bang_equal_equal: return 3;
+    case tok::less_than: return 4;
+    case tok::less_equal: return 5;
+    case tok::greater_than: return 6;
+    case tok::greater_equal: return 7;
+    case tok::plus: return 8;
+    case tok::minus: return 9;
+    case tok::star: return 10;
+    case tok::slash: return 11;
+    case tok::percent: return 12;
+    case tok::star_star: return 13;
+    case tok::pipe: return 14;
+    case tok::caret: return 15;
+    case tok::ampersand: return 16;
+    case tok::shift_left: return 17;
+    case tok::shift_right: return 18;
+    case tok::shift_right_unsigned: return 19;
+    case tok::kw_in: return 20;
+    default: return 21;  // kw_instanceof
+  }
+}
+
+uint8_t logicalOperator(TokenKind kind) {
+  if (kind == tok::ampersand_ampersand) return 0;
+  if (kind == tok::pipe_pipe) return 1;
+  return 2;  // question_question
+}
+
+uint8_t assignmentOperator(TokenKind kind) {
+  switch (kind) {
+    case tok::equal: return 0;
+    case tok::plus_equal: return 1;
+    case tok::minus_equal: return 2;
+    case tok::star_equal: return 3;
+    case tok::slash_equal: return 4;
+    case tok::percent_equal: return 5;
+    case tok::star_star_equal: return 6;
+    case tok::shift_left_equal: return 7;
+    case tok::shift_right_equal: return 8;
+    case tok::shift_right_unsigned_equal: return 9;
+    case tok::pipe_equal: return 10;
+    case tok::caret_equal: return 11;
+    case tok::ampersand_equal: return 12;
+    case tok::pipe_pipe_equal: return 13;
+    case tok::ampersand_ampersand_equal: return 14;
+    default: return 15;  // question_question_equal
+  }
+}
+
+uint8_t unaryOperator(TokenKind kind) {
+  switch (kind) {
+    case tok::minus: return 0;
+    case tok::plus: return 1;
+    case tok::bang: return 2;
+    case tok::tilde: return 3;
+    case tok::kw_typeof: return 4;
+    case tok::kw_void: return 5;
+    default: return 6;  // kw_delete
+  }
+}
+
+constexpr std::string_view kLogicalSpelling[3] = {"&&", "||", "??"};
+
+constexpr std::string_view kPrivateNameMessage =
+    "Private identifiers are only allowed in class bodies and may only be used as part of a class "
+    "member declaration, property access, or on the left-hand-side of an 'in' expression";
+constexpr std::string_view kPrivateNameHint = "Use it as 'this.#name' or '#name in obj'";
+
+bool isSimpleTargetKind(const Parser& p, NodeIndex n) {
+  NodeKind k = kindAt(p, n);
+  return k == NodeKind::identifier_reference || k == NodeKind::binding_identifier ||
+         (k == NodeKind::member_expression && byteAt(p, n, 9) == 0);
+}
+
+/// Walks through parentheses and TypeScript wrappers to the node they hold.
+NodeIndex unwrapTarget(const Parser& p, NodeIndex n) {
+  for (;;) {
+    switch (kindAt(p, n)) {
+      case NodeKind::parenthesized_expression:
+      case NodeKind::ts_as_expression:
+      case NodeKind::ts_satisfies_expression:
+      case NodeKind::ts_non_null_expression:
+        n = wordAt(p, n, 0);
+        break;
+      case NodeKind::ts_type_assertion:
+        n = wordAt(p, n, 1);
+        break;
+      default:
+        return n;
+    }
+  }
+}
+
+NodeIndex stripParentheses(const Parser& p, NodeIndex n) {
+  while (kindAt(p, n) == NodeKind::parenthesized_expression) n = wordAt(p, n, 0);
+  return n;
+}
+
+/// One mixing test: exactly one of the two logical operators is `??`.
+bool mixes(uint8_t a, uint8_t b) { return (a == 2) != (b == 2); }
+
+NodeResult parsePrivateNameOperand(Parser& p, uint8_t min_precedence) {
+  Token t = current(p);
+  NodeResult name = NodeResult::absent();
+  {
+    StringRef text;
+    Token bare = t;
+    bare.start += 1;  // the name without '#'
+    if (ErrorCode e = identifierText(p, bare, &text); e != ErrorCode::none) return NodeResult::failure(e);
+    if (Stepped s = next(p); !s.ok()) return s.result();
+    name = emit(p, NodeDraft(NodeKind::private_identifier).text(0, text), spanOf(t));
+    if (!name.present()) return name;
+  }
+  if (at(p, tok::kw_in) && min_precedence < 10) return name;
+  if (ErrorCode e = report(p, spanOf(t), kPrivateNameMessage, kPrivateNameHint); e != ErrorCode::none) {
+    return NodeResult::failure(e);
+  }
+  return name;
+}
+
+/// `<` in operand position: a generic arrow, JSX or a type assertion.
+NodeResult parseLessThanOperand(Parser& p, uint8_t min_precedence, uint8_t flags) {
+  if (isTypeScript(p)) {
+    if (min_precedence < 3) {
+      NodeResult arrow = tryParseGenericArrowFunction(p, false, current(p).start, flags);
+      if (arrow.present() || arrow.failed()) return arrow;
+    }
+    if (p.tree.language == Language::tsx) return parseJsxElementExpression(p);
+    return parseTypeAssertion(p);
+  }
+  if (p.tree.language == Language::jsx) return parseJsxElementExpression(p);
+  if (ErrorCode e = reportExpectedHere(p, "Expected an expression"); e != ErrorCode::none) {
+    return NodeResult::failure(e);
+  }
+  return NodeResult::absent();
+}
+
+// `yield` takes an assignment expression as its argument and is itself one,
+// so it may only stand where an assignment expression may: not as the
+// operand of a binary or prefix operator (`a < yield b`, `!yield`).
+constexpr std::string_view kMisplacedYield =
+    "A 'yield' expression is only allowed where an assignment expression may stand";
+constexpr std::string_view kMisplacedYieldHint = "Wrap the 'yield' expression in parentheses";
+
+NodeResult parseOperand(Parser& p, uint8_t min_precedence, uint8_t flags) {
+  TokenKind kind = currentKind(p);
+  if (kind == tok::plus_plus || kind == tok::minus_minus) return parseUpdateExpression(p, true, node_none);
+  if (tokenHas(kind, k_unary_op)) return parseUnaryExpression(p);
+  switch (kind) {
+    case tok::left_paren:
+      return parseParenthesizedOrArrow(p, min_precedence, flags);
+    case tok::less_than:
+      return parseLessThanOperand(p, min_precedence, flags);
+    case tok::kw_async:
+      return parseAsyncFunctionOrArrow(p, min_precedence, flags);
+    case tok::kw_await:
+      if ((p.context_flags & in_async) != 0) return parseAwaitExpression(p);
+      return parseIdentifierReferenceToken(p);
+    case tok::kw_import:
+      return parseImportExpression(p);
+    case tok::kw_new:
+      return parseNewExpression(p);
+    case tok::kw_yield:
+      if ((p.context_flags & in_generator) != 0) {
+        if (min_precedence > precedence_assignment) {
+          if (ErrorCode e = report(p, spanOf(current(p)), kMisplacedYield, kMisplacedYieldHint);
+              e != ErrorCode::none) {
+            return NodeResult::failure(e);
+          }
+        }
+        return parseYieldExpression(p, flags);
+      }
+      return parseIdentifierReferenceToken(p);
+    case tok::left_brace:
+      return parseObjectExpression(p);
+    case tok::string_token:
+      return parseStringLiteral(p);
+    case tok::at:
+      return parseDecoratedClassExpression(p);
+    case tok::private_identifier_token:
+      return parsePrivateNameOperand(p, min_precedence);
+    case tok::template_no_substitution:
+      return parseNoSubstitutionTemplate(p, 0);
+    case tok::template_head:
+      return parseTemplateLiteral(p, 0);
+    case tok::left_bracket:
+      return parseArrayExpression(p);
+    case tok::slash:
+    case tok::slash_equal:
+      return parseRegExpLiteral(p);
+    case tok::kw_true:
+    case tok::kw_false:
+      return parseBooleanLiteral(p);
+    case tok::null_literal:
+      return parseNullLiteral(p);
+    case tok::kw_function:
+      return parseFunctionExpression(p, false, current(p).start);
+    case tok::kw_class:
+      return parseClassExpression(p);
+    case tok::kw_super:
+      return parseSuperExpression(p);
+    case tok::kw_this:
+      return parseThisExpression(p);
+    default:
+      break;
+  }
+  if (tokenHas(kind, k_numeric)) return parseNumericLiteral(p);
+  if (tokenHas(kind, k_identifier_like)) return parseIdentifierReferenceToken(p);
+  if (ErrorCode e = reportExpectedHere(p, "Expected an expression"); e != ErrorCode::none) {
+    return NodeResult::failure(e);
+  }
+  return NodeResult::absent();
+}
+
+NodeResult foldMember(Parser& p, NodeIndex object) {
+  if (Stepped s = next(p); !s.ok()) return s.result();
+  NodeResult property = NodeResult::absent();
+  if (tokenHas(currentKind(p), k_identifier_like)) {
+    property = parseIdentifierName(p);
+  } else {
+    property = parseMemberName(p);
+  }
+  if (!property.present()) return property;
+  Span span{spanAt(p, object).start, spanAt(p, property.index()).end};
+  return emit(p, NodeDraft(NodeKind::member_expression).word(0, object).word(1, property.index()), span);
+}
+
+NodeResult foldBinary(Parser& p, NodeIndex left, uint8_t precedence, uint8_t flags) {
+  Token op = current(p);
+  if ((op.kind == tok::kw_in || op.kind == tok::kw_instanceof) && (op.flags & has_escape) != 0) {
+    if (ErrorCode e = reportEscapedKeyword(p, spanOf(op)); e != ErrorCode::none) return NodeResult::failure(e);
+  }
+  if (Stepped s = next(p); !s.ok()) return s.result();
+  // `**` is right-associative; every other binary operator is left-associative.
+  uint8_t right_min = op.kind == tok::star_star ? precedence : static_cast<uint8_t>(precedence + 1);
+  NodeResult right = parseExpression(p, right_min, flags);
+  if (!right.present()) return right;
+  if (kindAt(p, right.index()) == NodeKind::private_identifier) {
+    if (ErrorCode e = report(p, spanAt(p, right.index()), kPrivateNameMessage, kPrivateNameHint);
+        e != ErrorCode::none) {
+      return NodeResult::failure(e);
+    }
+  }
+  Span span{spanAt(p, left).start, spanAt(p, right.index()).end};
+  return emit(p,
+              NodeDraft(NodeKind::binary_expression)
+                  .word(0, left)
+                  .word(1, right.index())
+                  .byte(8, binaryOperator(op.kind)),
+              span);
+}
+
+NodeResult foldLogical(Parser& p, NodeIndex left, uint8_t precedence, uint8_t flags) {
+  uint8_t op = logicalOperator(currentKind(p));
+  if (Stepped s = next(p); !s.ok()) return s.result();
+  NodeResult right = parseExpression(p, static_cast<uint8_t>(precedence + 1), flags);
+  if (!right.present()) return right;
+  NodeIndex r = right.index();
+  // `a ?? b || c` and `a || b ?? c` need parentheses; only the operands' own
+  // operators are compared (a parenthesised operand is no logical_expression).
+  int first = -1, second = -1;
+  if (kindAt(p, left) == NodeKind::logical_expression && mixes(byteAt(p, left, 8), op)) {
+    first = byteAt(p, left, 8);
+    second = op;
+  } else if (kindAt(p, r) == NodeKind::logical_expression && mixes(op, byteAt(p, r, 8))) {
+    first = op;
+    second = byteAt(p, r, 8);
+  }
+  Span span{spanAt(p, left).start, spanAt(p, r).end};
+  if (first >= 0) {
+    std::string_view message;
+    if (ErrorCode e = formatMixedOperatorsMessage(p, static_cast<uint8_t>(first), static_cast<uint8_t>(second),
+                                                  &message);
+        e != ErrorCode::none) {
+      return NodeResult::failure(e);
+    }
+    if (ErrorCode e = report(p, span, message, "Wrap one of the operations in parentheses"); e != ErrorCode::none) {
+      return NodeResult::failure(e);
+    }
+    return NodeResult::absent();
+  }
+  return emit(p, NodeDraft(NodeKind::logical_expression).word(0, left).word(1, r).byte(8, op), span);
+}
+
+NodeResult foldAssignment(Parser& p, NodeIndex left, uint8_t precedence, uint8_t flags) {
+  TokenKind op = currentKind(p);
+  NodeIndex target = left;
+  if (op == tok::equal) {
+    if (ErrorCode e = convertToAssignmentTarget(p, left); e != ErrorCode::none) return NodeResult::failure(e);
+  } else {
+    NodeIndex base = unwrapTarget(p, left);
+    if (isSimpleTargetKind(p, base)) {
+      // `(a) += 1` assigns to `a` itself.
+      target = stripParentheses(p, left);
+    } else {
+      bool optional = kindAt(p, stripParentheses(p, left)) == NodeKind::chain_expression;
+      std::string_view message =
+          optional ? "The left-hand side of an assignment expression may not be an optional property access"
+                   : "The left-hand side of an assignment expression must be a variable or a property access";
+      if (ErrorCode e = report(p, spanAt(p, left), message); e != ErrorCode::none) return NodeResult::failure(e);
+    }
+  }
+  if (Stepped s = next(p); !s.ok()) return s.result();
+  uint32_t saved_target = p.paren_target;
+  uint8_t saved_target_set = p.paren_target_set;
+  NodeResult value = parseExpression(p, precedence, flags);
+  p.paren_target = saved_target;
+  p.paren_target_set = saved_target_set;
+  if (!value.present()) return value;
+  Span span{spanAt(p, left).start, spanAt(p, value.index()).end};
+  return emit(p,
+              NodeDraft(NodeKind::assignment_expression)
+                  .word(0, target)
+                  .word(1, value.index())
+                  .byte(8, assignmentOperator(op)),
+              span);
+}
+
+NodeResult foldTypeOperator(Parser& p, NodeIndex left) {
+  Token op = current(p);
+  if ((op.flags & has_escape) != 0) {
+    if (ErrorCode e = reportEscapedKeyword(p, spanOf(op)); e != ErrorCode::none) return NodeResult::failure(e);
+  }
+  if (Stepped s = next(p); !s.ok()) return s.result();
+  NodeResult type = parseType(p);
+  if (!type.present()) return type;
+  NodeKind kind = op.kind == tok::kw_as ? NodeKind::ts_as_expression : NodeKind::ts_satisfies_expression;
+  Span span{spanAt(p, left).start, spanAt(p, type.index()).end};
+  return emit(p, NodeDraft(kind).word(0, left).word(1, type.index()), span);
+}
+
+NodeResult reportUnexpectedAfterExpression(Parser& p) {
+  std::string_view message;
+  if (ErrorCode e = formatUnexpectedTokenAfterExpression(p, &message); e != ErrorCode::none) {
+    return NodeResult::failure(e);
+  }
+  if (ErrorCode e = report(p, spanOf(current(p)), message, "Add an operator, or end the expression with ';'");
+      e != ErrorCode::none) {
+    return NodeResult::failure(e);
+  }
+  return NodeResult::absent();
+}
+
+/// One fold of the climb with the operator at the current token; the caller
+/// has checked precedence and the gates.
+NodeResult fold(Parser& p, NodeIndex left, uint8_t precedence, uint8_t flags) {
+  TokenKind kind = currentKind(p);
+  switch (kind) {
+    case tok::left_paren:
+      return parseCallArguments(p, left, false, node_none);
+    case tok::left_bracket:
+      return parseElementAccess(p, left, false);
+    case tok::dot:
+      return foldMember(p, left);
+    case tok::plus_plus:
+    case tok::minus_minus:
+      return parseUpdateExpression(p, false, left);
+    case tok::comma:
+      return parseSequenceExpression(p, precedence, left, flags);
+    case tok::question:
+      return parseConditionalExpression(p, precedence, left, flags);
+    case tok::template_no_substitution:
+    case tok::template_head:
+      return parseTaggedTemplateExpression(p, left, node_none);
+    case tok::question_dot:
+      return parseCallSuffixes(p, left);
+    case tok::arrow: {
+      const Token& t = current(p);
+      if (hasLineBreakBefore(t)) {
+        if (ErrorCode e = report(p, spanOf(t), "Line terminator not permitted before arrow",
+                                 "Move '=>' to the line of the parameters");
+            e != ErrorCode::none) {
+          return NodeResult::failure(e);
+        }
+        return NodeResult::absent();
+      }
+      if (kindAt(p, left) == NodeKind::identifier_reference) {
+        return parseArrowFromIdentifier(p, left, false, spanAt(p, left).start, flags);
+      }
+      if (ErrorCode e = report(p, spanAt(p, left), "Unexpected token '=>'",
+                               "An arrow function takes an identifier or a parenthesized parameter list");
+          e != ErrorCode::none) {
+        return NodeResult::failure(e);
+      }
+      return NodeResult::absent();
+    }
+    default:
+      break;
+  }
+  if (tokenHas(kind, k_binary_op)) return foldBinary(p, left, precedence, flags);
+  if (tokenHas(kind, k_logical_op)) return foldLogical(p, left, precedence, flags);
+  if (tokenHas(kind, k_assign_op)) return foldAssignment(p, left, precedence, flags);
+  if (isTypeScript(p)) {
+    if (kind == tok::kw_as || kind == tok::kw_satisfies) return foldTypeOperator(p, left);
+    if (kind == tok::bang) return parseNonNullExpression(p, left);
+  }
+  return reportUnexpectedAfterExpression(p);
+}
+
+NodeResult climb(Parser& p, NodeIndex left, uint8_t min_precedence, uint8_t flags) {
+  for (;;) {
+    const Token& t = current(p);
+    TokenKind kind = t.kind;
+    if (isTypeScript(p) && (kind == tok::less_than || kind == tok::shift_left) &&
+        !takesNoTypeArguments(kindAt(p, left))) {
+      NodeResult instantiated = parseInstantiationExpression(p, left);
+      if (instantiated.failed()) return instantiated;
+      if (instantiated.present()) {
+        left = instantiated.index();
+        continue;
+      }
+    }
+    uint8_t precedence = static_cast<uint8_t>(tokenPrecedence(kind));
+    if (precedence == 0 || precedence < min_precedence) break;
+    bool line_break = hasLineBreakBefore(t);
+    if ((kind == tok::plus_plus || kind == tok::minus_minus) && line_break) break;
+    if (kind == tok::bang && (line_break || !isTypeScript(p))) break;
+    if ((kind == tok::kw_as || kind == tok::kw_satisfies) && line_break) break;
+    if (leftOperandLevel(kindAt(p, left)) < precedence) break;
+    if (kind == tok::kw_in && (flags & allow_in) == 0) break;
+    NodeResult folded = fold(p, left, precedence, flags);
+    if (!folded.present()) return folded;
+    left = folded.index();
+  }
+  return NodeResult::node(left);
+}
+
+NodeResult parseExpressionBody(Parser& p, uint8_t min_precedence, uint8_t flags) {
+  NodeResult operand = NodeResult::absent();
+  if (currentKind(p) == tok::identifier_token) {
+    // The common case: a plain identifier, no checks needed.
+    Token t = current(p);
+    StringRef name{t.start, t.end};
+    if ((t.flags & has_escape) != 0) {
+      if (ErrorCode e = decodeEscapedIdentifier(p, t.start, t.end, &name); e != ErrorCode::none) {
+        return NodeResult::failure(e);
+      }
+    }
+    if (Stepped s = next(p); !s.ok()) return s.result();
+    operand = emit(p, NodeDraft(NodeKind::identifier_reference).text(0, name), spanOf(t));
+  } else {
+    operand = parseOperand(p, min_precedence, flags);
+  }
+  if (!operand.present()) return operand;
+  return climb(p, operand.index(), min_precedence, flags);
+}
+
+/// The operand of a prefix operator: suffixes and postfix forms, no binary
+/// operators.
+NodeResult parsePrefixOperand(Parser& p) { return parseExpression(p, precedence_unary, expression_flags_default); }
+
+}  // namespace
+
+NodeResult parseExpression(Parser& p, uint8_t min_precedence, uint8_t flags) {
+  if (p.nesting_depth >= p.nesting_limit) return NodeResult::failure(ErrorCode::nesting_too_deep);
+  ++p.nesting_depth;
+  NodeResult result = parseExpressionBody(p, min_precedence, flags);
+  --p.nesting_depth;
+  return result;
+}
+
+NodeResult parseIdentifierReferenceToken(Parser& p) {
+  Token t = current(p);
+  bool check = tokenHas(t.kind, k_reserved) ||
+               (t.kind == tok::kw_await && ((p.context_flags & in_async) != 0 || isModule(p))) ||
+               (t.kind == tok::kw_yield && (p.context_flags & in_generator) != 0);
+  if (check) {
+    if (ErrorCode e = checkIdentifierReference(p, t.kind, t.start, t.end); e != ErrorCode::none) {
+      return NodeResult::failure(e);
+    }
+  }
+  StringRef name;
+  if (ErrorCode e = identifierText(p, t, &name); e != ErrorCode::none) return NodeResult::failure(e);
+  if (Stepped s = next(p); !s.ok()) return s.result();
+  return emit(p, NodeDraft(NodeKind::identifier_reference).text(0, name), spanOf(t));
+}
+
+// ---------------------------------------------------------------------------
+// Sequence and conditional
+
+NodeResult parseSequenceExpression(Parser& p, uint8_t precedence, NodeIndex first, uint8_t flags) {
+  uint32_t base = scratchLength(p, list_stack);
+  if (ErrorCode e = pushScratch(p, list_stack, first); e != ErrorCode::none) return NodeResult::failure(e);
+  NodeIndex last = first;
+  while (at(p, tok::comma)) {
+    if (Stepped s = next(p); !s.ok()) {
+      truncateScratch(p, list_stack, base);
+      return s.result();
+    }
+    NodeResult element = parseExpression(p, static_cast<uint8_t>(precedence + 1), flags);
+    if (!element.present()) {
+      truncateScratch(p, list_stack, base);
+      return element;
+    }
+    last = element.index();
+    if (ErrorCode e = pushScratch(p, list_stack, last); e != ErrorCode::none) {
+      truncateScratch(p, list_stack, base);
+      return NodeResult::failure(e);
+    }
+  }
+  ListResult list = finishList(p, list_stack, base);
+  if (list.failed()) return NodeResult::failure(list.error);
+  Span span{spanAt(p, first).start, spanAt(p, last).end};
+  return emit(p, NodeDraft(NodeKind::sequence_expression).range(0, list.range), span);
+}
+
+NodeResult parseConditionalExpression(Parser& p, uint8_t precedence, NodeIndex test, uint8_t flags) {
+  if (Stepped s = next(p); !s.ok()) return s.result();
+  NodeResult consequent = parseExpression(p, precedence, allow_in);
+  if (!consequent.present()) return consequent;
+  if (!at(p, tok::colon)) {
+    if (ErrorCode e = reportExpectedHere(p, "Expected ':' in the conditional expression",
+                                         "Separate the two branches with ':'");
+        e != ErrorCode::none) {
+      return NodeResult::failure(e);
+    }
+    return NodeResult::absent();
+  }
+  if (Stepped s = next(p); !s.ok()) return s.result();
+  NodeResult alternate = parseExpression(p, precedence, flags);
+  if (!alternate.present()) return alternate;
+  Span span{spanAt(p, test).start, spanAt(p, alternate.index()).end};
+  return emit(p,
+              NodeDraft(NodeKind::conditional_expression)
+                  .word(0, test)
+                  .word(1, consequent.index())
+                  .word(2, alternate.index()),
+              span);
+}
+
+// ---------------------------------------------------------------------------
+// Prefix forms
+
+NodeResult parseUnaryExpression(Parser& p) {
+  Token op = current(p);
+  if ((op.flags & has_escape) != 0 && tokenHas(op.kind, k_keyword)) {
+    if (ErrorCode e = reportEscapedKeyword(p, spanOf(op)); e != ErrorCode::none) return NodeResult::failure(e);
+  }
+  if (Stepped s = next(p); !s.ok()) return s.result();
+  NodeResult argument = parsePrefixOperand(p);
+  if (!argument.present()) return argument;
+  Span span{op.start, spanAt(p, argument.index()).end};
+  if (at(p, tok::star_star)) {
+    std::string_view written(p.source + op.start, op.end - op.start);
+    std::string_view message, hint;
+    if (ErrorCode e = formatUnaryExponentMessage(p, written, &message); e != ErrorCode::none) {
+      return NodeResult::failure(e);
+    }
+    if (ErrorCode e = formatExponentParenthesesHint(p, written, &hint); e != ErrorCode::none) {
+      return NodeResult::failure(e);
+    }
+    if (ErrorCode e = report(p, span, message, hint); e != ErrorCode::none) return NodeResult::failure(e);
+  }
+  return emit(p, NodeDraft(NodeKind::unary_expression).word(0, argument.index()).byte(4, unaryOperator(op.kind)),
+              span);
+}
+
+NodeResult parseUpdateExpression(Parser& p, bool prefix, NodeIndex operand) {
+  Token op = current(p);
+  if (Stepped s = next(p); !s.ok()) return s.result();
+  if (prefix) {
+    NodeResult parsed = parsePrefixOperand(p);
+    if (!parsed.present()) return parsed;
+    operand = parsed.index();
+  }
+  NodeIndex target = stripParentheses(p, operand);
+  if (!isSimpleTargetKind(p, unwrapTarget(p, target))) {
+    std::string_view message =
+        kindAt(p, target) == NodeKind::chain_expression
+            ? "The operand of an increment or decrement operator may not be an optional property access"
+            : "The operand of an increment or decrement operator must be a variable or a property access";
+    if (ErrorCode e = report(p, spanAt(p, operand), message); e != ErrorCode::none) return NodeResult::failure(e);
+    return NodeResult::absent();
+  }
+  Span operand_span = spanAt(p, operand);
+  Span span = prefix ? Span{op.start, operand_span.end} : Span{operand_span.start, op.end};
+  return emit(p,
+              NodeDraft(NodeKind::update_expression)
+                  .word(0, target)
+                  .byte(4, op.kind == tok::plus_plus ? 0 : 1)
+                  .byte(5, prefix ? 1 : 0),
+              span);
+}
+
+NodeResult parseAwaitExpression(Parser& p) {
+  Token kw = current(p);
+  Stepped s = (kw.flags & has_escape) != 0 ? advancePastKeyword(p) : next(p);
+  if (!s.ok()) return s.result();
+  NodeResult argument = parsePrefixOperand(p);
+  if (!argument.present()) return argument;
+  Span span{kw.start, spanAt(p, argument.index()).end};
+  if (at(p, tok::star_star)) {
+    if (ErrorCode e = report(p, span, "An 'await' expression is not allowed in the left-hand side of an exponentiation expression",
+                             "Add parentheses to make the precedence explicit, such as '(await x) ** y'");
+        e != ErrorCode::none) {
+      return NodeResult::failure(e);
+    }
+  }
+  return emit(p, NodeDraft(NodeKind::await_expression).word(0, argument.index()), span);
+}
+
+NodeResult parseYieldExpression(Parser& p, uint8_t flags) {
+  Token kw = current(p);
+  Stepped s = (kw.flags & has_escape) != 0 ? advancePastKeyword(p) : next(p);
+  if (!s.ok()) return s.result();
+  bool delegate = false;
+  if (at(p, tok::star) && !hasLineBreakBefore(current(p))) {
+    delegate = true;
+    if (Stepped star = next(p); !star.ok()) return star.result();
+  }
+  TokenKind kind = currentKind(p);
+  bool missing = kind == tok::right_paren || kind == tok::right_brace || kind == tok::right_bracket ||
+                 kind == tok::semicolon || kind == tok::colon || kind == tok::comma || kind == tok::eof ||
+                 (!delegate && hasLineBreakBefore(current(p)));
+  if (missing) {
+    if (delegate) {
+      if (ErrorCode e = reportExpectedHere(p, "Expected an expression after 'yield*'"); e != ErrorCode::none) {
+        return NodeResult::failure(e);
+      }
+      return NodeResult::absent();
+    }
+    return emit(p, NodeDraft(NodeKind::yield_expression).word(0, node_none), spanOf(kw));
+  }
+  NodeResult argument = parseExpression(p, precedence_assignment, flags);
+  if (!argument.present()) return argument;
+  Span span{kw.start, spanAt(p, argument.index()).end};
+  return emit(p,
+              NodeDraft(NodeKind::yield_expression).word(0, argument.index()).byte(4, delegate ? 1 : 0),
+              span);
+}
+
+// ---------------------------------------------------------------------------
+// Message builders
+
+ErrorCode formatUnexpectedTokenAfterExpression(Parser& p, std::string_view* out) {
+  std::string_view description;
+  if (ErrorCode e = describe(p, current(p), &description); e != ErrorCode::none) return e;
+  return joinText(p, out, {"Unexpected token ", description, " after the expression"});
+}
+
+ErrorCode formatMixedOperatorsMessage(Parser& p, uint8_t left_op, uint8_t right_op, std::string_view* out) {
+  return joinText(p, out,
+                  {"'", kLogicalSpelling[left_op], "' and '", kLogicalSpelling[right_op],
+                   "' operations cannot be mixed without parentheses"});
+}
+
+ErrorCode formatUnaryExponentMessage(Parser& p, std::string_view op, std::string_view* out) {
+  return joinText(p, out, {"A unary expression with the '", op,
+                  "' operator is not allowed in the left-hand side of an exponentiation expression"});
+}
+
+ErrorCode formatExponentParenthesesHint(Parser& p, std::string_view op, std::string_view* out) {
+  char first = op.empty() ? '\0' : op[0];
+  bool word = (first >= 'a' && first <= 'z') || (first >= 'A' && first <= 'Z');
+  std::string_view sep = word ? " " : "";
+  return joinText(p, out,
+                  {"Add parentheses to make the precedence explicit, such as '(", op, sep, "x) ** y' or '", op, sep,
+                   "(x ** y)'"});
+}
+
+}  // namespace zelk

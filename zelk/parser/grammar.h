@@ -1,0 +1,302 @@
+// Shared vocabulary of the statement and expression parsers: flags, levels,
+// the token-advance step as the parsers use it, node building, and the
+// declarations of every parse function that another parser file calls.
+// Everything the parsers read or write on the Parser goes through the small
+// inline helpers here, so the parsing code itself stays about grammar.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <string_view>
+
+#include "zelk/lexer/advance.h"
+#include "zelk/lexer/token.h"
+#include "zelk/parser/parser.h"
+#include "zelk/parser/report.h"
+#include "zelk/parser/typescript.h"
+#include "zelk/tree/base.h"
+
+namespace zelk {
+
+// ---------------------------------------------------------------------------
+// Flags and levels
+
+/// ExpressionFlags bits.
+inline constexpr uint8_t allow_in = 1u << 0;
+inline constexpr uint8_t allow_arrow_return_type = 1u << 1;
+inline constexpr uint8_t expression_flags_default = allow_in | allow_arrow_return_type;
+
+/// Minimum precedence levels of parseExpression.
+inline constexpr uint8_t precedence_lowest = 0;
+inline constexpr uint8_t precedence_assignment = 2;
+inline constexpr uint8_t precedence_unary = 14;
+
+/// The kind of statement list, handed on to parseStatement.
+enum StatementListKind : uint8_t {
+  list_program = 0,
+  list_function_body = 1,
+  list_ts_module_block = 2,
+  list_nested = 3,
+};
+
+/// The token that ends a statement list, if any.
+struct StopToken {
+  TokenKind kind;
+  uint8_t present;
+};
+inline constexpr StopToken stop_none{0, 0};
+inline constexpr StopToken stop_right_brace{tok::right_brace, 1};
+
+// ---------------------------------------------------------------------------
+// Tokens
+
+inline const Token& current(const Parser& p) { return p.current; }
+inline TokenKind currentKind(const Parser& p) { return p.current.kind; }
+inline bool at(const Parser& p, TokenKind kind) { return p.current.kind == kind; }
+inline bool hasLineBreakBefore(const Token& t) { return (t.flags & line_break_before) != 0; }
+inline Span spanOf(const Token& t) { return Span{t.start, t.end}; }
+
+/// What one step of the token advance gave: a new token, a scanner error that
+/// is already a diagnostic (no new token), or a failure code.
+struct [[nodiscard]] Stepped {
+  ErrorCode error;
+  bool made;
+  constexpr bool ok() const { return made; }
+  /// The parse result to return when the step made no token.
+  constexpr NodeResult result() const {
+    return error != ErrorCode::none ? NodeResult::failure(error) : NodeResult::absent();
+  }
+};
+
+inline Stepped stepped(AdvanceResult r) { return Stepped{r.error(), r.ok()}; }
+
+/// Moves to the next token (the inline fast path first, then the slow step).
+Stepped next(Parser& p);
+
+/// `next`, after reporting a keyword written with escapes.
+Stepped advancePastKeyword(Parser& p);
+
+/// What a peek saves and gives back: the lexer position, its comment count
+/// and its pending token flags.
+struct LookaheadState {
+  uint32_t position;
+  uint32_t comment_count;
+  uint8_t pending_flags;
+};
+LookaheadState saveLookahead(const Parser& p);
+void restoreLookahead(Parser& p, const LookaheadState& saved);
+
+/// The kind of the token after the current one; `invalid` when it cannot be
+/// scanned. Nothing moves.
+TokenKind peekKind(Parser& p);
+/// The same, with the token's flags.
+Token peekToken(Parser& p);
+
+// ---------------------------------------------------------------------------
+// Nodes
+
+inline uint32_t nodeCount(const Parser& p) { return p.tree.nodes.count; }
+inline uint32_t wordAt(const Parser& p, NodeIndex i, int w) { return p.tree.nodes.nodes[i].words[w]; }
+inline uint8_t byteAt(const Parser& p, NodeIndex i, int b) { return payloadByte(p.tree.nodes.nodes[i], b); }
+
+/// A node record under construction.
+struct NodeDraft {
+  Node node;
+  explicit NodeDraft(NodeKind kind) : node(makeNode(kind)) {}
+  NodeDraft& word(int w, uint32_t value) {
+    node.words[w] = value;
+    return *this;
+  }
+  NodeDraft& range(int w, ExtraRange r) {
+    node.words[w] = r.start;
+    node.words[w + 1] = r.count;
+    return *this;
+  }
+  NodeDraft& text(int w, StringRef r) {
+    node.words[w] = r.start;
+    node.words[w + 1] = r.end;
+    return *this;
+  }
+  NodeDraft& byte(int b, uint8_t value) {
+    setPayloadByte(node, static_cast<uint32_t>(b), value);
+    return *this;
+  }
+};
+
+/// Appends the node; its index is the node count before the call.
+inline NodeResult emit(Parser& p, const NodeDraft& draft, Span span) { return appendNode(p, draft.node, span); }
+
+/// Copies scratch-stack entries [from, end) to the extra list and truncates
+/// the stack back to `from`.
+inline ListResult finishList(Parser& p, ScratchStackId stack, uint32_t from) {
+  ListResult list = copyToExtra(p, stack, from, p.scratch[stack].length);
+  p.scratch[stack].length = from;
+  return list;
+}
+inline uint32_t scratchLength(const Parser& p, ScratchStackId s) { return p.scratch[s].length; }
+inline void truncateScratch(Parser& p, ScratchStackId s, uint32_t length) { p.scratch[s].length = length; }
+
+// ---------------------------------------------------------------------------
+// Diagnostics as the parsers use them (fixed texts; no labels)
+
+/// A diagnostic with a fixed hint text (empty: no hint) and no labels.
+[[nodiscard]] inline ErrorCode report(Parser& p, Span span, std::string_view message,
+                                      std::string_view hint = {}) {
+  return reportDiagnostic(p, span, message, Hint{hint});
+}
+/// `message` + ", but found " + the current token's description, at the
+/// current token.
+[[nodiscard]] inline ErrorCode reportExpectedHere(Parser& p, std::string_view message,
+                                                  std::string_view hint = {}) {
+  return reportExpected(p, spanOf(p.current), message, Hint{hint});
+}
+/// Joins the pieces into one text in the Tree arena.
+[[nodiscard]] inline ErrorCode joinText(Parser& p, std::string_view* out,
+                                        std::initializer_list<std::string_view> pieces) {
+  TextResult r = joinText(p, pieces);
+  *out = r.text;
+  return r.error;
+}
+/// The description of a token for messages: 'word', "string", end of file.
+[[nodiscard]] inline ErrorCode describe(Parser& p, const Token& t, std::string_view* out) {
+  TextResult r = describeToken(p, t);
+  *out = r.text;
+  return r.error;
+}
+/// Interns a decoded text in the string pool.
+[[nodiscard]] inline ErrorCode internText(Parser& p, std::string_view text, StringRef* out) {
+  StringResult r = internString(p.tree, text);
+  *out = r.ref;
+  return r.error;
+}
+
+/// "Unterminated parenthesized expression" with an "opened here" label.
+[[nodiscard]] ErrorCode reportUnterminatedParenthesis(Parser& p, uint32_t open);
+
+/// Stand-in for a construct whose parser arrives later: reports one
+/// plainly temporary diagnostic at the current token and gives no node.
+NodeResult notSupportedYet(Parser& p, std::string_view what);
+
+// ---------------------------------------------------------------------------
+// Names and strings
+
+[[nodiscard]] ErrorCode checkIdentifierReference(Parser& p, TokenKind kind, uint32_t start, uint32_t end);
+[[nodiscard]] ErrorCode checkBindingIdentifier(Parser& p, TokenKind kind, uint32_t start, uint32_t end);
+[[nodiscard]] ErrorCode formatReservedIdentifierMessage(Parser& p, const Token& t, std::string_view* out);
+[[nodiscard]] ErrorCode formatReservedBindingMessage(Parser& p, const Token& t, std::string_view* out);
+NodeResult parseIdentifierName(Parser& p);
+NodeResult parseNameAfterDot(Parser& p);
+NodeResult parseQualifiedNameRest(Parser& p, NodeIndex left);
+NodeResult parseStringLiteral(Parser& p);
+/// The name of an identifier token: its span, or the decoded text when escaped.
+[[nodiscard]] ErrorCode identifierText(Parser& p, const Token& t, StringRef* out);
+[[nodiscard]] ErrorCode decodeEscapedIdentifier(Parser& p, uint32_t start, uint32_t end, StringRef* out);
+[[nodiscard]] ErrorCode decodeStringLiteral(Parser& p, uint32_t start, uint32_t end, StringRef* out);
+
+// ---------------------------------------------------------------------------
+// Statements
+
+ListResult parseStatementList(Parser& p, StopToken stop, StatementListKind kind);
+[[nodiscard]] ErrorCode recoverToStatement(Parser& p, StopToken stop);
+NodeResult parseStatement(Parser& p, bool single_statement, StatementListKind list_kind);
+NodeResult parseBlockStatement(Parser& p);
+NodeResult parseExpressionStatement(Parser& p);
+NodeResult parseExpressionOrLabeledStatement(Parser& p);
+NodeResult parseLabelIdentifier(Parser& p);
+
+/// The statement terminator rule: accepts `;`, `}`, end of file or a line
+/// break. On success *end is the statement's final end.
+[[nodiscard]] NodeResult consumeStatementSemicolon(Parser& p, uint32_t* end);
+
+/// True when `let` at the current token is an identifier, not a declaration.
+bool isLetExpressionStart(Parser& p);
+/// True when `await` at the current token starts an `await using` declaration.
+bool isAwaitUsingDeclaration(Parser& p);
+[[nodiscard]] ErrorCode formatCaseDeclarationMessage(Parser& p, std::string_view keyword, std::string_view* out);
+
+// ---------------------------------------------------------------------------
+// Expressions
+
+NodeResult parseExpression(Parser& p, uint8_t min_precedence, uint8_t flags);
+NodeResult parseSequenceExpression(Parser& p, uint8_t precedence, NodeIndex first, uint8_t flags);
+NodeResult parseConditionalExpression(Parser& p, uint8_t precedence, NodeIndex test, uint8_t flags);
+NodeResult parseUnaryExpression(Parser& p);
+NodeResult parseUpdateExpression(Parser& p, bool prefix, NodeIndex operand);
+NodeResult parseAwaitExpression(Parser& p);
+NodeResult parseYieldExpression(Parser& p, uint8_t flags);
+NodeResult parseNumericLiteral(Parser& p);
+NodeResult parseBooleanLiteral(Parser& p);
+NodeResult parseNullLiteral(Parser& p);
+NodeResult parseThisExpression(Parser& p);
+NodeResult parseSuperExpression(Parser& p);
+NodeResult parseRegExpLiteral(Parser& p);
+NodeResult parseNoSubstitutionTemplate(Parser& p, uint8_t tagged);
+NodeResult parseTemplateLiteral(Parser& p, uint8_t tagged);
+/// An identifier_reference from the current identifier-like token; advances.
+NodeResult parseIdentifierReferenceToken(Parser& p);
+
+/// The contents of `( ... )` read as a list of expressions.
+struct ParenthesizedList {
+  ExtraRange elements;
+  uint32_t open;
+  uint32_t close;
+  uint8_t dangling_comma;
+  uint8_t present;
+  ErrorCode error;
+};
+ParenthesizedList parseParenthesizedList(Parser& p);
+NodeResult finishParenthesizedList(Parser& p, const ParenthesizedList& list);
+NodeResult parseParenthesizedOrArrow(Parser& p, uint8_t min_precedence, uint8_t flags);
+NodeResult parseAsyncFunctionOrArrow(Parser& p, uint8_t min_precedence, uint8_t flags);
+
+[[nodiscard]] ErrorCode convertToAssignmentTarget(Parser& p, NodeIndex node);
+
+[[nodiscard]] ErrorCode formatUnexpectedTokenAfterExpression(Parser& p, std::string_view* out);
+[[nodiscard]] ErrorCode formatMixedOperatorsMessage(Parser& p, uint8_t left_op, uint8_t right_op,
+                                                    std::string_view* out);
+[[nodiscard]] ErrorCode formatUnaryExponentMessage(Parser& p, std::string_view op, std::string_view* out);
+[[nodiscard]] ErrorCode formatExponentParenthesesHint(Parser& p, std::string_view op, std::string_view* out);
+
+// ---------------------------------------------------------------------------
+// Constructs whose parsers come later (stand-ins live in pending.cc)
+
+NodeResult parseCallArguments(Parser& p, NodeIndex callee, bool optional, NodeIndex type_arguments);
+NodeResult parseElementAccess(Parser& p, NodeIndex object, bool optional);
+NodeResult parseMemberName(Parser& p);
+NodeResult parseCallSuffixes(Parser& p, NodeIndex left);
+NodeResult parseTaggedTemplateExpression(Parser& p, NodeIndex tag, NodeIndex type_arguments);
+NodeResult parseInstantiationExpression(Parser& p, NodeIndex left);
+NodeResult parseNonNullExpression(Parser& p, NodeIndex expression);
+NodeResult parseTypeAssertion(Parser& p);
+NodeResult parseArrowFromIdentifier(Parser& p, NodeIndex identifier, bool async, uint32_t start, uint8_t flags);
+NodeResult parseArrowFromParenthesizedList(Parser& p, const ParenthesizedList& list, uint32_t start,
+                                           uint8_t flags);
+NodeResult tryParseGenericArrowFunction(Parser& p, bool async, uint32_t start, uint8_t flags);
+/// 0 not an arrow function, 1 certainly one, 2 undecided.
+uint8_t isParenthesizedArrowStart(Parser& p);
+NodeResult parseParenthesizedArrowFunction(Parser& p, bool async, uint32_t start, uint8_t flags, bool speculative);
+NodeResult tryParseParenthesizedArrowFunction(Parser& p, bool async, uint32_t start, uint8_t flags);
+NodeResult parseSpreadElement(Parser& p);
+/// `async` followed by `(` or by a parameter and `=>`; the identifier for
+/// `async` is built.
+NodeResult parseAsyncArrowOrCall(Parser& p, NodeIndex async_identifier, uint32_t start, uint8_t min_precedence,
+                                 uint8_t flags);
+NodeResult parseObjectExpression(Parser& p);
+NodeResult parseArrayExpression(Parser& p);
+NodeResult parseFunctionExpression(Parser& p, bool async, uint32_t start);
+NodeResult parseFunctionDeclaration(Parser& p, bool async, uint32_t start, bool single_statement);
+NodeResult parseClassExpression(Parser& p);
+NodeResult parseClassDeclaration(Parser& p);
+NodeResult parseDecoratedStatement(Parser& p, StatementListKind list_kind);
+NodeResult parseDecoratedClassExpression(Parser& p);
+NodeResult parseNewExpression(Parser& p);
+NodeResult parseImportExpression(Parser& p);
+NodeResult parseJsxElementExpression(Parser& p);
+NodeResult parseVariableDeclaration(Parser& p, bool await_using, uint32_t explicit_start, bool use_start);
+NodeResult parseForStatement(Parser& p);
+NodeResult parseImportStatement(Parser& p, StatementListKind list_kind);
+NodeResult parseExportStatement(Parser& p, StatementListKind list_kind);
+/// Catch parameters written as `{...}` or `[...]`.
+NodeResult parseCatchPattern(Parser& p);
+
+}  // namespace zelk

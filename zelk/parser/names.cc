@@ -1,0 +1,313 @@
+// Names and string texts: the reserved-word checks for identifier
+// references and bindings, identifier-name and string-literal nodes, and
+// the decoders that turn escaped identifiers and string bodies into pool
+// texts. Unescaped text is never copied: it stays a span of the source.
+#include "zelk/lexer/text.h"
+#include "zelk/parser/grammar.h"
+
+namespace zelk {
+namespace {
+
+constexpr std::string_view kExpectedIdentifier = "Expected an identifier";
+constexpr std::string_view kIdentifierHint = "Identifiers start with a letter, '_', or '$'";
+
+struct NameMessages {
+  std::string_view reserved_suffix;
+  std::string_view await_message;
+  std::string_view yield_message;
+};
+
+constexpr NameMessages kReferenceMessages{
+    " is a reserved word and cannot be used as an identifier",
+    "'await' is a reserved word in async functions and modules and cannot be used as an identifier",
+    "'yield' is a reserved word in generators and cannot be used as an identifier",
+};
+constexpr NameMessages kBindingMessages{
+    " is a reserved word and cannot be used as a binding identifier",
+    "'await' is a reserved word in async functions and modules and cannot be used as a binding identifier",
+    "'yield' is a reserved word in generators and cannot be used as a binding identifier",
+};
+
+Token tokenAt(Parser& p, TokenKind kind, uint32_t start, uint32_t end) {
+  Token t{};
+  t.kind = kind;
+  t.start = start;
+  t.end = end;
+  (void)p;
+  return t;
+}
+
+ErrorCode checkName(Parser& p, TokenKind kind, uint32_t start, uint32_t end, const NameMessages& m) {
+  Span span{start, end};
+  if (!tokenHas(kind, k_identifier_like)) return reportExpectedHere(p, kExpectedIdentifier, kIdentifierHint);
+  if (tokenHas(kind, k_reserved)) {
+    std::string_view description, message;
+    if (ErrorCode e = describe(p, tokenAt(p, kind, start, end), &description); e != ErrorCode::none) return e;
+    if (ErrorCode e = joinText(p, &message, {description, m.reserved_suffix}); e != ErrorCode::none) return e;
+    return report(p, span, message);
+  }
+  if (kind == tok::kw_await && ((p.context_flags & in_async) != 0 || isModule(p))) {
+    return report(p, span, m.await_message);
+  }
+  if (kind == tok::kw_yield && (p.context_flags & in_generator) != 0) return report(p, span, m.yield_message);
+  return ErrorCode::none;
+}
+
+int hexValue(uint8_t c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+/// Appends a code point as UTF-8; surrogates get their 3-byte form.
+uint32_t writeUtf8(uint8_t* out, uint32_t cp) {
+  if (cp < 0x80) {
+    out[0] = static_cast<uint8_t>(cp);
+    return 1;
+  }
+  if (cp < 0x800) {
+    out[0] = static_cast<uint8_t>(0xC0 | (cp >> 6));
+    out[1] = static_cast<uint8_t>(0x80 | (cp & 0x3F));
+    return 2;
+  }
+  if (cp < 0x10000) {
+    out[0] = static_cast<uint8_t>(0xE0 | (cp >> 12));
+    out[1] = static_cast<uint8_t>(0x80 | ((cp >> 6) & 0x3F));
+    out[2] = static_cast<uint8_t>(0x80 | (cp & 0x3F));
+    return 3;
+  }
+  out[0] = static_cast<uint8_t>(0xF0 | (cp >> 18));
+  out[1] = static_cast<uint8_t>(0x80 | ((cp >> 12) & 0x3F));
+  out[2] = static_cast<uint8_t>(0x80 | ((cp >> 6) & 0x3F));
+  out[3] = static_cast<uint8_t>(0x80 | (cp & 0x3F));
+  return 4;
+}
+
+/// Makes room for `extra` more bytes in the parser's byte buffer.
+ErrorCode reserveBytes(Parser& p, uint32_t extra) {
+  uint64_t needed = uint64_t{p.byte_buffer.length} + extra;
+  if (needed <= p.byte_buffer.capacity) return ErrorCode::none;
+  return p.byte_buffer.reserve(p.tree.arena, needed, 128);
+}
+
+/// Joins 3-byte surrogate pairs in the buffer into 4-byte forms, in place.
+void pairSurrogates(Parser& p) {
+  uint8_t* b = p.byte_buffer.data;
+  uint32_t n = p.byte_buffer.length;
+  uint32_t out = 0;
+  for (uint32_t i = 0; i < n;) {
+    if (i + 6 <= n && b[i] == 0xED && b[i + 1] >= 0xA0 && b[i + 1] <= 0xAF && b[i + 3] == 0xED &&
+        b[i + 4] >= 0xB0 && b[i + 4] <= 0xBF) {
+      uint32_t high = 0xD000 | ((b[i + 1] & 0x3Fu) << 6) | (b[i + 2] & 0x3Fu);
+      uint32_t low = 0xD000 | ((b[i + 4] & 0x3Fu) << 6) | (b[i + 5] & 0x3Fu);
+      uint32_t cp = 0x10000 + ((high - 0xD800) << 10) + (low - 0xDC00);
+      out += writeUtf8(b + out, cp);
+      i += 6;
+      continue;
+    }
+    b[out++] = b[i++];
+  }
+  p.byte_buffer.length = out;
+}
+
+}  // namespace
+
+ErrorCode checkIdentifierReference(Parser& p, TokenKind kind, uint32_t start, uint32_t end) {
+  return checkName(p, kind, start, end, kReferenceMessages);
+}
+
+ErrorCode checkBindingIdentifier(Parser& p, TokenKind kind, uint32_t start, uint32_t end) {
+  return checkName(p, kind, start, end, kBindingMessages);
+}
+
+ErrorCode formatReservedIdentifierMessage(Parser& p, const Token& t, std::string_view* out) {
+  std::string_view description;
+  if (ErrorCode e = describe(p, t, &description); e != ErrorCode::none) return e;
+  return joinText(p, out, {description, kReferenceMessages.reserved_suffix});
+}
+
+ErrorCode formatReservedBindingMessage(Parser& p, const Token& t, std::string_view* out) {
+  std::string_view description;
+  if (ErrorCode e = describe(p, t, &description); e != ErrorCode::none) return e;
+  return joinText(p, out, {description, kBindingMessages.reserved_suffix});
+}
+
+ErrorCode identifierText(Parser& p, const Token& t, StringRef* out) {
+  if ((t.flags & has_escape) == 0) {
+    *out = StringRef{t.start, t.end};
+    return ErrorCode::none;
+  }
+  return decodeEscapedIdentifier(p, t.start, t.end, out);
+}
+
+NodeResult parseIdentifierName(Parser& p) {
+  Token t = current(p);
+  StringRef name;
+  if (ErrorCode e = identifierText(p, t, &name); e != ErrorCode::none) return NodeResult::failure(e);
+  NodeResult node = emit(p, NodeDraft(NodeKind::identifier_name).text(0, name), spanOf(t));
+  if (!node.present()) return node;
+  if (Stepped s = next(p); !s.ok()) return s.result();
+  return node;
+}
+
+NodeResult parseNameAfterDot(Parser& p) {
+  if (!tokenHas(currentKind(p), k_identifier_like)) {
+    if (ErrorCode e = reportExpectedHere(p, "Expected an identifier after '.'",
+                                         "Follow each '.' in a qualified name with an identifier");
+        e != ErrorCode::none) {
+      return NodeResult::failure(e);
+    }
+    return NodeResult::absent();
+  }
+  return parseIdentifierName(p);
+}
+
+NodeResult parseQualifiedNameRest(Parser& p, NodeIndex left) {
+  while (at(p, tok::dot)) {
+    if (Stepped s = next(p); !s.ok()) return s.result();
+    NodeResult right = parseNameAfterDot(p);
+    if (!right.present()) return right;
+    Span span{spanAt(p, left).start, spanAt(p, right.index()).end};
+    NodeResult name = emit(p, NodeDraft(NodeKind::ts_qualified_name).word(0, left).word(1, right.index()), span);
+    if (!name.present()) return name;
+    left = name.index();
+  }
+  return NodeResult::node(left);
+}
+
+NodeResult parseStringLiteral(Parser& p) {
+  Token t = current(p);
+  if (t.kind != tok::string_token) {
+    if (ErrorCode e = reportExpectedHere(p, "Expected a string literal"); e != ErrorCode::none) {
+      return NodeResult::failure(e);
+    }
+    return NodeResult::absent();
+  }
+  if (Stepped s = next(p); !s.ok()) return s.result();
+  StringRef value{t.start + 1, t.end - 1};
+  if ((t.flags & has_escape) != 0) {
+    if (ErrorCode e = decodeStringLiteral(p, t.start + 1, t.end - 1, &value); e != ErrorCode::none) {
+      return NodeResult::failure(e);
+    }
+  }
+  return emit(p, NodeDraft(NodeKind::string_literal).text(0, value).text(2, StringRef{t.start, t.end}), spanOf(t));
+}
+
+ErrorCode decodeEscapedIdentifier(Parser& p, uint32_t start, uint32_t end, StringRef* out) {
+  if (start == end) {
+    *out = StringRef{0, 0};
+    return ErrorCode::none;
+  }
+  const char* text = p.source + start;
+  uint32_t length = end - start;
+  uint8_t buffer[256];
+  uint32_t used = 0;
+  bool fallback = false;
+  for (uint32_t i = 0; i < length && !fallback;) {
+    if (text[i] == '\\' && i + 1 < length && text[i + 1] == 'u') {
+      UnicodeEscape escape = decodeUnicodeEscape(text, length, i + 2);
+      if (!escape.ok || (escape.code_point >= 0xD800 && escape.code_point <= 0xDFFF) ||
+          escape.code_point > 0x10FFFF) {
+        fallback = true;
+        break;
+      }
+      uint8_t encoded[4];
+      uint32_t n = writeUtf8(encoded, escape.code_point);
+      if (used + n > sizeof buffer) {
+        fallback = true;
+        break;
+      }
+      for (uint32_t k = 0; k < n; ++k) buffer[used++] = encoded[k];
+      i = escape.end;
+      continue;
+    }
+    if (used == sizeof buffer) {
+      fallback = true;
+      break;
+    }
+    buffer[used++] = static_cast<uint8_t>(text[i++]);
+  }
+  if (fallback) return internText(p, std::string_view(text, length), out);
+  return internText(p, std::string_view(reinterpret_cast<const char*>(buffer), used), out);
+}
+
+ErrorCode decodeStringLiteral(Parser& p, uint32_t start, uint32_t end, StringRef* out) {
+  const uint8_t* s = reinterpret_cast<const uint8_t*>(p.source);
+  p.byte_buffer.length = 0;
+  // No escape decodes to more bytes than it is written with, so the decoded
+  // text fits in the length of the body: reserve once, then write freely.
+  if (ErrorCode e = reserveBytes(p, end - start + 4); e != ErrorCode::none) return e;
+  uint8_t* b = p.byte_buffer.data;
+  uint32_t n = 0;
+  for (uint32_t i = start; i < end;) {
+    uint8_t c = s[i];
+    if (c == '\r') {
+      b[n++] = '\n';
+      i += (i + 1 < end && s[i + 1] == '\n') ? 2 : 1;
+      continue;
+    }
+    if (c != '\\') {
+      b[n++] = c;
+      ++i;
+      continue;
+    }
+    if (i + 1 >= end) break;  // a lone trailing backslash gives nothing
+    uint8_t d = s[i + 1];
+    i += 2;
+    switch (d) {
+      case 'b': b[n++] = 0x08; break;
+      case 'f': b[n++] = 0x0C; break;
+      case 'n': b[n++] = 0x0A; break;
+      case 'r': b[n++] = 0x0D; break;
+      case 't': b[n++] = 0x09; break;
+      case 'v': b[n++] = 0x0B; break;
+      case '\n': break;
+      case '\r':
+        if (i < end && s[i] == '\n') ++i;
+        break;
+      case 'u': {
+        UnicodeEscape escape = decodeUnicodeEscape(p.source + start, end - start, i - start);
+        if (escape.ok) {
+          n += writeUtf8(b + n, escape.code_point);
+          i = start + escape.end;
+        } else {
+          b[n++] = 'u';
+        }
+        break;
+      }
+      case 'x': {
+        int h1 = i < end ? hexValue(s[i]) : -1;
+        int h2 = i + 1 < end ? hexValue(s[i + 1]) : -1;
+        if (h1 >= 0 && h2 >= 0) {
+          n += writeUtf8(b + n, static_cast<uint32_t>(h1 * 16 + h2));
+          i += 2;
+        } else {
+          b[n++] = 'x';
+        }
+        break;
+      }
+      default:
+        if (d >= '0' && d <= '7') {
+          uint32_t value = d - '0';
+          uint32_t max_digits = d <= '3' ? 3 : 2;
+          for (uint32_t k = 1; k < max_digits && i < end && s[i] >= '0' && s[i] <= '7'; ++k) {
+            value = value * 8 + (s[i] - '0');
+            ++i;
+          }
+          n += writeUtf8(b + n, value);
+        } else if (d == 0xE2 && i + 1 < end && s[i] == 0x80 && (s[i + 1] == 0xA8 || s[i + 1] == 0xA9)) {
+          i += 2;  // line continuation with U+2028 or U+2029
+        } else {
+          b[n++] = d;
+        }
+        break;
+    }
+  }
+  p.byte_buffer.length = n;
+  pairSurrogates(p);
+  return internText(p, std::string_view(reinterpret_cast<const char*>(p.byte_buffer.data), p.byte_buffer.length),
+                    out);
+}
+
+}  // namespace zelk

@@ -1,0 +1,661 @@
+// Tables of (source -> statements and diagnostics) for the driver, the
+// statement parsers and the expression parser.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "zelk/parser/driver.h"
+#include "zelk/parser/grammar.h"
+#include "zelk/parser/speculation.h"
+#include "zelk/testing/tree_dump.h"
+
+namespace zelk {
+namespace {
+
+using testing::dumpDiagnostics;
+using testing::dumpNode;
+using testing::dumpStatements;
+
+struct Options {
+  SourceType source_type = SourceType::script;
+  Language language = Language::js;
+  bool keep_parentheses = false;
+  bool collect_tokens = false;
+};
+
+struct Parsed {
+  std::string statements;
+  std::string diagnostics;
+  uint32_t node_count = 0;
+  ErrorCode error = ErrorCode::none;
+};
+
+ParseOptions toParseOptions(const Options& o) {
+  ParseOptions options;
+  options.source_type = static_cast<uint8_t>(o.source_type);
+  options.language = static_cast<uint8_t>(o.language);
+  options.keep_parentheses = o.keep_parentheses ? 1 : 0;
+  options.collect_tokens = o.collect_tokens ? 1 : 0;
+  return options;
+}
+
+Parsed parse(std::string_view source, const Options& o = {}) {
+  ParseResult result;
+  parseProgram(result, heapAllocator(), source.data(), source.size(), toParseOptions(o));
+  Parsed parsed;
+  parsed.error = result.error;
+  if (result.error == ErrorCode::none) {
+    parsed.statements = dumpStatements(result.tree);
+    parsed.diagnostics = dumpDiagnostics(result.tree);
+    parsed.node_count = result.tree.nodes.count;
+  }
+  releaseTree(result.tree);
+  return parsed;
+}
+
+/// Parses a statement list with extra context flags set from the start (a
+/// generator body without a function around it).
+Parsed parseInContext(std::string_view source, uint8_t context_flags, const Options& o = {}) {
+  Parser p;
+  initParser(p, heapAllocator(), source.data(), static_cast<uint32_t>(source.size()), toParseOptions(o));
+  startLexer(p, findHashbang(source.data(), static_cast<uint32_t>(source.size())));
+  Parsed parsed;
+  if (ErrorCode e = readFirstToken(p); e != ErrorCode::none) {
+    parsed.error = e;
+    p.tree.arena.release();
+    return parsed;
+  }
+  p.context_flags |= context_flags;
+  ListResult list = parseStatementList(p, stop_none, list_nested);
+  parsed.error = list.error;
+  p.tree.diagnostics = p.diagnostics;
+  for (uint32_t i = 0; i < list.range.count; ++i) {
+    if (i != 0) parsed.statements += ' ';
+    parsed.statements += dumpNode(p.tree, p.tree.extra.data[list.range.start + i]);
+  }
+  parsed.diagnostics = dumpDiagnostics(p.tree);
+  p.tree.arena.release();
+  return parsed;
+}
+
+struct Case {
+  std::string source;
+  std::string statements;
+  std::string diagnostics;
+};
+
+void expectCases(const std::vector<Case>& cases, const Options& o = {}) {
+  for (const Case& c : cases) {
+    Parsed parsed = parse(c.source, o);
+    EXPECT_EQ(parsed.error, ErrorCode::none) << c.source;
+    EXPECT_EQ(parsed.statements, c.statements) << "source: " << c.source;
+    EXPECT_EQ(parsed.diagnostics, c.diagnostics) << "source: " << c.source;
+  }
+}
+
+// Expressions are written as whole statements; the table holds the dump of
+// the expression statement.
+std::string stmt(const std::string& expression) { return "(expression_statement " + expression + ")"; }
+
+TEST(Program, EmptySourceAndHashbangs) {
+  expectCases({
+      {"", "", ""},
+      {"#!/usr/bin/env node\nx", "(expression_statement x)", ""},
+      {"#!", "", ""},
+  });
+  // The statements start after the hashbang line: `x` is the only one.
+  EXPECT_EQ(parse("#!/usr/bin/env node\nx").statements, stmt("x"));
+  Parsed hash = parse("#");
+  EXPECT_NE(hash.diagnostics, "");
+  EXPECT_EQ(hash.statements, "");
+}
+
+TEST(Program, ProgramNodeIsLastAndRoot) {
+  ParseResult result;
+  std::string_view source = "#!/usr/bin/env node\nx";
+  parseProgram(result, heapAllocator(), source.data(), source.size(), ParseOptions{});
+  ASSERT_EQ(result.error, ErrorCode::none);
+  const Tree& tree = result.tree;
+  EXPECT_EQ(tree.root, tree.nodes.count - 1);
+  const Node& program = nodeAt(tree, tree.root);
+  EXPECT_EQ(program.kind, NodeKind::program);
+  EXPECT_EQ(fields::program::hashbang.get(program), (StringRef{2, 19}));
+  EXPECT_TRUE(fields::program::has_hashbang.get(program));
+  EXPECT_EQ(spanAt(tree, tree.root), (Span{0, 21}));
+  releaseTree(result.tree);
+}
+
+TEST(Program, EmptySourceWithTokensHasOneEofToken) {
+  ParseResult result;
+  ParseOptions options;
+  options.collect_tokens = 1;
+  parseProgram(result, heapAllocator(), "", 0, options);
+  ASSERT_EQ(result.error, ErrorCode::none);
+  ASSERT_EQ(result.tree.token_count, 1u);
+  EXPECT_EQ(result.tree.tokens[0].kind, tok::eof);
+  EXPECT_EQ(spanAt(result.tree, result.tree.root), (Span{0, 0}));
+  releaseTree(result.tree);
+}
+
+TEST(Program, CollectedTokensIncludeRescannedOnesOnce) {
+  std::string_view source = "a = /x/g; `a${b}c`";
+  ParseResult result;
+  ParseOptions options;
+  options.collect_tokens = 1;
+  parseProgram(result, heapAllocator(), source.data(), source.size(), options);
+  ASSERT_EQ(result.error, ErrorCode::none);
+  std::string texts;
+  for (uint32_t i = 0; i < result.tree.token_count; ++i) {
+    const Token& t = result.tree.tokens[i];
+    texts += t.kind == tok::eof ? std::string("<eof>") : std::string(source.substr(t.start, t.end - t.start));
+    texts += ' ';
+  }
+  EXPECT_EQ(texts, "a = /x/g ; `a${ b }c` <eof> ");
+  releaseTree(result.tree);
+}
+
+TEST(Program, FirstTokenThatDoesNotScanIsReportedOnce) {
+  // The unterminated string is reported once; parsing starts at the first
+  // token that scans after it.
+  Parsed parsed = parse("'abc\nx;");
+  EXPECT_EQ(parsed.statements, stmt("x"));
+  EXPECT_EQ(parsed.diagnostics.find('|'), std::string::npos) << parsed.diagnostics;
+  EXPECT_NE(parsed.diagnostics.find("Unterminated string literal"), std::string::npos) << parsed.diagnostics;
+}
+
+TEST(Statements, SimpleForms) {
+  expectCases({
+      {";", "(empty_statement)", ""},
+      {";;", "(empty_statement) (empty_statement)", ""},
+      {"debugger;", "(debugger_statement)", ""},
+      {"throw e;", "(throw_statement e)", ""},
+      {"{}", "(block_statement [])", ""},
+      {"{ \"use strict\"; }", "(block_statement [(expression_statement \"use strict\")])", ""},
+      {"if (a) b; else c;", "(if_statement a (expression_statement b) (expression_statement c))", ""},
+      {"if (a) b", "(if_statement a (expression_statement b) _)", ""},
+      {"while (x) y;", "(while_statement x (expression_statement y))", ""},
+      {"do x; while (y)", "(do_while_statement (expression_statement x) y)", ""},
+      {"do x; while (a) y", "(do_while_statement (expression_statement x) a) (expression_statement y)", ""},
+      {"with (o) x;", "(with_statement o (expression_statement x))", ""},
+      {"break\nfoo;", "(break_statement _) (expression_statement foo)", ""},
+      {"continue foo;", "(continue_statement (label_identifier 'foo'))", ""},
+      {"foo: bar: x;",
+       "(labeled_statement (label_identifier 'foo') (labeled_statement (label_identifier 'bar') "
+       "(expression_statement x)))",
+       ""},
+      {"await: ;", "(labeled_statement (label_identifier 'await') (empty_statement))", ""},
+      {"async: x;", "(labeled_statement (label_identifier 'async') (expression_statement x))", ""},
+      {"try {} catch {}", "(try_statement (block_statement []) (catch_clause _ (block_statement [])) _)", ""},
+      {"try {} finally {}", "(try_statement (block_statement []) _ (block_statement []))", ""},
+      {"try {} catch (e) {} finally {}",
+       "(try_statement (block_statement []) (catch_clause (binding_identifier 'e' [] _) (block_statement [])) "
+       "(block_statement []))",
+       ""},
+      {"try {} catch (await) {}",
+       "(try_statement (block_statement []) (catch_clause (binding_identifier 'await' [] _) (block_statement [])) _)",
+       ""},
+      {"switch (x) {}", "(switch_statement x [])", ""},
+      {"switch (x) { case 1: case 2: f; default: }",
+       "(switch_statement x [(switch_case 1 []) (switch_case 2 [(expression_statement f)]) (switch_case _ [])])",
+       ""},
+      {"switch (x) { default: a; default: b; }",
+       "(switch_statement x [(switch_case _ [(expression_statement a)]) (switch_case _ [(expression_statement b)])])",
+       ""},
+  });
+}
+
+TEST(Statements, Diagnostics) {
+  expectCases({
+      {"if a) b", "", "Expected '(' after 'if', but found 'a' @3-4"},
+      {"while x", "", "Expected '(' after 'while', but found 'x' @6-7"},
+      {"with (o x", "", "Expected ')' after the 'with' object, but found 'x' @8-9"},
+      {"do x; y", "", "Expected 'while' after the 'do' body, but found 'y' @6-7"},
+      {"break foo bar;", "", "Expected ';' after the statement, but found 'bar' [Add ';' or a line break before it] @10-13"},
+      {"continue class;", "(continue_statement (label_identifier 'class'))",
+       "'class' is a reserved word and cannot be used as a label @9-14"},
+      {"a.b: x;", "", "Expected ';' after the statement, but found ':' [Add ';' or a line break before it] @3-4"},
+      {"{ a;", "", "Expected '}' to close the block, but found end of file [Check that every '{' in the block has a matching '}'] @4-4"},
+      {"{ a; ) }", "(block_statement [(expression_statement a)])", "Expected an expression, but found ')' @5-6"},
+      {"throw\nerr;", "", "Line break not permitted after 'throw' [Put the thrown expression on the same line as 'throw'] @6-9"},
+      {"try {}", "", "Expected 'catch' or 'finally' after the 'try' block, but found end of file @6-6"},
+      {"try {} catch (1) {}", "", "Expected an identifier or a destructuring pattern, but found '1' @14-15"},
+      {"try {} catch (e: unknown) {}", "", "Expected ')' after the 'catch' parameter, but found ':' @15-16"},
+      {"switch x {}", "", "Expected '(' after 'switch', but found 'x' @7-8"},
+      {"switch (x) { case 1 f; }", "(switch_statement x [])",
+       "Expected ':' after the 'case' expression, but found 'f' @20-21"},
+      {"switch (x) { foo: ; }", "", "Expected '}' to close the 'switch' body, but found 'foo' @13-16"},
+  });
+  expectCases({{"break await;", "(break_statement (label_identifier 'await'))",
+                "'await' is a reserved word in async functions and modules and cannot be used as a label @6-11"}},
+              Options{SourceType::module});
+}
+
+TEST(Statements, ReturnNeedsAFunctionOrCommonJs) {
+  const char* message =
+      "A 'return' statement can only be used within a function body [Remove the 'return', or move it into a "
+      "function] @0-6";
+  expectCases({{"return", "(return_statement _)", message}, {"return x;", "(return_statement x)", message}});
+  expectCases({{"return", "(return_statement _)", ""},
+               {"return\nx", "(return_statement _) (expression_statement x)", ""},
+               {"return;", "(return_statement _)", ""},
+               {"return x", "(return_statement x)", ""}},
+              Options{SourceType::commonjs});
+}
+
+TEST(Statements, AutomaticSemicolons) {
+  expectCases({
+      {"a = 1\nb = 2", stmt("(assignment_expression a 1 =)") + " " + stmt("(assignment_expression b 2 =)"), ""},
+      {"a = 1 b = 2", "", "Expected ';' after the statement, but found 'b' [Add ';' or a line break before it] @6-7"},
+      {"x\n++y", stmt("x") + " " + stmt("(update_expression y ++ prefix)"), ""},
+      {"{ f }", "(block_statement [(expression_statement f)])", ""},
+  });
+}
+
+TEST(Statements, DirectivesOnlyInThePrologue) {
+  expectCases({
+      {"\"use strict\";", "(directive \"use strict\" 'use strict')", ""},
+      {"'use\\x20strict'", "(directive 'use\\x20strict' 'use\\x20strict')", ""},
+      {"(\"use strict\");", stmt("\"use strict\""), ""},
+      {"\"a\" + \"b\"; \"use strict\";",
+       stmt("(binary_expression \"a\" \"b\" +)") + " " + stmt("\"use strict\""), ""},
+      {"x; \"use strict\";", stmt("x") + " " + stmt("\"use strict\""), ""},
+  });
+}
+
+TEST(Statements, RecoveryResumesAtTheNextLineKeyword) {
+  // One diagnostic for the stray token, then parsing resumes at `debugger`
+  // on the next line; the identifiers in between are skipped.
+  expectCases({
+      {") a b\nc\ndebugger;", "(debugger_statement)", "Expected an expression, but found ')' @0-1"},
+      {"a b\nif (x) y;", "(if_statement x (expression_statement y) _)",
+       "Expected ';' after the statement, but found 'b' [Add ';' or a line break before it] @2-3"},
+  });
+}
+
+TEST(Statements, RecoveryStopsAtTheEndAfterAScannerError) {
+  // The scanner stops at the very end of the source while recovering; the
+  // recovery must not step past it.
+  Parsed parsed = parse("a b 'unterminated");
+  EXPECT_EQ(parsed.error, ErrorCode::none);
+  EXPECT_EQ(parsed.statements, "");
+  EXPECT_EQ(parsed.diagnostics,
+            "Expected ';' after the statement, but found 'b' [Add ';' or a line break before it] @2-3");
+}
+
+TEST(Statements, LetUsingAndAsyncAsIdentifiers) {
+  expectCases({
+      {"let = 1", stmt("(assignment_expression let 1 =)"), ""},
+      {"let;", stmt("let"), ""},
+      {"using\nx", stmt("using") + " " + stmt("x"), ""},
+      {"using in y", stmt("(binary_expression using y in)"), ""},
+      {"async\nx", stmt("async") + " " + stmt("x"), ""},
+      {"let: x;", "", "Expected ';' after the statement, but found ':' [Add ';' or a line break before it] @3-4"},
+  });
+}
+
+TEST(Statements, SwitchCaseUsingDeclarationIsReported) {
+  // Declarations are parsed elsewhere; here only the clause parser's own
+  // check matters, reached through any using declaration that parses.
+  std::string_view message;
+  Parser p;
+  initParser(p, heapAllocator(), "", 0, ParseOptions{});
+  ASSERT_EQ(formatCaseDeclarationMessage(p, "await using", &message), ErrorCode::none);
+  EXPECT_EQ(message,
+            "'await using' declarations are not allowed in 'case' or 'default' clauses unless contained within a "
+            "block");
+  p.tree.arena.release();
+}
+
+TEST(Expressions, PrecedenceAndAssociativity) {
+  expectCases({
+      {"a - b - c", stmt("(binary_expression (binary_expression a b -) c -)"), ""},
+      {"2 ** 3 ** 2", stmt("(binary_expression 2 (binary_expression 3 2 **) **)"), ""},
+      {"a = b = c", stmt("(assignment_expression a (assignment_expression b c =) =)"), ""},
+      {"a, b, c", stmt("(sequence_expression [a b c])"), ""},
+      {"a + b * c", stmt("(binary_expression a (binary_expression b c *) +)"), ""},
+      {"a * b + c", stmt("(binary_expression (binary_expression a b *) c +)"), ""},
+      {"a < b == c", stmt("(binary_expression (binary_expression a b <) c ==)"), ""},
+      {"a | b ^ c & d", stmt("(binary_expression a (binary_expression b (binary_expression c d &) ^) |)"), ""},
+      {"a << b + c", stmt("(binary_expression a (binary_expression b c +) <<)"), ""},
+      {"a && b || c", stmt("(logical_expression (logical_expression a b &&) c ||)"), ""},
+      {"a || b && c", stmt("(logical_expression a (logical_expression b c &&) ||)"), ""},
+      {"a ?" "? b ?" "? c", stmt("(logical_expression (logical_expression a b ?" "?) c ?" "?)"), ""},
+      {"(a ?" "? b) || c", stmt("(logical_expression (logical_expression a b ?" "?) c ||)"), ""},
+      {"a ? b : c ? d : e", stmt("(conditional_expression a b (conditional_expression c d e))"), ""},
+      {"a ? b = 1 : c = 2",
+       stmt("(conditional_expression a (assignment_expression b 1 =) (assignment_expression c 2 =))"), ""},
+      {"a = b ? c : d", stmt("(assignment_expression a (conditional_expression b c d) =)"), ""},
+      {"a += b -= c", stmt("(assignment_expression a (assignment_expression b c -=) +=)"), ""},
+      {"a ?" "?= b", stmt("(assignment_expression a b ?" "?=)"), ""},
+      {"a in b", stmt("(binary_expression a b in)"), ""},
+      {"a instanceof b", stmt("(binary_expression a b instanceof)"), ""},
+      {"a.b.c", stmt("(member_expression (member_expression a (identifier_name 'b')) (identifier_name 'c'))"), ""},
+      {"a.if", stmt("(member_expression a (identifier_name 'if'))"), ""},
+      {"-x", stmt("(unary_expression x -)"), ""},
+      {"!-~+x", stmt("(unary_expression (unary_expression (unary_expression (unary_expression x +) ~) -) !)"), ""},
+      {"typeof x === void 0", stmt("(binary_expression (unary_expression x typeof) (unary_expression 0 void) ===)"), ""},
+      {"delete a.b", stmt("(unary_expression (member_expression a (identifier_name 'b')) delete)"), ""},
+      {"++a", stmt("(update_expression a ++ prefix)"), ""},
+      {"a--", stmt("(update_expression a --)"), ""},
+      {"++(a)", stmt("(update_expression a ++ prefix)"), ""},
+      {"a.b++", stmt("(update_expression (member_expression a (identifier_name 'b')) ++)"), ""},
+      {"(-x) ** 2", stmt("(binary_expression (unary_expression x -) 2 **)"), ""},
+      {"-(x ** 2)", stmt("(unary_expression (binary_expression x 2 **) -)"), ""},
+      {"#x in obj", stmt("(binary_expression (private_identifier 'x') obj in)"), ""},
+      {"(a, b)", stmt("(sequence_expression [a b])"), ""},
+      {"((x))", stmt("x"), ""},
+      {"x = (1)", stmt("(assignment_expression x 1 =)"), ""},
+  });
+}
+
+TEST(Expressions, ParenthesesKeptOnRequest) {
+  Options keep;
+  keep.keep_parentheses = true;
+  expectCases({
+      {"((x))", stmt("(parenthesized_expression (parenthesized_expression x))"), ""},
+      {"(a, b)", stmt("(parenthesized_expression (sequence_expression [a b]))"), ""},
+      // The target of a compound assignment loses its parentheses...
+      {"(a) += 1", stmt("(assignment_expression a 1 +=)"), ""},
+      // ... and a parenthesised target of `=` becomes the node it encloses.
+      {"(a) = 1", stmt("(assignment_expression a 1 =)"), ""},
+      {"((a)) = 1", stmt("(assignment_expression a 1 =)"), ""},
+      {"++(a)", stmt("(update_expression a ++ prefix)"), ""},
+      {"(a ?" "? b) || c", stmt("(logical_expression (parenthesized_expression (logical_expression a b ?" "?)) c ||)"), ""},
+  },
+              keep);
+}
+
+TEST(Expressions, OperatorDiagnostics) {
+  expectCases({
+      {"a ?" "? b || c", "",
+       "'?" "?' and '||' operations cannot be mixed without parentheses [Wrap one of the operations in parentheses] @0-11"},
+      {"a || b ?" "? c", "",
+       "'||' and '?" "?' operations cannot be mixed without parentheses [Wrap one of the operations in parentheses] @0-11"},
+      {"a ?" "? b && c", "",
+       "'?" "?' and '&&' operations cannot be mixed without parentheses [Wrap one of the operations in parentheses] @0-11"},
+      {"a ?" "? b ?" "? c && d", "",
+       "'?" "?' and '&&' operations cannot be mixed without parentheses [Wrap one of the operations in parentheses] @0-16"},
+      {"-x ** 2", stmt("(binary_expression (unary_expression x -) 2 **)"),
+       "A unary expression with the '-' operator is not allowed in the left-hand side of an exponentiation "
+       "expression [Add parentheses to make the precedence explicit, such as '(-x) ** y' or '-(x ** y)'] @0-2"},
+      {"typeof x ** 2", stmt("(binary_expression (unary_expression x typeof) 2 **)"),
+       "A unary expression with the 'typeof' operator is not allowed in the left-hand side of an exponentiation "
+       "expression [Add parentheses to make the precedence explicit, such as '(typeof x) ** y' or 'typeof (x ** "
+       "y)'] @0-8"},
+      {"a ? b", "", "Expected ':' in the conditional expression, but found end of file [Separate the two branches with ':'] @5-5"},
+      {"a, b,", "", "Expected an expression, but found end of file @5-5"},
+      {"a +", "", "Expected an expression, but found end of file @3-3"},
+      {"1++", "", "The operand of an increment or decrement operator must be a variable or a property access @0-1"},
+      {"++1", "", "The operand of an increment or decrement operator must be a variable or a property access @2-3"},
+      {"1 = 2", stmt("(assignment_expression 1 2 =)"),
+       "The left-hand side of an assignment expression must be a variable or a property access @0-1"},
+      {"a + 1 += 2", stmt("(assignment_expression (binary_expression a 1 +) 2 +=)"),
+       "The left-hand side of an assignment expression must be a variable or a property access @0-5"},
+      {"(a + b) = 1", stmt("(assignment_expression (binary_expression a b +) 1 =)"),
+       "A parenthesized assignment target must be a variable or a property access [Optional chains cannot be "
+       "assigned to, even in parentheses] @1-6"},
+      {"a + b => c", "",
+       "Unexpected token '=>' [An arrow function takes an identifier or a parenthesized parameter list] @0-5"},
+      {"x\n=> y", "", "Line terminator not permitted before arrow [Move '=>' to the line of the parameters] @2-4"},
+      {"a as T", "", "Unexpected token 'as' after the expression [Add an operator, or end the expression with ';'] @2-4"},
+      {"#x", stmt("(private_identifier 'x')"),
+       "Private identifiers are only allowed in class bodies and may only be used as part of a class member "
+       "declaration, property access, or on the left-hand-side of an 'in' expression [Use it as 'this.#name' or "
+       "'#name in obj'] @0-2"},
+      {"a \\u0069n b", stmt("(binary_expression a b in)"),
+       "Keywords cannot contain escape characters [Write the keyword without escapes] @2-9"},
+  });
+}
+
+TEST(Expressions, ParenthesizedLists) {
+  expectCases({
+      {"()", "", "Empty parentheses are only allowed as arrow function parameters [Add '=>' after ')' to make this an arrow function] @0-2"},
+      {"(a,)", "", "A parenthesized expression cannot have a trailing comma [Remove the trailing comma, or add '=>' after ')' to make this an arrow function] @0-4"},
+      {"(a b)", "", "Expected ',' or ')' in the parenthesized expression, but found 'b' [Separate the expressions with ','] @3-4"},
+      {"(a,", "", "Unterminated parenthesized expression [Add ')' to close the expression] @0-1"},
+      {"(a", "", "Expected ',' or ')' in the parenthesized expression, but found end of file [Separate the expressions with ','] @2-2"},
+  });
+}
+
+TEST(Expressions, AwaitInModules) {
+  expectCases({
+      {"await x", stmt("(await_expression x)"), ""},
+      {"await x ** 2", stmt("(binary_expression (await_expression x) 2 **)"),
+       "An 'await' expression is not allowed in the left-hand side of an exponentiation expression [Add "
+       "parentheses to make the precedence explicit, such as '(await x) ** y'] @0-7"},
+      {"(await x) ** 2", stmt("(binary_expression (await_expression x) 2 **)"), ""},
+  },
+              Options{SourceType::module});
+  // In a script `await` is an identifier.
+  expectCases({{"await + 1", stmt("(binary_expression await 1 +)"), ""}});
+}
+
+TEST(Expressions, YieldOnlyWhereAnAssignmentExpressionMayStand) {
+  struct YieldCase {
+    const char* source;
+    const char* statements;
+    const char* diagnostics;
+  };
+  const char* misplaced =
+      "A 'yield' expression is only allowed where an assignment expression may stand [Wrap the 'yield' expression "
+      "in parentheses]";
+  std::vector<YieldCase> cases = {
+      {"yield", "(expression_statement (yield_expression _))", ""},
+      {"yield a", "(expression_statement (yield_expression a))", ""},
+      {"yield\nx", "(expression_statement (yield_expression _)) (expression_statement x)", ""},
+      {"yield* a", "(expression_statement (yield_expression a delegate))", ""},
+      {"yield*\na", "(expression_statement (yield_expression a delegate))", ""},
+      {"yield a, b", "(expression_statement (sequence_expression [(yield_expression a) b]))", ""},
+      {"x = yield a", "(expression_statement (assignment_expression x (yield_expression a) =))", ""},
+      {"a ? yield : yield b",
+       "(expression_statement (conditional_expression a (yield_expression _) (yield_expression b)))", ""},
+      {"yield yield a", "(expression_statement (yield_expression (yield_expression a)))", ""},
+      {"(yield a)", "(expression_statement (parenthesized_expression (yield_expression a)))", ""},
+      {"yield*;", "", "Expected an expression after 'yield*', but found ';' @6-7"},
+  };
+  for (const YieldCase& c : cases) {
+    Parsed parsed = parseInContext(c.source, in_generator);
+    EXPECT_EQ(parsed.statements, c.statements) << c.source;
+    EXPECT_EQ(parsed.diagnostics, c.diagnostics) << c.source;
+  }
+  // Operands of binary and prefix operators are not assignment positions.
+  struct Misplaced {
+    const char* source;
+    const char* span;
+  };
+  for (Misplaced m : {Misplaced{"a < yield b", "@4-9"}, Misplaced{"x || yield", "@5-10"},
+                      Misplaced{"a * yield", "@4-9"}, Misplaced{"!yield", "@1-6"}}) {
+    Parsed parsed = parseInContext(m.source, in_generator);
+    EXPECT_EQ(parsed.diagnostics, std::string(misplaced) + " " + m.span) << m.source;
+  }
+  // Outside a generator `yield` is an identifier.
+  expectCases({{"yield + 1", stmt("(binary_expression yield 1 +)"), ""}});
+  Parsed binding = parseInContext("try {} catch (yield) {}", in_generator);
+  EXPECT_EQ(binding.diagnostics,
+            "'yield' is a reserved word in generators and cannot be used as a binding identifier @14-19");
+}
+
+TEST(Literals, LeafOperands) {
+  expectCases({
+      {"1", stmt("1"), ""},
+      {"0x1F", stmt("(numeric_literal '0x1F' base=1)"), ""},
+      {"0o17", stmt("(numeric_literal '0o17' base=2)"), ""},
+      {"1_000", stmt("1_000"), ""},
+      {"10n", stmt("(bigint_literal '10')"), ""},
+      {"true", stmt("(boolean_literal value)"), ""},
+      {"false", stmt("(boolean_literal)"), ""},
+      {"null", stmt("(null_expression)"), ""},
+      {"this", stmt("(this_expression)"), ""},
+      {"super.x", stmt("(member_expression (super) (identifier_name 'x'))"), ""},
+      {"super;", "",
+       "'super' must be followed by an argument list or member access [Call it as 'super()', or access a member as "
+       "'super.name' or 'super[name]'] @5-6"},
+      {"t\\u0072ue", stmt("(boolean_literal value)"),
+       "Keywords cannot contain escape characters [Write the keyword without escapes] @0-9"},
+      {"\\u0061wait", stmt("await"), ""},
+  });
+}
+
+TEST(Literals, RegularExpressions) {
+  expectCases({
+      {"/[/]/g", stmt("(regexp_literal '[/]' 'g')"), ""},
+      {"/a\\/b/", stmt("(regexp_literal 'a\\/b' '')"), ""},
+      {"a = /=/", stmt("(assignment_expression a (regexp_literal '=' '') =)"), ""},
+      {"/x/dgimsvy", stmt("(regexp_literal 'x' 'dgimsvy')"), ""},
+      {"/x/gg", stmt("(regexp_literal 'x' 'gg')"), "Duplicate regular expression flag 'g' [Remove the repeated flag] @4-5"},
+      {"/x/uv", stmt("(regexp_literal 'x' 'uv')"),
+       "The Unicode (u) flag and the Unicode Sets (v) flag cannot be set simultaneously [Keep only one of the two "
+       "flags] @4-5"},
+      {"/x/uvu", stmt("(regexp_literal 'x' 'uvu')"),
+       "The Unicode (u) flag and the Unicode Sets (v) flag cannot be set simultaneously [Keep only one of the two "
+       "flags] @4-5 | Duplicate regular expression flag 'u' [Remove the repeated flag] @5-6"},
+      {"/x/q1", stmt("(regexp_literal 'x' 'q1')"),
+       "Unknown regular expression flag 'q' [Valid flags are 'd', 'g', 'i', 'm', 's', 'u', 'v', and 'y'] @3-4 | "
+       "Unknown regular expression flag '1' [Valid flags are 'd', 'g', 'i', 'm', 's', 'u', 'v', and 'y'] @4-5"},
+      {"/x/\xC3\xA9", stmt("(regexp_literal 'x' '\xC3\xA9')"),
+       "Unknown regular expression flag '\xC3\xA9' [Valid flags are 'd', 'g', 'i', 'm', 's', 'u', 'v', and 'y'] @3-5"},
+      {"/x/g.y", stmt("(member_expression (regexp_literal 'x' 'g') (identifier_name 'y'))"), ""},
+  });
+  // The two scanner errors give no node; their texts are the lexer's.
+  Parsed unterminated = parse("/a\\");
+  EXPECT_EQ(unterminated.statements, "");
+  EXPECT_NE(unterminated.diagnostics.find("Unterminated regular expression literal"), std::string::npos);
+  Parsed line_break = parse("/a[\n]/");
+  EXPECT_EQ(line_break.statements.find("regexp"), std::string::npos);
+  EXPECT_NE(line_break.diagnostics.find("Line terminators are not allowed in regular expression literals"),
+            std::string::npos);
+}
+
+TEST(Literals, Templates) {
+  expectCases({
+      {"``", stmt("(template_literal [(template_element '' '' tail)] [])"), ""},
+      {"`a`", stmt("(template_literal [(template_element 'a' 'a' tail)] [])"), ""},
+      {"`a${x}b`", stmt("(template_literal [(template_element 'a' 'a') (template_element 'b' 'b' tail)] [x])"), ""},
+      {"`${a}${b}`",
+       stmt("(template_literal [(template_element '' '') (template_element '' '') (template_element '' '' tail)] [a "
+            "b])"),
+       ""},
+      {"`${a, b}`",
+       stmt("(template_literal [(template_element '' '') (template_element '' '' tail)] [(sequence_expression [a "
+            "b])])"),
+       ""},
+      {"`a\\nb`", stmt("(template_literal [(template_element 'a\nb' 'a\\nb' tail)] [])"), ""},
+      {"`\\unicode`", stmt("(template_literal [(template_element '' '\\unicode' tail invalid_escape)] [])"),
+       "Invalid escape sequence in an untagged template literal [Only tagged templates can contain invalid "
+       "escapes] @1-9"},
+      {"`${a", "", "Expected '}' to close the template placeholder, but found end of file @4-4"},
+  });
+}
+
+// Decoded texts are read from the tree directly: the dump shows literals as
+// written.
+TEST(Literals, StringAndIdentifierDecoding) {
+  struct DecodeCase {
+    const char* source;
+    const char* decoded;
+  };
+  for (DecodeCase c : {DecodeCase{"'a\\x41\\101\\u{42}'", "aAAB"}, DecodeCase{"'\\8'", "8"},
+                       DecodeCase{"'a\\\nb'", "ab"},
+                       DecodeCase{"'\\uD83D\\uDE00'", "\xF0\x9F\x98\x80"}, DecodeCase{"'\\uD83D'", "\xED\xA0\xBD"},
+                       DecodeCase{"'\\0'", std::string_view("\0", 1).data()}}) {
+    ParseResult result;
+    // In parentheses, so that the literal is no directive.
+    std::string source = std::string("(") + c.source + ")";
+    parseProgram(result, heapAllocator(), source.data(), source.size(), ParseOptions{});
+    ASSERT_EQ(result.error, ErrorCode::none);
+    const Tree& tree = result.tree;
+    ExtraRange statements = fields::program::statements.get(nodeAt(tree, tree.root));
+    ASSERT_EQ(statements.count, 1u) << c.source;
+    const Node& statement = nodeAt(tree, tree.extra.data[statements.start]);
+    const Node& literal = nodeAt(tree, statement.words[0]);
+    ASSERT_EQ(literal.kind, NodeKind::string_literal) << c.source;
+    std::string_view expected = c.decoded[0] == '\0' ? std::string_view("\0", 1) : std::string_view(c.decoded);
+    EXPECT_EQ(textOf(tree, fields::string_literal::value.get(literal)), expected) << c.source;
+    releaseTree(result.tree);
+  }
+}
+
+TEST(ParseNesting, DeepButAllowed) {
+  std::string blocks = std::string(256, '{') + std::string(256, '}');
+  Parsed parsed = parse(blocks);
+  EXPECT_EQ(parsed.diagnostics, "");
+  EXPECT_EQ(parsed.statements.substr(0, 18), "(block_statement [");
+}
+
+TEST(ParseNesting, TooDeepGivesOneDiagnosticAndAnEmptyProgram) {
+  for (std::string source : {std::string(257, '{') + std::string(257, '}'),
+                             std::string(300, '{') + std::string(300, '}'),
+                             std::string(300, '(') + "a" + std::string(300, ')'),
+                             std::string(300, '!') + "a"}) {
+    ParseResult result;
+    parseProgram(result, heapAllocator(), source.data(), source.size(), ParseOptions{});
+    ASSERT_EQ(result.error, ErrorCode::none);
+    ASSERT_EQ(result.tree.diagnostics.length, 1u) << source.substr(0, 5);
+    EXPECT_EQ(result.tree.diagnostics.data[0].message, "Code is nested too deeply to parse");
+    EXPECT_EQ(dumpStatements(result.tree), "");
+    EXPECT_EQ(result.tree.nodes.count, 1u);
+    releaseTree(result.tree);
+  }
+}
+
+TEST(ParseNesting, LongChainsDoNotNest) {
+  struct Chain {
+    std::string link;
+    uint32_t nodes_per_link;
+  };
+  // `a+a+...`: one identifier and one binary node per link; `a.b.c...`: one
+  // name and one member node per link.
+  for (const Chain& chain : {Chain{"+a", 2}, Chain{".b", 2}}) {
+    std::string source = "a";
+    for (int i = 1; i < 100000; ++i) source += chain.link;
+    ParseResult result;
+    parseProgram(result, heapAllocator(), source.data(), source.size(), ParseOptions{});
+    ASSERT_EQ(result.error, ErrorCode::none);
+    EXPECT_EQ(result.tree.diagnostics.length, 0u);
+    // The first identifier, the links, the statement and the program.
+    EXPECT_EQ(result.tree.nodes.count, 1u + 99999u * chain.nodes_per_link + 2u);
+    releaseTree(result.tree);
+  }
+}
+
+TEST(Speculation, RestoringACheckpointUndoesAnAttempt) {
+  std::string_view source = "a + (b c) + d; e";
+  Parser p;
+  initParser(p, heapAllocator(), source.data(), static_cast<uint32_t>(source.size()), ParseOptions{});
+  startLexer(p, findHashbang(source.data(), static_cast<uint32_t>(source.size())));
+  ASSERT_EQ(readFirstToken(p), ErrorCode::none);
+  p.context_flags = in_generator;
+  Checkpoint checkpoint = takeCheckpoint(p);
+  uint32_t position = p.lexer.position;
+  // The attempt builds nodes, reports a diagnostic and changes the flags.
+  NodeResult attempt = parseExpression(p, precedence_lowest, expression_flags_default);
+  p.context_flags = in_async | in_directive_prologue;
+  EXPECT_FALSE(attempt.present());
+  EXPECT_EQ(p.diagnostics.length, 1u);
+  EXPECT_GT(p.tree.nodes.count, 0u);
+  restoreCheckpoint(p, checkpoint);
+  EXPECT_EQ(p.tree.nodes.count, 0u);
+  EXPECT_EQ(p.diagnostics.length, 0u);
+  EXPECT_EQ(p.lexer.position, position);
+  EXPECT_EQ(p.current.kind, tok::identifier_token);
+  EXPECT_EQ(p.current.start, 0u);
+  EXPECT_EQ(p.context_flags, in_generator);
+  // Parsing again from the checkpoint gives the same result.
+  NodeResult again = parseExpression(p, precedence_lowest, expression_flags_default);
+  EXPECT_FALSE(again.present());
+  EXPECT_EQ(p.diagnostics.length, 1u);
+  p.tree.arena.release();
+}
+
+TEST(StandIns, LaterConstructsReportPlainly) {
+  for (const char* source : {"f()", "a[0]", "new A", "[1]", "({})", "function f() {}", "class A {}", "x => x",
+                             "var x = 1;", "let x = 1;", "for (;;) {}", "import x from 'm';", "export {};"}) {
+    Parsed parsed = parse(source, Options{SourceType::module});
+    EXPECT_EQ(parsed.diagnostics.rfind("Not supported yet: ", 0), 0u) << source << ": " << parsed.diagnostics;
+    EXPECT_EQ(parsed.diagnostics.find('|'), std::string::npos) << source << ": " << parsed.diagnostics;
+  }
+}
+
+}  // namespace
+}  // namespace zelk

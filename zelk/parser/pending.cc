@@ -1,0 +1,108 @@
+// TEMPORARY stand-ins for constructs whose parsers have not landed yet.
+// Each reports one diagnostic that says so plainly ("Not supported yet: ...")
+// and gives no node, so the statement list recovers and the tree never holds
+// a made-up node. The speculative entry points (type arguments after an
+// expression, arrow lookahead) instead fail their attempt silently, which is
+// the correct answer while nothing can be recognised there.
+//
+// Every function here is replaced by the real parser of its construct; this
+// file must be empty (and then deleted) when the parser is complete.
+#include "zelk/parser/grammar.h"
+#include "zelk/parser/typescript.h"
+
+namespace zelk {
+
+// --- call, member and optional-chain suffixes; replaced by the suffix parser.
+NodeResult parseCallArguments(Parser& p, NodeIndex, bool, NodeIndex) { return notSupportedYet(p, "call expressions"); }
+NodeResult parseElementAccess(Parser& p, NodeIndex, bool) { return notSupportedYet(p, "computed member access"); }
+NodeResult parseMemberName(Parser& p) { return notSupportedYet(p, "private names after '.'"); }
+NodeResult parseCallSuffixes(Parser& p, NodeIndex) { return notSupportedYet(p, "optional chains"); }
+NodeResult parseTaggedTemplateExpression(Parser& p, NodeIndex, NodeIndex) {
+  return notSupportedYet(p, "tagged templates");
+}
+
+// --- new and import(); replaced by the new-expression and import-expression parsers.
+NodeResult parseNewExpression(Parser& p) { return notSupportedYet(p, "'new' expressions"); }
+NodeResult parseImportExpression(Parser& p) { return notSupportedYet(p, "import expressions"); }
+
+// --- array and object literals, spreads and destructuring; replaced by the
+// literal parsers and the pattern conversion.
+NodeResult parseSpreadElement(Parser& p) { return notSupportedYet(p, "spread elements"); }
+NodeResult parseObjectExpression(Parser& p) { return notSupportedYet(p, "object literals"); }
+NodeResult parseArrayExpression(Parser& p) { return notSupportedYet(p, "array literals"); }
+NodeResult parseCatchPattern(Parser& p) { return notSupportedYet(p, "destructuring catch parameters"); }
+
+// --- functions, arrows and classes; replaced by the function, arrow and class parsers.
+NodeResult parseFunctionExpression(Parser& p, bool, uint32_t) { return notSupportedYet(p, "function expressions"); }
+NodeResult parseFunctionDeclaration(Parser& p, bool, uint32_t, bool) {
+  return notSupportedYet(p, "function declarations");
+}
+NodeResult parseArrowFromIdentifier(Parser& p, NodeIndex, bool, uint32_t, uint8_t) {
+  return notSupportedYet(p, "arrow functions");
+}
+NodeResult parseArrowFromParenthesizedList(Parser& p, const ParenthesizedList&, uint32_t, uint8_t) {
+  return notSupportedYet(p, "arrow functions");
+}
+NodeResult parseAsyncArrowOrCall(Parser& p, NodeIndex, uint32_t, uint8_t, uint8_t) {
+  return notSupportedYet(p, "async arrow functions and calls of 'async'");
+}
+NodeResult parseParenthesizedArrowFunction(Parser& p, bool, uint32_t, uint8_t, bool) {
+  return notSupportedYet(p, "typed arrow functions");
+}
+uint8_t isParenthesizedArrowStart(Parser&) { return 0; }
+NodeResult tryParseParenthesizedArrowFunction(Parser&, bool, uint32_t, uint8_t) { return NodeResult::absent(); }
+NodeResult tryParseGenericArrowFunction(Parser&, bool, uint32_t, uint8_t) { return NodeResult::absent(); }
+NodeResult parseClassExpression(Parser& p) { return notSupportedYet(p, "class expressions"); }
+NodeResult parseClassDeclaration(Parser& p) { return notSupportedYet(p, "class declarations"); }
+NodeResult parseDecoratedStatement(Parser& p, StatementListKind) { return notSupportedYet(p, "decorators"); }
+NodeResult parseDecoratedClassExpression(Parser& p) { return notSupportedYet(p, "decorators"); }
+
+// --- JSX; replaced by the JSX parser.
+NodeResult parseJsxElementExpression(Parser& p) { return notSupportedYet(p, "JSX elements"); }
+
+// --- declarations, for loops and modules; replaced by the variable, for and
+// import/export parsers.
+NodeResult parseVariableDeclaration(Parser& p, bool, uint32_t, bool) {
+  return notSupportedYet(p, "variable declarations");
+}
+NodeResult parseForStatement(Parser& p) { return notSupportedYet(p, "'for' statements"); }
+NodeResult parseImportStatement(Parser& p, StatementListKind) { return notSupportedYet(p, "import declarations"); }
+NodeResult parseExportStatement(Parser& p, StatementListKind) { return notSupportedYet(p, "export declarations"); }
+
+// --- TypeScript; replaced by the TypeScript parsers.
+NodeResult parseInstantiationExpression(Parser&, NodeIndex) { return NodeResult::absent(); }
+NodeResult parseNonNullExpression(Parser& p, NodeIndex) { return notSupportedYet(p, "non-null assertions"); }
+NodeResult parseTypeAssertion(Parser& p) { return notSupportedYet(p, "type assertions"); }
+NodeResult parseType(Parser& p) { return notSupportedYet(p, "types"); }
+NodeResult parseTypeAnnotation(Parser& p) { return notSupportedYet(p, "type annotations"); }
+NodeResult parseReturnTypeAnnotation(Parser& p) { return notSupportedYet(p, "return type annotations"); }
+NodeResult parseBindingTypeAnnotation(Parser& p, NodeIndex) { return notSupportedYet(p, "type annotations"); }
+IndexResult parseTypeParameters(Parser& p) {
+  NodeResult r = notSupportedYet(p, "type parameters");
+  return IndexResult{node_none, r.error()};
+}
+IndexResult parseTypeArguments(Parser& p) {
+  NodeResult r = notSupportedYet(p, "type arguments");
+  return IndexResult{node_none, r.error()};
+}
+NodeResult tryParseTypeArguments(Parser& p) {
+  NodeResult r = notSupportedYet(p, "type arguments");
+  return r.failed() ? r : NodeResult::node(node_none);
+}
+NodeResult consumeLessThan(Parser& p) { return notSupportedYet(p, "type arguments"); }
+NodeResult parseEntityName(Parser& p) { return notSupportedYet(p, "entity names"); }
+bool isIndexSignatureStart(Parser&) { return false; }
+NodeResult parseIndexSignature(Parser& p, uint32_t, bool, bool) { return notSupportedYet(p, "index signatures"); }
+// A rough guess until the real lookahead lands: the contextual word followed
+// on the same line by a name, a string or `{`.
+bool isTsDeclarationStart(Parser& p) {
+  if (!isTypeScript(p)) return false;
+  Token after = peekToken(p);
+  if (hasLineBreakBefore(after)) return false;
+  return tokenHas(after.kind, k_identifier_like) || after.kind == tok::string_token || after.kind == tok::left_brace;
+}
+NodeResult parseTsDeclaration(Parser& p) { return notSupportedYet(p, "TypeScript declarations"); }
+NodeResult parseTsInterfaceDeclaration(Parser& p, bool, uint32_t) { return notSupportedYet(p, "interfaces"); }
+NodeResult parseImportAlias(Parser& p, uint32_t, bool) { return notSupportedYet(p, "import aliases"); }
+
+}  // namespace zelk

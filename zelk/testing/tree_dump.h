@@ -1,0 +1,26 @@
+// Test-only text forms of a Tree, so that parser tests are tables of
+// (source -> dump, diagnostics). Not part of the library.
+#pragma once
+
+#include <string>
+
+#include "zelk/tree/tree.h"
+
+namespace zelk::testing {
+
+/// An S-expression of the node and everything under it:
+///   a                      identifier_reference (its name)
+///   1  "s"                 numeric and string literals (as written)
+///   (kind field ...)       anything else, fields in payload order: children,
+///                          lists as [..], texts as '..', `_` for no node;
+///                          operators by spelling; other byte fields only when
+///                          set, as `name` (flag) or `name=value`
+std::string dumpNode(const Tree& tree, NodeIndex index);
+
+/// The root program's statements, dumped one by one and joined with " ".
+std::string dumpStatements(const Tree& tree);
+
+/// Every diagnostic as "message [hint] @start-end", joined with " | ".
+std::string dumpDiagnostics(const Tree& tree);
+
+}  // namespace zelk::testing
