@@ -1,15 +1,14 @@
 #!/usr/bin/env bash
-# Runs every benchmark binary of the bench build (make bench builds it).
-# Extra arguments go to each binary, e.g. --benchmark_filter=Lex.
+# Runs the benchmarks of the bench build (make bench): "parse" through the
+# addon from Node.js, then every stage benchmark binary. Arguments go to
+# bench/parse.js; BENCH_ARGS goes to the stage benchmarks (for example
+# BENCH_ARGS=--benchmark_filter=Lex).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+ZELK_ADDON="$PWD/build-bench/libzelk.node" node bench/parse.js "$@"
 shopt -s nullglob
-binaries=(build-bench/bench/*_bench)
-if [ ${#binaries[@]} -eq 0 ]; then
-  echo "bench: no benchmark binaries in build-bench/bench (run make bench)" >&2
-  exit 1
-fi
-for b in "${binaries[@]}"; do
+for b in build-bench/bench/*_bench; do
   echo "== ${b##*/}"
-  "$b" "$@"
+  # shellcheck disable=SC2086
+  "$b" ${BENCH_ARGS:-}
 done
