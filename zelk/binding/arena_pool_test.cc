@@ -14,6 +14,7 @@ namespace {
 // A heap child that counts live bytes and can refuse resizing or allocating.
 struct CountingChild {
   size_t live = 0;
+  int allocs = 0;
   bool refuse_resize = false;
   bool refuse_alloc = false;
 
@@ -21,6 +22,7 @@ struct CountingChild {
     auto* self = static_cast<CountingChild*>(ctx);
     if (self->refuse_alloc) return nullptr;
     self->live += size;
+    self->allocs++;
     return std::malloc(size);
   }
   static bool resize(void* ctx, void*, size_t old_size, size_t new_size) {
@@ -107,17 +109,29 @@ TEST(ArenaLarge, MostRecentLargeRequestGrowsInPlaceThroughThePages) {
 }
 
 TEST(ArenaLarge, TheKeptBlockServesTheNextCallsLargeRequests) {
+  // Each call copies a text twice and then asks for more than the budget
+  // keeps. The copies must land in the same kept block every time: fresh
+  // pages cost a fault each, which is most of a large call.
   CountingChild child;
   Arena arena(child.allocator());
   const size_t MiB = size_t{1} << 20;
-  for (int call = 0; call < 3; ++call) {
-    size_t before = child.live;
+  const size_t budget = 16 * MiB;
+  for (int call = 0; call < 4; ++call) {
+    int before = child.allocs;
     ASSERT_NE(arena.alloc(2 * MiB, 16), nullptr);  // a UTF-16 copy
     ASSERT_NE(arena.alloc(3 * MiB, 1), nullptr);   // its UTF-8 form
     if (call > 0) {
-      EXPECT_EQ(child.live, before) << "call " << call << " needed new blocks";
+      EXPECT_EQ(child.allocs, before) << "call " << call << ": the copies needed new blocks";
     }
-    arena.reset(128 * MiB);
+    ASSERT_NE(arena.alloc(20 * MiB, 8), nullptr);  // a presized node store
+    ASSERT_NE(arena.alloc(2 * MiB, 8), nullptr);
+    int before_reset = child.allocs;
+    arena.reset(budget);
+    EXPECT_LE(arena.capacity(), budget);
+    // The first reset builds the kept block; from then on it is reused as is.
+    if (call > 0) {
+      EXPECT_EQ(child.allocs, before_reset) << "call " << call << ": reset mapped a new block";
+    }
   }
   arena.release();
   EXPECT_EQ(child.live, 0u);
