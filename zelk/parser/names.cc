@@ -39,7 +39,7 @@ Token tokenAt(Parser& p, TokenKind kind, uint32_t start, uint32_t end) {
 
 ErrorCode checkName(Parser& p, TokenKind kind, uint32_t start, uint32_t end, const NameMessages& m) {
   Span span{start, end};
-  if (!tokenHas(kind, k_identifier_like)) return reportExpectedHere(p, kExpectedIdentifier, kIdentifierHint);
+  if (!tokenHas(kind, k_identifier_like)) return reportExpected(p, span, kExpectedIdentifier, Hint{kIdentifierHint});
   if (tokenHas(kind, k_reserved)) {
     std::string_view description, message;
     if (ErrorCode e = describe(p, tokenAt(p, kind, start, end), &description); e != ErrorCode::none) return e;
