@@ -144,10 +144,8 @@ NodeResult parseIdentifierName(Parser& p) {
   Token t = current(p);
   StringRef name;
   if (ErrorCode e = identifierText(p, t, &name); e != ErrorCode::none) return NodeResult::failure(e);
-  NodeResult node = emit(p, NodeDraft(NodeKind::identifier_name).text(0, name), spanOf(t));
-  if (!node.present()) return node;
   if (Stepped s = next(p); !s.ok()) return s.result();
-  return node;
+  return emit(p, NodeDraft(NodeKind::identifier_name).text(0, name), spanOf(t));
 }
 
 NodeResult parseNameAfterDot(Parser& p) {
@@ -159,7 +157,14 @@ NodeResult parseNameAfterDot(Parser& p) {
     }
     return NodeResult::absent();
   }
-  return parseIdentifierName(p);
+  // Appended before advancing, unlike parseIdentifierName.
+  Token t = current(p);
+  StringRef name;
+  if (ErrorCode e = identifierText(p, t, &name); e != ErrorCode::none) return NodeResult::failure(e);
+  NodeResult node = emit(p, NodeDraft(NodeKind::identifier_name).text(0, name), spanOf(t));
+  if (!node.present()) return node;
+  if (Stepped s = next(p); !s.ok()) return s.result();
+  return node;
 }
 
 NodeResult parseQualifiedNameRest(Parser& p, NodeIndex left) {

@@ -764,6 +764,76 @@ TEST(Speculation, RestoringACheckpointUndoesAnAttempt) {
   p.tree.arena.release();
 }
 
+TEST(Names, QualifiedNames) {
+  struct NameCase {
+    const char* source;
+    const char* dump;
+    const char* diagnostics;
+  };
+  for (NameCase c : {NameCase{"a.b.c", "(ts_qualified_name (ts_qualified_name a (identifier_name 'b')) (identifier_name 'c'))", ""},
+                     NameCase{"a", "a", ""},
+                     NameCase{"a.(", "", "Expected an identifier after '.', but found '(' [Follow each '.' in a qualified name with an identifier] @2-3"}}) {
+    std::string_view source = c.source;
+    Parser p;
+    initParser(p, heapAllocator(), source.data(), static_cast<uint32_t>(source.size()), ParseOptions{});
+    startLexer(p, findHashbang(source.data(), static_cast<uint32_t>(source.size())));
+    ASSERT_EQ(readFirstToken(p), ErrorCode::none);
+    NodeResult left = parseIdentifierReferenceToken(p);
+    ASSERT_TRUE(left.present());
+    NodeResult name = parseQualifiedNameRest(p, left.index());
+    EXPECT_EQ(name.present() ? dumpNode(p.tree, name.index()) : "", c.dump) << c.source;
+    p.tree.diagnostics = p.diagnostics;
+    EXPECT_EQ(dumpDiagnostics(p.tree), c.diagnostics) << c.source;
+    p.tree.arena.release();
+  }
+}
+
+TEST(Names, ChecksReportAtTheCheckedToken) {
+  std::string_view source = "x";
+  Parser p;
+  initParser(p, heapAllocator(), source.data(), static_cast<uint32_t>(source.size()), toParseOptions(Options{SourceType::module}));
+  startLexer(p, findHashbang(source.data(), 1));
+  ASSERT_EQ(readFirstToken(p), ErrorCode::none);
+  ASSERT_EQ(checkIdentifierReference(p, tok::kw_class, 10, 15), ErrorCode::none);
+  ASSERT_EQ(checkBindingIdentifier(p, tok::kw_await, 20, 25), ErrorCode::none);
+  ASSERT_EQ(checkIdentifierReference(p, tok::left_paren, 30, 31), ErrorCode::none);
+  ASSERT_EQ(checkBindingIdentifier(p, tok::kw_let, 40, 43), ErrorCode::none);  // strict-only words pass here
+  p.tree.diagnostics = p.diagnostics;
+  EXPECT_EQ(dumpDiagnostics(p.tree),
+            "'class' is a reserved word and cannot be used as an identifier @10-15 | "
+            "'await' is a reserved word in async functions and modules and cannot be used as a binding identifier "
+            "@20-25 | Expected an identifier, but found 'x' [Identifiers start with a letter, '_', or '$'] @30-31");
+  p.tree.arena.release();
+}
+
+TEST(Languages, TypeScriptAndJsxOperandsAndOperators) {
+  Options ts{SourceType::script, Language::ts};
+  Options tsx{SourceType::script, Language::tsx};
+  Options jsx{SourceType::script, Language::jsx};
+  // `<` after an expression stays an operator while no type arguments can
+  // be read there.
+  expectCases({{"a < b", stmt("(binary_expression a b <)"), ""},
+               {"type = 1", stmt("(assignment_expression type 1 =)"), ""},
+               {"x\n!y", stmt("x") + " " + stmt("(unary_expression y !)"), ""}},
+              ts);
+  struct LanguageCase {
+    const char* source;
+    Options options;
+    const char* diagnostic_start;
+  };
+  for (const LanguageCase& c : {LanguageCase{"<T>x", ts, "Not supported yet: type assertions"},
+                                LanguageCase{"<div/>", tsx, "Not supported yet: JSX elements"},
+                                LanguageCase{"<div/>", jsx, "Not supported yet: JSX elements"},
+                                LanguageCase{"<div/>", Options{}, "Expected an expression, but found '<'"},
+                                LanguageCase{"a as T", ts, "Not supported yet: types"},
+                                LanguageCase{"a!", ts, "Not supported yet: non-null assertions"},
+                                LanguageCase{"type T = 1", ts, "Not supported yet: TypeScript declarations"},
+                                LanguageCase{"const enum E {}", ts, "Not supported yet: TypeScript declarations"}}) {
+    Parsed parsed = parse(c.source, c.options);
+    EXPECT_EQ(parsed.diagnostics.rfind(c.diagnostic_start, 0), 0u) << c.source << ": " << parsed.diagnostics;
+  }
+}
+
 TEST(StandIns, LaterConstructsReportPlainly) {
   for (const char* source : {"f()", "a[0]", "new A", "[1]", "({})", "function f() {}", "class A {}", "x => x",
                              "var x = 1;", "let x = 1;", "for (;;) {}", "import x from 'm';", "export {};"}) {
