@@ -28,12 +28,11 @@ constexpr NameMessages kBindingMessages{
     "'yield' is a reserved word in generators and cannot be used as a binding identifier",
 };
 
-Token tokenAt(Parser& p, TokenKind kind, uint32_t start, uint32_t end) {
+Token tokenAt(TokenKind kind, uint32_t start, uint32_t end) {
   Token t{};
   t.kind = kind;
   t.start = start;
   t.end = end;
-  (void)p;
   return t;
 }
 
@@ -42,7 +41,7 @@ ErrorCode checkName(Parser& p, TokenKind kind, uint32_t start, uint32_t end, con
   if (!tokenHas(kind, k_identifier_like)) return reportExpected(p, span, kExpectedIdentifier, Hint{kIdentifierHint});
   if (tokenHas(kind, k_reserved)) {
     std::string_view description, message;
-    if (ErrorCode e = describe(p, tokenAt(p, kind, start, end), &description); e != ErrorCode::none) return e;
+    if (ErrorCode e = describe(p, tokenAt(kind, start, end), &description); e != ErrorCode::none) return e;
     if (ErrorCode e = joinText(p, &message, {description, m.reserved_suffix}); e != ErrorCode::none) return e;
     return report(p, span, message);
   }

@@ -558,6 +558,20 @@ TEST(Literals, Templates) {
   });
 }
 
+TEST(Literals, TaggedTemplatePartsKeepInvalidEscapesSilently) {
+  std::string_view source = "`\\unicode`";
+  Parser p;
+  initParser(p, heapAllocator(), source.data(), static_cast<uint32_t>(source.size()), ParseOptions{});
+  startLexer(p, findHashbang(source.data(), static_cast<uint32_t>(source.size())));
+  ASSERT_EQ(readFirstToken(p), ErrorCode::none);
+  NodeResult literal = parseNoSubstitutionTemplate(p, 1);
+  ASSERT_TRUE(literal.present());
+  EXPECT_EQ(p.diagnostics.length, 0u);
+  EXPECT_EQ(dumpNode(p.tree, literal.index()),
+            "(template_literal [(template_element '' '\\unicode' tail invalid_escape)] [])");
+  p.tree.arena.release();
+}
+
 // Decoded texts are read from the tree directly: the dump shows literals as
 // written.
 TEST(Literals, StringAndIdentifierDecoding) {
