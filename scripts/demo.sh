@@ -12,6 +12,9 @@ const fns = Object.keys(zelk);
 console.log("exports:", fns.length ? fns.join(", ") : "(none yet)");
 '
 
+bold "libzelk: parse() on examples/hello.js and examples/shapes.ts"
+node zelk/js/demo.js examples/hello.js examples/shapes.ts
+
 bold "belvik: linting examples/monorepo"
 build/belvik examples/monorepo
 echo "(exit status $?)"

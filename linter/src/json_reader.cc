@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <unordered_map>
 #include <vector>
 
 #include "utf8.h"
@@ -484,6 +485,7 @@ ReadResult<JsonValue> JsonReader::parse_value(bool keep_duplicates) {
       if (auto s = enter(); !s) return raise(s.error());
       eat();
       JsonObject object;
+      std::unordered_map<std::string, size_t> positions;
       bool first = true;
       ReadStatus inner;
       for (;;) {
@@ -510,8 +512,14 @@ ReadResult<JsonValue> JsonReader::parse_value(bool keep_duplicates) {
         }
         if (keep_duplicates) {
           object.append(std::move(*key), std::move(*value));
+          continue;
+        }
+        // An index of the keys keeps large objects linear to read.
+        auto [at, added] = positions.try_emplace(*key, object.size());
+        if (added) {
+          object.append(std::move(*key), std::move(*value));
         } else {
-          object.set(std::move(*key), std::move(*value));
+          object.members()[at->second].value = std::move(*value);
         }
       }
       leave();
@@ -659,7 +667,7 @@ ReadError JsonReader::peek_invalid_type(std::string_view expected) {
       eat();
       auto s = parse_str();
       if (!s) return s.error();
-      err = invalid_type("string " + quoted(*s), expected);
+      err = invalid_type("string " + belvik::quoted(*s), expected);
       break;
     }
     case '[': err = invalid_type("sequence", expected); break;

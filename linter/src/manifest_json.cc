@@ -5,6 +5,7 @@
 // devEngines.packageManager) are read once into a neutral tree and each form
 // is tried on it in turn.
 #include <span>
+#include <unordered_map>
 
 #include "json_reader.h"
 #include "manifest.h"
@@ -122,6 +123,7 @@ ReadResult<DependencyMap> read_dependency_map(JsonReader& r) {
   if (!peek) return raise(r.peek_error("EOF while parsing a value"));
   if (*peek != '{') return raise(r.peek_invalid_type("a map"));
   DependencyMap map;
+  std::unordered_map<std::string, size_t> positions;
   ReadStatus s = read_container(r, false, [&]() -> ReadStatus {
     bool first = true;
     for (;;) {
@@ -135,15 +137,12 @@ ReadResult<DependencyMap> read_dependency_map(JsonReader& r) {
       auto value = read_string(r);
       if (!value) return raise(value.error());
       // A repeated name keeps its first position and takes the last value.
-      bool found = false;
-      for (DependencyEntry& e : map) {
-        if (e.name == *key) {
-          e.version = std::move(*value);
-          found = true;
-          break;
-        }
+      auto [at, added] = positions.try_emplace(*key, map.size());
+      if (added) {
+        map.push_back(DependencyEntry{std::move(*key), std::move(*value)});
+      } else {
+        map[at->second].version = std::move(*value);
       }
-      if (!found) map.push_back(DependencyEntry{std::move(*key), std::move(*value)});
     }
   });
   if (!s) return raise(s.error());

@@ -109,6 +109,16 @@ TEST(JsonReader, RepeatedKeyKeepsFirstPositionAndLastValue) {
   EXPECT_EQ(o.members()[1].key, "b");
 }
 
+TEST(JsonReader, LargeObjectsReadInLinearTime) {
+  std::string text = "{";
+  for (int i = 0; i < 100000; ++i) text += (i ? ",\"k" : "\"k") + std::to_string(i) + "\":" + std::to_string(i);
+  text += ",\"k0\":true}";
+  auto v = parse_json(text);
+  ASSERT_TRUE(v);
+  EXPECT_EQ(v->as_object().size(), 100000u);
+  EXPECT_TRUE(v->as_object().members()[0].value.as_bool());
+}
+
 std::string keys(const JsonObject& o) {
   std::string out;
   for (const JsonMember& m : o) out += m.key;

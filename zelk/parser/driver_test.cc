@@ -156,7 +156,7 @@ TEST(ProgramNode, IsLastAndTheRoot) {
   TestParser t("#!node\nx", options(SourceType::module, Language::js, 1));
   Parser& p = t.parser();
   NodeIndex x = appendNode(p, Node{{7, 8}, NodeKind::identifier_reference}, {7, 8}).index();
-  NodeIndex statement = appendNode(p, Node{{x}, NodeKind::expression_statement}, {7, 8}).index();
+  NodeIndex statement = appendNode(p, NodeKind::expression_statement, {x}, Span{7, 8}).index();
   ASSERT_EQ(pushScratch(p, statement_stack, statement), ErrorCode::none);
   ListResult statements = copyToExtra(p, statement_stack, 0, 1);
   ASSERT_EQ(reportDiagnostic(p, {0, 1}, "something", no_hint), ErrorCode::none);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 
 #include "zelk/lexer/lexer.h"
 #include "zelk/lexer/token.h"
@@ -116,6 +117,18 @@ inline NodeResult appendNode(Parser& parser, const Node& node, Span span) {
 /// Appends a node of a kind without payload.
 inline NodeResult appendNode(Parser& parser, NodeKind kind, Span span) {
   return appendNode(parser.tree, makeNode(kind), span);
+}
+
+/// Appends a node whose leading payload words are given in order (the rest
+/// 0): appendNode(p, NodeKind::expression_statement, {expression}, span).
+inline NodeResult appendNode(Parser& parser, NodeKind kind, std::initializer_list<uint32_t> words, Span span) {
+  Node node = makeNode(kind);
+  uint32_t i = 0;
+  for (uint32_t w : words) {
+    if (i == payload_word_count) break;
+    node.words[i++] = w;
+  }
+  return appendNode(parser.tree, node, span);
 }
 
 inline Node& nodeAt(Parser& parser, NodeIndex index) { return parser.tree.nodes.nodes[index]; }

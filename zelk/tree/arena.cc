@@ -2,6 +2,7 @@
 #include "zelk/tree/arena.h"
 
 #include <cstdlib>
+#include <initializer_list>
 #include <new>
 
 namespace zelk {
@@ -52,28 +53,50 @@ Arena::Block* Arena::newBlock(size_t min_usable) {
   return b;
 }
 
+void* Arena::take(Block* b, size_t offset, size_t size) {
+  b->used = offset + size;
+  last_block_ = b;
+  last_ = blockData(b) + offset;
+  last_size_ = size;
+  return blockData(b) + offset;
+}
+
 void* Arena::alloc(size_t size, size_t align) {
   if (child_.vtable == nullptr) return nullptr;
   if (align == 0) align = 1;
+  if (size >= kLargeRequest) return allocLarge(size, align);
   Block* b = head_;
   if (b != nullptr) {
     uintptr_t base = reinterpret_cast<uintptr_t>(blockData(b));
     size_t offset = alignUp(base + b->used, align) - base;
-    if (offset <= b->size - kHeader && size <= b->size - kHeader - offset) {
-      b->used = offset + size;
-      last_ = blockData(b) + offset;
-      last_size_ = size;
-      return blockData(b) + offset;
-    }
+    if (offset <= b->size - kHeader && size <= b->size - kHeader - offset) return take(b, offset, size);
   }
   b = newBlock(size + align);
   if (b == nullptr) return nullptr;
   uintptr_t base = reinterpret_cast<uintptr_t>(blockData(b));
-  size_t offset = alignUp(base, align) - base;
-  b->used = offset + size;
-  last_ = blockData(b) + offset;
-  last_size_ = size;
-  return blockData(b) + offset;
+  return take(b, alignUp(base, align) - base, size);
+}
+
+void* Arena::allocLarge(size_t size, size_t align) {
+  // Large requests share the newest large block while they fit, so the one
+  // block that reset() keeps serves all of the next call's large requests.
+  Block* b = large_;
+  if (b != nullptr) {
+    uintptr_t base = reinterpret_cast<uintptr_t>(blockData(b));
+    size_t offset = alignUp(base + b->used, align) - base;
+    if (offset <= b->size - kHeader && size <= b->size - kHeader - offset) return take(b, offset, size);
+  }
+  if (size > SIZE_MAX - kHeader - align) return nullptr;
+  size_t want = kHeader + size + align;
+  void* mem = child_.alloc(want, alignof(std::max_align_t));
+  if (mem == nullptr) return nullptr;
+  b = static_cast<Block*>(mem);
+  b->prev = large_;
+  b->size = want;
+  b->used = 0;
+  large_ = b;
+  uintptr_t base = reinterpret_cast<uintptr_t>(blockData(b));
+  return take(b, alignUp(base, align) - base, size);
 }
 
 bool Arena::isMostRecent(const void* ptr, size_t size) const {
@@ -81,57 +104,98 @@ bool Arena::isMostRecent(const void* ptr, size_t size) const {
 }
 
 bool Arena::resizeInPlace(void* ptr, size_t old_size, size_t new_size) {
-  if (!isMostRecent(ptr, old_size) || head_ == nullptr) return false;
-  size_t offset = static_cast<size_t>(static_cast<char*>(ptr) - blockData(head_));
-  if (new_size > head_->size - kHeader - offset) return false;
-  head_->used = offset + new_size;
+  if (!isMostRecent(ptr, old_size) || last_block_ == nullptr) return false;
+  Block* b = last_block_;
+  size_t offset = static_cast<size_t>(static_cast<char*>(ptr) - blockData(b));
+  if (new_size <= b->size - kHeader - offset) {
+    b->used = offset + new_size;
+    last_size_ = new_size;
+    return true;
+  }
+  // The most recent request ends its large block, so the block may grow
+  // where it lies.
+  if (b != large_ || new_size > SIZE_MAX - kHeader - offset) return false;
+  size_t want = kHeader + offset + new_size;
+  if (!child_.resize(b, b->size, want)) return false;
+  b->size = want;
+  b->used = offset + new_size;
   last_size_ = new_size;
   return true;
 }
 
 void Arena::freeLast(void* ptr, size_t size) {
-  if (!isMostRecent(ptr, size) || head_ == nullptr) return;
-  head_->used = static_cast<size_t>(static_cast<char*>(ptr) - blockData(head_));
+  if (!isMostRecent(ptr, size) || last_block_ == nullptr) return;
+  last_block_->used = static_cast<size_t>(static_cast<char*>(ptr) - blockData(last_block_));
   last_ = nullptr;
   last_size_ = 0;
 }
 
 void Arena::release() {
-  Block* b = head_;
-  while (b != nullptr) {
-    Block* prev = b->prev;
-    child_.free(b, b->size);
-    b = prev;
+  for (Block* list : {head_, large_}) {
+    Block* b = list;
+    while (b != nullptr) {
+      Block* prev = b->prev;
+      child_.free(b, b->size);
+      b = prev;
+    }
   }
   head_ = nullptr;
+  large_ = nullptr;
+  last_block_ = nullptr;
   last_ = nullptr;
   last_size_ = 0;
 }
 
-void Arena::reset(size_t retain) {
-  if (head_ == nullptr) return;
-  Block* keep = head_;
-  Block* b = keep->prev;
+Arena::Block* Arena::resetList(Block* newest, size_t keep) {
+  if (newest == nullptr) return nullptr;
+  // Keep the newest block: bump blocks double, so it is the largest.
+  Block* b = newest->prev;
   while (b != nullptr) {
     Block* prev = b->prev;
     child_.free(b, b->size);
     b = prev;
   }
-  keep->prev = nullptr;
-  keep->used = 0;
-  head_ = keep;
-  last_ = nullptr;
-  last_size_ = 0;
-  if (keep->size - kHeader > retain) {
-    child_.free(keep, keep->size);
-    head_ = nullptr;
+  newest->prev = nullptr;
+  newest->used = 0;
+  keep &= ~size_t{1};
+  if (keep == 0) {
+    child_.free(newest, newest->size);
+    return nullptr;
   }
+  size_t want = keep + kHeader;
+  if (newest->size == want) return newest;
+  if (child_.resize(newest, newest->size, want)) {
+    newest->size = want;
+    return newest;
+  }
+  void* mem = child_.alloc(want, alignof(std::max_align_t));
+  if (mem == nullptr) return newest;
+  child_.free(newest, newest->size);
+  Block* fresh = static_cast<Block*>(mem);
+  fresh->prev = nullptr;
+  fresh->size = want;
+  fresh->used = 0;
+  return fresh;
 }
 
-size_t Arena::capacity() const {
+void Arena::reset(size_t budget) {
+  size_t bump = listCapacity(head_);
+  size_t keep_bump = bump < budget ? bump : budget;
+  size_t large = listCapacity(large_);
+  size_t keep_large = large < budget - keep_bump ? large : budget - keep_bump;
+  head_ = resetList(head_, keep_bump);
+  large_ = resetList(large_, keep_large);
+  last_block_ = nullptr;
+  last_ = nullptr;
+  last_size_ = 0;
+}
+
+size_t Arena::listCapacity(const Block* newest) {
   size_t total = 0;
-  for (Block* b = head_; b != nullptr; b = b->prev) total += b->size - kHeader;
+  for (const Block* b = newest; b != nullptr; b = b->prev) total += b->size - kHeader;
   return total;
 }
+
+size_t Arena::capacity() const { return listCapacity(head_) + listCapacity(large_); }
 
 }  // namespace zelk

@@ -2,6 +2,10 @@
 // Arena takes its blocks from a child Allocator (the call's arena, the page
 // allocator, or a test allocator that fails on demand). Nothing is freed
 // piecemeal except the most recent allocation, which the Arena takes back.
+// An Arena keeps two block lists: bump blocks for ordinary requests and large
+// blocks for requests of 1 MiB or more, so a big text copy neither wastes the
+// rest of a bump block nor forces the next bump block to double past it, and
+// the most recent large request can grow in place.
 #pragma once
 
 #include <cstddef>
@@ -46,9 +50,13 @@ class Arena {
   Arena& operator=(Arena&& other) noexcept {
     child_ = other.child_;
     head_ = other.head_;
+    large_ = other.large_;
+    last_block_ = other.last_block_;
     last_ = other.last_;
     last_size_ = other.last_size_;
     other.head_ = nullptr;
+    other.large_ = nullptr;
+    other.last_block_ = nullptr;
     other.last_ = nullptr;
     other.last_size_ = 0;
     return *this;
@@ -74,12 +82,21 @@ class Arena {
   /// Gives every block back to the child allocator.
   void release();
 
-  /// Keeps the newest block (up to retain bytes of capacity), frees the rest
-  /// and empties the arena.
-  void reset(size_t retain);
+  /// Empties the arena, keeping at most `budget` bytes of block capacity for
+  /// reuse: the bump list keeps min(its capacity, budget), the large list
+  /// min(its capacity, what is left), each as one block (lowest bit of the
+  /// amount cleared). Never fails: when the child cannot resize or allocate,
+  /// the newest block is kept as it is.
+  void reset(size_t budget);
 
   /// Total capacity of the blocks held, headers excluded.
   size_t capacity() const;
+  /// The same for the bump list and the large list on their own.
+  size_t bumpCapacity() const { return listCapacity(head_); }
+  size_t largeCapacity() const { return listCapacity(large_); }
+
+  /// Requests of at least this many bytes go to the large list.
+  static constexpr size_t kLargeRequest = size_t{1} << 20;
 
   Allocator child() const { return child_; }
 
@@ -96,10 +113,16 @@ class Arena {
   static constexpr size_t kMinBlock = 16 * 1024;
 
   Block* newBlock(size_t min_usable);
+  void* allocLarge(size_t size, size_t align);
+  void* take(Block* b, size_t offset, size_t size);
+  Block* resetList(Block* newest, size_t keep);
+  static size_t listCapacity(const Block* newest);
   static char* blockData(Block* b) { return reinterpret_cast<char*>(b) + kHeader; }
 
   Allocator child_{};
-  Block* head_ = nullptr;  // newest block
+  Block* head_ = nullptr;        // newest bump block
+  Block* large_ = nullptr;       // newest dedicated block
+  Block* last_block_ = nullptr;  // the block holding last_
   const void* last_ = nullptr;
   size_t last_size_ = 0;
 };

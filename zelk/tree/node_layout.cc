@@ -22,7 +22,8 @@ constexpr bool layoutIsConsistent() {
         case FieldForm::list:
         case FieldForm::text: {
           uint32_t words = field.form == FieldForm::child ? 1 : 2;
-          if (field.position + words > payload_word_count) return false;
+          // The transfer format carries words 0-8 only.
+          if (field.position + words > payload_word_count - 1) return false;
           for (uint32_t w = field.position; w < field.position + words; ++w) {
             if ((words_used >> w) & 1) return false;
             words_used |= uint64_t{1} << w;

@@ -1,0 +1,55 @@
+// The call arenas kept between calls. Every call of a JavaScript function
+// takes one state at its start and gives it back at its end; the pool is the
+// only mutable state that calls on different threads share.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+
+#include "zelk/tree/arena.h"
+
+namespace zelk {
+
+/// One call arena, alone in a page of its own; its blocks come from the page
+/// allocator.
+struct ArenaState {
+  Arena arena;
+};
+
+/// A stack of up to 64 idle states behind a one-byte spin lock. Zero
+/// initialised, never torn down.
+struct ArenaPool {
+  static constexpr uint32_t kSlots = 64;
+  static constexpr int kLockAttempts = 1024;
+  /// Block capacity a state keeps when it goes back to the pool.
+  static constexpr size_t kRetention = size_t{128} << 20;
+
+  uint32_t count = 0;  // guarded by lock
+  std::atomic<uint8_t> lock{0};
+  ArenaState* slots[kSlots] = {};
+
+  /// The state pushed last, or a fresh one when the pool is empty or busy;
+  /// nullptr when no fresh page can be mapped.
+  ArenaState* take();
+
+  /// Resets the state's arena to the retention budget and keeps it, or
+  /// destroys it when the pool is full or its lock stays busy.
+  void release(ArenaState* state);
+
+  bool tryLock();
+  void unlock() { lock.store(0, std::memory_order_release); }
+};
+
+/// The pool the JavaScript functions share.
+extern ArenaPool g_arena_pool;
+
+/// A state that belongs to no pool; nullptr when the page cannot be mapped.
+ArenaState* createArenaState();
+/// Frees the state's blocks and unmaps its page.
+void destroyArenaState(ArenaState* state);
+
+/// What each call does last: g_arena_pool.release(state).
+void releaseArena(ArenaState* state);
+
+}  // namespace zelk

@@ -1,0 +1,191 @@
+// The call arena's reset with a retention budget, and the pool of states.
+#include "zelk/binding/arena_pool.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "zelk/binding/page_memory.h"
+
+namespace zelk {
+namespace {
+
+// A heap child that counts live bytes and can refuse resizing or allocating.
+struct CountingChild {
+  size_t live = 0;
+  bool refuse_resize = false;
+  bool refuse_alloc = false;
+
+  static void* alloc(void* ctx, size_t size, size_t) {
+    auto* self = static_cast<CountingChild*>(ctx);
+    if (self->refuse_alloc) return nullptr;
+    self->live += size;
+    return std::malloc(size);
+  }
+  static bool resize(void* ctx, void*, size_t old_size, size_t new_size) {
+    auto* self = static_cast<CountingChild*>(ctx);
+    if (self->refuse_resize || new_size > old_size) return false;
+    self->live -= old_size - new_size;
+    return true;
+  }
+  static void free(void* ctx, void* ptr, size_t size) {
+    static_cast<CountingChild*>(ctx)->live -= size;
+    std::free(ptr);
+  }
+  static constexpr AllocatorVTable kVTable = {alloc, resize, free};
+  Allocator allocator() { return Allocator{this, &kVTable}; }
+};
+
+TEST(ArenaReset, BudgetGoesToTheBumpListFirstThenTheLargeList) {
+  struct Case {
+    size_t small_total;  // bytes requested in 4 KiB pieces
+    size_t large;        // one large request, 0 for none
+    size_t budget;
+    size_t bump_kept_max;
+    size_t large_kept_max;
+  };
+  const size_t MiB = size_t{1} << 20;
+  const Case cases[] = {
+      {0, 0, 128 * MiB, 0, 0},
+      {64 * 1024, 0, 128 * MiB, 128 * MiB, 0},
+      {64 * 1024, 3 * MiB, 128 * MiB, 128 * MiB, 4 * MiB},
+      {64 * 1024, 3 * MiB, 16 * 1024, 16 * 1024, 0},  // the bump list takes the whole budget
+      {0, 3 * MiB, 1 * MiB, 0, 1 * MiB},
+  };
+  for (const Case& c : cases) {
+    CountingChild child;
+    {
+      Arena arena(child.allocator());
+      for (size_t done = 0; done < c.small_total; done += 4096) ASSERT_NE(arena.alloc(4096, 8), nullptr);
+      if (c.large != 0) {
+        ASSERT_NE(arena.alloc(c.large, 8), nullptr);
+      }
+      size_t bump_before = arena.bumpCapacity();
+      arena.reset(c.budget);
+      EXPECT_LE(arena.bumpCapacity(), c.bump_kept_max);
+      EXPECT_LE(arena.bumpCapacity(), bump_before);
+      EXPECT_LE(arena.largeCapacity(), c.large_kept_max);
+      EXPECT_LE(arena.capacity(), c.budget);
+      // What is kept is usable again.
+      EXPECT_NE(arena.alloc(100, 8), nullptr);
+      arena.release();
+    }
+    EXPECT_EQ(child.live, 0u);
+  }
+}
+
+TEST(ArenaReset, RefusedResizeFallsBackToANewBlockOrKeepsTheOld) {
+  for (bool refuse_alloc : {false, true}) {
+    CountingChild child;
+    Arena arena(child.allocator());
+    ASSERT_NE(arena.alloc(100000, 8), nullptr);
+    child.refuse_resize = true;
+    child.refuse_alloc = refuse_alloc;
+    size_t before = arena.capacity();
+    arena.reset(20000);
+    if (refuse_alloc) {
+      EXPECT_EQ(arena.capacity(), before);  // unchanged, not lost
+    } else {
+      EXPECT_EQ(arena.capacity(), 20000u);
+    }
+    child.refuse_alloc = false;
+    arena.release();
+    EXPECT_EQ(child.live, 0u);
+  }
+}
+
+TEST(ArenaLarge, MostRecentLargeRequestGrowsInPlaceThroughThePages) {
+  Arena arena(pageAllocator());
+  auto* p = static_cast<char*>(arena.alloc(Arena::kLargeRequest, 16));
+  ASSERT_NE(p, nullptr);
+  p[0] = 'x';
+  EXPECT_TRUE(arena.resizeInPlace(p, Arena::kLargeRequest, 4 * Arena::kLargeRequest) ||
+              arena.largeCapacity() == Arena::kLargeRequest + 16);  // mremap may refuse when the range is taken
+  EXPECT_EQ(p[0], 'x');
+  arena.release();
+}
+
+TEST(ArenaLarge, TheKeptBlockServesTheNextCallsLargeRequests) {
+  CountingChild child;
+  Arena arena(child.allocator());
+  const size_t MiB = size_t{1} << 20;
+  for (int call = 0; call < 3; ++call) {
+    size_t before = child.live;
+    ASSERT_NE(arena.alloc(2 * MiB, 16), nullptr);  // a UTF-16 copy
+    ASSERT_NE(arena.alloc(3 * MiB, 1), nullptr);   // its UTF-8 form
+    if (call > 0) {
+      EXPECT_EQ(child.live, before) << "call " << call << " needed new blocks";
+    }
+    arena.reset(128 * MiB);
+  }
+  arena.release();
+  EXPECT_EQ(child.live, 0u);
+}
+
+TEST(ArenaPool, ReusesTheStatePushedLast) {
+  ArenaPool pool;
+  ArenaState* a = pool.take();
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(pool.count, 0u);
+  pool.release(a);
+  EXPECT_EQ(pool.count, 1u);
+  EXPECT_EQ(pool.take(), a);
+  pool.release(a);
+  ArenaState* b = pool.take();
+  ArenaState* c = pool.take();  // pool empty again: a fresh one
+  EXPECT_EQ(b, a);
+  EXPECT_NE(c, a);
+  pool.release(c);
+  pool.release(b);
+  EXPECT_EQ(pool.take(), b);
+  pool.release(b);
+  while (pool.count > 0) destroyArenaState(pool.slots[--pool.count]);
+}
+
+TEST(ArenaPool, SixtyFiveCallsInFlightLeaveSixtyFourStates) {
+  ArenaPool pool;
+  std::vector<ArenaState*> states;
+  for (int i = 0; i < 65; ++i) states.push_back(pool.take());
+  for (ArenaState* s : states) ASSERT_NE(s, nullptr);
+  for (ArenaState* s : states) pool.release(s);  // the last one is destroyed
+  EXPECT_EQ(pool.count, 64u);
+  for (uint32_t i = 0; i < 64; ++i) EXPECT_EQ(pool.slots[i], states[i]);
+  while (pool.count > 0) destroyArenaState(pool.slots[--pool.count]);
+}
+
+TEST(ArenaPool, BusyLockMeansFreshOnTakeAndDestroyOnRelease) {
+  ArenaPool pool;
+  pool.release(pool.take());
+  ASSERT_EQ(pool.count, 1u);
+  ArenaState* kept = pool.slots[0];
+  pool.lock.store(1);
+  ArenaState* fresh = pool.take();
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_NE(fresh, kept);
+  pool.release(fresh);
+  EXPECT_EQ(pool.count, 1u);
+  pool.lock.store(0);
+  destroyArenaState(pool.slots[--pool.count]);
+}
+
+TEST(ArenaPool, RetentionBudgetOnRelease) {
+  ArenaPool pool;
+  ArenaState* s = pool.take();
+  ASSERT_NE(s, nullptr);
+  pool.release(s);
+  EXPECT_EQ(s->arena.capacity(), 0u);  // allocated nothing: both lists empty
+
+  s = pool.take();
+  const size_t MiB = size_t{1} << 20;
+  for (int i = 0; i < 50; ++i) ASSERT_NE(s->arena.alloc(4 * MiB, 16), nullptr);  // 200 MiB
+  ASSERT_NE(s->arena.alloc(1000, 16), nullptr);
+  EXPECT_GE(s->arena.capacity(), 200 * MiB);
+  pool.release(s);
+  EXPECT_LE(s->arena.capacity(), ArenaPool::kRetention);
+  EXPECT_GT(s->arena.capacity(), 0u);
+  destroyArenaState(pool.slots[--pool.count]);
+}
+
+}  // namespace
+}  // namespace zelk

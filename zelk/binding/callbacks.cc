@@ -1,0 +1,63 @@
+// "parse" and the functions not built yet.
+#include "zelk/binding/callbacks.h"
+
+#include "zelk/binding/position_map.h"
+#include "zelk/binding/tree_writer.h"
+#include "zelk/parser/driver.h"
+
+namespace zelk {
+
+ErrorCode decodeParseOptions(uint32_t word, ParseOptions* options) {
+  uint32_t source_type = word & 3;
+  if (source_type == 3) return ErrorCode::malformed;
+  uint32_t language = (word >> 2) & 7;
+  if (language > 4) return ErrorCode::malformed;
+  options->nesting_limit = default_nesting_limit;
+  options->source_type = static_cast<uint8_t>(source_type);
+  options->language = static_cast<uint8_t>(language);
+  options->keep_parentheses = (word & parse_keep_parentheses) != 0 ? 1 : 0;
+  options->comment_mode = static_cast<uint8_t>((word & parse_attach_comments) != 0 ? CommentMode::attach
+                                                                                   : CommentMode::collect);
+  options->collect_tokens = (word & parse_collect_tokens) != 0 ? 1 : 0;
+  return ErrorCode::none;
+}
+
+ErrorCode writeTreeResult(CallContext& ctx, Arena& arena, const Tree& tree) {
+  PositionMap map;
+  ErrorCode e = buildPositionMap(arena, tree.source, tree.source_length, &map);
+  if (e != ErrorCode::none) return e;
+  uint8_t* data = nullptr;
+  e = createResultBuffer(ctx, treeBufferSize(tree, true), &data);
+  if (e == ErrorCode::none) writeTreeBuffer(tree, map, data, true);
+  freePositionMap(map, arena);
+  return e;
+}
+
+ErrorCode parseBody(CallContext& ctx, Arena& arena, napi_callback_info info) {
+  napi_value argv[2];
+  ErrorCode e = getArgs(ctx, info, 2, argv);
+  if (e != ErrorCode::none) return e;
+  const char* source = nullptr;
+  uint32_t length = 0;
+  e = readStringArg(arena, ctx, argv[0], &source, &length);
+  if (e != ErrorCode::none) return e;
+  uint32_t word = 0;
+  e = readWordArg(ctx, argv[1], &word);
+  if (e != ErrorCode::none) return e;
+  ParseOptions options;
+  e = decodeParseOptions(word, &options);
+  if (e != ErrorCode::none) return e;
+
+  ParseResult result;
+  parseProgram(result, arena.asAllocator(), source, length, options);
+  if (result.error != ErrorCode::none) return result.error;
+  // Bit 6 (early-error checks) is accepted; the checks run here once the
+  // analyzer exists.
+  e = writeTreeResult(ctx, arena, result.tree);
+  releaseTree(result.tree);
+  return e;
+}
+
+void throwNotImplemented(const NapiTable& napi, napi_env env) { napi.throw_error(env, nullptr, "not implemented"); }
+
+}  // namespace zelk

@@ -1,0 +1,105 @@
+// The call frame shared by the five JavaScript functions.
+#include "zelk/binding/frame.h"
+
+#include <cstring>
+
+#include "zelk/binding/arena_pool.h"
+#include "zelk/binding/utf16.h"
+
+namespace zelk {
+namespace {
+
+constexpr const char* kMessages[] = {
+    "zelk: the tree is malformed",
+    "zelk: out of memory",
+    "zelk: a Node-API call failed",
+};
+
+}  // namespace
+
+const char* errorMessage(ErrorCode code) {
+  auto c = static_cast<uint16_t>(code);
+  if (c >= 1 && c <= 3) return kMessages[c - 1];
+  // Only the three codes above reach a throw; anything else is a fault here.
+  return kMessages[0];
+}
+
+napi_value runCall(const NapiTable& napi, napi_env env, napi_callback_info info, CallBody body) {
+  ArenaState* state = g_arena_pool.take();
+  if (state == nullptr) {
+    napi.throw_error(env, nullptr, errorMessage(ErrorCode::out_of_memory));
+    return nullptr;
+  }
+  CallContext ctx{&napi, env, nullptr};
+  ErrorCode e = body(ctx, state->arena, info);
+  releaseArena(state);
+  if (e != ErrorCode::none) {
+    napi.throw_error(env, nullptr, errorMessage(e));
+    return nullptr;
+  }
+  return ctx.result;
+}
+
+ErrorCode getArgs(const CallContext& ctx, napi_callback_info info, size_t count, napi_value* argv) {
+  size_t argc = count;
+  if (ctx.napi->get_cb_info(ctx.env, info, &argc, argv, nullptr, nullptr) != napi_ok) return ErrorCode::napi_failed;
+  return argc < count ? ErrorCode::napi_failed : ErrorCode::none;
+}
+
+ErrorCode readStringArg(Arena& arena, const CallContext& ctx, napi_value value, const char** text,
+                        uint32_t* length) {
+  size_t units = 0;
+  if (ctx.napi->get_value_string_utf16(ctx.env, value, nullptr, 0, &units) != napi_ok) return ErrorCode::napi_failed;
+  if (units >= SIZE_MAX / 2 - 1) return ErrorCode::out_of_memory;
+  char16_t* wide = arena.allocArray<char16_t>(units + 1);
+  if (wide == nullptr) return ErrorCode::out_of_memory;
+  size_t copied = 0;
+  if (ctx.napi->get_value_string_utf16(ctx.env, value, wide, units + 1, &copied) != napi_ok) {
+    return ErrorCode::napi_failed;
+  }
+  if (copied == 0) {
+    *text = "";
+    *length = 0;
+    return ErrorCode::none;
+  }
+  // The parser takes at most 0xFFFFFFFE bytes; a longer text could not be
+  // described by the u32 length.
+  if (copied > SIZE_MAX / 3 || copied * 3 > 0xFFFFFFFEu) return ErrorCode::out_of_memory;
+  char* utf8 = static_cast<char*>(arena.alloc(copied * 3, 1));
+  if (utf8 == nullptr) return ErrorCode::out_of_memory;
+  *text = utf8;
+  *length = static_cast<uint32_t>(utf16ToUtf8(wide, copied, utf8));
+  return ErrorCode::none;
+}
+
+ErrorCode readWordArg(const CallContext& ctx, napi_value value, uint32_t* word) {
+  return ctx.napi->get_value_uint32(ctx.env, value, word) == napi_ok ? ErrorCode::none : ErrorCode::napi_failed;
+}
+
+ErrorCode createResultBuffer(CallContext& ctx, uint64_t size, uint8_t** data) {
+  if (size > 0xFFFFFFFFu) return ErrorCode::out_of_memory;
+  void* bytes = nullptr;
+  napi_value buffer = nullptr;
+  if (ctx.napi->create_arraybuffer(ctx.env, static_cast<size_t>(size), &bytes, &buffer) != napi_ok) {
+    return ErrorCode::napi_failed;
+  }
+  if (bytes == nullptr && size != 0) return ErrorCode::out_of_memory;
+  ctx.result = buffer;
+  *data = static_cast<uint8_t*>(bytes);
+  return ErrorCode::none;
+}
+
+napi_value registerFunctions(const NapiTable& napi, napi_env env, napi_value exports, const JsFunction* functions,
+                             size_t count) {
+  for (size_t i = 0; i < count; ++i) {
+    napi_value fn = nullptr;
+    const char* name = functions[i].name;
+    if (napi.create_function(env, name, std::strlen(name), functions[i].callback, nullptr, &fn) != napi_ok) {
+      return nullptr;
+    }
+    if (napi.set_named_property(env, exports, name, fn) != napi_ok) return nullptr;
+  }
+  return exports;
+}
+
+}  // namespace zelk

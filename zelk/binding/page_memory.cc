@@ -1,0 +1,59 @@
+// The platform's mapping calls (mmap, munmap and, on Linux, mremap).
+#include "zelk/binding/page_memory.h"
+
+#include <sys/mman.h>
+
+#include <cstdint>
+
+namespace zelk {
+namespace {
+
+bool roundToPages(size_t size, size_t* rounded) {
+  if (size > SIZE_MAX - (kPageSize - 1)) return false;
+  *rounded = (size + kPageSize - 1) & ~(kPageSize - 1);
+  return true;
+}
+
+void* pageAlloc(void*, size_t size, size_t align) {
+  if (align > kPageSize) return nullptr;
+  return mapPages(size);
+}
+bool pageResize(void*, void* ptr, size_t old_size, size_t new_size) {
+  return resizePagesInPlace(ptr, old_size, new_size);
+}
+void pageFree(void*, void* ptr, size_t size) { unmapPages(ptr, size); }
+
+constexpr AllocatorVTable kPageVTable = {pageAlloc, pageResize, pageFree};
+
+}  // namespace
+
+void* mapPages(size_t size) {
+  size_t rounded;
+  if (size == 0 || !roundToPages(size, &rounded)) return nullptr;
+  void* p = mmap(nullptr, rounded, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  return p == MAP_FAILED ? nullptr : p;
+}
+
+void unmapPages(void* pages, size_t size) {
+  size_t rounded;
+  if (pages == nullptr || size == 0 || !roundToPages(size, &rounded)) return;
+  (void)munmap(pages, rounded);
+}
+
+bool resizePagesInPlace(void* pages, size_t old_size, size_t new_size) {
+  size_t old_rounded, new_rounded;
+  if (new_size == 0 || !roundToPages(old_size, &old_rounded) || !roundToPages(new_size, &new_rounded)) return false;
+  if (new_rounded == old_rounded) return true;
+  if (new_rounded < old_rounded) {
+    return munmap(static_cast<char*>(pages) + new_rounded, old_rounded - new_rounded) == 0;
+  }
+#if defined(__linux__)
+  return mremap(pages, old_rounded, new_rounded, 0) != MAP_FAILED;
+#else
+  return false;
+#endif
+}
+
+Allocator pageAllocator() { return Allocator{nullptr, &kPageVTable}; }
+
+}  // namespace zelk

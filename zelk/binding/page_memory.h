@@ -1,0 +1,28 @@
+// Page-granular virtual memory for the call arenas. page_memory.cc is the only
+// file that talks to the kernel's mapping calls, so another platform needs a
+// new version of that one file only.
+#pragma once
+
+#include <cstddef>
+
+#include "zelk/tree/arena.h"
+
+namespace zelk {
+
+inline constexpr size_t kPageSize = 4096;
+
+/// Maps `size` bytes (rounded up to whole pages) of zeroed, private,
+/// read-write memory; nullptr when the kernel refuses.
+void* mapPages(size_t size);
+
+/// Unmaps what mapPages returned for `size`; a refusal is ignored.
+void unmapPages(void* pages, size_t size);
+
+/// Grows or shrinks a mapping without moving it; false when it cannot.
+bool resizePagesInPlace(void* pages, size_t old_size, size_t new_size);
+
+/// The three calls above as an Allocator: the child of every call arena.
+/// Alignment up to one page.
+Allocator pageAllocator();
+
+}  // namespace zelk

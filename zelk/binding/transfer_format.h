@@ -1,0 +1,138 @@
+// The records of the tree buffer that JavaScript reads, and how each node
+// kind packs into a 48-byte record. The packing is computed at compile time
+// from the payload layout table (zelk/tree/node_layout.h, itself expanded
+// from the node-kind table), so a kind's transfer layout is written down once.
+// Every record is little-endian; the writers copy them as the host lays them
+// out, which the static_asserts below pin.
+#pragma once
+
+#include <array>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+
+#include "zelk/tree/node.h"
+#include "zelk/tree/node_layout.h"
+
+namespace zelk {
+
+static_assert(std::endian::native == std::endian::little, "the transfer format is little-endian");
+
+/// Nine u32 words at offset 0.
+struct TransferHeader {
+  uint32_t node_count;
+  uint32_t extra_count;
+  uint32_t string_bytes;  // before padding
+  uint32_t utf16_length;  // of the source
+  uint32_t comment_count;
+  uint32_t token_count;
+  uint32_t diagnostic_count;
+  uint32_t root;
+  uint32_t flags;  // TransferFlags
+};
+static_assert(sizeof(TransferHeader) == 36);
+
+// TransferFlags bits.
+inline constexpr uint32_t transfer_is_typescript = 1u << 0;
+inline constexpr uint32_t transfer_comments_attached = 1u << 1;
+inline constexpr uint32_t transfer_has_comments = 1u << 2;
+inline constexpr uint32_t transfer_has_analysis = 1u << 3;
+
+inline constexpr uint32_t transfer_word_count = 9;
+
+struct TransferNode {
+  uint8_t kind;
+  uint8_t zero;
+  uint16_t flags;  // the kind's small fields, packed by the table
+  uint32_t words[transfer_word_count];
+  uint32_t start;  // UTF-16 units
+  uint32_t end;
+};
+static_assert(sizeof(TransferNode) == 48);
+static_assert(offsetof(TransferNode, flags) == 2 && offsetof(TransferNode, words) == 4);
+static_assert(offsetof(TransferNode, start) == 40 && offsetof(TransferNode, end) == 44);
+
+struct TransferComment {
+  uint8_t flags;  // bit 0 kind, bits 1-2 placement, bit 3 same line
+  uint8_t zero[3];
+  int32_t node;  // attached node, or -1
+  uint32_t text_start;
+  uint32_t text_end;
+  uint32_t start;
+  uint32_t end;
+};
+static_assert(sizeof(TransferComment) == 24 && offsetof(TransferComment, node) == 4);
+
+struct TransferToken {
+  uint32_t start;
+  uint32_t end;
+  uint32_t kind;
+  uint8_t flags;
+  uint8_t zero[3];
+};
+static_assert(sizeof(TransferToken) == 16);
+
+/// One small field: payload byte `byte` goes to flag bits bit..bit+width-1.
+struct FlagPacking {
+  uint8_t byte;
+  uint8_t bit;
+  uint8_t width;
+};
+
+/// How one kind's payload becomes a transfer record.
+struct KindPacking {
+  /// All ones for a word copied as it is (child index, half of a range),
+  /// zero for a word the kind does not name (or that holds flag bytes).
+  uint32_t keep[transfer_word_count];
+  /// Bit w: words w and w + 1 hold a string reference, converted on the way.
+  uint16_t text_words;
+  uint8_t flag_count;
+  FlagPacking flags[12];
+};
+
+namespace transfer_detail {
+
+// Not constexpr: reaching it while the table is built stops the compilation.
+void layoutDoesNotFit(const char* why);
+
+// Indexed by the kind byte; kinds past the table pack to nothing.
+constexpr std::array<KindPacking, 256> buildPacking() {
+  std::array<KindPacking, 256> table{};
+  for (uint32_t k = 0; k < node_kind_count; ++k) {
+    const KindLayout& layout = node_layouts[k];
+    KindPacking& p = table[k];
+    for (uint32_t f = 0; f < layout.field_count; ++f) {
+      const FieldLayout& field = layout.fields[f];
+      uint32_t words = field.form == FieldForm::child ? 1 : 2;
+      if (field.form != FieldForm::byte && field.position + words > transfer_word_count) {
+        // Words from 9 on exist only in the payload; a field there cannot travel.
+        layoutDoesNotFit("payload word outside the transfer record");
+      }
+      switch (field.form) {
+        case FieldForm::child:
+          p.keep[field.position] = 0xFFFFFFFFu;
+          break;
+        case FieldForm::list:
+          p.keep[field.position] = p.keep[field.position + 1] = 0xFFFFFFFFu;
+          break;
+        case FieldForm::text:
+          p.text_words = static_cast<uint16_t>(p.text_words | (1u << field.position));
+          break;
+        case FieldForm::byte:
+          if (p.flag_count >= 12 || field.transfer_bit + field.transfer_width > 16) {
+            layoutDoesNotFit("flags do not fit the 16-bit flag word");
+          }
+          p.flags[p.flag_count++] = FlagPacking{field.position, field.transfer_bit, field.transfer_width};
+          break;
+      }
+    }
+  }
+  return table;
+}
+
+}  // namespace transfer_detail
+
+/// The packing of every kind, indexed by the NodeKind byte.
+inline constexpr std::array<KindPacking, 256> kind_packing = transfer_detail::buildPacking();
+
+}  // namespace zelk

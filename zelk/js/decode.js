@@ -1,0 +1,171 @@
+'use strict';
+// Reads a tree buffer returned by "parse" into plain objects: the header,
+// the nodes with their named fields, the extra list, the strings, comments,
+// tokens and diagnostics (with line and column when the source is given).
+// Used by the addon's tests, the demo and the benchmarks; not a public API.
+const { kinds, enums } = require('./node_kinds.js');
+
+const NODE_NONE = 0xffffffff;
+const HEADER_BYTES = 36;
+const NODE_BYTES = 48;
+const COMMENT_BYTES = 24;
+const TOKEN_BYTES = 16;
+
+const utf8 = new TextDecoder('utf-8');
+
+function readHeader(view) {
+  const w = (i) => view.getUint32(4 * i, true);
+  const flags = w(8);
+  return {
+    nodeCount: w(0),
+    extraCount: w(1),
+    stringBytes: w(2),
+    sourceLength: w(3),
+    commentCount: w(4),
+    tokenCount: w(5),
+    diagnosticCount: w(6),
+    root: w(7),
+    flags,
+    isTypeScript: (flags & 1) !== 0,
+    commentsAttached: (flags & 2) !== 0,
+    hasComments: (flags & 4) !== 0,
+    hasAnalysis: (flags & 8) !== 0,
+  };
+}
+
+// Byte offsets of every section, from the header.
+function sectionOffsets(h) {
+  const nodes = HEADER_BYTES;
+  const extra = nodes + NODE_BYTES * h.nodeCount;
+  const strings = extra + 4 * h.extraCount;
+  const comments = strings + ((h.stringBytes + 3) & ~3);
+  const tokens = comments + COMMENT_BYTES * h.commentCount;
+  const diagnostics = tokens + TOKEN_BYTES * h.tokenCount;
+  return { nodes, extra, strings, comments, tokens, diagnostics };
+}
+
+// 1-based line and column of a UTF-16 position; CRLF, CR, LF, U+2028 and
+// U+2029 end lines.
+function lineIndex(source) {
+  const starts = [0];
+  for (let i = 0; i < source.length; i++) {
+    const c = source.charCodeAt(i);
+    if (c === 10 || c === 0x2028 || c === 0x2029) starts.push(i + 1);
+    else if (c === 13) {
+      if (source.charCodeAt(i + 1) === 10) i++;
+      starts.push(i + 1);
+    }
+  }
+  return (pos) => {
+    let lo = 0;
+    let hi = starts.length - 1;
+    while (lo < hi) {
+      const mid = (lo + hi + 1) >> 1;
+      if (starts[mid] <= pos) lo = mid;
+      else hi = mid - 1;
+    }
+    return { line: lo + 1, column: pos - starts[lo] + 1 };
+  };
+}
+
+/**
+ * Decodes `buffer` (the ArrayBuffer from "parse"). `source` is the string
+ * that was parsed: with it, texts that point into the source are resolved
+ * and diagnostics get line and column.
+ */
+function decode(buffer, source) {
+  const view = new DataView(buffer);
+  const bytes = new Uint8Array(buffer);
+  const header = readHeader(view);
+  const at = sectionOffsets(header);
+  const u32 = (offset) => view.getUint32(offset, true);
+
+  const extra = new Uint32Array(buffer.slice(at.extra, at.strings));
+  const stringBytes = bytes.subarray(at.strings, at.strings + header.stringBytes);
+  const text = (start, end) => {
+    if (start < header.sourceLength) return source === undefined ? undefined : source.slice(start, end);
+    return utf8.decode(stringBytes.subarray(start - header.sourceLength, end - header.sourceLength));
+  };
+  const child = (i) => (i === NODE_NONE ? null : i);
+
+  const nodes = [];
+  for (let i = 0; i < header.nodeCount; i++) {
+    const o = at.nodes + NODE_BYTES * i;
+    const kindId = bytes[o];
+    const kind = kinds[kindId];
+    const flags = view.getUint16(o + 2, true);
+    const words = [];
+    for (let w = 0; w < 9; w++) words.push(u32(o + 4 + 4 * w));
+    const fields = {};
+    const node = { index: i, kind: kind ? kind.name : `kind ${kindId}`, start: u32(o + 40), end: u32(o + 44), flags, words, fields };
+    for (const [form, word, name] of kind ? kind.fields : []) {
+      if (form === 'list') {
+        const list = [];
+        for (let k = 0; k < words[word + 1]; k++) list.push(child(extra[words[word] + k]));
+        fields[name] = list;
+      } else if (form === 'text') {
+        fields[name] = text(words[word], words[word + 1]);
+      } else {
+        fields[name] = child(words[word]);
+      }
+    }
+    for (const [form, name, bit, width, type] of kind ? kind.flags : []) {
+      const value = (flags >> bit) & ((1 << width) - 1);
+      fields[name] = form === 'flag' ? value === 1 : form === 'enum' ? enums[type][value] : value;
+    }
+    nodes.push(node);
+  }
+
+  const comments = [];
+  for (let i = 0; i < header.commentCount; i++) {
+    const o = at.comments + COMMENT_BYTES * i;
+    const f = bytes[o];
+    comments.push({
+      kind: (f & 1) === 0 ? 'line' : 'block',
+      placement: ['leading', 'trailing', 'dangling', 'unknown'][(f >> 1) & 3],
+      sameLine: (f & 8) !== 0,
+      node: view.getInt32(o + 4, true),
+      text: text(u32(o + 8), u32(o + 12)),
+      start: u32(o + 16),
+      end: u32(o + 20),
+    });
+  }
+
+  const tokens = [];
+  for (let i = 0; i < header.tokenCount; i++) {
+    const o = at.tokens + TOKEN_BYTES * i;
+    tokens.push({ start: u32(o), end: u32(o + 4), kind: u32(o + 8), flags: bytes[o + 12] });
+  }
+
+  const where = source === undefined ? null : lineIndex(source);
+  const diagnostics = [];
+  let o = at.diagnostics;
+  const str = () => {
+    const n = u32(o);
+    const s = utf8.decode(bytes.subarray(o + 4, o + 4 + n));
+    o += 4 + n;
+    return s;
+  };
+  for (let i = 0; i < header.diagnosticCount; i++) {
+    const d = { severity: bytes[o], start: u32(o + 1), end: u32(o + 5) };
+    o += 9;
+    d.message = str();
+    const hasHint = bytes[o++] === 1;
+    d.hint = hasHint ? str() : null;
+    const labelCount = u32(o);
+    o += 4;
+    d.labels = [];
+    for (let l = 0; l < labelCount; l++) {
+      const label = { start: u32(o), end: u32(o + 4) };
+      o += 8;
+      label.text = str();
+      d.labels.push(label);
+    }
+    if (where) Object.assign(d, where(d.start));
+    diagnostics.push(d);
+  }
+
+  return { header, nodes, extra, strings: utf8.decode(stringBytes), comments, tokens, diagnostics, byteLength: o };
+}
+
+module.exports = { decode, readHeader, sectionOffsets, lineIndex, kinds, enums, NODE_NONE };

@@ -1,0 +1,158 @@
+'use strict';
+// "parse" through Node.js: exports, arguments, the options word, the result
+// buffer's size and header, and positions in UTF-16 units.
+const test = require('node:test');
+const assert = require('node:assert');
+const fs = require('node:fs');
+const path = require('node:path');
+const { Worker } = require('node:worker_threads');
+const { zelk, addonPath } = require('./helpers.js');
+const { decode } = require('../decode.js');
+
+const examples = path.join(__dirname, '..', '..', '..', 'examples');
+const sources = [
+  '',
+  'let x = 1;',
+  '#!/usr/bin/env node\nx',
+  '/* a */ f(); // b\n',
+  'const s = "caf\u00e9";\r\nlet \u{1d4b3} = 2;',
+  fs.readFileSync(path.join(examples, 'hello.js'), 'utf8'),
+  fs.readFileSync(path.join(examples, 'shapes.ts'), 'utf8'),
+];
+const TOKENS = 1 << 8;
+const ATTACH = 1 << 7;
+const TS = 1 << 2;
+
+test('exports the five functions in order', () => {
+  assert.deepStrictEqual(Object.keys(zelk), ['parse', 'analyze', 'printSource', 'printTree', 'analyzeTree']);
+});
+
+test('functions not built yet throw a plain error', () => {
+  for (const name of ['analyze', 'printSource', 'printTree', 'analyzeTree']) {
+    assert.throws(() => zelk[name]('', 0), { message: 'not implemented' }, name);
+  }
+});
+
+test('an empty source is one program node in 84 bytes', () => {
+  const buffer = zelk.parse('', 0);
+  assert.ok(buffer instanceof ArrayBuffer);
+  assert.strictEqual(buffer.byteLength, 84);
+  assert.deepStrictEqual([...new Uint32Array(buffer, 0, 9)], [1, 0, 0, 0, 0, 0, 0, 0, 0]);
+  const { nodes } = decode(buffer, '');
+  assert.strictEqual(nodes[0].kind, 'program');
+  assert.deepStrictEqual(nodes[0].fields.statements, []);
+  assert.deepStrictEqual([nodes[0].start, nodes[0].end], [0, 0]);
+});
+
+test('argument failures', () => {
+  const napi = { message: 'zelk: a Node-API call failed' };
+  const malformed = { message: 'zelk: the tree is malformed' };
+  const cases = [
+    [[], napi],
+    [['a'], napi],
+    [[1, 0], napi],
+    [[null, 0], napi],
+    [['a', 'b'], napi],
+    [['a', undefined], napi],
+    [['', 3], malformed],   // source type 3
+    [['', 20], malformed],  // language 5
+    [['', 28], malformed],  // language 7
+    [['', 0x1f], malformed],
+  ];
+  for (const [args, error] of cases) {
+    assert.throws(() => zelk.parse(...args), error, JSON.stringify(args));
+  }
+});
+
+test('ignored and accepted option bits change nothing', () => {
+  for (const source of sources) {
+    const plain = Buffer.from(zelk.parse(source, 0));
+    assert.deepStrictEqual(Buffer.from(zelk.parse(source, 0x1000)), plain);
+    assert.deepStrictEqual(Buffer.from(zelk.parse(source, 0xfffffe00)), plain);
+    assert.deepStrictEqual(Buffer.from(zelk.parse(source, 0, 'extra')), plain);
+  }
+});
+
+test('the buffer length is the size of its sections', () => {
+  for (const source of sources) {
+    for (const word of [0, 1, TS, 1 | TS, TOKENS, ATTACH, TOKENS | ATTACH | 1]) {
+      const buffer = zelk.parse(source, word);
+      const result = decode(buffer, source);
+      assert.strictEqual(result.byteLength, buffer.byteLength, `${JSON.stringify(source.slice(0, 20))} ${word}`);
+      assert.strictEqual(result.header.root, result.header.nodeCount - 1);
+      assert.strictEqual(result.header.sourceLength, source.length);
+      assert.strictEqual(result.header.isTypeScript, ((word >> 2) & 7) === 1);
+    }
+  }
+});
+
+test('tokens only with bit 8, attached comments only with bit 7', () => {
+  for (const source of sources) {
+    assert.strictEqual(decode(zelk.parse(source, 0), source).header.tokenCount, 0);
+    const withTokens = decode(zelk.parse(source, TOKENS), source);
+    assert.ok(withTokens.header.tokenCount > 0, 'at least the end-of-file token');
+    for (const t of withTokens.tokens) assert.ok(t.start <= t.end && t.end <= source.length);
+
+    const collected = decode(zelk.parse(source, 0), source);
+    assert.strictEqual(collected.header.commentsAttached, false);
+    for (const c of collected.comments) assert.strictEqual(c.node, -1);
+    assert.strictEqual(collected.header.hasComments, collected.comments.length > 0);
+    const attached = decode(zelk.parse(source, ATTACH), source);
+    assert.strictEqual(attached.header.commentsAttached, attached.comments.some((c) => c.node >= 0));
+  }
+});
+
+test('positions are UTF-16 units of the JavaScript string', () => {
+  const cases = [
+    'a\uD800b',                    // lone high surrogate
+    '\uDC00x',                     // lone low surrogate
+    '\u{1F600}\u{1F601}\u{1F602}',  // astral only
+    `#!/bin/x \uD83D\n/*\u{1F600}*/ y \u00e9 \u20ac`,
+    'x'.repeat(63) + '\u{1F600}' + 'y'.repeat(70),  // a pair across a 64-byte block
+  ];
+  for (const source of cases) {
+    const r = decode(zelk.parse(source, TOKENS), source);
+    assert.strictEqual(r.header.sourceLength, source.length, JSON.stringify(source));
+    const root = r.nodes[r.header.root];
+    assert.strictEqual(root.end, source.length);
+    for (const n of r.nodes) {
+      assert.ok(n.start <= n.end && n.end <= source.length, `${n.kind} ${n.start}-${n.end}`);
+      if (typeof n.fields.name === 'string') assert.strictEqual(source.slice(n.start, n.end), n.fields.name);
+    }
+    for (const t of r.tokens) assert.ok(t.end <= source.length);
+    for (const c of r.comments) {
+      assert.ok(['/*', '//'].includes(source.slice(c.start, c.start + 2)), 'a comment starts at its delimiter');
+      assert.ok(source.slice(c.start, c.end).includes(c.text));
+    }
+  }
+  const hashbang = decode(zelk.parse('#!a\uD800b\nx', 0), '#!a\uD800b\nx');
+  assert.strictEqual(hashbang.nodes.at(-1).fields.hashbang, 'a\uD800b');
+});
+
+test('four worker threads give the bytes of a single-threaded run', async () => {
+  const expected = sources.map((s) => Buffer.from(zelk.parse(s, TOKENS | ATTACH)).toString('base64'));
+  const workerCode = `
+    const { parentPort, workerData } = require('node:worker_threads');
+    const zelk = require(workerData.addonPath);
+    let mismatches = 0;
+    for (let round = 0; round < workerData.rounds; round++) {
+      workerData.sources.forEach((s, i) => {
+        const got = Buffer.from(zelk.parse(s, workerData.word)).toString('base64');
+        if (got !== workerData.expected[i]) mismatches++;
+      });
+    }
+    parentPort.postMessage(mismatches);
+  `;
+  const runs = [];
+  for (let w = 0; w < 4; w++) {
+    runs.push(new Promise((resolve, reject) => {
+      const worker = new Worker(workerCode, {
+        eval: true,
+        workerData: { addonPath, sources, expected, rounds: 1000, word: TOKENS | ATTACH },
+      });
+      worker.on('message', resolve);
+      worker.on('error', reject);
+    }));
+  }
+  assert.deepStrictEqual(await Promise.all(runs), [0, 0, 0, 0]);
+});

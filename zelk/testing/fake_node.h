@@ -1,0 +1,52 @@
+// A stand-in for Node.js behind the binding's Node-API table: plain values,
+// a recorded throw, and switches that make single Node-API calls fail, so the
+// tests reach failure paths that a real Node.js cannot be made to take.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "zelk/binding/napi_table.h"
+
+namespace zelk::testing {
+
+struct FakeValue {
+  enum Kind { is_undefined, is_string, is_number, is_function, is_object, is_arraybuffer } kind = is_undefined;
+  std::u16string text;
+  double number = 0;
+  std::vector<uint8_t> bytes;
+  std::vector<std::pair<std::string, FakeValue*>> properties;
+};
+
+struct FakeNode {
+  std::deque<FakeValue> values;  // stable addresses
+  std::vector<napi_value> args;  // of the call in progress
+  std::vector<std::string> thrown;
+
+  int create_function_calls = 0;
+  int set_property_calls = 0;
+  int arraybuffer_calls = 0;
+  int fail_create_function_at = -1;  // call number that fails
+  int fail_set_property_at = -1;
+  napi_status arraybuffer_status = napi_ok;
+  bool arraybuffer_null_data = false;
+
+  napi_env env() { return reinterpret_cast<napi_env>(this); }
+  napi_value value(FakeValue v);
+  napi_value string(std::u16string text);
+  napi_value number(double n);
+  napi_value object();
+
+  /// Calls `callback` as Node.js would, with these arguments.
+  napi_value call(napi_callback callback, std::vector<napi_value> arguments);
+
+  static FakeValue* get(napi_value v) { return reinterpret_cast<FakeValue*>(v); }
+};
+
+/// The table whose functions act on the FakeNode passed as environment.
+const NapiTable& fakeNapi();
+
+}  // namespace zelk::testing
