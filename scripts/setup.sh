@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 debian_packages=(
   cmake ninja-build g++ make pkg-config
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  libexpected-dev libyaml-dev
+  libexpected-dev libyaml-dev libcli11-dev
 )
 # Node.js may come from Debian or elsewhere; only install it when absent.
 command -v node >/dev/null 2>&1 || debian_packages+=(nodejs)

@@ -138,6 +138,23 @@ TEST(Program, EmptySourceWithTokensHasOneEofToken) {
   releaseTree(result.tree);
 }
 
+TEST(Program, CollectedTokensIncludeRescannedOnesOnce) {
+  std::string_view source = "a = /x/g; `a${b}c`";
+  ParseResult result;
+  ParseOptions options;
+  options.collect_tokens = 1;
+  parseProgram(result, heapAllocator(), source.data(), source.size(), options);
+  ASSERT_EQ(result.error, ErrorCode::none);
+  std::string texts;
+  for (uint32_t i = 0; i < result.tree.token_count; ++i) {
+    const Token& t = result.tree.tokens[i];
+    texts += t.kind == tok::eof ? std::string("<eof>") : std::string(source.substr(t.start, t.end - t.start));
+    texts += ' ';
+  }
+  EXPECT_EQ(texts, "a = /x/g ; `a${ b }c` <eof> ");
+  releaseTree(result.tree);
+}
+
 TEST(Program, FirstTokenThatDoesNotScanIsReportedOnce) {
   // The unterminated string is reported once; parsing starts at the first
   // token that scans after it.

@@ -1,0 +1,211 @@
+// Workspace collection. Patterns expand in two phases: the first replaces
+// one inner "/*/" (or "/**/") by every subdirectory, the second lists the
+// directory of a trailing "*" or takes a literal path. Negated patterns only
+// filter what the listings of the second phase yield.
+#include "collect.h"
+
+#include <system_error>
+
+#include "file_io.h"
+#include "paths.h"
+#include "utf8.h"
+#include "rules/rules.h"
+
+namespace fs = std::filesystem;
+
+namespace belvik {
+namespace {
+
+bool ends_with(std::string_view s, char c) { return !s.empty() && s.back() == c; }
+
+std::string_view trim_trailing(std::string_view s, char c) {
+  while (ends_with(s, c)) s.remove_suffix(1);
+  return s;
+}
+
+std::string io_text(const std::error_code& ec) { return os_error_text(ec.value()); }
+
+// `text` less the root's text and one "/" at its start, when it has them.
+std::string strip_root(const std::string& text, const std::string& root_text) {
+  std::string prefix = root_text;
+  if (!ends_with(prefix, '/')) prefix += '/';
+  if (text.starts_with(prefix)) return text.substr(prefix.size());
+  return text;
+}
+
+// An entry of a listing is excluded when an exclusion is its prefix and what
+// follows the prefix stays within the same directory: "!packages/legacy"
+// excludes packages/legacy and packages/legacy-tools.
+bool is_excluded(const std::string& text, const std::vector<std::string>& exclusions) {
+  for (const std::string& exclusion : exclusions)
+    if (text.starts_with(exclusion) && text.find('/', exclusion.size()) == std::string::npos) return true;
+  return false;
+}
+
+// Symbolic links followed.
+bool is_directory_at(const fs::path& path) {
+  std::error_code ec;
+  return fs::is_directory(path, ec);
+}
+
+}  // namespace
+
+std::vector<std::string> positive_patterns(const std::vector<std::string>& patterns, const fs::path& root,
+                                           std::vector<std::string>& exclusions) {
+  std::vector<std::string> positive;
+  for (const std::string& pattern : patterns) {
+    if (!pattern.starts_with('!')) {
+      positive.push_back(pattern);
+      continue;
+    }
+    std::string_view rest = pattern;
+    while (rest.starts_with('!')) rest.remove_prefix(1);
+    if (ends_with(pattern, '*')) rest = trim_trailing(trim_trailing(rest, '*'), '/');
+    exclusions.push_back(path_text(root / fs::path(std::string(rest))));
+  }
+  return positive;
+}
+
+std::optional<Fatal> expand_patterns(
+    const fs::path& root, const std::vector<std::string>& patterns, std::vector<std::string>& unmatched,
+    const std::function<std::optional<Fatal>(const fs::path&)>& on_match) {
+  const std::string root_text = path_text(root);
+  std::vector<std::string> exclusions;
+  const std::vector<std::string> positive = positive_patterns(patterns, root, exclusions);
+
+  // First phase: one inner wildcard becomes each subdirectory.
+  std::vector<std::string> expanded;
+  for (const std::string& pattern : positive) {
+    size_t at = pattern.find("/*/");
+    size_t width = 3;
+    if (at == std::string::npos) {
+      at = pattern.find("/**/");
+      width = 4;
+    }
+    if (at == std::string::npos) {
+      expanded.push_back(pattern);
+      continue;
+    }
+    const std::string head = pattern.substr(0, at);
+    const std::string tail = pattern.substr(at + width);
+    std::error_code ec;
+    fs::directory_iterator it(root / head, ec);
+    if (ec) {
+      unmatched.push_back(pattern);
+      continue;
+    }
+    for (; it != fs::directory_iterator(); it.increment(ec)) {
+      if (ec) break;
+      if (!is_directory_at(it->path())) continue;
+      expanded.push_back(strip_root(path_text(it->path()), root_text) + "/" + tail);
+    }
+  }
+
+  // Second phase: trailing wildcards list a directory, the rest are literal.
+  for (const std::string& pattern : expanded) {
+    if (!ends_with(pattern, '*')) {
+      const fs::path dir = root / pattern;
+      if (is_directory_at(dir)) {
+        if (auto fatal = on_match(dir)) return fatal;
+      } else {
+        unmatched.push_back(pattern);
+      }
+      continue;
+    }
+    const std::string_view prefix = trim_trailing(pattern, '*');
+    fs::path dir;
+    std::string name_prefix;
+    if (ends_with(prefix, '/')) {
+      dir = root / std::string(trim_trailing(prefix, '/'));
+    } else {
+      const size_t slash = prefix.rfind('/');
+      dir = slash == std::string_view::npos ? root : root / std::string(prefix.substr(0, slash));
+      name_prefix = std::string(slash == std::string_view::npos ? prefix : prefix.substr(slash + 1));
+    }
+    std::error_code ec;
+    fs::directory_iterator it(dir, ec);
+    if (ec) {
+      unmatched.push_back(pattern);
+      continue;
+    }
+    std::vector<fs::directory_entry> gathered;
+    for (; it != fs::directory_iterator(); it.increment(ec)) {
+      if (ec) return Fatal{"Failed to collect packages", io_text(ec)};
+      gathered.push_back(*it);
+    }
+    if (ec) return Fatal{"Failed to collect packages", io_text(ec)};
+    for (const fs::directory_entry& entry : gathered) {
+      // The entry's own type: a symbolic link to a directory is not listed.
+      const bool is_dir = entry.symlink_status(ec).type() == fs::file_type::directory;
+      if (ec) return Fatal{"Failed to collect packages", io_text(ec)};
+      if (!is_dir) continue;
+      if (!name_prefix.empty() && !path_text(entry.path().filename()).starts_with(name_prefix)) continue;
+      const std::string text = path_text(entry.path());
+      if (is_excluded(text, exclusions)) continue;
+      if (auto fatal = on_match(entry.path())) return fatal;
+    }
+  }
+  return std::nullopt;
+}
+
+tl::expected<Package, LoadError> load_package(const fs::path& dir) {
+  const auto failure = [](LoadError::Kind kind, std::string message) {
+    return tl::unexpected<LoadError>(LoadError{kind, std::move(message)});
+  };
+  if (!is_directory_at(dir))
+    return failure(LoadError::Kind::not_a_directory, "Path " + belvik::quoted(dir.native()) + " is not a directory");
+  const fs::path manifest = dir / "package.json";
+  std::error_code ec;
+  if (!fs::is_regular_file(manifest, ec))
+    return failure(LoadError::Kind::manifest_missing, "`package.json` not found in " + belvik::quoted(dir.native()));
+  Result<std::string> text = read_text_file(manifest);
+  if (!text) return failure(LoadError::Kind::unreadable, std::move(text.error().message));
+  Result<PackageInner> inner = parse_package_json(*text);
+  if (!inner)
+    return failure(LoadError::Kind::invalid,
+                   "Error while parsing " + belvik::quoted(manifest.native()) + ": " + inner.error().message);
+  return Package{dir, std::move(*inner)};
+}
+
+std::optional<Fatal> collect_packages(const fs::path& root, const std::vector<std::string>& patterns,
+                                      bool from_yaml, Collected& collected) {
+  std::vector<std::string> unmatched;
+  auto fatal = expand_patterns(root, patterns, unmatched, [&](const fs::path& dir) -> std::optional<Fatal> {
+    if (is_skipped_directory(dir)) return std::nullopt;
+    auto package = load_package(dir);
+    if (package) {
+      collected.packages.push_back(std::move(*package));
+    } else if (package.error().kind == LoadError::Kind::manifest_missing) {
+      collected.issues.push_back(make_packages_without_package_json(path_text(dir)));
+    } else {
+      return Fatal{"Failed to collect package", std::move(package.error().message)};
+    }
+    return std::nullopt;
+  });
+  if (fatal) return fatal;
+  if (!unmatched.empty()) collected.issues.push_back(make_non_existant_packages(patterns, std::move(unmatched), from_yaml));
+  return std::nullopt;
+}
+
+bool is_skipped_directory(const fs::path& dir) {
+  // The last real component: "a/b/" and "a/b/." name b.
+  std::string_view text = dir.native();
+  for (;;) {
+    if (ends_with(text, '/') && text.size() > 1) {
+      text.remove_suffix(1);
+    } else if (text.ends_with("/.")) {
+      text.remove_suffix(2);
+    } else {
+      break;
+    }
+  }
+  const size_t slash = text.rfind('/');
+  const std::string_view name = slash == std::string_view::npos ? text : text.substr(slash + 1);
+  if (name != "." && name != ".." && name.starts_with('.') && is_valid_utf8(name)) return true;
+
+  std::error_code ec;
+  fs::directory_iterator it(dir, ec);
+  return !ec && it == fs::directory_iterator();
+}
+
+}  // namespace belvik

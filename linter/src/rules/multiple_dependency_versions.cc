@@ -1,0 +1,124 @@
+// multiple-dependency-versions: one dependency declared at different
+// versions across the workspace's manifests.
+#include <algorithm>
+
+#include "style.h"
+#include "rules/fixable.h"
+#include "rules/rules.h"
+#include "rules/version_ops.h"
+
+namespace belvik {
+namespace {
+
+// Entries run from the highest version to the lowest.
+std::string version_label(const DependencyVersion& version, const VersionsByPath& entries, bool uncoloured) {
+  const std::string text = version_text(version);
+  const auto paint_as = [&](std::string (*colour)(std::string_view), std::string_view marker) {
+    return (uncoloured ? text : colour(text)) + "   " + colour(marker);
+  };
+  if (version == entries.front().second) return paint_as(green, "↑ highest");
+  if (version == entries.back().second) return paint_as(red, "↓ lowest");
+  return paint_as(yellow, "∼ between");
+}
+
+std::vector<std::string> split_components(const std::string& path) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  for (;;) {
+    const size_t slash = path.find('/', start);
+    parts.push_back(path.substr(start, slash - start));
+    if (slash == std::string::npos) break;
+    start = slash + 1;
+  }
+  return parts;
+}
+
+std::string join_components(const std::vector<std::string>& parts) {
+  std::string out;
+  for (size_t i = 0; i < parts.size(); ++i) out += (i == 0 ? "" : "/") + parts[i];
+  return out;
+}
+
+class MultipleDependencyVersions final : public FixableIssue {
+ public:
+  MultipleDependencyVersions(std::string dependency, VersionsByPath entries, std::optional<SelectMode> select)
+      : dependency_(std::move(dependency)), entries_(std::move(entries)), select_(select) {}
+
+  std::string_view name() const override { return "multiple-dependency-versions"; }
+  std::string why() const override {
+    return "Dependency " + dependency_ + " has multiple versions defined in the workspace.";
+  }
+  // One line per manifest, grouped under its directory; the versions line
+  // up at column 26 of the package names.
+  std::string message() const override {
+    std::string out;
+    std::vector<std::string> previous_dir;
+    for (size_t i = 0; i < entries_.size(); ++i) {
+      const auto& [path, version] = entries_[i];
+      std::vector<std::string> dir = split_components(path);
+      const std::string display = dir.back() == "." ? "./" : dir.back();
+      dir.pop_back();
+      const std::string gap(display.size() >= 26 ? 3 : 26 - display.size(), ' ');
+      const std::string label = version_label(version, entries_, false);
+      const bool sibling = !previous_dir.empty() && previous_dir == dir;
+      previous_dir = dir;
+
+      if (i != 0) out += '\n';
+      if (sibling)
+        out += "      " + grey(display) + gap + label;
+      else if (dir.size() == 1 && dir[0] == ".")
+        out += "  " + grey("./") + grey(display) + "  " + gap + label;
+      else
+        out += "  " + grey(join_components(dir)) + "\n      " + grey(display) + gap + label;
+    }
+    return out;
+  }
+  Status fix(const IssueKey&, const std::filesystem::path&) override { return not_built_yet(); }
+
+ private:
+  std::string dependency_;
+  VersionsByPath entries_;
+  std::optional<SelectMode> select_;
+};
+
+// An ignore entry with a "*" at one or both ends matches names by prefix,
+// suffix or substring; "*" alone matches every name.
+bool matches_wildcard(std::string_view entry, std::string_view name) {
+  const bool leading = entry.starts_with('*');
+  const bool trailing = entry.ends_with('*');
+  if (!leading && !trailing) return false;
+  std::string_view rest = entry;
+  while (rest.starts_with('*')) rest.remove_prefix(1);
+  while (rest.ends_with('*')) rest.remove_suffix(1);
+  if (leading && trailing) return name.find(rest) != std::string_view::npos;
+  if (trailing) return name.starts_with(rest);
+  return name.ends_with(rest);
+}
+
+}  // namespace
+
+IssuePtr check_multiple_dependency_versions(const std::string& name, const VersionsByPath& versions,
+                                            const std::vector<std::string>& ignore_dependency,
+                                            std::optional<SelectMode> select) {
+  const auto ignored = [&](std::string_view text) {
+    return std::find(ignore_dependency.begin(), ignore_dependency.end(), text) != ignore_dependency.end();
+  };
+  VersionsByPath candidates;
+  for (const auto& entry : versions)
+    if (!ignored(name + "@" + version_text(entry.second))) candidates.push_back(entry);
+  if (candidates.size() < 2) return nullptr;
+  const bool all_equal = std::adjacent_find(candidates.begin(), candidates.end(), [](const auto& a, const auto& b) {
+                           return !(a.second == b.second);
+                         }) == candidates.end();
+  if (all_equal) return nullptr;
+  if (ignored(name)) return nullptr;
+  for (const std::string& entry : ignore_dependency)
+    if (matches_wildcard(entry, name)) return nullptr;
+
+  std::sort(candidates.begin(), candidates.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::stable_sort(candidates.begin(), candidates.end(),
+                   [](const auto& a, const auto& b) { return version_order(a.second, b.second) > 0; });
+  return std::make_unique<MultipleDependencyVersions>(name, std::move(candidates), select);
+}
+
+}  // namespace belvik

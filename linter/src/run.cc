@@ -1,0 +1,137 @@
+// The run flow: parse the command line, load the root, find the workspace
+// patterns, collect the packages, merge the configuration, run the rules,
+// fix on request, report, and choose the exit status.
+#include "run.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+
+#include "cli.h"
+#include "collect.h"
+#include "file_io.h"
+#include "issues/engine.h"
+#include "style.h"
+#include "paths.h"
+#include "utf8.h"
+#include "report.h"
+
+namespace fs = std::filesystem;
+
+namespace belvik {
+namespace {
+
+constexpr int kFatalStatus = 1;
+
+int fatal(std::string_view context, std::string_view detail) {
+  report_fatal(context, detail);
+  return kFatalStatus;
+}
+
+// Where the workspace patterns come from: the root manifest's `workspaces`,
+// else pnpm-workspace.yaml beside it.
+struct Patterns {
+  std::vector<std::string> list;
+  bool from_yaml = false;
+};
+
+std::optional<Fatal> workspace_patterns(const Package& root, Patterns& patterns) {
+  if (root.inner.workspaces) {
+    patterns.list = root.inner.workspaces->packages;
+    return std::nullopt;
+  }
+  const fs::path yaml = root.path / "pnpm-workspace.yaml";
+  std::error_code ec;
+  if (!fs::is_regular_file(yaml, ec))
+    return Fatal{"Failed to collect packages",
+                 "No `workspaces` field in the root `package.json`, or `pnpm-workspace.yaml` file not found in " +
+                     belvik::quoted(root.path.native())};
+  Result<std::string> text = read_text_file(yaml);
+  if (!text) return Fatal{"Failed to collect packages", text.error().message};
+  Result<PnpmWorkspace> workspace = parse_pnpm_workspace(*text);
+  if (!workspace) return Fatal{"Failed to collect packages", workspace.error().message};
+  patterns.list = std::move(workspace->packages);
+  patterns.from_yaml = true;
+  return std::nullopt;
+}
+
+// Fixing rewrites manifests; a CI job must not. Any value that is text, the
+// empty string included, counts as set.
+bool inside_ci() {
+  const char* value = std::getenv("CI");
+  return value != nullptr && is_valid_utf8(value);
+}
+
+bool write_stdout(const std::string& text) {
+  errno = 0;
+  const bool ok = std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0;
+  return ok;
+}
+
+}  // namespace
+
+int run(int argc, const char* const* argv) {
+  const auto start = std::chrono::steady_clock::now();
+  init_colors();
+
+  auto parsed = parse_args(argc, argv, std::cout, std::cerr);
+  if (const int* status = std::get_if<int>(&parsed)) return *status;
+  const Args& args = std::get<Args>(parsed);
+
+  auto root = load_package(args.path);
+  if (!root) return fatal("Failed to collect packages", root.error().message);
+
+  Patterns patterns;
+  if (auto failure = workspace_patterns(*root, patterns)) return fatal(failure->context, failure->detail);
+
+  Collected collected;
+  if (auto failure = collect_packages(args.path, patterns.list, patterns.from_yaml, collected))
+    return fatal(failure->context, failure->detail);
+
+  const Options options = merge_options(root->inner.belvik ? &*root->inner.belvik : nullptr, args);
+  if (options.fix && inside_ci()) return fatal("Failed to fix issues", "Cannot fix issues inside a CI environment");
+
+  IssueMap issues = collect_issues(options, *root, collected.packages, std::move(collected.issues));
+
+  if (options.fix) {
+    if (options.select) {
+      std::string note = " " +
+                         grey("Note: automatically selecting " + std::string(to_string(*options.select)) +
+                                     " dependencies for `multiple-dependency-versions` rule...") +
+                         "\n\n";
+      write_stdout(note);
+    }
+    for (auto& [key, list] : issues.entries()) {
+      for (auto& issue : list) {
+        const Status result = issue->fix(key, args.path);
+        if (!result)
+          return fatal("Failed to fix issues", "Error while fixing " + key.display() + ": " + result.error().message);
+      }
+    }
+  }
+
+  if (issues.total() == 0) {
+    write_stdout(format_no_issues());
+    return 0;
+  }
+
+  const size_t errors = issues.count(IssueLevel::error);
+  const size_t warnings = issues.count(IssueLevel::warning);
+  const size_t fixed = issues.count(IssueLevel::fixed);
+  // PLACEHOLDER: the install step (choosing the package manager and running
+  // its `install`) comes with the repairs; until then no fix succeeds, so
+  // `fixed` is always 0 and nothing would be installed.
+  (void)fixed;
+
+  if (!write_stdout(format_report(issues))) return fatal("Failed to print issues", os_error_text(errno ? errno : EIO));
+
+  write_stdout(format_summary(issues, collected.packages.size(), std::chrono::steady_clock::now() - start));
+
+  if (errors > 0) return 1;
+  if (warnings > 0 && options.fail_on_warnings) return 1;
+  return 0;
+}
+
+}  // namespace belvik

@@ -1,0 +1,105 @@
+// Pattern expansion over a small directory tree.
+#include "collect.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace belvik {
+namespace {
+
+class CollectTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = fs::temp_directory_path() / ("belvik-collect-" + std::to_string(::getpid()));
+    fs::remove_all(root_);
+    for (const char* dir : {"packages/app-web/src", "packages/app-api", "packages/lib/src", "packages/legacy",
+                            "packages/legacy-tools", "packages/.hidden", "packages/empty", "app-root", "other"})
+      fs::create_directories(root_ / dir);
+    for (const char* file : {"packages/app-web/f", "packages/app-api/f", "packages/lib/f", "packages/legacy/f",
+                             "packages/legacy-tools/f", "packages/.hidden/f", "packages/file", "app-root/f"})
+      std::ofstream(root_ / file) << "x";
+    fs::create_directory_symlink(root_ / "packages/lib", root_ / "packages/link");
+  }
+  void TearDown() override { fs::remove_all(root_); }
+
+  // Matched directories relative to the root, then "|", then the unmatched
+  // patterns; both sorted, since listings come in file system order.
+  std::string expand(const std::vector<std::string>& patterns) {
+    std::vector<std::string> matched, unmatched;
+    const std::string prefix = root_.native() + "/";
+    auto fatal = expand_patterns(root_, patterns, unmatched, [&](const fs::path& dir) -> std::optional<Fatal> {
+      std::string text = dir.native();
+      if (text.starts_with(prefix)) text.erase(0, prefix.size());
+      matched.push_back(text);
+      return std::nullopt;
+    });
+    EXPECT_FALSE(fatal.has_value());
+    std::sort(matched.begin(), matched.end());
+    std::sort(unmatched.begin(), unmatched.end());
+    std::string out;
+    for (const auto& m : matched) out += m + " ";
+    out += "|";
+    for (const auto& u : unmatched) out += " " + u;
+    return out;
+  }
+
+  fs::path root_;
+};
+
+TEST_F(CollectTest, Patterns) {
+  const struct {
+    std::vector<std::string> patterns;
+    const char* expected;
+  } cases[] = {
+      // Listings take directories only, not symbolic links; hidden and empty
+      // directories are filtered later, by is_skipped_directory.
+      {{"packages/*"},
+       "packages/.hidden packages/app-api packages/app-web packages/empty packages/legacy packages/legacy-tools "
+       "packages/lib |"},
+      {{"packages/**"},
+       "packages/.hidden packages/app-api packages/app-web packages/empty packages/legacy packages/legacy-tools "
+       "packages/lib |"},
+      {{"packages/app-*"}, "packages/app-api packages/app-web |"},
+      {{"app-*"}, "app-root |"},
+      // A negated pattern excludes by prefix, wherever it stands.
+      {{"packages/*", "!packages/legacy"},
+       "packages/.hidden packages/app-api packages/app-web packages/empty packages/lib |"},
+      {{"!packages/legacy*", "packages/*"},
+       "packages/.hidden packages/app-api packages/app-web packages/empty packages/lib |"},
+      // ...but not a literal pattern.
+      {{"packages/legacy", "!packages/legacy"}, "packages/legacy |"},
+      // A literal symbolic link is followed.
+      {{"packages/link"}, "packages/link |"},
+      // An inner wildcard follows symbolic links; each subdirectory without
+      // the tail is an unmatched pattern of its own.
+      {{"packages/*/src"},
+       "packages/app-web/src packages/lib/src packages/link/src | packages/.hidden/src packages/app-api/src "
+       "packages/empty/src packages/legacy-tools/src packages/legacy/src"},
+      {{"missing", "missing/*", "missing/*/x", "packages/file"}, "| missing missing/* missing/*/x packages/file"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(expand(c.patterns), c.expected) << c.patterns[0];
+}
+
+TEST_F(CollectTest, SkippedDirectories) {
+  EXPECT_TRUE(is_skipped_directory(root_ / "packages/.hidden"));
+  EXPECT_TRUE(is_skipped_directory(root_ / "packages/empty"));
+  EXPECT_TRUE(is_skipped_directory(root_ / "packages/empty/"));
+  EXPECT_FALSE(is_skipped_directory(root_ / "packages/lib"));
+  EXPECT_FALSE(is_skipped_directory(root_ / "packages/lib/."));
+  EXPECT_FALSE(is_skipped_directory(root_ / "missing"));  // cannot be listed: loaded, then reported
+}
+
+TEST(PositivePatterns, NegatedPatternsBecomeExclusions) {
+  std::vector<std::string> exclusions;
+  const auto positive = positive_patterns({"a/*", "!!b/*", "!c/", "!d//**", "e"}, ".", exclusions);
+  EXPECT_EQ(positive, (std::vector<std::string>{"a/*", "e"}));
+  EXPECT_EQ(exclusions, (std::vector<std::string>{"./b", "./c/", "./d"}));
+}
+
+}  // namespace
+}  // namespace belvik
