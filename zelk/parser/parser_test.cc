@@ -828,8 +828,8 @@ TEST(Languages, TypeScriptAndJsxOperandsAndOperators) {
     const char* diagnostic_start;
   };
   for (const LanguageCase& c : {LanguageCase{"<T>x", ts, "Not supported yet: type assertions"},
-                                LanguageCase{"<div/>", tsx, "Not supported yet: JSX elements"},
-                                LanguageCase{"<div/>", jsx, "Not supported yet: JSX elements"},
+                                LanguageCase{"new <div/>", tsx, "JSX expressions must be parenthesized"},
+                                LanguageCase{"<div></span>", jsx, "Expected corresponding JSX closing tag"},
                                 LanguageCase{"<div/>", Options{}, "Expected an expression, but found '<'"},
                                 LanguageCase{"a as T", ts, "Not supported yet: types"},
                                 LanguageCase{"a!", ts, "Not supported yet: non-null assertions"},

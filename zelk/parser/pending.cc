@@ -43,9 +43,6 @@ NodeResult parseClassDeclaration(Parser& p) { return notSupportedYet(p, "class d
 NodeResult parseDecoratedStatement(Parser& p, StatementListKind) { return notSupportedYet(p, "decorators"); }
 NodeResult parseDecoratedClassExpression(Parser& p) { return notSupportedYet(p, "decorators"); }
 
-// --- JSX; replaced by the JSX parser.
-NodeResult parseJsxElementExpression(Parser& p) { return notSupportedYet(p, "JSX elements"); }
-
 // --- modules; replaced by the import/export parsers.
 NodeResult parseImportStatement(Parser& p, StatementListKind) { return notSupportedYet(p, "import declarations"); }
 NodeResult parseExportStatement(Parser& p, StatementListKind) { return notSupportedYet(p, "export declarations"); }
