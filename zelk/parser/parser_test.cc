@@ -649,8 +649,8 @@ TEST(Speculation, RestoringACheckpointUndoesAnAttempt) {
 }
 
 TEST(StandIns, LaterConstructsReportPlainly) {
-  for (const char* source : {"f()", "a[0]", "new A", "[1]", "({})", "function f() {}", "class A {}", "x => x",
-                             "var x = 1;", "let x = 1;", "for (;;) {}", "import x from 'm';", "export {};"}) {
+  for (const char* source : {"function f() {}", "class A {}", "x => x", "({m() {}})", "import x from 'm';",
+                             "export {};"}) {
     Parsed parsed = parse(source, Options{SourceType::module});
     EXPECT_EQ(parsed.diagnostics.rfind("Not supported yet: ", 0), 0u) << source << ": " << parsed.diagnostics;
     EXPECT_EQ(parsed.diagnostics.find('|'), std::string::npos) << source << ": " << parsed.diagnostics;
