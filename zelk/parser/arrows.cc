@@ -55,7 +55,7 @@ ErrorCode reportEscapedAsync(Parser& p, NodeIndex async_identifier) {
 }
 
 NodeResult emitParameters(Parser& p, ExtraRange params, NodeIndex rest, Span span) {
-  return emit(p, NodeDraft(NodeKind::formal_parameters).range(0, params).word(2, rest).byte(12, arrow_params), span);
+  return emit(p, NodeDraft(NodeKind::formal_parameters).range(0, params).word(2, rest).byte(12, static_cast<uint8_t>(FormalParametersKind::arrow_params)), span);
 }
 
 }  // namespace
@@ -149,7 +149,7 @@ NodeResult parseParenthesizedArrowFunction(Parser& p, bool async, uint32_t start
     type_parameters = r.index;
   }
   if (!at(p, tok::left_paren)) return leave(NodeResult::absent());
-  NodeResult parameters = parseFormalParameters(p, arrow_params, 0);
+  NodeResult parameters = parseFormalParameters(p, FormalParametersKind::arrow_params, 0);
   if (!parameters.present()) return leave(parameters);
   NodeIndex return_type = node_none;
   if (isTypeScript(p) && at(p, tok::colon)) {

@@ -168,7 +168,7 @@ NodeResult parseFunction(Parser& p, FunctionOptions options, uint32_t start, boo
     if (r.error != ErrorCode::none) return NodeResult::failure(r.error);
     type_parameters = r.index;
   }
-  NodeResult parameters = parseFormalParameters(p, function_params, 0);
+  NodeResult parameters = parseFormalParameters(p, FormalParametersKind::function_params, 0);
   if (!parameters.present()) return parameters;
   const uint32_t parameters_end = spanAt(p, parameters.index()).end;
   uint32_t end = parameters_end;
@@ -221,7 +221,9 @@ NodeResult parseFunction(Parser& p, FunctionOptions options, uint32_t start, boo
     }
   }
 
-  uint8_t kind = options.expression != 0 ? (body != node_none ? 1 : 3) : (body != node_none ? 0 : 2);
+  FunctionKind kind = options.expression != 0
+                          ? (body != node_none ? FunctionKind::expression : FunctionKind::expression_without_body)
+                          : (body != node_none ? FunctionKind::declaration : FunctionKind::declaration_without_body);
   return emit(p,
               NodeDraft(NodeKind::function)
                   .word(0, name)
@@ -229,7 +231,7 @@ NodeResult parseFunction(Parser& p, FunctionOptions options, uint32_t start, boo
                   .word(2, parameters.index())
                   .word(3, return_type)
                   .word(4, body)
-                  .byte(20, kind)
+                  .byte(20, static_cast<uint8_t>(kind))
                   .byte(21, generator ? 1 : 0)
                   .byte(22, options.async)
                   .byte(23, options.declare),

@@ -23,14 +23,6 @@ struct FunctionOptions {
 /// body of `if`, a loop, `with` or a label is read from the context on entry.
 NodeResult parseFunction(Parser& p, FunctionOptions options, uint32_t start, bool expect_function);
 
-/// FormalParametersKind.
-enum FormalParametersKind : uint8_t {
-  function_params = 0,
-  method_params = 1,
-  arrow_params = 2,
-  signature_params = 3,
-};
-
 /// At `(`: the parameter list through `)`. Bit 0 of `allow_modifiers`
 /// admits TypeScript parameter properties (constructors only).
 NodeResult parseFormalParameters(Parser& p, FormalParametersKind kind, uint32_t allow_modifiers);

@@ -8,8 +8,6 @@
 namespace zelk {
 namespace {
 
-NodeResult absentOr(ErrorCode e) { return e != ErrorCode::none ? NodeResult::failure(e) : NodeResult::absent(); }
-
 /// A getter takes no parameter, a setter exactly one; a leading TypeScript
 /// `this` parameter does not count, and neither may have a rest parameter.
 ErrorCode checkAccessorArity(Parser& p, NodeIndex parameters, uint8_t kind, bool* ok) {
@@ -50,7 +48,7 @@ NodeResult parseObjectMethod(Parser& p, uint32_t start, NodeIndex key, uint8_t k
     if (r.error != ErrorCode::none) return leave(NodeResult::failure(r.error));
     type_parameters = r.index;
   }
-  NodeResult parameters = parseFormalParameters(p, method_params, 0);
+  NodeResult parameters = parseFormalParameters(p, FormalParametersKind::method_params, 0);
   if (!parameters.present()) return leave(parameters);
   if (kind != 0) {
     bool ok = true;
@@ -67,7 +65,7 @@ NodeResult parseObjectMethod(Parser& p, uint32_t start, NodeIndex key, uint8_t k
   }
   NodeResult body = parseFunctionBody(p);
   if (!body.present()) return leave(body);
-  leave(NodeResult::absent());
+  (void)leave(NodeResult::absent());
   Span function_span{function_start, spanAt(p, body.index()).end};
   NodeResult value = emit(p,
                           NodeDraft(NodeKind::function)
@@ -76,7 +74,7 @@ NodeResult parseObjectMethod(Parser& p, uint32_t start, NodeIndex key, uint8_t k
                               .word(2, parameters.index())
                               .word(3, return_type)
                               .word(4, body.index())
-                              .byte(20, 1)
+                              .byte(20, static_cast<uint8_t>(FunctionKind::expression))
                               .byte(21, generator ? 1 : 0)
                               .byte(22, async ? 1 : 0)
                               .byte(23, 0),

@@ -283,7 +283,7 @@ NodeResult parseFormalParameters(Parser& p, FormalParametersKind kind, uint32_t 
               NodeDraft(NodeKind::formal_parameters)
                   .range(0, params.range)
                   .word(2, rest)
-                  .byte(12, static_cast<uint8_t>(kind & 3)),
+                  .byte(12, static_cast<uint8_t>(static_cast<uint8_t>(kind) & 3)),
               Span{open, close});
 }
 
