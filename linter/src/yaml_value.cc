@@ -92,7 +92,9 @@ class YamlBuilder {
  public:
   explicit YamlBuilder(std::string_view text) {
     yaml_parser_initialize(&parser_);
-    yaml_parser_set_input_string(&parser_, reinterpret_cast<const unsigned char*>(text.data()), text.size());
+    // libyaml refuses a null input even when it is empty.
+    const char* data = text.data() ? text.data() : "";
+    yaml_parser_set_input_string(&parser_, reinterpret_cast<const unsigned char*>(data), text.size());
   }
   ~YamlBuilder() { yaml_parser_delete(&parser_); }
   YamlBuilder(const YamlBuilder&) = delete;

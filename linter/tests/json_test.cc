@@ -2,6 +2,8 @@
 // operations, and the string and number forms of the writer.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <string>
 
 #include "json.h"
@@ -215,6 +217,23 @@ TEST(JsonWriter, Numbers) {
     std::string out;
     append_json_number(out, v->as_number());
     EXPECT_EQ(out, c.out) << c.in;
+  }
+}
+
+TEST(JsonWriter, DoublesReadBackExactly) {
+  // Bit patterns spread over the whole range of finite doubles.
+  uint64_t bits = 0x9e3779b97f4a7c15ull;
+  for (int i = 0; i < 20000; ++i) {
+    bits ^= bits << 13;
+    bits ^= bits >> 7;
+    bits ^= bits << 17;
+    double d;
+    std::memcpy(&d, &bits, sizeof d);
+    if (!std::isfinite(d)) continue;
+    std::string text = format_double(d);
+    auto back = parse_json(text);
+    ASSERT_TRUE(back) << text;
+    EXPECT_EQ(back->as_number().as_double(), d) << text;
   }
 }
 

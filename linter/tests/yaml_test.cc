@@ -129,6 +129,7 @@ TEST(Yaml, Documents) {
       {"a: \"\xff\"\n", "<invalid leading UTF-8 octet at position 4>"},
   };
   for (const Case& c : cases) EXPECT_EQ(reemit(c.text), c.result) << c.text;
+  EXPECT_EQ(reemit(std::string_view()), "<EOF while parsing a value>");
   std::string deep = "a: " + std::string(200, '[') + std::string(200, ']') + "\n";
   EXPECT_EQ(reemit(deep).substr(0, 25), "<recursion limit exceeded");
 }

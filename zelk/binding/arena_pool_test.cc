@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <thread>
 #include <vector>
 
 #include "zelk/binding/page_memory.h"
@@ -14,6 +15,7 @@ namespace {
 // A heap child that counts live bytes and can refuse resizing or allocating.
 struct CountingChild {
   size_t live = 0;
+  int allocs = 0;
   bool refuse_resize = false;
   bool refuse_alloc = false;
 
@@ -21,6 +23,7 @@ struct CountingChild {
     auto* self = static_cast<CountingChild*>(ctx);
     if (self->refuse_alloc) return nullptr;
     self->live += size;
+    self->allocs++;
     return std::malloc(size);
   }
   static bool resize(void* ctx, void*, size_t old_size, size_t new_size) {
@@ -107,17 +110,29 @@ TEST(ArenaLarge, MostRecentLargeRequestGrowsInPlaceThroughThePages) {
 }
 
 TEST(ArenaLarge, TheKeptBlockServesTheNextCallsLargeRequests) {
+  // Each call copies a text twice and then asks for more than the budget
+  // keeps. The copies must land in the same kept block every time: fresh
+  // pages cost a fault each, which is most of a large call.
   CountingChild child;
   Arena arena(child.allocator());
   const size_t MiB = size_t{1} << 20;
-  for (int call = 0; call < 3; ++call) {
-    size_t before = child.live;
+  const size_t budget = 16 * MiB;
+  for (int call = 0; call < 4; ++call) {
+    int before = child.allocs;
     ASSERT_NE(arena.alloc(2 * MiB, 16), nullptr);  // a UTF-16 copy
     ASSERT_NE(arena.alloc(3 * MiB, 1), nullptr);   // its UTF-8 form
     if (call > 0) {
-      EXPECT_EQ(child.live, before) << "call " << call << " needed new blocks";
+      EXPECT_EQ(child.allocs, before) << "call " << call << ": the copies needed new blocks";
     }
-    arena.reset(128 * MiB);
+    ASSERT_NE(arena.alloc(20 * MiB, 8), nullptr);  // a presized node store
+    ASSERT_NE(arena.alloc(2 * MiB, 8), nullptr);
+    int before_reset = child.allocs;
+    arena.reset(budget);
+    EXPECT_LE(arena.capacity(), budget);
+    // The first reset builds the kept block; from then on it is reused as is.
+    if (call > 0) {
+      EXPECT_EQ(child.allocs, before_reset) << "call " << call << ": reset mapped a new block";
+    }
   }
   arena.release();
   EXPECT_EQ(child.live, 0u);
@@ -185,6 +200,37 @@ TEST(ArenaPool, RetentionBudgetOnRelease) {
   EXPECT_LE(s->arena.capacity(), ArenaPool::kRetention);
   EXPECT_GT(s->arena.capacity(), 0u);
   destroyArenaState(pool.slots[--pool.count]);
+}
+
+TEST(ArenaPool, NoStateIsHandedToTwoThreadsAtOnce) {
+  ArenaPool pool;
+  std::atomic<int> double_handouts{0};
+  std::atomic<int> failures{0};
+  auto run = [&] {
+    for (int i = 0; i < 5000; ++i) {
+      ArenaState* s = pool.take();
+      if (s == nullptr) {
+        failures++;
+        continue;
+      }
+      // The first allocation of a state's reset arena marks it as in use.
+      auto* mark = static_cast<std::atomic<int>*>(s->arena.alloc(sizeof(std::atomic<int>), alignof(std::atomic<int>)));
+      if (mark == nullptr) {
+        failures++;
+      } else {
+        if (mark->exchange(1) != 0) double_handouts++;
+        mark->store(0);
+      }
+      pool.release(s);
+    }
+  };
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 8; ++t) threads.emplace_back(run);
+  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(double_handouts.load(), 0);
+  EXPECT_EQ(failures.load(), 0);
+  EXPECT_LE(pool.count, ArenaPool::kSlots);
+  while (pool.count > 0) destroyArenaState(pool.slots[--pool.count]);
 }
 
 }  // namespace

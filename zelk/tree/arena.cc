@@ -148,29 +148,30 @@ void Arena::release() {
 
 Arena::Block* Arena::resetList(Block* newest, size_t keep) {
   if (newest == nullptr) return nullptr;
-  // Keep the newest block: bump blocks double, so it is the largest.
-  Block* b = newest->prev;
-  while (b != nullptr) {
-    Block* prev = b->prev;
+  // Keep the oldest block, the last in the chain: it is the one the next call
+  // fills first, so once it holds the whole budget its pages stay warm from
+  // call to call instead of being mapped afresh.
+  Block* oldest = newest;
+  while (oldest->prev != nullptr) {
+    Block* b = oldest;
+    oldest = oldest->prev;
     child_.free(b, b->size);
-    b = prev;
   }
-  newest->prev = nullptr;
-  newest->used = 0;
+  oldest->used = 0;
   keep &= ~size_t{1};
   if (keep == 0) {
-    child_.free(newest, newest->size);
+    child_.free(oldest, oldest->size);
     return nullptr;
   }
   size_t want = keep + kHeader;
-  if (newest->size == want) return newest;
-  if (child_.resize(newest, newest->size, want)) {
-    newest->size = want;
-    return newest;
+  if (oldest->size == want) return oldest;
+  if (child_.resize(oldest, oldest->size, want)) {
+    oldest->size = want;
+    return oldest;
   }
   void* mem = child_.alloc(want, alignof(std::max_align_t));
-  if (mem == nullptr) return newest;
-  child_.free(newest, newest->size);
+  if (mem == nullptr) return oldest;
+  child_.free(oldest, oldest->size);
   Block* fresh = static_cast<Block*>(mem);
   fresh->prev = nullptr;
   fresh->size = want;
