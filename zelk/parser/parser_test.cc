@@ -276,6 +276,12 @@ TEST(Statements, RecoveryResumesAtTheNextLineKeyword) {
       {") a b\nc\ndebugger;", "(debugger_statement)", "Expected an expression, but found ')' @0-1"},
       {"a b\nif (x) y;", "(if_statement x (expression_statement y) _)",
        "Expected ';' after the statement, but found 'b' [Add ';' or a line break before it] @2-3"},
+ 
+      // A statement that fails at the block's closing brace leaves it to the
+      // block: one diagnostic, and the block ends where it should.
+      {"{ a + }\nb;", "(block_statement []) (expression_statement b)", "Expected an expression, but found '}' @6-7"},
+      {"switch (x) { case 1: a + }\nb;", "(switch_statement x [(switch_case 1 [])]) (expression_statement b)",
+       "Expected an expression, but found '}' @25-26"},
   });
 }
 
