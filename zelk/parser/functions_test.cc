@@ -347,6 +347,60 @@ TEST(Parameters, ParameterProperties) {
   }
 }
 
+TEST(Parameters, Spans) {
+  // The names, parameters and the list in append order, with their spans.
+  std::string_view source = "(@dec x, a?, ...[b])";
+  Parser p;
+  ParseOptions options;
+  options.language = static_cast<uint8_t>(Language::ts);
+  initParser(p, heapAllocator(), source.data(), static_cast<uint32_t>(source.size()), options);
+  startLexer(p, findHashbang(source.data(), static_cast<uint32_t>(source.size())));
+  ASSERT_EQ(readFirstToken(p), ErrorCode::none);
+  NodeResult list = parseFormalParameters(p, FormalParametersKind::function_params, 0);
+  ASSERT_TRUE(list.present());
+  std::vector<std::pair<NodeKind, Span>> seen;
+  for (uint32_t i = 0; i < p.tree.nodes.count; ++i) {
+    NodeKind kind = p.tree.nodes.nodes[i].kind;
+    if (kind == NodeKind::formal_parameter || kind == NodeKind::rest_element || kind == NodeKind::formal_parameters ||
+        kind == NodeKind::binding_identifier) {
+      seen.emplace_back(kind, p.tree.nodes.spans[i]);
+    }
+  }
+  std::vector<std::pair<NodeKind, Span>> expected = {
+      {NodeKind::binding_identifier, {6, 7}},  // the decorator is not part of the name's span
+      {NodeKind::formal_parameter, {6, 7}},
+      {NodeKind::binding_identifier, {9, 11}},  // `a?` covers the mark
+      {NodeKind::formal_parameter, {9, 11}},
+      {NodeKind::binding_identifier, {17, 18}},
+      {NodeKind::rest_element, {13, 19}},
+      {NodeKind::formal_parameters, {0, 20}},
+  };
+  ASSERT_EQ(seen.size(), expected.size());
+  for (size_t i = 0; i < seen.size(); ++i) {
+    EXPECT_EQ(seen[i].first, expected[i].first) << i;
+    EXPECT_EQ(seen[i].second.start, expected[i].second.start) << i;
+    EXPECT_EQ(seen[i].second.end, expected[i].second.end) << i;
+  }
+  p.tree.arena.release();
+}
+
+TEST(Parameters, DecoratedRestStartsAtItsDecorator) {
+  std::string_view source = "(@d ...r)";
+  Parser p;
+  ParseOptions options;
+  options.language = static_cast<uint8_t>(Language::ts);
+  initParser(p, heapAllocator(), source.data(), static_cast<uint32_t>(source.size()), options);
+  startLexer(p, findHashbang(source.data(), static_cast<uint32_t>(source.size())));
+  ASSERT_EQ(readFirstToken(p), ErrorCode::none);
+  NodeResult list = parseFormalParameters(p, FormalParametersKind::function_params, 0);
+  ASSERT_TRUE(list.present());
+  NodeIndex rest = p.tree.nodes.nodes[list.index()].words[2];
+  ASSERT_NE(rest, node_none);
+  EXPECT_EQ(p.tree.nodes.spans[rest].start, 1u);
+  EXPECT_EQ(p.tree.nodes.spans[rest].end, 8u);
+  p.tree.arena.release();
+}
+
 TEST(Parameters, DeepPatternsReachTheNestingLimit) {
   std::string source = "function f(";
   for (int i = 0; i < 300; ++i) source += "[";
