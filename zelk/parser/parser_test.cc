@@ -833,8 +833,7 @@ TEST(Languages, TypeScriptAndJsxOperandsAndOperators) {
                                 LanguageCase{"<div/>", Options{}, "Expected an expression, but found '<'"},
                                 LanguageCase{"a as T", ts, "Not supported yet: types"},
                                 LanguageCase{"a!", ts, "Not supported yet: non-null assertions"},
-                                LanguageCase{"type T = 1", ts, "Not supported yet: TypeScript declarations"},
-                                LanguageCase{"const enum E {}", ts, "Not supported yet: TypeScript declarations"}}) {
+                                LanguageCase{"type T = 1", ts, "Not supported yet: types"}}) {
     Parsed parsed = parse(c.source, c.options);
     EXPECT_EQ(parsed.diagnostics.rfind(c.diagnostic_start, 0), 0u) << c.source << ": " << parsed.diagnostics;
   }

@@ -9,6 +9,7 @@
 // file must be empty (and then deleted) when the parser is complete.
 #include "zelk/parser/grammar.h"
 #include "zelk/parser/left_hand_side.h"
+#include "zelk/parser/ts_declarations.h"
 #include "zelk/parser/typescript.h"
 
 namespace zelk {
@@ -18,6 +19,9 @@ NodeResult parseClassExpression(Parser& p) { return notSupportedYet(p, "class ex
 NodeResult parseClassDeclaration(Parser& p) { return notSupportedYet(p, "class declarations"); }
 NodeResult parseDecoratedStatement(Parser& p, StatementListKind) { return notSupportedYet(p, "decorators"); }
 NodeResult parseDecoratedClassExpression(Parser& p) { return notSupportedYet(p, "decorators"); }
+
+// `declare class` and `abstract class`; replaced by a call of the class parser.
+NodeResult parseTsClassDeclaration(Parser& p, bool, bool, uint32_t) { return notSupportedYet(p, "class declarations"); }
 
 // --- JSX; replaced by the JSX parser.
 NodeResult parseJsxElementExpression(Parser& p) { return notSupportedYet(p, "JSX elements"); }
@@ -32,6 +36,7 @@ NodeResult tryParseTypeArgumentsInExpression(Parser&, uint8_t) { return NodeResu
 NodeResult parseNonNullExpression(Parser& p, NodeIndex) { return notSupportedYet(p, "non-null assertions"); }
 NodeResult parseTypeAssertion(Parser& p) { return notSupportedYet(p, "type assertions"); }
 NodeResult parseType(Parser& p) { return notSupportedYet(p, "types"); }
+NodeResult parseTypeLiteral(Parser& p) { return notSupportedYet(p, "object types"); }
 NodeResult parseTypeAnnotation(Parser& p) { return notSupportedYet(p, "type annotations"); }
 NodeResult parseReturnTypeAnnotation(Parser& p) { return notSupportedYet(p, "return type annotations"); }
 NodeResult parseBindingTypeAnnotation(Parser& p, NodeIndex) { return notSupportedYet(p, "type annotations"); }
@@ -51,16 +56,5 @@ NodeResult consumeLessThan(Parser& p) { return notSupportedYet(p, "type argument
 NodeResult parseEntityName(Parser& p) { return notSupportedYet(p, "entity names"); }
 bool isIndexSignatureStart(Parser&) { return false; }
 NodeResult parseIndexSignature(Parser& p, uint32_t, bool, bool) { return notSupportedYet(p, "index signatures"); }
-// A rough guess until the real lookahead lands: the contextual word followed
-// on the same line by a name, a string or `{`.
-bool isTsDeclarationStart(Parser& p) {
-  if (!isTypeScript(p)) return false;
-  Token after = peekToken(p);
-  if (hasLineBreakBefore(after)) return false;
-  return tokenHas(after.kind, k_identifier_like) || after.kind == tok::string_token || after.kind == tok::left_brace;
-}
-NodeResult parseTsDeclaration(Parser& p) { return notSupportedYet(p, "TypeScript declarations"); }
-NodeResult parseTsInterfaceDeclaration(Parser& p, bool, uint32_t) { return notSupportedYet(p, "interfaces"); }
-NodeResult parseImportAlias(Parser& p, uint32_t, bool) { return notSupportedYet(p, "import aliases"); }
 
 }  // namespace zelk
