@@ -49,9 +49,11 @@ Result<fs::path> fix_target(const fs::path& root, const fs::path& file) {
   if (ec) return fail(os_error_text(ec.value()));
   auto resolved = resolved_target(file);
   if (!resolved) return tl::unexpected(resolved.error());
+  // The paths as the pass knows them, so the user recognises them; a
+  // symbolic link can make an inner-looking path lead outside.
   if (!is_within(*resolved, resolved_root))
-    return fail("Refusing to write " + belvik::quoted(resolved->native()) + ": it is outside the monorepo root " +
-                belvik::quoted(resolved_root.native()));
+    return fail("Refusing to write " + belvik::quoted(file.native()) + ", which leads outside the monorepo root " +
+                belvik::quoted(root.native()));
   return file;
 }
 
