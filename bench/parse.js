@@ -25,6 +25,8 @@ const corpus = [
   ['lodash/lodash.js', COMMONJS],
 ].map(([file, options]) => [path.join(modules, file), options]);
 
+exports.corpus = corpus;
+
 function optionsFor(file) {
   if (file.endsWith('.d.ts')) return MODULE | DTS;
   if (/\.[cm]?tsx?$/.test(file)) return MODULE | (file.endsWith('x') ? 3 << 2 : TS);
@@ -52,6 +54,7 @@ function bench(file, options) {
   return { name: path.relative(modules, file).replace(/^\.\.\//, ''), mb: bytes / 1e6, ms, header };
 }
 
+if (require.main !== module) return;
 const files = [...corpus.filter(([file]) => fs.existsSync(file)), ...process.argv.slice(2).map((f) => [f, optionsFor(f)])];
 if (files.length === 0) {
   console.error('bench: no corpus files (run make setup) and none given');

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <thread>
 #include <vector>
 
 #include "zelk/binding/page_memory.h"
@@ -199,6 +200,37 @@ TEST(ArenaPool, RetentionBudgetOnRelease) {
   EXPECT_LE(s->arena.capacity(), ArenaPool::kRetention);
   EXPECT_GT(s->arena.capacity(), 0u);
   destroyArenaState(pool.slots[--pool.count]);
+}
+
+TEST(ArenaPool, NoStateIsHandedToTwoThreadsAtOnce) {
+  ArenaPool pool;
+  std::atomic<int> double_handouts{0};
+  std::atomic<int> failures{0};
+  auto run = [&] {
+    for (int i = 0; i < 5000; ++i) {
+      ArenaState* s = pool.take();
+      if (s == nullptr) {
+        failures++;
+        continue;
+      }
+      // The first allocation of a state's reset arena marks it as in use.
+      auto* mark = static_cast<std::atomic<int>*>(s->arena.alloc(sizeof(std::atomic<int>), alignof(std::atomic<int>)));
+      if (mark == nullptr) {
+        failures++;
+      } else {
+        if (mark->exchange(1) != 0) double_handouts++;
+        mark->store(0);
+      }
+      pool.release(s);
+    }
+  };
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 8; ++t) threads.emplace_back(run);
+  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(double_handouts.load(), 0);
+  EXPECT_EQ(failures.load(), 0);
+  EXPECT_LE(pool.count, ArenaPool::kSlots);
+  while (pool.count > 0) destroyArenaState(pool.slots[--pool.count]);
 }
 
 }  // namespace

@@ -112,6 +112,17 @@ TEST(CallFrame, ArgumentsAndTheirFailures) {
   }
 }
 
+TEST(CallFrame, AStringTooLongToCopyIsOutOfMemory) {
+  for (size_t claimed : {SIZE_MAX / 2, SIZE_MAX - 1, size_t{1} << 62}) {
+    FakeNode node;
+    FakeValue huge;
+    huge.kind = FakeValue::is_string;
+    huge.claimed_length = claimed;
+    EXPECT_EQ(node.call(echoCallback, {node.value(huge), node.number(0)}), nullptr);
+    EXPECT_EQ(node.thrown, std::vector<std::string>{"zelk: out of memory"}) << claimed;
+  }
+}
+
 TEST(CallFrame, EveryCallGivesItsArenaBack) {
   FakeNode node;
   (void)node.call(echoCallback, {node.string(u"x"), node.number(0)});

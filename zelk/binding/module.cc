@@ -17,6 +17,10 @@ constexpr NapiTable kNodeApi = {
 
 napi_value parseCallback(napi_env env, napi_callback_info info) { return runCall(kNodeApi, env, info, parseBody); }
 
+// PLACEHOLDER: "analyze", "printSource", "printTree" and "analyzeTree" are
+// registered in their final places but throw "not implemented" until the
+// analyzer, the printer and the tree reader land; each then gets a callback
+// like parseCallback.
 napi_value notBuiltCallback(napi_env env, napi_callback_info) {
   throwNotImplemented(kNodeApi, env);
   return nullptr;

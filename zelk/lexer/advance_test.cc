@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "zelk/parser/driver.h"
+#include "zelk/testing/failure_injection.h"
 #include "zelk/testing/lex_dump.h"
 
 namespace zelk {
@@ -409,6 +410,53 @@ TEST(Advance, PeekingLeavesNoTrace) {
   ASSERT_TRUE(advance(p).ok());
   EXPECT_EQ(p.current.start, 10u);
   EXPECT_EQ(lx.comments.length, 1u);
+}
+
+TEST(Advance, OutOfMemoryEndsTheWalkAndLeaksNothing) {
+  // Comments, collected tokens and diagnostics all grow lists in the arena.
+  std::string source;
+  for (int i = 0; i < 1500; ++i) source += "a /* c */ b // d\n'x\n";
+  for (bool collect : {false, true}) {
+    uint64_t points = testing::failAtEveryAllocation(
+        [&](testing::TestAllocator& allocator) {
+          Parser p;
+          ParseOptions options;
+          options.collect_tokens = collect ? 1 : 0;
+          options.comment_mode = 1;
+          initParser(p, allocator.allocator(), source.data(), static_cast<uint32_t>(source.size()), options);
+          startLexer(p, findHashbang(source.data(), static_cast<uint32_t>(source.size())));
+          ErrorCode result = ErrorCode::none;
+          while (p.current.kind != tok::eof || p.current.end == 0) {
+            AdvanceResult r = advance(p);
+            if (r.failed()) {
+              result = r.error();
+              break;
+            }
+            if (!r.ok()) ++p.lexer.position;  // past the unterminated string's line break
+          }
+          if (result == ErrorCode::none) {
+            EXPECT_EQ(p.lexer.comments.length, 3000u);
+            EXPECT_EQ(p.diagnostics.length, 1500u);
+          }
+          p.tree.arena.release();
+          return result;
+        },
+        collect ? "advance, collecting tokens" : "advance");
+    EXPECT_GT(points, 3u);
+  }
+}
+
+TEST(Advance, JsxModeTurnsTheFastPathOff) {
+  TestParser tp("a b c" + std::string(100, ' '));
+  Lexer& lx = tp.parser.lexer;
+  uint32_t limit = lx.fast_limit;
+  ASSERT_NE(limit, 0u);
+  enterJsxMode(lx);
+  EXPECT_EQ(lx.fast_limit, 0u);
+  EXPECT_EQ(lx.inline_limit, 0u);
+  leaveJsxMode(lx);
+  EXPECT_EQ(lx.fast_limit, limit);
+  EXPECT_EQ(lx.inline_limit, limit);
 }
 
 }  // namespace

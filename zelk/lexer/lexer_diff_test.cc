@@ -190,6 +190,23 @@ TEST(LexerDifferential, FastPathPaddingAndCommentCollectionAgree) {
   std::printf("%zu of %zu tokens decided by the fast path\n", fast_decided, fast_tokens);
 }
 
+// Every construct cut off at every length: the scanners must stop at the end
+// of the source (lexAll hands them an exactly sized copy, so the sanitizer
+// build sees any read past it) and agree with the fast path.
+TEST(LexerDifferential, EveryPrefixOfEveryFragment) {
+  std::string all;
+  for (const char* f : kFragments) all += std::string(f) + "\x01" + f + "`" + f + "'" + f + "/*" + f + "\\";
+  for (size_t cut = 0; cut <= all.size(); cut += 1) {
+    std::string source = all.substr(cut > 300 ? cut - 300 : 0, cut > 300 ? 300 : cut);
+    LexOptions slow;
+    slow.stop_at_error = false;
+    LexOptions fast = slow;
+    fast.fast = true;
+    std::string why;
+    ASSERT_TRUE(sameItems(testing::lexAll(source, slow), testing::lexAll(source, fast), 0, &why)) << cut << ": " << why;
+  }
+}
+
 TEST(LexerDifferential, IdentifierBitmapMatchesTheByteTable) {
   char bytes[64 * 4];
   for (int i = 0; i < 256; ++i) bytes[i] = static_cast<char>(i);

@@ -345,6 +345,7 @@ NodeResult foldLogical(Parser& p, NodeIndex left, uint8_t precedence, uint8_t fl
 NodeResult foldAssignment(Parser& p, NodeIndex left, uint8_t precedence, uint8_t flags) {
   TokenKind op = currentKind(p);
   NodeIndex target = left;
+  uint32_t start = spanAt(p, left).start;  // before `(a) = 1` gives `(a)` the span of `a`
   if (op == tok::equal) {
     if (ErrorCode e = convertToAssignmentTarget(p, left); e != ErrorCode::none) return NodeResult::failure(e);
   } else {
@@ -367,7 +368,7 @@ NodeResult foldAssignment(Parser& p, NodeIndex left, uint8_t precedence, uint8_t
   p.paren_target = saved_target;
   p.paren_target_set = saved_target_set;
   if (!value.present()) return value;
-  Span span{spanAt(p, left).start, spanAt(p, value.index()).end};
+  Span span{start, spanAt(p, value.index()).end};
   return emit(p,
               NodeDraft(NodeKind::assignment_expression)
                   .word(0, target)

@@ -204,8 +204,10 @@ NodeResult parseExpressionStatement(Parser& p);
 NodeResult parseExpressionOrLabeledStatement(Parser& p);
 NodeResult parseLabelIdentifier(Parser& p);
 
-/// The statement terminator rule: accepts `;`, `}`, end of file or a line
-/// break. On success *end is the statement's final end.
+/// The statement terminator rule: accepts `;` (consumed), `}`, end of file
+/// or a line break before the current token. Present (with no meaningful
+/// index) when accepted, *end then being the statement's final end; absent
+/// after its diagnostic; or a failure.
 [[nodiscard]] NodeResult consumeStatementSemicolon(Parser& p, uint32_t* end);
 
 /// True when `let` at the current token is an identifier, not a declaration.

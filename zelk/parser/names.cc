@@ -28,21 +28,20 @@ constexpr NameMessages kBindingMessages{
     "'yield' is a reserved word in generators and cannot be used as a binding identifier",
 };
 
-Token tokenAt(Parser& p, TokenKind kind, uint32_t start, uint32_t end) {
+Token tokenAt(TokenKind kind, uint32_t start, uint32_t end) {
   Token t{};
   t.kind = kind;
   t.start = start;
   t.end = end;
-  (void)p;
   return t;
 }
 
 ErrorCode checkName(Parser& p, TokenKind kind, uint32_t start, uint32_t end, const NameMessages& m) {
   Span span{start, end};
-  if (!tokenHas(kind, k_identifier_like)) return reportExpectedHere(p, kExpectedIdentifier, kIdentifierHint);
+  if (!tokenHas(kind, k_identifier_like)) return reportExpected(p, span, kExpectedIdentifier, Hint{kIdentifierHint});
   if (tokenHas(kind, k_reserved)) {
     std::string_view description, message;
-    if (ErrorCode e = describe(p, tokenAt(p, kind, start, end), &description); e != ErrorCode::none) return e;
+    if (ErrorCode e = describe(p, tokenAt(kind, start, end), &description); e != ErrorCode::none) return e;
     if (ErrorCode e = joinText(p, &message, {description, m.reserved_suffix}); e != ErrorCode::none) return e;
     return report(p, span, message);
   }
@@ -145,10 +144,8 @@ NodeResult parseIdentifierName(Parser& p) {
   Token t = current(p);
   StringRef name;
   if (ErrorCode e = identifierText(p, t, &name); e != ErrorCode::none) return NodeResult::failure(e);
-  NodeResult node = emit(p, NodeDraft(NodeKind::identifier_name).text(0, name), spanOf(t));
-  if (!node.present()) return node;
   if (Stepped s = next(p); !s.ok()) return s.result();
-  return node;
+  return emit(p, NodeDraft(NodeKind::identifier_name).text(0, name), spanOf(t));
 }
 
 NodeResult parseNameAfterDot(Parser& p) {
@@ -160,7 +157,14 @@ NodeResult parseNameAfterDot(Parser& p) {
     }
     return NodeResult::absent();
   }
-  return parseIdentifierName(p);
+  // Appended before advancing, unlike parseIdentifierName.
+  Token t = current(p);
+  StringRef name;
+  if (ErrorCode e = identifierText(p, t, &name); e != ErrorCode::none) return NodeResult::failure(e);
+  NodeResult node = emit(p, NodeDraft(NodeKind::identifier_name).text(0, name), spanOf(t));
+  if (!node.present()) return node;
+  if (Stepped s = next(p); !s.ok()) return s.result();
+  return node;
 }
 
 NodeResult parseQualifiedNameRest(Parser& p, NodeIndex left) {

@@ -4,6 +4,7 @@
 // side of `=` is checked and, for parenthesised simple targets, rewritten in
 // place into the node the parentheses enclose.
 #include "zelk/parser/grammar.h"
+#include "zelk/parser/patterns.h"
 
 namespace zelk {
 namespace {
@@ -84,9 +85,11 @@ ErrorCode convertToAssignmentTarget(Parser& p, NodeIndex node) {
       return report(p, spanAt(p, node),
                     "The left-hand side of an assignment expression may not be an optional property access",
                     "Use '.' instead of '?.'");
-    // Array and object literals, spreads and `=` defaults are converted into
-    // patterns by the destructuring conversion, which comes with those
-    // literals; until then they cannot reach this point.
+    case NodeKind::array_expression:
+    case NodeKind::object_expression:
+    case NodeKind::spread_element:
+    case NodeKind::assignment_expression:
+      return convertDestructuringTarget(p, node);
     default:
       return report(p, spanAt(p, node),
                     "The left-hand side of an assignment expression must be a variable or a property access");

@@ -138,21 +138,27 @@ TEST(Program, EmptySourceWithTokensHasOneEofToken) {
   releaseTree(result.tree);
 }
 
-TEST(Program, CollectedTokensIncludeRescannedOnesOnce) {
-  std::string_view source = "a = /x/g; `a${b}c`";
+std::string collectedTokens(std::string_view source) {
   ParseResult result;
   ParseOptions options;
   options.collect_tokens = 1;
   parseProgram(result, heapAllocator(), source.data(), source.size(), options);
-  ASSERT_EQ(result.error, ErrorCode::none);
   std::string texts;
   for (uint32_t i = 0; i < result.tree.token_count; ++i) {
     const Token& t = result.tree.tokens[i];
+    if (i != 0) texts += ' ';
     texts += t.kind == tok::eof ? std::string("<eof>") : std::string(source.substr(t.start, t.end - t.start));
-    texts += ' ';
   }
-  EXPECT_EQ(texts, "a = /x/g ; `a${ b }c` <eof> ");
   releaseTree(result.tree);
+  return texts;
+}
+
+TEST(Program, CollectedTokensAppearOnce) {
+  // Re-scanned tokens (regular expressions, template parts) and tokens
+  // skipped by recovery are recorded once each, in order.
+  EXPECT_EQ(collectedTokens("a = /x/g; `a${b}c`"), "a = /x/g ; `a${ b }c` <eof>");
+  EXPECT_EQ(collectedTokens(") a\nx\nif (y) z;"), ") a x if ( y ) z ; <eof>");
+  EXPECT_EQ(collectedTokens("a b\nc"), "a b c <eof>");
 }
 
 TEST(Program, FirstTokenThatDoesNotScanIsReportedOnce) {
@@ -270,6 +276,12 @@ TEST(Statements, RecoveryResumesAtTheNextLineKeyword) {
       {") a b\nc\ndebugger;", "(debugger_statement)", "Expected an expression, but found ')' @0-1"},
       {"a b\nif (x) y;", "(if_statement x (expression_statement y) _)",
        "Expected ';' after the statement, but found 'b' [Add ';' or a line break before it] @2-3"},
+ 
+      // A statement that fails at the block's closing brace leaves it to the
+      // block: one diagnostic, and the block ends where it should.
+      {"{ a + }\nb;", "(block_statement []) (expression_statement b)", "Expected an expression, but found '}' @6-7"},
+      {"switch (x) { case 1: a + }\nb;", "(switch_statement x [(switch_case 1 [])]) (expression_statement b)",
+       "Expected an expression, but found '}' @25-26"},
   });
 }
 
@@ -494,6 +506,9 @@ TEST(Literals, LeafOperands) {
       {"t\\u0072ue", stmt("(boolean_literal value)"),
        "Keywords cannot contain escape characters [Write the keyword without escapes] @0-9"},
       {"\\u0061wait", stmt("await"), ""},
+      {"super?.x", "",
+       "'super' must be followed by an argument list or member access [Call it as 'super()', or access a member as "
+       "'super.name' or 'super[name]'] @5-7"},
   });
 }
 
@@ -545,7 +560,22 @@ TEST(Literals, Templates) {
        "Invalid escape sequence in an untagged template literal [Only tagged templates can contain invalid "
        "escapes] @1-9"},
       {"`${a", "", "Expected '}' to close the template placeholder, but found end of file @4-4"},
+      {"`${a}b", "", "Unterminated template literal [Add a closing backtick to end the template] @5-6"},
   });
+}
+
+TEST(Literals, TaggedTemplatePartsKeepInvalidEscapesSilently) {
+  std::string_view source = "`\\unicode`";
+  Parser p;
+  initParser(p, heapAllocator(), source.data(), static_cast<uint32_t>(source.size()), ParseOptions{});
+  startLexer(p, findHashbang(source.data(), static_cast<uint32_t>(source.size())));
+  ASSERT_EQ(readFirstToken(p), ErrorCode::none);
+  NodeResult literal = parseNoSubstitutionTemplate(p, 1);
+  ASSERT_TRUE(literal.present());
+  EXPECT_EQ(p.diagnostics.length, 0u);
+  EXPECT_EQ(dumpNode(p.tree, literal.index()),
+            "(template_literal [(template_element '' '\\unicode' tail invalid_escape)] [])");
+  p.tree.arena.release();
 }
 
 // Decoded texts are read from the tree directly: the dump shows literals as
@@ -576,6 +606,21 @@ TEST(Literals, StringAndIdentifierDecoding) {
   }
 }
 
+TEST(Literals, EscapedIdentifiersUpToTheirLimit) {
+  std::string decodable, too_long;
+  for (int i = 0; i < 128; ++i) decodable += "\\u00e9";
+  for (int i = 0; i < 200; ++i) too_long += "\\u00e9";
+  std::string decoded;
+  for (int i = 0; i < 128; ++i) decoded += "\xC3\xA9";
+  EXPECT_EQ(parse(decodable).statements, stmt(decoded));
+  EXPECT_EQ(parse(too_long).statements, stmt(too_long));
+}
+
+TEST(Statements, EscapedKeywordsAreReportedAndTaken) {
+  expectCases({{"\\u0069f (x) y;", "(if_statement x (expression_statement y) _)",
+                "Keywords cannot contain escape characters [Write the keyword without escapes] @0-7"}});
+}
+
 TEST(ParseNesting, DeepButAllowed) {
   std::string blocks = std::string(256, '{') + std::string(256, '}');
   Parsed parsed = parse(blocks);
@@ -595,6 +640,11 @@ TEST(ParseNesting, TooDeepGivesOneDiagnosticAndAnEmptyProgram) {
     EXPECT_EQ(result.tree.diagnostics.data[0].message, "Code is nested too deeply to parse");
     EXPECT_EQ(dumpStatements(result.tree), "");
     EXPECT_EQ(result.tree.nodes.count, 1u);
+    // Reported at the token where the limit was reached: the 257th brace
+    // (each block is one statement level), or the 256th parenthesis or
+    // operator (the statement around the expression is one level too).
+    uint32_t at = source[0] == '{' ? 256 : 255;
+    EXPECT_EQ(result.tree.diagnostics.data[0].span, (Span{at, at + 1})) << source.substr(0, 5);
     releaseTree(result.tree);
   }
 }
@@ -617,6 +667,78 @@ TEST(ParseNesting, LongChainsDoNotNest) {
     EXPECT_EQ(result.tree.nodes.count, 1u + 99999u * chain.nodes_per_link + 2u);
     releaseTree(result.tree);
   }
+}
+
+// Spans of the first statement and, for expression statements, of the
+// expression: [start of the first token, end of the last token consumed].
+TEST(Spans, StatementsAndExpressions) {
+  struct SpanCase {
+    const char* source;
+    Span statement;
+    Span expression;  // {0, 0}: not an expression statement
+  };
+  constexpr Span none{0, 0};
+  const SpanCase cases[] = {
+      {"a = 1;", {0, 6}, {0, 5}},
+      {"a = 1\n", {0, 5}, {0, 5}},
+      {"\"use strict\";", {0, 13}, none},
+      {";", {0, 1}, none},
+      {"debugger", {0, 8}, none},
+      {"throw e;", {0, 8}, none},
+      {"break;", {0, 6}, none},
+      {"break foo", {0, 9}, none},
+      {"break\nfoo", {0, 5}, none},
+      {"do x; while (y)", {0, 15}, none},
+      {"do x; while (y);", {0, 16}, none},
+      {"if (a) b; else c;", {0, 17}, none},
+      {"if (a) b", {0, 8}, none},
+      {"while (a) {}", {0, 12}, none},
+      {"{ a }", {0, 5}, none},
+      {"try {} catch (e) {}", {0, 19}, none},
+      {"try {} finally {}", {0, 17}, none},
+      {"switch (x) { case 1: a; }", {0, 25}, none},
+      {"foo: x;", {0, 7}, none},
+      {"++(a)", {0, 5}, {0, 5}},
+      {"(a)++", {0, 5}, {0, 5}},
+      {"`a${x}b`", {0, 8}, {0, 8}},
+      {"/x/g.y", {0, 6}, {0, 6}},
+      {"10n", {0, 3}, {0, 3}},
+      {"a ? b : c", {0, 9}, {0, 9}},
+      {"a.b", {0, 3}, {0, 3}},
+      {"-x ;", {0, 4}, {0, 2}},
+      {"(a, b)", {0, 6}, {1, 5}},
+  };
+  for (const SpanCase& c : cases) {
+    ParseResult result;
+    std::string_view source = c.source;
+    parseProgram(result, heapAllocator(), source.data(), source.size(), ParseOptions{});
+    ASSERT_EQ(result.error, ErrorCode::none);
+    const Tree& tree = result.tree;
+    ExtraRange statements = fields::program::statements.get(nodeAt(tree, tree.root));
+    ASSERT_GE(statements.count, 1u) << c.source << dumpDiagnostics(tree);
+    NodeIndex first = tree.extra.data[statements.start];
+    EXPECT_EQ(spanAt(tree, first), c.statement) << c.source;
+    if (kindAt(tree, first) == NodeKind::expression_statement) {
+      EXPECT_EQ(spanAt(tree, nodeAt(tree, first).words[0]), c.expression) << c.source;
+    }
+    releaseTree(result.tree);
+  }
+}
+
+TEST(Spans, ClausesAndTemplateParts) {
+  ParseResult result;
+  std::string_view source = "switch (x) { case 1: } `a${x}b`";
+  parseProgram(result, heapAllocator(), source.data(), source.size(), ParseOptions{});
+  ASSERT_EQ(result.error, ErrorCode::none);
+  const Tree& tree = result.tree;
+  std::vector<Span> seen;
+  for (uint32_t i = 0; i < tree.nodes.count; ++i) {
+    NodeKind kind = kindAt(tree, i);
+    if (kind == NodeKind::switch_case || kind == NodeKind::template_element) seen.push_back(spanAt(tree, i));
+  }
+  // The clause ends at its ':'; template parts exclude their delimiters.
+  EXPECT_EQ(seen, (std::vector<Span>{{13, 20}, {24, 25}, {29, 30}}));
+  releaseTree(result.tree);
 }
 
 TEST(Speculation, RestoringACheckpointUndoesAnAttempt) {
@@ -648,9 +770,79 @@ TEST(Speculation, RestoringACheckpointUndoesAnAttempt) {
   p.tree.arena.release();
 }
 
+TEST(Names, QualifiedNames) {
+  struct NameCase {
+    const char* source;
+    const char* dump;
+    const char* diagnostics;
+  };
+  for (NameCase c : {NameCase{"a.b.c", "(ts_qualified_name (ts_qualified_name a (identifier_name 'b')) (identifier_name 'c'))", ""},
+                     NameCase{"a", "a", ""},
+                     NameCase{"a.(", "", "Expected an identifier after '.', but found '(' [Follow each '.' in a qualified name with an identifier] @2-3"}}) {
+    std::string_view source = c.source;
+    Parser p;
+    initParser(p, heapAllocator(), source.data(), static_cast<uint32_t>(source.size()), ParseOptions{});
+    startLexer(p, findHashbang(source.data(), static_cast<uint32_t>(source.size())));
+    ASSERT_EQ(readFirstToken(p), ErrorCode::none);
+    NodeResult left = parseIdentifierReferenceToken(p);
+    ASSERT_TRUE(left.present());
+    NodeResult name = parseQualifiedNameRest(p, left.index());
+    EXPECT_EQ(name.present() ? dumpNode(p.tree, name.index()) : "", c.dump) << c.source;
+    p.tree.diagnostics = p.diagnostics;
+    EXPECT_EQ(dumpDiagnostics(p.tree), c.diagnostics) << c.source;
+    p.tree.arena.release();
+  }
+}
+
+TEST(Names, ChecksReportAtTheCheckedToken) {
+  std::string_view source = "x";
+  Parser p;
+  initParser(p, heapAllocator(), source.data(), static_cast<uint32_t>(source.size()), toParseOptions(Options{SourceType::module}));
+  startLexer(p, findHashbang(source.data(), 1));
+  ASSERT_EQ(readFirstToken(p), ErrorCode::none);
+  ASSERT_EQ(checkIdentifierReference(p, tok::kw_class, 10, 15), ErrorCode::none);
+  ASSERT_EQ(checkBindingIdentifier(p, tok::kw_await, 20, 25), ErrorCode::none);
+  ASSERT_EQ(checkIdentifierReference(p, tok::left_paren, 30, 31), ErrorCode::none);
+  ASSERT_EQ(checkBindingIdentifier(p, tok::kw_let, 40, 43), ErrorCode::none);  // strict-only words pass here
+  p.tree.diagnostics = p.diagnostics;
+  EXPECT_EQ(dumpDiagnostics(p.tree),
+            "'class' is a reserved word and cannot be used as an identifier @10-15 | "
+            "'await' is a reserved word in async functions and modules and cannot be used as a binding identifier "
+            "@20-25 | Expected an identifier, but found 'x' [Identifiers start with a letter, '_', or '$'] @30-31");
+  p.tree.arena.release();
+}
+
+TEST(Languages, TypeScriptAndJsxOperandsAndOperators) {
+  Options ts{SourceType::script, Language::ts};
+  Options tsx{SourceType::script, Language::tsx};
+  Options jsx{SourceType::script, Language::jsx};
+  // `<` after an expression stays an operator while no type arguments can
+  // be read there.
+  expectCases({{"a < b", stmt("(binary_expression a b <)"), ""},
+               {"type = 1", stmt("(assignment_expression type 1 =)"), ""},
+               {"x\n!y", stmt("x") + " " + stmt("(unary_expression y !)"), ""}},
+              ts);
+  struct LanguageCase {
+    const char* source;
+    Options options;
+    const char* diagnostic_start;
+  };
+  for (const LanguageCase& c : {LanguageCase{"<T>x", ts, "Not supported yet: type assertions"},
+                                LanguageCase{"<div/>", tsx, "Not supported yet: JSX elements"},
+                                LanguageCase{"<div/>", jsx, "Not supported yet: JSX elements"},
+                                LanguageCase{"<div/>", Options{}, "Expected an expression, but found '<'"},
+                                LanguageCase{"a as T", ts, "Not supported yet: types"},
+                                LanguageCase{"a!", ts, "Not supported yet: non-null assertions"},
+                                LanguageCase{"type T = 1", ts, "Not supported yet: TypeScript declarations"},
+                                LanguageCase{"const enum E {}", ts, "Not supported yet: TypeScript declarations"}}) {
+    Parsed parsed = parse(c.source, c.options);
+    EXPECT_EQ(parsed.diagnostics.rfind(c.diagnostic_start, 0), 0u) << c.source << ": " << parsed.diagnostics;
+  }
+}
+
 TEST(StandIns, LaterConstructsReportPlainly) {
-  for (const char* source : {"f()", "a[0]", "new A", "[1]", "({})", "function f() {}", "class A {}", "x => x",
-                             "var x = 1;", "let x = 1;", "for (;;) {}", "import x from 'm';", "export {};"}) {
+  for (const char* source : {"function f() {}", "class A {}", "x => x", "({m() {}})", "import x from 'm';",
+                             "export {};"}) {
     Parsed parsed = parse(source, Options{SourceType::module});
     EXPECT_EQ(parsed.diagnostics.rfind("Not supported yet: ", 0), 0u) << source << ": " << parsed.diagnostics;
     EXPECT_EQ(parsed.diagnostics.find('|'), std::string::npos) << source << ": " << parsed.diagnostics;

@@ -8,29 +8,15 @@
 // Every function here is replaced by the real parser of its construct; this
 // file must be empty (and then deleted) when the parser is complete.
 #include "zelk/parser/grammar.h"
+#include "zelk/parser/left_hand_side.h"
 #include "zelk/parser/typescript.h"
 
 namespace zelk {
 
-// --- call, member and optional-chain suffixes; replaced by the suffix parser.
-NodeResult parseCallArguments(Parser& p, NodeIndex, bool, NodeIndex) { return notSupportedYet(p, "call expressions"); }
-NodeResult parseElementAccess(Parser& p, NodeIndex, bool) { return notSupportedYet(p, "computed member access"); }
-NodeResult parseMemberName(Parser& p) { return notSupportedYet(p, "private names after '.'"); }
-NodeResult parseCallSuffixes(Parser& p, NodeIndex) { return notSupportedYet(p, "optional chains"); }
-NodeResult parseTaggedTemplateExpression(Parser& p, NodeIndex, NodeIndex) {
-  return notSupportedYet(p, "tagged templates");
+// --- object-literal methods and accessors; replaced by the function parser.
+NodeResult parseObjectMethod(Parser& p, uint32_t, NodeIndex, uint8_t, bool, bool, bool) {
+  return notSupportedYet(p, "object literal methods and accessors");
 }
-
-// --- new and import(); replaced by the new-expression and import-expression parsers.
-NodeResult parseNewExpression(Parser& p) { return notSupportedYet(p, "'new' expressions"); }
-NodeResult parseImportExpression(Parser& p) { return notSupportedYet(p, "import expressions"); }
-
-// --- array and object literals, spreads and destructuring; replaced by the
-// literal parsers and the pattern conversion.
-NodeResult parseSpreadElement(Parser& p) { return notSupportedYet(p, "spread elements"); }
-NodeResult parseObjectExpression(Parser& p) { return notSupportedYet(p, "object literals"); }
-NodeResult parseArrayExpression(Parser& p) { return notSupportedYet(p, "array literals"); }
-NodeResult parseCatchPattern(Parser& p) { return notSupportedYet(p, "destructuring catch parameters"); }
 
 // --- functions, arrows and classes; replaced by the function, arrow and class parsers.
 NodeResult parseFunctionExpression(Parser& p, bool, uint32_t) { return notSupportedYet(p, "function expressions"); }
@@ -60,17 +46,13 @@ NodeResult parseDecoratedClassExpression(Parser& p) { return notSupportedYet(p, 
 // --- JSX; replaced by the JSX parser.
 NodeResult parseJsxElementExpression(Parser& p) { return notSupportedYet(p, "JSX elements"); }
 
-// --- declarations, for loops and modules; replaced by the variable, for and
-// import/export parsers.
-NodeResult parseVariableDeclaration(Parser& p, bool, uint32_t, bool) {
-  return notSupportedYet(p, "variable declarations");
-}
-NodeResult parseForStatement(Parser& p) { return notSupportedYet(p, "'for' statements"); }
+// --- modules; replaced by the import/export parsers.
 NodeResult parseImportStatement(Parser& p, StatementListKind) { return notSupportedYet(p, "import declarations"); }
 NodeResult parseExportStatement(Parser& p, StatementListKind) { return notSupportedYet(p, "export declarations"); }
 
 // --- TypeScript; replaced by the TypeScript parsers.
 NodeResult parseInstantiationExpression(Parser&, NodeIndex) { return NodeResult::absent(); }
+NodeResult tryParseTypeArgumentsInExpression(Parser&, uint8_t) { return NodeResult::node(node_none); }
 NodeResult parseNonNullExpression(Parser& p, NodeIndex) { return notSupportedYet(p, "non-null assertions"); }
 NodeResult parseTypeAssertion(Parser& p) { return notSupportedYet(p, "type assertions"); }
 NodeResult parseType(Parser& p) { return notSupportedYet(p, "types"); }

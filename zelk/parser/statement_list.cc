@@ -37,6 +37,11 @@ ListResult parseStatementList(Parser& p, StopToken stop, StatementListKind kind)
 
 ErrorCode recoverToStatement(Parser& p, StopToken stop) {
   if (at(p, tok::eof)) return ErrorCode::none;
+  // A statement that failed right at the list's closing brace (`{ a + }`)
+  // leaves the brace to the list: skipping it would swallow the block's end
+  // and report a second, misleading error. The list loop stops there, so
+  // parsing still moves on.
+  if (stop.present != 0 && at(p, stop.kind)) return ErrorCode::none;
   for (;;) {
     Token& cur = p.current;
     if (p.collect_tokens != 0 && cur.start != cur.end && p.lexer.position >= cur.end) {

@@ -171,7 +171,7 @@ NodeResult parseBreakOrContinueStatement(Parser& p) {
 ErrorCode checkLabelIdentifier(Parser& p, const Token& t) {
   Span span = spanOf(t);
   if (!tokenHas(t.kind, k_identifier_like)) {
-    if (ErrorCode e = reportExpectedHere(p, "Expected an identifier", "Identifiers start with a letter, '_', or '$'");
+    if (ErrorCode e = reportExpected(p, span, "Expected an identifier", Hint{"Identifiers start with a letter, '_', or '$'"});
         e != ErrorCode::none) {
       return e;
     }

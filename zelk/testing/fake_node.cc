@@ -36,7 +36,7 @@ napi_status getValueStringUtf16(napi_env, napi_value value, char16_t* buf, size_
   FakeValue* v = FakeNode::get(value);
   if (v->kind != FakeValue::is_string) return napi_string_expected;
   if (buf == nullptr) {
-    *result = v->text.size();
+    *result = v->claimed_length != 0 ? v->claimed_length : v->text.size();
     return napi_ok;
   }
   if (bufsize == 0) {

@@ -16,6 +16,7 @@ namespace zelk::testing {
 struct FakeValue {
   enum Kind { is_undefined, is_string, is_number, is_function, is_object, is_arraybuffer } kind = is_undefined;
   std::u16string text;
+  size_t claimed_length = 0;  // when not 0, the length a string reports without a buffer
   double number = 0;
   std::vector<uint8_t> bytes;
   std::vector<std::pair<std::string, FakeValue*>> properties;

@@ -1,6 +1,9 @@
 // Test support: token dumps of the lexer.
 #include "zelk/testing/lex_dump.h"
 
+#include <cstring>
+#include <memory>
+
 #include "zelk/lexer/fast_path.h"
 
 namespace zelk::testing {
@@ -38,7 +41,12 @@ std::string_view lexerErrorName(uint16_t code) {
   }
 }
 
-LexRun lexAll(std::string_view source, const LexOptions& options) {
+LexRun lexAll(std::string_view text, const LexOptions& options) {
+  // An exactly sized copy, so that the sanitizer build catches any read
+  // past the end of the source.
+  std::unique_ptr<char[]> copy(new char[text.size()]);
+  if (!text.empty()) std::memcpy(copy.get(), text.data(), text.size());
+  std::string_view source(copy.get(), text.size());
   Arena arena(heapAllocator());
   Lexer lx;
   initLexer(lx, &arena, source.data(), static_cast<uint32_t>(source.size()),

@@ -129,6 +129,27 @@ test('positions are UTF-16 units of the JavaScript string', () => {
   assert.strictEqual(hashbang.nodes.at(-1).fields.hashbang, 'a\uD800b');
 });
 
+test('token and comment boundaries fall between characters of the JavaScript string', () => {
+  const sources = [
+    'let \u{1D4B3} = "\u{1F600}\uD800x"; /* \u{1F601} */ f(`\u{1F602}${\u{1D4B3}}`); // \u00e9\u{1F603}\n\u{1D4B3}',
+    "'\u{10FFFF}' + '\uDBFF' + \u{1D4B3}\u{1D4B3}; /* \uDC00 */",
+  ];
+  const insidePair = (s, i) => i > 0 && i < s.length && /[\uD800-\uDBFF]/.test(s[i - 1]) && /[\uDC00-\uDFFF]/.test(s[i]);
+  for (const source of sources) {
+    const r = decode(zelk.parse(source, TOKENS), source);
+    assert.ok(r.tokens.length > 1);
+    for (const t of r.tokens) {
+      assert.ok(!insidePair(source, t.start) && !insidePair(source, t.end), `token ${t.start}-${t.end}`);
+      const text = source.slice(t.start, t.end);
+      if (text[0] === '"' || text[0] === "'") assert.strictEqual(text.at(-1), text[0], text);
+    }
+    for (const c of r.comments) {
+      assert.ok(['/*', '//'].includes(source.slice(c.start, c.start + 2)));
+      assert.ok(!insidePair(source, c.end));
+    }
+  }
+});
+
 test('four worker threads give the bytes of a single-threaded run', async () => {
   const expected = sources.map((s) => Buffer.from(zelk.parse(s, TOKENS | ATTACH)).toString('base64'));
   const workerCode = `

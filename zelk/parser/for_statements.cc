@@ -1,0 +1,357 @@
+// `for`, `for-in`, `for-of` and `for await`: the head is classified as a
+// declaration or an expression, parsed with `in` switched off (so that
+// `for (x in y)` stops at `in`), and finished by the rest of its loop form.
+// Declaration heads build their own declarators: the rules of which may have
+// initializers depend on the loop form, known only after the declarators.
+#include "zelk/parser/declarations.h"
+#include "zelk/parser/patterns.h"
+
+namespace zelk {
+namespace {
+
+NodeResult absentOr(ErrorCode e) { return e != ErrorCode::none ? NodeResult::failure(e) : NodeResult::absent(); }
+
+constexpr uint8_t head_flags = allow_arrow_return_type;  // `in` off
+
+NodeResult reportNotForAwait(Parser& p) {
+  return absentOr(reportExpectedHere(p, "Expected 'of' in the 'for await' loop",
+                                     "'for await' only works with 'for...of' loops"));
+}
+
+/// The loop body; the node spans from `for` to its end.
+NodeResult parseLoopBody(Parser& p, uint32_t start, NodeDraft draft, int body_word) {
+  NodeResult body = parseStatement(p, true, list_nested);
+  if (!body.present()) return body;
+  draft.word(body_word, body.index());
+  return emit(p, draft, Span{start, spanAt(p, body.index()).end});
+}
+
+NodeResult parseForOfRest(Parser& p, uint32_t start, NodeIndex left, bool is_await) {
+  if (Stepped s = advancePastKeyword(p); !s.ok()) return s.result();
+  NodeResult right = parseExpression(p, precedence_assignment, expression_flags_default);
+  if (!right.present()) return right;
+  if (!at(p, tok::right_paren)) return absentOr(reportExpectedHere(p, "Expected ')' after the 'for...of' expression"));
+  if (Stepped s = next(p); !s.ok()) return s.result();
+  return parseLoopBody(p, start,
+                       NodeDraft(NodeKind::for_of_statement).word(0, left).word(1, right.index()).byte(12, is_await),
+                       2);
+}
+
+NodeResult parseForInRest(Parser& p, uint32_t start, NodeIndex left, bool is_await) {
+  if (is_await) return reportNotForAwait(p);
+  if (Stepped s = advancePastKeyword(p); !s.ok()) return s.result();
+  NodeResult right = parseExpression(p, precedence_lowest, expression_flags_default);
+  if (!right.present()) return right;
+  if (!at(p, tok::right_paren)) return absentOr(reportExpectedHere(p, "Expected ')' after the 'for...in' expression"));
+  if (Stepped s = next(p); !s.ok()) return s.result();
+  return parseLoopBody(p, start, NodeDraft(NodeKind::for_in_statement).word(0, left).word(1, right.index()), 2);
+}
+
+NodeResult parseForLoopRest(Parser& p, uint32_t start, NodeIndex init, bool is_await) {
+  if (is_await) return reportNotForAwait(p);
+  if (!at(p, tok::semicolon)) return absentOr(reportExpectedHere(p, "Expected ';' after the loop initializer"));
+  if (Stepped s = next(p); !s.ok()) return s.result();
+  NodeIndex test = node_none;
+  if (!at(p, tok::semicolon)) {
+    NodeResult parsed = parseExpression(p, precedence_lowest, expression_flags_default);
+    if (!parsed.present()) return parsed;
+    test = parsed.index();
+    if (!at(p, tok::semicolon)) return absentOr(reportExpectedHere(p, "Expected ';' after the loop condition"));
+  }
+  if (Stepped s = next(p); !s.ok()) return s.result();
+  NodeIndex update = node_none;
+  if (!at(p, tok::right_paren)) {
+    NodeResult parsed = parseExpression(p, precedence_lowest, expression_flags_default);
+    if (!parsed.present()) return parsed;
+    update = parsed.index();
+    if (!at(p, tok::right_paren)) return absentOr(reportExpectedHere(p, "Expected ')' after the loop update"));
+  }
+  if (Stepped s = next(p); !s.ok()) return s.result();
+  return parseLoopBody(p, start, NodeDraft(NodeKind::for_statement).word(0, init).word(1, test).word(2, update), 3);
+}
+
+/// An initializer before `in` is tolerated for a plain `var` name in sloppy
+/// JavaScript scripts (Annex B).
+bool forInInitializerAllowed(const Parser& p, uint8_t kind, NodeIndex declarator) {
+  Language language = p.tree.language;
+  return kind == variable_var && (language == Language::js || language == Language::jsx) && !isModule(p) &&
+         kindAt(p, wordAt(p, declarator, 0)) == NodeKind::binding_identifier;
+}
+
+/// The first declarator of the list with an initializer (and, before `in`,
+/// without the tolerance above), or node_none.
+NodeIndex firstInitialized(const Parser& p, ExtraRange declarators, bool for_in, uint8_t kind) {
+  for (uint32_t i = 0; i < declarators.count; ++i) {
+    NodeIndex declarator = p.tree.extra.data[declarators.start + i];
+    if (wordAt(p, declarator, 1) == node_none) continue;
+    if (for_in && forInInitializerAllowed(p, kind, declarator)) continue;
+    return declarator;
+  }
+  return node_none;
+}
+
+/// A counted loop's declarator that lacks the initializer its kind needs.
+ErrorCode reportMissingHeadInitializer(Parser& p, ExtraRange declarators, uint8_t kind, bool* reported) {
+  for (uint32_t i = 0; i < declarators.count; ++i) {
+    NodeIndex declarator = p.tree.extra.data[declarators.start + i];
+    if (wordAt(p, declarator, 1) != node_none) continue;
+    NodeIndex binding = wordAt(p, declarator, 0);
+    Span span = spanAt(p, binding);
+    if (isPatternBinding(p, binding)) {
+      *reported = true;
+      return report(p, span, "A destructuring declaration in a 'for' loop head must have an initializer",
+                    "Add an initializer with the value to destructure");
+    }
+    if (kind == variable_const) {
+      *reported = true;
+      return report(p, span, "'const' declarations in a 'for' loop head must be initialized",
+                    "Add an initializer, or use 'let' to assign the value later");
+    }
+    if (kind == variable_using || kind == variable_await_using) {
+      *reported = true;
+      std::string_view message;
+      if (ErrorCode e = formatForHeadInitMessage(p, variableKeyword(kind), &message); e != ErrorCode::none) return e;
+      return report(p, span, message, "Add an initializer with the resource to dispose");
+    }
+  }
+  return ErrorCode::none;
+}
+
+NodeResult parseForDeclarationHead(Parser& p, uint32_t start, bool is_await, uint8_t kind,
+                                   uint32_t declaration_start) {
+  std::string_view keyword = variableKeyword(kind);
+  ScratchMark mark(p, list_stack);
+  uint32_t end = declaration_start;
+  for (;;) {
+    uint32_t declarator_start = current(p).start;
+    NodeResult target = NodeResult::absent();
+    {
+      NestingGuard guard(p);
+      if (!guard.entered()) return NodeResult::failure(ErrorCode::nesting_too_deep);
+      target = parseDeclarationBinding(p);
+    }
+    if (!target.present()) return target;
+    bool definite = false, annotated = false;
+    if (isTypeScript(p)) {
+      if (at(p, tok::bang) && !hasLineBreakBefore(current(p))) {
+        definite = true;
+        if (Stepped s = next(p); !s.ok()) return s.result();
+      }
+      if (at(p, tok::colon)) {
+        target = parseBindingTypeAnnotation(p, target.index());
+        if (!target.present()) return target;
+        annotated = true;
+      }
+    }
+    NodeIndex binding = target.index();
+    Span binding_span = spanAt(p, binding);
+    if ((kind == variable_using || kind == variable_await_using) && isPatternBinding(p, binding)) {
+      std::string_view message;
+      if (ErrorCode e = formatBindingPatternDeclarationMessage(p, keyword, &message); e != ErrorCode::none) {
+        return NodeResult::failure(e);
+      }
+      if (ErrorCode e = report(p, binding_span, message); e != ErrorCode::none) return NodeResult::failure(e);
+    }
+    NodeIndex init = node_none;
+    if (at(p, tok::equal)) {
+      if (Stepped s = next(p); !s.ok()) return s.result();
+      NodeResult value = parseExpression(p, precedence_assignment, head_flags);
+      if (!value.present()) return value;
+      init = value.index();
+      if (definite) {
+        if (ErrorCode e = report(p, binding_span,
+                                 "Declarations with initializers cannot also have definite assignment assertions",
+                                 "Remove the '!', since the initializer already assigns a value");
+            e != ErrorCode::none) {
+          return NodeResult::failure(e);
+        }
+      }
+    } else if (definite && !annotated) {
+      if (ErrorCode e = report(p, binding_span,
+                               "Declarations with definite assignment assertions must also have type annotations",
+                               "Add a type annotation, such as 'x!: string'");
+          e != ErrorCode::none) {
+        return NodeResult::failure(e);
+      }
+    }
+    end = init != node_none ? spanAt(p, init).end : binding_span.end;
+    NodeResult declarator = emit(
+        p, NodeDraft(NodeKind::variable_declarator).word(0, binding).word(1, init).byte(8, definite ? 1 : 0),
+        Span{declarator_start, end});
+    if (!declarator.present()) return declarator;
+    if (ErrorCode e = pushScratch(p, list_stack, declarator.index()); e != ErrorCode::none) {
+      return NodeResult::failure(e);
+    }
+    if (!at(p, tok::comma)) break;
+    if (Stepped s = next(p); !s.ok()) return s.result();
+  }
+  ListResult declarators = copyToExtra(p, list_stack, mark);
+  if (declarators.failed()) return NodeResult::failure(declarators.error);
+  Span declaration_span{declaration_start, end};
+  NodeResult declaration =
+      emit(p, NodeDraft(NodeKind::variable_declaration).range(0, declarators.range).byte(8, kind).byte(9, 0),
+           declaration_span);
+  if (!declaration.present()) return declaration;
+
+  if (at(p, tok::kw_of)) {
+    NodeIndex offending = firstInitialized(p, declarators.range, false, kind);
+    if (offending != node_none) {
+      if (ErrorCode e = report(p, spanAt(p, offending),
+                               "The variable declaration of a 'for...of' statement cannot have an initializer",
+                               "Remove the initializer");
+          e != ErrorCode::none) {
+        return NodeResult::failure(e);
+      }
+    }
+    return parseForOfRest(p, start, declaration.index(), is_await);
+  }
+  if (at(p, tok::kw_in)) {
+    if (kind == variable_using || kind == variable_await_using) {
+      std::string_view message;
+      if (ErrorCode e = formatForInDeclarationMessage(p, kind == variable_using ? "a" : "an", keyword, &message);
+          e != ErrorCode::none) {
+        return NodeResult::failure(e);
+      }
+      if (ErrorCode e = report(p, declaration_span, message, "Use a 'for...of' statement instead");
+          e != ErrorCode::none) {
+        return NodeResult::failure(e);
+      }
+    }
+    NodeIndex offending = firstInitialized(p, declarators.range, true, kind);
+    if (offending != node_none) {
+      if (ErrorCode e = report(p, spanAt(p, offending),
+                               "The variable declaration of a 'for...in' statement cannot have an initializer",
+                               "Remove the initializer");
+          e != ErrorCode::none) {
+        return NodeResult::failure(e);
+      }
+    }
+    return parseForInRest(p, start, declaration.index(), is_await);
+  }
+  bool reported = false;
+  if (ErrorCode e = reportMissingHeadInitializer(p, declarators.range, kind, &reported); e != ErrorCode::none) {
+    return NodeResult::failure(e);
+  }
+  if (reported) return NodeResult::absent();
+  return parseForLoopRest(p, start, declaration.index(), is_await);
+}
+
+NodeResult parseForExpressionHead(Parser& p, uint32_t start, bool is_await) {
+  Token first = current(p);
+  bool starts_with_let = first.kind == tok::kw_let && (first.flags & has_escape) == 0;
+  NodeResult head = parseExpression(p, precedence_lowest, head_flags);
+  if (!head.present()) return head;
+  NodeIndex left = head.index();
+  bool of = at(p, tok::kw_of);
+  if (!of && !at(p, tok::kw_in)) return parseForLoopRest(p, start, left, is_await);
+  Span span = spanAt(p, left);
+  if (kindAt(p, left) == NodeKind::assignment_expression) {
+    std::string_view message = of ? "The left-hand side of a 'for...of' statement must be a variable or a property access"
+                                  : "The left-hand side of a 'for...in' statement must be a variable or a property access";
+    if (ErrorCode e = report(p, span, message); e != ErrorCode::none) return NodeResult::failure(e);
+  }
+  if (of) {
+    if (starts_with_let) {
+      if (ErrorCode e = report(p, spanOf(first), "The left-hand side of a 'for...of' statement may not start with 'let'",
+                               "Wrap 'let' in parentheses, such as 'for ((let).x of y)'");
+          e != ErrorCode::none) {
+        return NodeResult::failure(e);
+      }
+    }
+    if (!is_await && kindAt(p, left) == NodeKind::identifier_reference &&
+        std::string_view(p.source + span.start, span.end - span.start) == "async") {
+      if (ErrorCode e = report(p, span, "The left-hand side of a 'for...of' statement may not be 'async'",
+                               "Wrap 'async' in parentheses, such as 'for ((async) of y)'");
+          e != ErrorCode::none) {
+        return NodeResult::failure(e);
+      }
+    }
+  }
+  if (ErrorCode e = convertToAssignmentTarget(p, left); e != ErrorCode::none) return NodeResult::failure(e);
+  return of ? parseForOfRest(p, start, left, is_await) : parseForInRest(p, start, left, is_await);
+}
+
+/// After `using` in a head: a declaration when a binding name follows on the
+/// same line, except that `using of` declares `of` only before `;`, `:` or
+/// `=` (otherwise `using` is the target of a for-of).
+bool isUsingDeclarationHead(Parser& p) {
+  LookaheadState saved = saveLookahead(p);
+  bool declaration = false;
+  ScanResult after = lookaheadToken(p.lexer);
+  if (after.error == ErrorCode::none && !hasLineBreakBefore(after.token) &&
+      tokenHas(after.token.kind, k_identifier_like) && !tokenHas(after.token.kind, k_reserved)) {
+    declaration = true;
+    if (after.token.kind == tok::kw_of) {
+      ScanResult further = lookaheadToken(p.lexer);
+      TokenKind kind = further.error == ErrorCode::none ? further.token.kind : tok::invalid;
+      declaration = kind == tok::semicolon || kind == tok::colon || kind == tok::equal;
+    }
+  }
+  restoreLookahead(p, saved);
+  return declaration;
+}
+
+}  // namespace
+
+NodeResult parseForStatement(Parser& p) {
+  uint32_t start = current(p).start;
+  if (Stepped s = advancePastKeyword(p); !s.ok()) return s.result();
+  bool is_await = false;
+  if (at(p, tok::kw_await)) {
+    is_await = true;
+    if ((p.context_flags & in_async) == 0) {
+      if (ErrorCode e = report(p, spanOf(current(p)),
+                               "'for await' loops are only allowed within async functions and at the top levels of "
+                               "modules");
+          e != ErrorCode::none) {
+        return NodeResult::failure(e);
+      }
+    }
+    if (Stepped s = advancePastKeyword(p); !s.ok()) return s.result();
+  }
+  if (!at(p, tok::left_paren)) {
+    return absentOr(reportExpectedHere(p, is_await ? "Expected '(' after 'for await'" : "Expected '(' after 'for'"));
+  }
+  if (Stepped s = next(p); !s.ok()) return s.result();
+  uint32_t declaration_start = current(p).start;
+  uint8_t kind = 0xFF;  // an expression head
+  switch (currentKind(p)) {
+    case tok::semicolon:
+      return parseForLoopRest(p, start, node_none, is_await);
+    case tok::kw_var:
+      kind = variable_var;
+      break;
+    case tok::kw_const:
+      kind = variable_const;
+      break;
+    case tok::kw_let:
+      if (!isLetExpressionStart(p)) kind = variable_let;
+      break;
+    case tok::kw_await:
+      if (isAwaitUsingDeclaration(p)) {
+        if (Stepped s = advancePastKeyword(p); !s.ok()) return s.result();
+        kind = variable_await_using;
+      }
+      break;
+    case tok::kw_using:
+      if (isUsingDeclarationHead(p)) kind = variable_using;
+      break;
+    default:
+      break;
+  }
+  if (kind == 0xFF) return parseForExpressionHead(p, start, is_await);
+  if (Stepped s = advancePastKeyword(p); !s.ok()) return s.result();
+  return parseForDeclarationHead(p, start, is_await, kind, declaration_start);
+}
+
+ErrorCode formatForHeadInitMessage(Parser& p, std::string_view keyword, std::string_view* out) {
+  return joinText(p, out, {"'", keyword, "' declarations in a 'for' loop head must be initialized"});
+}
+
+ErrorCode formatForInDeclarationMessage(Parser& p, std::string_view article, std::string_view keyword,
+                                        std::string_view* out) {
+  return joinText(p, out,
+                  {"The left-hand side of a 'for...in' statement cannot be ", article, " '", keyword, "' declaration"});
+}
+
+}  // namespace zelk

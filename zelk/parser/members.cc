@@ -1,0 +1,335 @@
+// Suffixes after an operand: member and element access, calls, tagged
+// templates and optional chains, plus the reduced left-hand-side parser of
+// decorators and `extends`. Every chain is folded in a loop (here or in the
+// expression climb), so `a.b.c...` and `f()()...` never deepen the stack;
+// only arguments and element expressions recurse.
+#include "zelk/parser/left_hand_side.h"
+
+namespace zelk {
+namespace {
+
+NodeResult absentOr(ErrorCode e) { return e != ErrorCode::none ? NodeResult::failure(e) : NodeResult::absent(); }
+
+constexpr std::string_view kTemplateInChain = "Tagged template expressions are not permitted in an optional chain";
+constexpr std::string_view kPrivateNameMessage =
+    "Private identifiers are only allowed in class bodies and may only be used as part of a class "
+    "member declaration, property access, or on the left-hand-side of an 'in' expression";
+constexpr std::string_view kPrivateNameHint = "Use it as 'this.#name' or '#name in obj'";
+
+NodeResult parsePrivateIdentifier(Parser& p) {
+  Token t = current(p);
+  Token bare = t;
+  bare.start += 1;  // the name without '#'
+  StringRef name;
+  if (ErrorCode e = identifierText(p, bare, &name); e != ErrorCode::none) return NodeResult::failure(e);
+  if (Stepped s = next(p); !s.ok()) return s.result();
+  return emit(p, NodeDraft(NodeKind::private_identifier).text(0, name), spanOf(t));
+}
+
+/// A member node with the property just built.
+NodeResult emitMember(Parser& p, NodeIndex object, NodeIndex property, uint8_t optional) {
+  Span span{spanAt(p, object).start, spanAt(p, property).end};
+  return emit(p, NodeDraft(NodeKind::member_expression).word(0, object).word(1, property).byte(9, optional), span);
+}
+
+}  // namespace
+
+NodeResult parseLeftHandSideOperand(Parser& p) {
+  TokenKind kind = currentKind(p);
+  switch (kind) {
+    case tok::left_paren: {
+      // No arrow function here: a `=>` after `)` ends the left-hand side.
+      ParenthesizedList list = parseParenthesizedList(p);
+      if (list.error != ErrorCode::none) return NodeResult::failure(list.error);
+      if (list.present == 0) return NodeResult::absent();
+      return finishParenthesizedList(p, list);
+    }
+    case tok::kw_import:
+      return parseImportExpression(p);
+    case tok::kw_new:
+      return parseNewExpression(p);
+    case tok::left_brace:
+      return parseObjectExpression(p);
+    case tok::left_bracket:
+      return parseArrayExpression(p);
+    case tok::string_token:
+      return parseStringLiteral(p);
+    case tok::template_no_substitution:
+      return parseNoSubstitutionTemplate(p, 0);
+    case tok::template_head:
+      return parseTemplateLiteral(p, 0);
+    case tok::slash:
+    case tok::slash_equal:
+      return parseRegExpLiteral(p);
+    case tok::kw_true:
+    case tok::kw_false:
+      return parseBooleanLiteral(p);
+    case tok::null_literal:
+      return parseNullLiteral(p);
+    case tok::kw_super:
+      return parseSuperExpression(p);
+    case tok::kw_this:
+      return parseThisExpression(p);
+    case tok::kw_function:
+      return parseFunctionExpression(p, false, current(p).start);
+    case tok::kw_class:
+      return parseClassExpression(p);
+    case tok::at:
+      return parseDecoratedClassExpression(p);
+    case tok::less_than:
+      if (p.tree.language == Language::jsx) return parseJsxElementExpression(p);
+      if (p.tree.language == Language::tsx) {
+        NodeResult element = parseJsxElementExpression(p);
+        if (!element.present()) return element;
+        if (ErrorCode e = report(p, spanAt(p, element.index()),
+                                 "JSX expressions must be parenthesized in this position in TypeScript",
+                                 "Wrap the JSX expression in parentheses");
+            e != ErrorCode::none) {
+          return NodeResult::failure(e);
+        }
+        return element;
+      }
+      break;
+    case tok::kw_async: {
+      Token word = current(p);
+      StringRef name;
+      if (ErrorCode e = identifierText(p, word, &name); e != ErrorCode::none) return NodeResult::failure(e);
+      if (Stepped s = next(p); !s.ok()) return s.result();
+      NodeResult identifier = emit(p, NodeDraft(NodeKind::identifier_reference).text(0, name), spanOf(word));
+      if (!identifier.present()) return identifier;
+      if (at(p, tok::kw_function) && !hasLineBreakBefore(current(p))) {
+        return parseFunctionExpression(p, true, word.start);
+      }
+      return identifier;
+    }
+    case tok::private_identifier_token: {
+      NodeResult name = parsePrivateIdentifier(p);
+      if (!name.present()) return name;
+      if (ErrorCode e = report(p, spanAt(p, name.index()), kPrivateNameMessage, kPrivateNameHint);
+          e != ErrorCode::none) {
+        return NodeResult::failure(e);
+      }
+      return name;
+    }
+    default:
+      if (tokenHas(kind, k_numeric)) return parseNumericLiteral(p);
+      if (tokenHas(kind, k_identifier_like)) return parseIdentifierReferenceToken(p);
+      break;
+  }
+  return absentOr(reportExpectedHere(p, "Expected an expression"));
+}
+
+ErrorCode reportUnclosed(Parser& p, std::string_view message, std::string_view hint, Span open) {
+  auto* label = p.tree.arena.allocArray<DiagnosticLabel>(1);
+  if (label == nullptr) return ErrorCode::out_of_memory;
+  *label = DiagnosticLabel{"opened here", open};
+  return reportExpected(p, spanOf(current(p)), message, Hint{hint, label, 1, 0});
+}
+
+NodeResult parseMemberName(Parser& p) {
+  if (at(p, tok::private_identifier_token)) return parsePrivateIdentifier(p);
+  return absentOr(
+      reportExpectedHere(p, "Expected a property name after '.'", "Use an identifier or a private name such as '#name'"));
+}
+
+NodeResult parseMemberAccess(Parser& p, NodeIndex object) {
+  if (Stepped s = next(p); !s.ok()) return s.result();
+  NodeResult property = tokenHas(currentKind(p), k_identifier_like) ? parseIdentifierName(p) : parseMemberName(p);
+  if (!property.present()) return property;
+  return emitMember(p, object, property.index(), 0);
+}
+
+NodeResult parseElementAccess(Parser& p, NodeIndex object, bool optional) {
+  Span open = spanOf(current(p));
+  if (Stepped s = next(p); !s.ok()) return s.result();
+  NodeResult property = parseExpression(p, precedence_lowest, expression_flags_default);
+  if (!property.present()) return property;
+  if (!at(p, tok::right_bracket)) {
+    return absentOr(reportUnclosed(p, "Expected ']' to close the element access", {}, open));
+  }
+  uint32_t end = current(p).end;
+  if (Stepped s = next(p); !s.ok()) return s.result();
+  return emit(p,
+              NodeDraft(NodeKind::member_expression)
+                  .word(0, object)
+                  .word(1, property.index())
+                  .byte(8, 1)
+                  .byte(9, optional ? 1 : 0),
+              Span{spanAt(p, object).start, end});
+}
+
+NodeResult parseCallArguments(Parser& p, NodeIndex callee, bool optional, NodeIndex type_arguments) {
+  Span open = spanOf(current(p));
+  if (Stepped s = next(p); !s.ok()) return s.result();
+  ScratchMark mark(p, list_stack);
+  while (!at(p, tok::right_paren) && !at(p, tok::eof)) {
+    NodeResult argument = at(p, tok::dot_dot_dot) ? parseSpreadElement(p)
+                                                  : parseExpression(p, precedence_assignment, expression_flags_default);
+    if (!argument.present()) return argument;
+    if (ErrorCode e = pushScratch(p, list_stack, argument.index()); e != ErrorCode::none) {
+      return NodeResult::failure(e);
+    }
+    if (!at(p, tok::comma)) break;
+    if (Stepped s = next(p); !s.ok()) return s.result();
+  }
+  ListResult arguments = copyToExtra(p, list_stack, mark);
+  if (arguments.failed()) return NodeResult::failure(arguments.error);
+  if (!at(p, tok::right_paren)) {
+    return absentOr(reportUnclosed(p, "Expected ')' to close the call arguments", "Separate the arguments with ','", open));
+  }
+  uint32_t end = current(p).end;
+  if (Stepped s = next(p); !s.ok()) return s.result();
+  return emit(p,
+              NodeDraft(NodeKind::call_expression)
+                  .word(0, callee)
+                  .word(1, type_arguments)
+                  .range(2, arguments.range)
+                  .byte(16, optional ? 1 : 0),
+              Span{spanAt(p, callee).start, end});
+}
+
+NodeResult parseTaggedTemplateExpression(Parser& p, NodeIndex tag, NodeIndex type_arguments) {
+  NodeResult quasi = at(p, tok::template_no_substitution) ? parseNoSubstitutionTemplate(p, 1)
+                                                          : parseTemplateLiteral(p, 1);
+  if (!quasi.present()) return quasi;
+  return emit(p,
+              NodeDraft(NodeKind::tagged_template_expression)
+                  .word(0, tag)
+                  .word(1, type_arguments)
+                  .word(2, quasi.index()),
+              Span{spanAt(p, tag).start, spanAt(p, quasi.index()).end});
+}
+
+NodeResult parseOptionalChain(Parser& p, NodeIndex object) {
+  TokenKind kind = currentKind(p);
+  if (tokenHas(kind, k_identifier_like)) {
+    NodeResult name = parseIdentifierName(p);
+    if (!name.present()) return name;
+    return emitMember(p, object, name.index(), 1);
+  }
+  if (kind == tok::private_identifier_token) {
+    NodeResult name = parseMemberName(p);
+    if (!name.present()) return name;
+    return emitMember(p, object, name.index(), 1);
+  }
+  if (isTypeScript(p) && (kind == tok::less_than || kind == tok::shift_left)) {
+    NodeResult arguments = tryParseTypeArgumentsInExpression(p, 1);
+    if (arguments.failed()) return arguments;
+    if (arguments.index() != node_none) return parseCallArguments(p, object, true, arguments.index());
+    kind = currentKind(p);
+  } else if (kind == tok::left_paren) {
+    return parseCallArguments(p, object, true, node_none);
+  } else if (kind == tok::left_bracket) {
+    return parseElementAccess(p, object, true);
+  }
+  if (kind == tok::template_no_substitution || kind == tok::template_head) {
+    return absentOr(report(p, spanOf(current(p)), kTemplateInChain, "Remove the '?.' before the template"));
+  }
+  return absentOr(reportExpectedHere(p, "Expected a property name, '[', or '(' after '?.'",
+                                     "Write 'a?.b', 'a?.[key]', or 'a?.()'"));
+}
+
+NodeResult parseCallSuffixes(Parser& p, NodeIndex object) {
+  uint32_t start = spanAt(p, object).start;
+  if (Stepped s = next(p); !s.ok()) return s.result();
+  NodeResult link = parseOptionalChain(p, object);
+  if (!link.present()) return link;
+  // Every link folds onto the one before; only the chain_expression around
+  // the outermost link marks the whole chain.
+  for (;;) {
+    NodeIndex left = link.index();
+    const Token& t = current(p);
+    switch (t.kind) {
+      case tok::template_no_substitution:
+      case tok::template_head:
+        // The template stays current: the caller makes it a tagged template
+        // whose tag is the closed chain.
+        if (ErrorCode e = report(p, spanOf(t), kTemplateInChain, "Wrap the optional chain in parentheses");
+            e != ErrorCode::none) {
+          return NodeResult::failure(e);
+        }
+        goto close;
+      case tok::question_dot:
+        if (Stepped s = next(p); !s.ok()) return s.result();
+        link = parseOptionalChain(p, left);
+        break;
+      case tok::left_paren:
+        link = parseCallArguments(p, left, false, node_none);
+        break;
+      case tok::left_bracket:
+        link = parseElementAccess(p, left, false);
+        break;
+      case tok::dot:
+        link = parseMemberAccess(p, left);
+        break;
+      case tok::less_than:
+      case tok::shift_left: {
+        if (!isTypeScript(p)) goto close;
+        NodeResult arguments = tryParseTypeArgumentsInExpression(p, 1);
+        if (arguments.failed()) return arguments;
+        if (arguments.index() == node_none) goto close;
+        link = parseCallArguments(p, left, false, arguments.index());
+        break;
+      }
+      case tok::bang:
+        if (!isTypeScript(p) || hasLineBreakBefore(t)) goto close;
+        link = parseNonNullExpression(p, left);
+        break;
+      default:
+        goto close;
+    }
+    if (!link.present()) return link;
+  }
+close:
+  return emit(p, NodeDraft(NodeKind::chain_expression).word(0, link.index()),
+              Span{start, spanAt(p, link.index()).end});
+}
+
+NodeResult parseLeftHandSideExpression(Parser& p, uint8_t decorator_mode) {
+  NestingGuard guard(p);
+  if (!guard.entered()) return NodeResult::failure(ErrorCode::nesting_too_deep);
+  NodeResult result = parseLeftHandSideOperand(p);
+  if (!result.present()) return result;
+  for (;;) {
+    NodeIndex left = result.index();
+    const Token& t = current(p);
+    switch (t.kind) {
+      case tok::template_no_substitution:
+      case tok::template_head:
+        result = parseTaggedTemplateExpression(p, left, node_none);
+        break;
+      case tok::question_dot:
+        result = parseCallSuffixes(p, left);
+        break;
+      case tok::left_paren:
+        result = parseCallArguments(p, left, false, node_none);
+        break;
+      case tok::left_bracket:
+        // `@dec [x]() {}`: the brackets start the class member.
+        if (decorator_mode != 0) return result;
+        result = parseElementAccess(p, left, false);
+        break;
+      case tok::dot:
+        result = parseMemberAccess(p, left);
+        break;
+      case tok::less_than:
+      case tok::shift_left: {
+        if (!isTypeScript(p)) return result;
+        NodeResult instantiated = parseInstantiationExpression(p, left);
+        if (instantiated.failed()) return instantiated;
+        if (!instantiated.present()) return result;
+        result = instantiated;
+        break;
+      }
+      case tok::bang:
+        if (!isTypeScript(p) || hasLineBreakBefore(t)) return result;
+        result = parseNonNullExpression(p, left);
+        break;
+      default:
+        return result;
+    }
+    if (!result.present()) return result;
+  }
+}
+
+}  // namespace zelk

@@ -1,0 +1,232 @@
+// Operands that begin with `new` or `import`: constructor calls, `new.target`,
+// dynamic imports with their phases, and `import.meta`. Suffixes after the
+// result belong to the caller; only the callee of `new` takes member
+// suffixes here, because the first `(` after it is the constructor's.
+#include "zelk/parser/left_hand_side.h"
+
+namespace zelk {
+namespace {
+
+NodeResult absentOr(ErrorCode e) { return e != ErrorCode::none ? NodeResult::failure(e) : NodeResult::absent(); }
+
+/// Whether the current token's source text is exactly `word` (so a form
+/// written with escapes does not match).
+bool currentTextIs(const Parser& p, std::string_view word) {
+  const Token& t = current(p);
+  return std::string_view(p.source + t.start, t.end - t.start) == word;
+}
+
+/// Reports the current token with a message built from its description.
+NodeResult reportMetaProperty(Parser& p, ErrorCode (*format)(Parser&, std::string_view, std::string_view*),
+                              std::string_view hint) {
+  std::string_view description, message;
+  if (ErrorCode e = describe(p, current(p), &description); e != ErrorCode::none) return NodeResult::failure(e);
+  if (ErrorCode e = format(p, description, &message); e != ErrorCode::none) return NodeResult::failure(e);
+  return absentOr(report(p, spanOf(current(p)), message, hint));
+}
+
+NodeResult reportEscapedIfAny(Parser& p) {
+  const Token& t = current(p);
+  if ((t.flags & has_escape) != 0) {
+    if (ErrorCode e = reportEscapedKeyword(p, spanOf(t)); e != ErrorCode::none) return NodeResult::failure(e);
+  }
+  return NodeResult::node(0);
+}
+
+/// `import.meta` as the callee of `new` (`new import.meta.X()`): the word
+/// `import` here can only start the meta-property.
+NodeResult parseImportMetaCallee(Parser& p) {
+  if (peekKind(p) != tok::dot) return parseIdentifierReferenceToken(p);
+  if (NodeResult r = reportEscapedIfAny(p); !r.present()) return r;
+  NodeResult meta = parseIdentifierName(p);
+  if (!meta.present()) return meta;
+  if (Stepped s = next(p); !s.ok()) return s.result();  // the dot
+  if (!currentTextIs(p, "meta")) {
+    return reportMetaProperty(p, formatImportMetaPropertyMessage, "Use 'import.meta'");
+  }
+  NodeResult property = parseIdentifierName(p);
+  if (!property.present()) return property;
+  return emit(p, NodeDraft(NodeKind::meta_property).word(0, meta.index()).word(1, property.index()),
+              Span{spanAt(p, meta.index()).start, spanAt(p, property.index()).end});
+}
+
+/// The callee operand of `new`: the left-hand-side operands, except that
+/// `new` nests and `import` is only `import.meta`.
+NodeResult parseNewCallee(Parser& p) {
+  switch (currentKind(p)) {
+    case tok::kw_new:
+      return parseNewExpression(p);
+    case tok::kw_import:
+      return parseImportMetaCallee(p);
+    default:
+      return parseLeftHandSideOperand(p);
+  }
+}
+
+}  // namespace
+
+ErrorCode formatNewMetaPropertyMessage(Parser& p, std::string_view text, std::string_view* out) {
+  return joinText(p, out, {text, " is not a valid meta-property for keyword 'new'"});
+}
+
+ErrorCode formatImportMetaPropertyMessage(Parser& p, std::string_view text, std::string_view* out) {
+  return joinText(p, out, {text, " is not a valid meta-property for keyword 'import'"});
+}
+
+NodeResult parseNewExpression(Parser& p) {
+  NestingGuard guard(p);
+  if (!guard.entered()) return NodeResult::failure(ErrorCode::nesting_too_deep);
+  uint32_t start = current(p).start;
+  if (NodeResult r = reportEscapedIfAny(p); !r.present()) return r;
+  NodeResult word = parseIdentifierName(p);
+  if (!word.present()) return word;
+
+  if (at(p, tok::dot)) {
+    if (Stepped s = next(p); !s.ok()) return s.result();
+    if (!currentTextIs(p, "target")) return reportMetaProperty(p, formatNewMetaPropertyMessage, "Use 'new.target'");
+    NodeResult target = parseIdentifierName(p);
+    if (!target.present()) return target;
+    return emit(p, NodeDraft(NodeKind::meta_property).word(0, word.index()).word(1, target.index()),
+                Span{start, spanAt(p, target.index()).end});
+  }
+
+  NodeResult callee = parseNewCallee(p);
+  if (!callee.present()) return callee;
+  NodeIndex type_arguments = node_none;
+  for (;;) {
+    NodeIndex left = callee.index();
+    const Token& t = current(p);
+    switch (t.kind) {
+      case tok::template_no_substitution:
+      case tok::template_head:
+        callee = parseTaggedTemplateExpression(p, left, type_arguments);
+        type_arguments = node_none;
+        break;
+      case tok::left_bracket:
+        callee = parseElementAccess(p, left, false);
+        break;
+      case tok::dot:
+        callee = parseMemberAccess(p, left);
+        break;
+      case tok::less_than:
+      case tok::shift_left: {
+        if (!isTypeScript(p)) goto arguments;
+        NodeResult list = tryParseTypeArgumentsInExpression(p, 0);
+        if (list.failed()) return list;
+        if (list.index() == node_none) goto arguments;
+        type_arguments = list.index();
+        if (at(p, tok::template_no_substitution) || at(p, tok::template_head)) continue;
+        goto arguments;
+      }
+      case tok::bang:
+        if (!isTypeScript(p) || hasLineBreakBefore(t)) goto arguments;
+        callee = parseNonNullExpression(p, left);
+        break;
+      case tok::question_dot:
+        return absentOr(report(p, spanOf(t), "Optional chaining is not allowed in a 'new' expression",
+                               "Use '.' instead of '?.'"));
+      default:
+        goto arguments;
+    }
+    if (!callee.present()) return callee;
+  }
+
+arguments:
+  NodeIndex target = callee.index();
+  if (kindAt(p, target) == NodeKind::super) {
+    return absentOr(report(p, spanAt(p, target), "'super' cannot be the target of a 'new' expression",
+                           "Call 'super()' instead"));
+  }
+  if (!at(p, tok::left_paren)) {
+    // `new C`: no argument list at all, unlike the empty one of `new C()`.
+    uint32_t end = type_arguments != node_none ? spanAt(p, type_arguments).end : spanAt(p, target).end;
+    return emit(p,
+                NodeDraft(NodeKind::new_expression)
+                    .word(0, target)
+                    .word(1, type_arguments)
+                    .range(2, ExtraRange{0, 0}),
+                Span{start, end});
+  }
+  Span open = spanOf(current(p));
+  if (Stepped s = next(p); !s.ok()) return s.result();
+  ScratchMark mark(p, list_stack);
+  while (!at(p, tok::right_paren) && !at(p, tok::eof)) {
+    NodeResult argument = at(p, tok::dot_dot_dot) ? parseSpreadElement(p)
+                                                  : parseExpression(p, precedence_assignment, expression_flags_default);
+    if (!argument.present()) return argument;
+    if (ErrorCode e = pushScratch(p, list_stack, argument.index()); e != ErrorCode::none) {
+      return NodeResult::failure(e);
+    }
+    if (!at(p, tok::comma)) break;
+    if (Stepped s = next(p); !s.ok()) return s.result();
+  }
+  ListResult arguments = copyToExtra(p, list_stack, mark);
+  if (arguments.failed()) return NodeResult::failure(arguments.error);
+  if (!at(p, tok::right_paren)) {
+    return absentOr(reportUnclosed(p, "Expected ')' to close the constructor arguments",
+                                   "Separate the arguments with ','", open));
+  }
+  uint32_t end = current(p).end;
+  if (Stepped s = next(p); !s.ok()) return s.result();
+  return emit(p,
+              NodeDraft(NodeKind::new_expression).word(0, target).word(1, type_arguments).range(2, arguments.range),
+              Span{start, end});
+}
+
+NodeResult parseImportExpression(Parser& p) {
+  if (NodeResult r = reportEscapedIfAny(p); !r.present()) return r;
+  NodeResult word = parseIdentifierName(p);
+  if (!word.present()) return word;
+  if (at(p, tok::left_paren)) return parseImportCall(p, word.index(), 0);
+  if (!at(p, tok::dot)) {
+    return absentOr(report(p, spanOf(current(p)), "This use of 'import' is invalid",
+                           "Use 'import.meta', or call 'import()' with parentheses"));
+  }
+  if (Stepped s = next(p); !s.ok()) return s.result();
+  TokenKind kind = currentKind(p);
+  if (kind == tok::kw_source || kind == tok::kw_defer) {
+    if (NodeResult r = reportEscapedIfAny(p); !r.present()) return r;
+    if (Stepped s = next(p); !s.ok()) return s.result();
+    return parseImportCall(p, word.index(), kind == tok::kw_source ? 0x100 : 0x101);
+  }
+  if (currentTextIs(p, "meta")) {
+    NodeResult property = parseIdentifierName(p);
+    if (!property.present()) return property;
+    return emit(p, NodeDraft(NodeKind::meta_property).word(0, word.index()).word(1, property.index()),
+                Span{spanAt(p, word.index()).start, spanAt(p, property.index()).end});
+  }
+  return reportMetaProperty(p, formatImportMetaPropertyMessage,
+                            "Use 'import.meta', 'import.source()', or 'import.defer()'");
+}
+
+NodeResult parseImportCall(Parser& p, NodeIndex import_name, uint16_t phase) {
+  if (!at(p, tok::left_paren)) return absentOr(reportExpectedHere(p, "Expected '(' after 'import'"));
+  uint32_t start = spanAt(p, import_name).start;
+  if (Stepped s = next(p); !s.ok()) return s.result();
+  NodeResult source = parseExpression(p, precedence_assignment, expression_flags_default);
+  if (!source.present()) return source;
+  NodeIndex options = node_none;
+  if (at(p, tok::comma)) {
+    if (Stepped s = next(p); !s.ok()) return s.result();
+    if (!at(p, tok::right_paren)) {
+      NodeResult parsed = parseExpression(p, precedence_assignment, expression_flags_default);
+      if (!parsed.present()) return parsed;
+      options = parsed.index();
+      if (at(p, tok::comma)) {
+        if (Stepped s = next(p); !s.ok()) return s.result();
+      }
+    }
+  }
+  if (!at(p, tok::right_paren)) return absentOr(reportExpectedHere(p, "Expected ')' to close the 'import()' call"));
+  uint32_t end = current(p).end;
+  if (Stepped s = next(p); !s.ok()) return s.result();
+  return emit(p,
+              NodeDraft(NodeKind::import_expression)
+                  .word(0, source.index())
+                  .word(1, options)
+                  .byte(8, static_cast<uint8_t>(phase & 0xFF))
+                  .byte(9, static_cast<uint8_t>(phase >> 8)),
+              Span{start, end});
+}
+
+}  // namespace zelk
