@@ -86,7 +86,7 @@ class MultipleDependencyVersions final : public FixableIssue {
   // lowest by `select`, else the one the user picks (Escape skips).
   Status fix(const IssueKey&, const std::filesystem::path& root) override {
     std::vector<DependencyVersion> versions;
-    for (const auto& entry : entries_) versions.push_back(entry.second);
+    for (const VersionAt& entry : entries_) versions.push_back(*entry.version);
     std::stable_sort(versions.begin(), versions.end(),
                      [](const auto& a, const auto& b) { return version_order(a, b) > 0; });
 
@@ -101,8 +101,8 @@ class MultipleDependencyVersions final : public FixableIssue {
     }
 
     const std::string text = version_text(*chosen);
-    for (const auto& entry : entries_) {
-      auto written = edit_manifest_within(root, std::filesystem::path(entry.first) / "package.json",
+    for (const VersionAt& entry : entries_) {
+      auto written = edit_manifest_within(root, std::filesystem::path(*entry.path) / "package.json",
                                           [&](JsonValue& manifest) {
                                             if (!manifest.is_object()) return false;
                                             for (const char* field : {"dependencies", "devDependencies"})
@@ -134,10 +134,10 @@ class MultipleDependencyVersions final : public FixableIssue {
     std::vector<size_t> option_version;
     for (size_t v = 0; v < versions.size(); ++v) {
       std::string paths;
-      for (const auto& [path, version] : entries_) {
-        if (!(version == versions[v])) continue;
+      for (const VersionAt& entry : entries_) {
+        if (!(*entry.version == versions[v])) continue;
         if (!paths.empty()) paths += ", ";
-        paths += path == "." ? "./" : path;
+        paths += *entry.path == "." ? "./" : *entry.path;
       }
       std::string option = version_label(versions[v], entries_, true) + "   " + grey(paths);
       if (!options.empty() && options.back() == option) continue;
