@@ -4,6 +4,11 @@
 // filter what the listings of the second phase yield.
 #include "collect.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <system_error>
 
 #include "file_io.h"
@@ -136,7 +141,8 @@ std::optional<Fatal> expand_patterns(
     if (ec) return Fatal{"Failed to collect packages", io_text(ec)};
     for (const fs::directory_entry& entry : gathered) {
       // The entry's own type: a symbolic link to a directory is not listed.
-      const bool is_dir = entry.symlink_status(ec).type() == fs::file_type::directory;
+      // The listing's own type when the file system reports it.
+      const bool is_dir = !entry.is_symlink(ec) && !ec && entry.is_directory(ec);
       if (ec) return Fatal{"Failed to collect packages", io_text(ec)};
       if (!is_dir) continue;
       if (!name_prefix.empty() && !path_text(entry.path().filename()).starts_with(name_prefix)) continue;
@@ -148,19 +154,58 @@ std::optional<Fatal> expand_patterns(
   return std::nullopt;
 }
 
+namespace {
+
+// The manifest's text when `dir`/package.json is a regular file that can be
+// read: one open, one fstat and the reads. Null for anything else; the
+// caller then finds out why and words it.
+std::optional<Result<std::string>> read_manifest_fast(const fs::path& manifest) {
+  // Non-blocking, so that a FIFO of that name cannot hang the open.
+  const int fd = ::open(manifest.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return std::nullopt;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return std::nullopt;
+  }
+  // One spare byte lets the read that finds the end of the file fit.
+  std::string text(static_cast<size_t>(st.st_size) + 1, '\0');
+  size_t size = 0;
+  for (;;) {
+    if (size == text.size()) text.resize(text.size() + 4096);  // the file grew
+    const ssize_t n = ::read(fd, text.data() + size, text.size() - size);
+    if (n < 0) {
+      const int error = errno;
+      ::close(fd);
+      return Result<std::string>(fail(os_error_text(error)));
+    }
+    if (n == 0) break;
+    size += static_cast<size_t>(n);
+  }
+  ::close(fd);
+  text.resize(size);
+  if (!is_valid_utf8(text)) return Result<std::string>(fail("stream did not contain valid UTF-8"));
+  return Result<std::string>(std::move(text));
+}
+
+}  // namespace
+
 tl::expected<Package, LoadError> load_package(const fs::path& dir) {
   const auto failure = [](LoadError::Kind kind, std::string message) {
     return tl::unexpected<LoadError>(LoadError{kind, std::move(message)});
   };
-  if (!is_directory_at(dir))
-    return failure(LoadError::Kind::not_a_directory, "Path " + belvik::quoted(dir.native()) + " is not a directory");
   const fs::path manifest = dir / "package.json";
-  std::error_code ec;
-  if (!fs::is_regular_file(manifest, ec))
-    return failure(LoadError::Kind::manifest_missing, "`package.json` not found in " + belvik::quoted(dir.native()));
-  Result<std::string> text = read_text_file(manifest);
-  if (!text) return failure(LoadError::Kind::unreadable, std::move(text.error().message));
-  Result<PackageInner> inner = parse_package_json(*text);
+  std::optional<Result<std::string>> text = read_manifest_fast(manifest);
+  if (!text) {
+    if (!is_directory_at(dir))
+      return failure(LoadError::Kind::not_a_directory, "Path " + belvik::quoted(dir.native()) + " is not a directory");
+    std::error_code ec;
+    if (!fs::is_regular_file(manifest, ec))
+      return failure(LoadError::Kind::manifest_missing, "`package.json` not found in " + belvik::quoted(dir.native()));
+    text = read_text_file(manifest);
+  }
+  if (!*text) return failure(LoadError::Kind::unreadable, std::move(text->error().message));
+  Result<PackageInner> inner = parse_package_json(**text);
   if (!inner)
     return failure(LoadError::Kind::invalid,
                    "Error while parsing " + belvik::quoted(manifest.native()) + ": " + inner.error().message);
@@ -171,12 +216,14 @@ std::optional<Fatal> collect_packages(const fs::path& root, const std::vector<st
                                       bool from_yaml, Collected& collected) {
   std::vector<std::string> unmatched;
   auto fatal = expand_patterns(root, patterns, unmatched, [&](const fs::path& dir) -> std::optional<Fatal> {
-    if (is_skipped_directory(dir)) return std::nullopt;
+    if (is_hidden_directory(dir)) return std::nullopt;
+    // A directory holding a manifest is not empty, so only a directory
+    // without one is listed: an empty one is passed over in silence.
     auto package = load_package(dir);
     if (package) {
       collected.packages.push_back(std::move(*package));
     } else if (package.error().kind == LoadError::Kind::manifest_missing) {
-      collected.issues.push_back(make_packages_without_package_json(path_text(dir)));
+      if (!is_empty_directory(dir)) collected.issues.push_back(make_packages_without_package_json(path_text(dir)));
     } else {
       return Fatal{"Failed to collect package", std::move(package.error().message)};
     }
@@ -187,7 +234,7 @@ std::optional<Fatal> collect_packages(const fs::path& root, const std::vector<st
   return std::nullopt;
 }
 
-bool is_skipped_directory(const fs::path& dir) {
+bool is_hidden_directory(const fs::path& dir) {
   // The last real component: "a/b/" and "a/b/." name b.
   std::string_view text = dir.native();
   for (;;) {
@@ -201,8 +248,10 @@ bool is_skipped_directory(const fs::path& dir) {
   }
   const size_t slash = text.rfind('/');
   const std::string_view name = slash == std::string_view::npos ? text : text.substr(slash + 1);
-  if (name != "." && name != ".." && name.starts_with('.') && is_valid_utf8(name)) return true;
+  return name != "." && name != ".." && name.starts_with('.') && is_valid_utf8(name);
+}
 
+bool is_empty_directory(const fs::path& dir) {
   std::error_code ec;
   fs::directory_iterator it(dir, ec);
   return !ec && it == fs::directory_iterator();

@@ -2,6 +2,7 @@
 // workspace patterns to the package directories the rules inspect.
 #pragma once
 
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -49,7 +50,7 @@ std::optional<Fatal> expand_patterns(
 
 /// The packages of the workspace and the issues raised while collecting them.
 struct Collected {
-  std::vector<Package> packages;
+  std::deque<Package> packages;  // a deque: a package record is large to move
   /// packages-without-package-json issues in collection order, then at most
   /// one non-existant-packages issue.
   std::vector<IssuePtr> issues;
@@ -61,8 +62,12 @@ struct Collected {
 std::optional<Fatal> collect_packages(const std::filesystem::path& root, const std::vector<std::string>& patterns,
                                       bool from_yaml, Collected& collected);
 
-/// True for a directory that collection skips without a word: a hidden one
-/// (its name begins with "."), or one that can be listed and is empty.
-bool is_skipped_directory(const std::filesystem::path& dir);
+/// True for a directory whose name begins with "."; collection skips it
+/// without a word.
+bool is_hidden_directory(const std::filesystem::path& dir);
+
+/// True for a directory that can be listed and has no entry; collection
+/// skips it without a word.
+bool is_empty_directory(const std::filesystem::path& dir);
 
 }  // namespace belvik

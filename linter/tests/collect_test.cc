@@ -57,7 +57,7 @@ TEST_F(CollectTest, Patterns) {
     const char* expected;
   } cases[] = {
       // Listings take directories only, not symbolic links; hidden and empty
-      // directories are filtered later, by is_skipped_directory.
+      // directories are filtered later, when each directory is loaded.
       {{"packages/*"},
        "packages/.hidden packages/app-api packages/app-web packages/empty packages/legacy packages/legacy-tools "
        "packages/lib |"},
@@ -86,12 +86,15 @@ TEST_F(CollectTest, Patterns) {
 }
 
 TEST_F(CollectTest, SkippedDirectories) {
-  EXPECT_TRUE(is_skipped_directory(root_ / "packages/.hidden"));
-  EXPECT_TRUE(is_skipped_directory(root_ / "packages/empty"));
-  EXPECT_TRUE(is_skipped_directory(root_ / "packages/empty/"));
-  EXPECT_FALSE(is_skipped_directory(root_ / "packages/lib"));
-  EXPECT_FALSE(is_skipped_directory(root_ / "packages/lib/."));
-  EXPECT_FALSE(is_skipped_directory(root_ / "missing"));  // cannot be listed: loaded, then reported
+  EXPECT_TRUE(is_hidden_directory(root_ / "packages/.hidden"));
+  EXPECT_TRUE(is_hidden_directory(root_ / "packages/.hidden/"));
+  EXPECT_FALSE(is_hidden_directory(root_ / "packages/lib"));
+  EXPECT_FALSE(is_hidden_directory(root_ / "packages/lib/."));
+  EXPECT_FALSE(is_hidden_directory(root_ / ".."));
+  EXPECT_TRUE(is_empty_directory(root_ / "packages/empty"));
+  EXPECT_TRUE(is_empty_directory(root_ / "packages/empty/"));
+  EXPECT_FALSE(is_empty_directory(root_ / "packages/lib"));
+  EXPECT_FALSE(is_empty_directory(root_ / "missing"));  // cannot be listed: loaded, then reported
 }
 
 TEST(PositivePatterns, NegatedPatternsBecomeExclusions) {

@@ -53,9 +53,25 @@ TEST(IgnorePackage, NamesPathsAndPrefixes) {
   for (const auto& c : cases) EXPECT_EQ(ignores_package(c.entry, "@scope/a", "./packages/a"), c.ignored) << c.entry;
 }
 
+// Versions as the engine records them: views of owned paths and versions.
+struct Recorded {
+  std::vector<std::pair<std::string, DependencyVersion>> owned;
+  VersionsByPath views() const {
+    VersionsByPath out;
+    for (const auto& [path, version] : owned) out.push_back({&path, &version});
+    return out;
+  }
+};
+
+Recorded recorded(std::vector<std::pair<std::string, std::string>> entries) {
+  Recorded r;
+  for (auto& [path, text] : entries) r.owned.emplace_back(path, *DependencyVersion::parse(text));
+  return r;
+}
+
 TEST(MultipleDependencyVersions, IgnoreEntries) {
-  const VersionsByPath react = {{"./packages/a", *DependencyVersion::parse("^18.2.0")},
-                                {"./packages/b", *DependencyVersion::parse("^17.0.0")}};
+  const Recorded react_versions = recorded({{"./packages/a", "^18.2.0"}, {"./packages/b", "^17.0.0"}});
+  const VersionsByPath react = react_versions.views();
   const struct {
     std::vector<std::string> ignore;
     bool reported;
@@ -72,18 +88,16 @@ TEST(MultipleDependencyVersions, IgnoreEntries) {
       {{"React"}, true},
   };
   for (const auto& c : cases) {
-    const IssuePtr issue = check_multiple_dependency_versions("react", react, c.ignore, std::nullopt);
+    const IssuePtr issue = check_multiple_dependency_versions("react", react, c.ignore, std::nullopt, nullptr);
     EXPECT_EQ(issue != nullptr, c.reported) << ::testing::PrintToString(c.ignore);
   }
 }
 
 TEST(MultipleDependencyVersions, EqualVersionsAreNoIssue) {
-  const VersionsByPath same = {{"./a", *DependencyVersion::parse("^1.0.0")},
-                               {"./b", *DependencyVersion::parse("^1.0.0")}};
-  EXPECT_EQ(check_multiple_dependency_versions("x", same, {}, std::nullopt), nullptr);
-  const VersionsByPath exact_and_caret = {{"./a", *DependencyVersion::parse("1.0.0")},
-                                          {"./b", *DependencyVersion::parse("=1.0.0")}};
-  EXPECT_NE(check_multiple_dependency_versions("x", exact_and_caret, {}, std::nullopt), nullptr);
+  const Recorded same = recorded({{"./a", "^1.0.0"}, {"./b", "^1.0.0"}});
+  EXPECT_EQ(check_multiple_dependency_versions("x", same.views(), {}, std::nullopt, nullptr), nullptr);
+  const Recorded exact_and_equal = recorded({{"./a", "1.0.0"}, {"./b", "=1.0.0"}});
+  EXPECT_NE(check_multiple_dependency_versions("x", exact_and_equal.views(), {}, std::nullopt, nullptr), nullptr);
 }
 
 }  // namespace

@@ -278,5 +278,30 @@ TEST(Patterns, HasCommaAfterLooksWithoutMoving) {
   p.tree.arena.release();
 }
 
+TEST(Patterns, PatchBindingNodeAttachesDecorators) {
+  std::string_view source = "@d ...a";
+  Parser p;
+  initParser(p, heapAllocator(), source.data(), static_cast<uint32_t>(source.size()), ParseOptions{});
+  NodeIndex decorator = appendNode(p, NodeKind::decorator, Span{0, 2}).index();
+  ASSERT_EQ(pushScratch(p, decorator_stack, decorator), ErrorCode::none);
+  ListResult decorators = copyToExtra(p, decorator_stack, 0, 1);
+  ASSERT_FALSE(decorators.failed());
+  NodeIndex name = appendNode(p, NodeDraft(NodeKind::binding_identifier).word(4, node_none).node, Span{6, 7}).index();
+  NodeIndex rest = appendNode(p, NodeDraft(NodeKind::rest_element).word(2, name).word(3, node_none).node, Span{3, 7}).index();
+  NodeIndex other = appendNode(p, NodeKind::identifier_reference, Span{6, 7}).index();
+  patchBindingNode(p, name, decorators.range);
+  patchBindingNode(p, rest, decorators.range);
+  patchBindingNode(p, other, decorators.range);
+  patchBindingNode(p, rest, ExtraRange{0, 0});  // nothing to attach
+  EXPECT_EQ(nodeAt(p, name).words[2], decorators.range.start);
+  EXPECT_EQ(nodeAt(p, name).words[3], 1u);
+  EXPECT_EQ(nodeAt(p, rest).words[0], decorators.range.start);
+  EXPECT_EQ(nodeAt(p, rest).words[1], 1u);
+  EXPECT_EQ(spanAt(p, rest), (Span{0, 7}));  // starts at the decorator now
+  EXPECT_EQ(spanAt(p, name), (Span{6, 7}));
+  EXPECT_EQ(nodeAt(p, other).words[2], 0u);
+  p.tree.arena.release();
+}
+
 }  // namespace
 }  // namespace zelk

@@ -261,7 +261,9 @@ TEST(Members, LongChainsDoNotNest) {
   // Calls, element accesses and optional links fold in loops: one node per
   // call, two per member link (name and member), three per `[0]`.
   for (const Chain& chain : {Chain{"f", "()", 1, 3}, Chain{"a", "[0]", 2, 3}, Chain{"a?.b", ".c", 2, 6},
-                             Chain{"a", "?.b", 2, 4}, Chain{"a?.()", "()", 1, 5}}) {
+                             Chain{"a", "?.b", 2, 4}, Chain{"a?.()", "()", 1, 5},
+                             // the callee of `new`: its unreferenced `new` name too
+                             Chain{"new a", ".b", 2, 5}}) {
     std::string source = chain.head;
     for (int i = 0; i < 100000; ++i) source += chain.link;
     ParseResult result;
@@ -271,6 +273,17 @@ TEST(Members, LongChainsDoNotNest) {
     EXPECT_EQ(result.tree.nodes.count, 100000u * chain.nodes_per_link + chain.extra_nodes) << chain.head << chain.link;
     releaseTree(result.tree);
   }
+}
+
+TEST(New, NestedNewCountsAgainstNesting) {
+  std::string source;
+  for (int i = 0; i < 300; ++i) source += "new ";
+  source += "C";
+  testing::ParsedCase parsed = testing::parseCase(source);
+  EXPECT_EQ(parsed.error, ErrorCode::none);
+  EXPECT_EQ(parsed.statements, "");
+  EXPECT_EQ(parsed.diagnostics.rfind("Code is nested too deeply to parse", 0), 0u) << parsed.diagnostics;
+  EXPECT_EQ(parsed.diagnostics.find('|'), std::string::npos);
 }
 
 }  // namespace

@@ -47,9 +47,8 @@ enum TypeContextFlag : uint8_t {
   in_conditional_extends = 1u << 1,
 };
 
-/// The failed-speculation memo: a set of 43-bit keys.
-/// PLACEHOLDER: only the storage is here; insertion and lookup come with
-/// speculative parsing.
+/// The failed-speculation memo: a set of 43-bit keys, open addressing in
+/// the tree's arena (speculation_memo.cc).
 struct SpeculationMemo {
   uint64_t* slots = nullptr;  // 0: empty; else key | 1 << 63
   uint32_t capacity = 0;      // a power of two, or 0

@@ -841,7 +841,7 @@ TEST(Languages, TypeScriptAndJsxOperandsAndOperators) {
 }
 
 TEST(StandIns, LaterConstructsReportPlainly) {
-  for (const char* source : {"function f() {}", "class A {}", "x => x", "({m() {}})", "import x from 'm';",
+  for (const char* source : {"class A {}", "import x from 'm';",
                              "export {};"}) {
     Parsed parsed = parse(source, Options{SourceType::module});
     EXPECT_EQ(parsed.diagnostics.rfind("Not supported yet: ", 0), 0u) << source << ": " << parsed.diagnostics;

@@ -13,31 +13,7 @@
 
 namespace zelk {
 
-// --- object-literal methods and accessors; replaced by the function parser.
-NodeResult parseObjectMethod(Parser& p, uint32_t, NodeIndex, uint8_t, bool, bool, bool) {
-  return notSupportedYet(p, "object literal methods and accessors");
-}
-
-// --- functions, arrows and classes; replaced by the function, arrow and class parsers.
-NodeResult parseFunctionExpression(Parser& p, bool, uint32_t) { return notSupportedYet(p, "function expressions"); }
-NodeResult parseFunctionDeclaration(Parser& p, bool, uint32_t, bool) {
-  return notSupportedYet(p, "function declarations");
-}
-NodeResult parseArrowFromIdentifier(Parser& p, NodeIndex, bool, uint32_t, uint8_t) {
-  return notSupportedYet(p, "arrow functions");
-}
-NodeResult parseArrowFromParenthesizedList(Parser& p, const ParenthesizedList&, uint32_t, uint8_t) {
-  return notSupportedYet(p, "arrow functions");
-}
-NodeResult parseAsyncArrowOrCall(Parser& p, NodeIndex, uint32_t, uint8_t, uint8_t) {
-  return notSupportedYet(p, "async arrow functions and calls of 'async'");
-}
-NodeResult parseParenthesizedArrowFunction(Parser& p, bool, uint32_t, uint8_t, bool) {
-  return notSupportedYet(p, "typed arrow functions");
-}
-uint8_t isParenthesizedArrowStart(Parser&) { return 0; }
-NodeResult tryParseParenthesizedArrowFunction(Parser&, bool, uint32_t, uint8_t) { return NodeResult::absent(); }
-NodeResult tryParseGenericArrowFunction(Parser&, bool, uint32_t, uint8_t) { return NodeResult::absent(); }
+// --- classes; replaced by the class parser.
 NodeResult parseClassExpression(Parser& p) { return notSupportedYet(p, "class expressions"); }
 NodeResult parseClassDeclaration(Parser& p) { return notSupportedYet(p, "class declarations"); }
 NodeResult parseDecoratedStatement(Parser& p, StatementListKind) { return notSupportedYet(p, "decorators"); }

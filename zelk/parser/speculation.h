@@ -35,4 +35,20 @@ Checkpoint takeCheckpoint(const Parser& parser);
 /// mode (with its limits recomputed), current token, lists truncated.
 void restoreCheckpoint(Parser& parser, const Checkpoint& checkpoint);
 
+/// Attempt codes of the failed-speculation memo, (low two bits, high two bits).
+inline constexpr uint8_t attempt_parenthesized_arrow = 0;  // high part: the ExpressionFlags
+inline constexpr uint8_t attempt_type_arguments = 1;       // high part 3
+inline constexpr uint8_t attempt_call_type_arguments = 2;  // high part 3
+inline constexpr uint8_t attempt_infer_constraint = 3;     // high part 3
+
+/// The 43-bit memo key of an attempt at `start` under the parser's current
+/// context and type-context bits.
+uint64_t speculationKey(const Parser& parser, uint32_t start, uint8_t code_low, uint8_t code_high);
+
+/// Whether an attempt with this key has failed before.
+bool hasFailedSpeculation(const Parser& parser, uint64_t key);
+
+/// Remembers a failed attempt; 0 or out_of_memory.
+[[nodiscard]] ErrorCode rememberFailedSpeculation(uint64_t key, Parser& parser);
+
 }  // namespace zelk

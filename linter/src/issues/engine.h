@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -44,7 +45,7 @@ class IssueMap {
 
 /// Runs every check over the root and the packages, after filing the
 /// issues that collection raised, and returns the issues by key.
-IssueMap collect_issues(const Options& options, const Package& root, const std::vector<Package>& packages,
+IssueMap collect_issues(const Options& options, const Package& root, const std::deque<Package>& packages,
                         std::vector<IssuePtr> workspace_issues);
 
 /// Whether an `ignorePackage` entry leaves out the package named `name` at

@@ -10,14 +10,17 @@
 namespace belvik {
 namespace {
 
+// Path text and version, highest version first.
+using Entries = VersionsByPath;
+
 // Entries run from the highest version to the lowest.
-std::string version_label(const DependencyVersion& version, const VersionsByPath& entries, bool uncoloured) {
+std::string version_label(const DependencyVersion& version, const Entries& entries, bool uncoloured) {
   const std::string text = version_text(version);
   const auto paint_as = [&](std::string (*colour)(std::string_view), std::string_view marker) {
     return (uncoloured ? text : colour(text)) + "   " + colour(marker);
   };
-  if (version == entries.front().second) return paint_as(green, "↑ highest");
-  if (version == entries.back().second) return paint_as(red, "↓ lowest");
+  if (version == *entries.front().version) return paint_as(green, "↑ highest");
+  if (version == *entries.back().version) return paint_as(red, "↓ lowest");
   return paint_as(yellow, "∼ between");
 }
 
@@ -41,8 +44,9 @@ std::string join_components(const std::vector<std::string>& parts) {
 
 class MultipleDependencyVersions final : public FixableIssue {
  public:
-  MultipleDependencyVersions(std::string dependency, VersionsByPath entries, std::optional<SelectMode> select)
-      : dependency_(std::move(dependency)), entries_(std::move(entries)), select_(select) {}
+  MultipleDependencyVersions(std::string dependency, Entries entries, std::optional<SelectMode> select,
+                             Keepalive storage)
+      : dependency_(std::move(dependency)), entries_(std::move(entries)), select_(select), storage_(std::move(storage)) {}
 
   std::string_view name() const override { return "multiple-dependency-versions"; }
   std::string why() const override {
@@ -54,7 +58,8 @@ class MultipleDependencyVersions final : public FixableIssue {
     std::string out;
     std::vector<std::string> previous_dir;
     for (size_t i = 0; i < entries_.size(); ++i) {
-      const auto& [path, version] = entries_[i];
+      const std::string& path = *entries_[i].path;
+      const DependencyVersion& version = *entries_[i].version;
       std::vector<std::string> dir = split_components(path);
       const std::string display = dir.back() == "." ? "./" : dir.back();
       dir.pop_back();
@@ -77,8 +82,9 @@ class MultipleDependencyVersions final : public FixableIssue {
 
  private:
   std::string dependency_;
-  VersionsByPath entries_;
+  Entries entries_;
   std::optional<SelectMode> select_;
+  Keepalive storage_;  // what entries_ points into
 };
 
 // An ignore entry with a "*" at one or both ends matches names by prefix,
@@ -99,26 +105,28 @@ bool matches_wildcard(std::string_view entry, std::string_view name) {
 
 IssuePtr check_multiple_dependency_versions(const std::string& name, const VersionsByPath& versions,
                                             const std::vector<std::string>& ignore_dependency,
-                                            std::optional<SelectMode> select) {
+                                            std::optional<SelectMode> select, Keepalive storage) {
   const auto ignored = [&](std::string_view text) {
     return std::find(ignore_dependency.begin(), ignore_dependency.end(), text) != ignore_dependency.end();
   };
-  VersionsByPath candidates;
-  for (const auto& entry : versions)
-    if (!ignored(name + "@" + version_text(entry.second))) candidates.push_back(entry);
-  if (candidates.size() < 2) return nullptr;
-  const bool all_equal = std::adjacent_find(candidates.begin(), candidates.end(), [](const auto& a, const auto& b) {
-                           return !(a.second == b.second);
-                         }) == candidates.end();
+  VersionsByPath kept;
+  kept.reserve(versions.size());
+  for (const VersionAt& entry : versions)
+    if (ignore_dependency.empty() || !ignored(name + "@" + version_text(*entry.version))) kept.push_back(entry);
+  if (kept.size() < 2) return nullptr;
+  const bool all_equal = std::adjacent_find(kept.begin(), kept.end(), [](const VersionAt& a, const VersionAt& b) {
+                           return !(*a.version == *b.version);
+                         }) == kept.end();
   if (all_equal) return nullptr;
   if (ignored(name)) return nullptr;
   for (const std::string& entry : ignore_dependency)
     if (matches_wildcard(entry, name)) return nullptr;
 
-  std::sort(candidates.begin(), candidates.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  std::stable_sort(candidates.begin(), candidates.end(),
-                   [](const auto& a, const auto& b) { return version_order(a.second, b.second) > 0; });
-  return std::make_unique<MultipleDependencyVersions>(name, std::move(candidates), select);
+  std::sort(kept.begin(), kept.end(), [](const VersionAt& a, const VersionAt& b) { return *a.path < *b.path; });
+  std::stable_sort(kept.begin(), kept.end(), [](const VersionAt& a, const VersionAt& b) {
+    return version_order(*a.version, *b.version) > 0;
+  });
+  return std::make_unique<MultipleDependencyVersions>(name, std::move(kept), select, std::move(storage));
 }
 
 }  // namespace belvik

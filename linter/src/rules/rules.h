@@ -1,8 +1,10 @@
 // The ten rules: how the engine and collection create their issues.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -12,18 +14,27 @@
 
 namespace belvik {
 
-/// Dependency entries whose version text parsed, in manifest order.
-using ParsedDependencies = std::vector<std::pair<std::string, DependencyVersion>>;
+/// One recorded version of a dependency: the path text of the manifest that
+/// declares it and the version. Both live in storage of the engine that the
+/// issues built from them keep alive (`Keepalive`).
+struct VersionAt {
+  const std::string* path;
+  const DependencyVersion* version;
+};
 
-/// Versions of one dependency by path text, in first-recorded order.
-using VersionsByPath = std::vector<std::pair<std::string, DependencyVersion>>;
+/// Versions of one dependency, in first-recorded order of their manifests.
+using VersionsByPath = std::vector<VersionAt>;
+
+/// Shared ownership of the storage that `VersionAt` entries point into.
+using Keepalive = std::shared_ptr<const void>;
 
 /// The field check: an empty field is empty-dependencies, an unsorted one
 /// unordered-dependencies, anything else (absent included) no issue.
 IssuePtr check_dependency_field(DependencyKind kind, const DependencyMap* field);
 
-/// The types check of a private package's parsed `dependencies`.
-IssuePtr check_types_in_dependencies(const ParsedDependencies& dependencies);
+/// The types check of a private package: `names` are its `dependencies`
+/// whose version text parsed, in manifest order.
+IssuePtr check_types_in_dependencies(const std::vector<std::string_view>& names);
 
 /// The three checks of the root manifest.
 IssuePtr check_root_package_private_field(const PackageInner& root);
@@ -33,13 +44,13 @@ IssuePtr check_root_package_dependencies(const PackageInner& root);
 /// multiple-dependency-versions for one dependency of the index.
 IssuePtr check_multiple_dependency_versions(const std::string& name, const VersionsByPath& versions,
                                             const std::vector<std::string>& ignore_dependency,
-                                            std::optional<SelectMode> select);
+                                            std::optional<SelectMode> select, Keepalive storage);
 
 /// Bookkeeping of unsync-similar-dependencies: fed every dependency of the
 /// index in order, then asked for its issues (each with its path text).
 class SimilarDependencies {
  public:
-  SimilarDependencies();
+  explicit SimilarDependencies(Keepalive storage);
   ~SimilarDependencies();
   void record(const std::string& name, const VersionsByPath& versions);
   std::vector<std::pair<std::string, IssuePtr>> take_issues();

@@ -50,12 +50,12 @@ IssuePtr make_types_in_dependencies(std::vector<std::string> names) {
   return std::make_unique<TypesInDependencies>(std::move(names));
 }
 
-IssuePtr check_types_in_dependencies(const ParsedDependencies& dependencies) {
-  std::vector<std::string> names;
-  for (const auto& [name, version] : dependencies)
-    if (name.starts_with("@types/")) names.push_back(name);
-  if (names.empty()) return nullptr;
-  return make_types_in_dependencies(std::move(names));
+IssuePtr check_types_in_dependencies(const std::vector<std::string_view>& names) {
+  std::vector<std::string> types;
+  for (std::string_view name : names)
+    if (name.starts_with("@types/")) types.emplace_back(name);
+  if (types.empty()) return nullptr;
+  return make_types_in_dependencies(std::move(types));
 }
 
 }  // namespace belvik

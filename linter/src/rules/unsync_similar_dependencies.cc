@@ -145,11 +145,12 @@ int group_of(std::string_view name) {
 
 // Versions of one group in one manifest, each with the member that declared
 // it last.
-using GroupVersions = std::vector<std::pair<DependencyVersion, std::string>>;
+using GroupVersions = std::vector<std::pair<const DependencyVersion*, std::string>>;
 
 class UnsyncSimilarDependencies final : public Issue {
  public:
-  UnsyncSimilarDependencies(GroupVersions versions, int group) : versions_(std::move(versions)), group_(group) {}
+  UnsyncSimilarDependencies(GroupVersions versions, int group, Keepalive storage)
+      : versions_(std::move(versions)), group_(group), storage_(std::move(storage)) {}
 
   std::string_view name() const override { return "unsync-similar-dependencies"; }
   IssueLevel level() const override { return IssueLevel::error; }
@@ -161,7 +162,7 @@ class UnsyncSimilarDependencies final : public Issue {
     for (size_t i = 0; i < versions_.size(); ++i) {
       if (i != 0) entries += ",\n";
       entries += "  " + yellow("~") + "      " + excerpt::quoted_white(versions_[i].second) + ": \"" +
-                 yellow(version_text(versions_[i].first)) + "\"";
+                 yellow(version_text(*versions_[i].first)) + "\"";
     }
     return excerpt::grey_lines({
         "  │ {",
@@ -177,34 +178,40 @@ class UnsyncSimilarDependencies final : public Issue {
  private:
   GroupVersions versions_;
   int group_;
+  Keepalive storage_;  // what the versions point into
 };
 
 }  // namespace
 
 struct SimilarDependencies::Table {
   struct Manifest {
-    std::string path;
+    const std::string* path;
     std::vector<std::pair<int, GroupVersions>> groups;  // in first-seen order
   };
   std::vector<Manifest> manifests;
-  std::unordered_map<std::string, size_t> by_path;
+  std::unordered_map<std::string_view, size_t> by_path;  // views of the paths
+  Keepalive storage;
 };
 
-SimilarDependencies::SimilarDependencies() : table_(std::make_unique<Table>()) {}
+SimilarDependencies::SimilarDependencies(Keepalive storage) : table_(std::make_unique<Table>()) {
+  table_->storage = std::move(storage);
+}
 SimilarDependencies::~SimilarDependencies() = default;
 
 void SimilarDependencies::record(const std::string& name, const VersionsByPath& versions) {
   const int group = group_of(name);
   if (group < 0) return;
-  for (const auto& [path, version] : versions) {
+  for (const VersionAt& at : versions) {
+    const std::string& path = *at.path;
+    const DependencyVersion& version = *at.version;
     auto [it, inserted] = table_->by_path.try_emplace(path, table_->manifests.size());
-    if (inserted) table_->manifests.push_back({path, {}});
+    if (inserted) table_->manifests.push_back({&path, {}});
     auto& groups = table_->manifests[it->second].groups;
     auto g = std::find_if(groups.begin(), groups.end(), [&](const auto& entry) { return entry.first == group; });
     if (g == groups.end()) g = groups.insert(groups.end(), {group, {}});
-    auto v = std::find_if(g->second.begin(), g->second.end(), [&](const auto& entry) { return entry.first == version; });
+    auto v = std::find_if(g->second.begin(), g->second.end(), [&](const auto& entry) { return *entry.first == version; });
     if (v == g->second.end())
-      g->second.emplace_back(version, name);
+      g->second.emplace_back(&version, name);
     else
       v->second = name;
   }
@@ -215,7 +222,8 @@ std::vector<std::pair<std::string, IssuePtr>> SimilarDependencies::take_issues()
   for (auto& manifest : table_->manifests)
     for (auto& [group, versions] : manifest.groups)
       if (versions.size() >= 2)
-        issues.emplace_back(manifest.path, std::make_unique<UnsyncSimilarDependencies>(std::move(versions), group));
+        issues.emplace_back(*manifest.path,
+                            std::make_unique<UnsyncSimilarDependencies>(std::move(versions), group, table_->storage));
   table_->manifests.clear();
   table_->by_path.clear();
   return issues;

@@ -1,0 +1,49 @@
+// Functions, their parameter lists and bodies, decorator lists and arrow
+// functions: the declarations the statement, expression, literal and class
+// parsers call beyond those in grammar.h.
+#pragma once
+
+#include <cstdint>
+
+#include "zelk/parser/grammar.h"
+
+namespace zelk {
+
+/// What came before `function`.
+struct FunctionOptions {
+  uint8_t async;           // preceded by `async`
+  uint8_t expression;      // a function expression: its name is its own
+  uint8_t declare;         // an ambient declaration
+  uint8_t default_export;  // `export default function`: the name may be left out
+};
+
+/// From `function` (or, with `expect_function`, from the token that must be
+/// `function`) through the body or the signature's end: one `function`
+/// node starting at `start`. The placement rule of a declaration that is the
+/// body of `if`, a loop, `with` or a label is read from the context on entry.
+NodeResult parseFunction(Parser& p, FunctionOptions options, uint32_t start, bool expect_function);
+
+/// At `(`: the parameter list through `)`. Bit 0 of `allow_modifiers`
+/// admits TypeScript parameter properties (constructors only).
+NodeResult parseFormalParameters(Parser& p, FormalParametersKind kind, uint32_t allow_modifiers);
+
+/// At `{`: a function body with its directive prologue, `return` allowed.
+/// Leaves in_generator and in_async to the caller.
+NodeResult parseFunctionBody(Parser& p);
+
+/// A decorator list, or nothing after a reported error.
+struct [[nodiscard]] DecoratorList {
+  ExtraRange range;
+  uint8_t present;
+  ErrorCode error;
+};
+
+/// The `@expression` run at the current token, after the entries of
+/// `earlier`, as one contiguous list (empty when there is no `@`).
+DecoratorList parseDecorators(Parser& p, ExtraRange earlier);
+
+/// At `=>`: the arrow function's body and node, spanning from `start`.
+NodeResult parseArrowFunctionBody(Parser& p, NodeIndex parameters, bool async, uint32_t start,
+                                  NodeIndex type_parameters, NodeIndex return_type, uint8_t flags);
+
+}  // namespace zelk

@@ -1,0 +1,290 @@
+// Formal parameter lists: defaults, rest parameters, destructuring patterns
+// and trailing commas in every language; decorators, parameter-property
+// modifiers, the `this` parameter, `?` and type annotations in TypeScript.
+// Parameters are gathered on the list stack and copied to the extra list
+// once, so nested lists (a default holding a function) stay in stack order.
+#include "zelk/parser/functions.h"
+#include "zelk/parser/left_hand_side.h"
+#include "zelk/parser/patterns.h"
+#include "zelk/parser/typescript.h"
+
+namespace zelk {
+namespace {
+
+NodeResult absentOr(ErrorCode e) { return e != ErrorCode::none ? NodeResult::failure(e) : NodeResult::absent(); }
+
+bool needsBindingCheck(const Parser& p, TokenKind kind) {
+  return tokenHas(kind, k_reserved) ||
+         (kind == tok::kw_await && ((p.context_flags & in_async) != 0 || isModule(p))) ||
+         (kind == tok::kw_yield && (p.context_flags & in_generator) != 0);
+}
+
+NodeResult fromPattern(PatternResult r) {
+  return r.error != ErrorCode::none ? NodeResult::failure(r.error) : NodeResult::node(r.node);
+}
+
+/// A name or a destructuring pattern.
+NodeResult parseBindingTarget(Parser& p) {
+  NestingGuard guard(p);
+  if (!guard.entered()) return NodeResult::failure(ErrorCode::nesting_too_deep);
+  Token t = current(p);
+  if (tokenHas(t.kind, k_identifier_like)) {
+    if (t.kind != tok::identifier_token && needsBindingCheck(p, t.kind)) {
+      if (ErrorCode e = checkBindingIdentifier(p, t.kind, t.start, t.end); e != ErrorCode::none) {
+        return NodeResult::failure(e);
+      }
+    }
+    StringRef name;
+    if (ErrorCode e = identifierText(p, t, &name); e != ErrorCode::none) return NodeResult::failure(e);
+    if (Stepped s = next(p); !s.ok()) return s.result();
+    return emit(p,
+                NodeDraft(NodeKind::binding_identifier)
+                    .text(0, name)
+                    .range(2, ExtraRange{0, 0})
+                    .word(4, node_none)
+                    .byte(20, 0),
+                spanOf(t));
+  }
+  if (t.kind == tok::left_brace) {
+    LiteralList list = parsePropertyDefinitionList(p);
+    if (list.present == 0) return absentOr(list.error);
+    return fromPattern(
+        convertObjectLiteralToPattern(p, node_none, false, list.range.start, list.range.count, list.span));
+  }
+  if (t.kind == tok::left_bracket) {
+    LiteralList list = parseArrayElementList(p);
+    if (list.present == 0) return absentOr(list.error);
+    return fromPattern(
+        convertArrayLiteralToPattern(p, node_none, false, list.range.start, list.range.count, list.span));
+  }
+  return absentOr(reportExpectedHere(p, "Expected an identifier or a destructuring pattern"));
+}
+
+/// One parameter: a node (formal_parameter, ts_parameter_property or, as
+/// the list's rest, rest_element), nothing, or a failure; `stop_list` when
+/// the whole list gives nothing.
+struct Parameter {
+  NodeResult result;
+  bool is_rest;
+  bool stop_list;
+};
+
+Parameter parameterResult(NodeResult r) { return Parameter{r, false, false}; }
+
+bool isModifierWord(TokenKind kind) {
+  return kind == tok::kw_public || kind == tok::kw_private || kind == tok::kw_protected || kind == tok::kw_override ||
+         kind == tok::kw_readonly;
+}
+
+Parameter parseRestParameter(Parser& p, ExtraRange decorators) {
+  uint32_t start = current(p).start;
+  // Without a target the rest parameter is dropped; the list goes on.
+  if (Stepped s = next(p); !s.ok()) return Parameter{s.result(), true, false};
+  NodeResult argument = parseBindingTarget(p);
+  if (!argument.present()) return Parameter{argument, true, false};
+  uint32_t end = spanAt(p, argument.index()).end;
+  NodeIndex annotation = node_none;
+  if (isTypeScript(p) && at(p, tok::colon)) {
+    NodeResult r = parseTypeAnnotation(p);
+    if (!r.present()) return parameterResult(r);
+    annotation = r.index();
+    end = spanAt(p, annotation).end;
+  }
+  NodeResult rest = emit(p,
+                         NodeDraft(NodeKind::rest_element)
+                             .range(0, ExtraRange{0, 0})
+                             .word(2, argument.index())
+                             .word(3, annotation)
+                             .byte(16, 0),
+                         Span{start, end});
+  if (!rest.present()) return parameterResult(rest);
+  patchBindingNode(p, rest.index(), decorators);
+  if (at(p, tok::comma)) {
+    Token comma = current(p);
+    Token after = peekToken(p);  // `invalid` when it cannot be scanned
+    Span span{spanAt(p, rest.index()).start, comma.end};
+    ErrorCode e = ErrorCode::none;
+    if (after.kind != tok::right_paren) {
+      e = report(p, span, "A rest parameter must be last in a parameter list", "Move the rest parameter to the end");
+    } else if ((p.type_context_flags & in_ambient_context) == 0) {
+      e = report(p, span, "A rest parameter cannot have a trailing comma", "Remove the trailing comma");
+    } else {
+      return Parameter{rest, true, false};
+    }
+    return Parameter{absentOr(e), false, true};
+  }
+  return Parameter{rest, true, false};
+}
+
+Parameter parseParameter(Parser& p, uint32_t allow_modifiers) {
+  const bool typescript = isTypeScript(p);
+  const uint32_t start = current(p).start;
+  ExtraRange decorators{0, 0};
+  if (typescript && at(p, tok::at)) {
+    DecoratorList list = parseDecorators(p, ExtraRange{0, 0});
+    if (list.present == 0) return Parameter{absentOr(list.error), false, true};
+    decorators = list.range;
+  }
+  if (at(p, tok::dot_dot_dot)) return parseRestParameter(p, decorators);
+
+  if (typescript && at(p, tok::kw_this)) {
+    Token kw = current(p);
+    if ((kw.flags & has_escape) != 0) {
+      if (ErrorCode e = reportEscapedKeyword(p, spanOf(kw)); e != ErrorCode::none) {
+        return parameterResult(NodeResult::failure(e));
+      }
+    }
+    if (Stepped s = next(p); !s.ok()) return parameterResult(s.result());
+    NodeIndex annotation = node_none;
+    uint32_t end = kw.end;
+    if (at(p, tok::colon)) {
+      NodeResult r = parseTypeAnnotation(p);
+      if (!r.present()) return parameterResult(r);
+      annotation = r.index();
+      end = spanAt(p, annotation).end;
+    }
+    Span span{kw.start, end};
+    NodeResult self = emit(p, NodeDraft(NodeKind::ts_this_parameter).word(0, annotation), span);
+    if (!self.present()) return parameterResult(self);
+    return parameterResult(emit(p, NodeDraft(NodeKind::formal_parameter).word(0, self.index()), span));
+  }
+
+  bool property = false, override_ = false, readonly = false;
+  uint8_t access = 0;
+  if (typescript && (allow_modifiers & 1) != 0) {
+    while (isModifierWord(currentKind(p))) {
+      Token after = peekToken(p);
+      if (hasLineBreakBefore(after)) break;
+      if (after.kind != tok::left_brace && after.kind != tok::dot_dot_dot && after.kind != tok::left_bracket &&
+          !tokenHas(after.kind, k_identifier_like)) {
+        break;
+      }
+      Token word = current(p);
+      if ((word.flags & has_escape) != 0) {
+        if (ErrorCode e = reportEscapedKeyword(p, spanOf(word)); e != ErrorCode::none) {
+          return parameterResult(NodeResult::failure(e));
+        }
+      }
+      if (Stepped s = next(p); !s.ok()) return parameterResult(s.result());
+      switch (word.kind) {
+        case tok::kw_public: access = 1; break;
+        case tok::kw_private: access = 2; break;
+        case tok::kw_protected: access = 3; break;
+        case tok::kw_override: override_ = true; break;
+        default: readonly = true; break;
+      }
+      property = true;
+    }
+  }
+
+  NodeResult target_result = parseBindingTarget(p);
+  if (!target_result.present()) return parameterResult(target_result);
+  NodeIndex target = target_result.index();
+
+  if (property) {
+    NodeIndex inner = target;
+    while (kindAt(p, inner) == NodeKind::assignment_pattern) inner = wordAt(p, inner, 2);
+    NodeKind k = kindAt(p, inner);
+    if (k == NodeKind::array_pattern || k == NodeKind::object_pattern) {
+      if (ErrorCode e = report(p, spanAt(p, target), "A parameter property may not be declared using a binding pattern",
+                               "Use an identifier, then destructure it in the constructor body");
+          e != ErrorCode::none) {
+        return parameterResult(NodeResult::failure(e));
+      }
+    }
+  }
+
+  if (typescript) {
+    if (at(p, tok::question)) {
+      uint32_t question_end = current(p).end;
+      if (Stepped s = next(p); !s.ok()) return parameterResult(s.result());
+      Node& node = nodeAt(p, target);
+      switch (node.kind) {
+        case NodeKind::array_pattern:
+        case NodeKind::object_pattern:
+          setPayloadByte(node, 24, 1);
+          break;
+        case NodeKind::binding_identifier:
+        case NodeKind::assignment_pattern:
+          setPayloadByte(node, 20, 1);
+          break;
+        default:
+          break;
+      }
+      Span& span = p.tree.nodes.spans[target];
+      if (question_end > span.end) span.end = question_end;
+    }
+    if (at(p, tok::colon)) {
+      NodeResult annotated = parseBindingTypeAnnotation(p, target);
+      if (!annotated.present()) return parameterResult(annotated);
+      target = annotated.index();
+    }
+  }
+
+  if (at(p, tok::equal)) {
+    if (Stepped s = next(p); !s.ok()) return parameterResult(s.result());
+    NodeResult initializer = parseExpression(p, precedence_assignment, allow_in | allow_arrow_return_type);
+    if (!initializer.present()) return parameterResult(initializer);
+    NodeResult pattern = emit(p,
+                              NodeDraft(NodeKind::assignment_pattern)
+                                  .range(0, ExtraRange{0, 0})
+                                  .word(2, target)
+                                  .word(3, node_none)
+                                  .word(4, initializer.index())
+                                  .byte(20, 0),
+                              Span{spanAt(p, target).start, spanAt(p, initializer.index()).end});
+    if (!pattern.present()) return parameterResult(pattern);
+    target = pattern.index();
+  }
+
+  if (property) {
+    return parameterResult(emit(p,
+                                NodeDraft(NodeKind::ts_parameter_property)
+                                    .range(0, decorators)
+                                    .word(2, target)
+                                    .byte(12, override_ ? 1 : 0)
+                                    .byte(13, readonly ? 1 : 0)
+                                    .byte(14, access),
+                                Span{start, spanAt(p, target).end}));
+  }
+  patchBindingNode(p, target, decorators);
+  return parameterResult(emit(p, NodeDraft(NodeKind::formal_parameter).word(0, target), spanAt(p, target)));
+}
+
+}  // namespace
+
+NodeResult parseFormalParameters(Parser& p, FormalParametersKind kind, uint32_t allow_modifiers) {
+  if (!at(p, tok::left_paren)) return absentOr(reportExpectedHere(p, "Expected '(' to start the parameter list"));
+  uint32_t open = current(p).start;
+  if (Stepped s = next(p); !s.ok()) return s.result();
+  ScratchMark mark(p, list_stack);
+  NodeIndex rest = node_none;
+  while (!at(p, tok::right_paren) && !at(p, tok::eof)) {
+    Parameter parameter = parseParameter(p, allow_modifiers);
+    if (parameter.result.failed()) return parameter.result;
+    if (parameter.stop_list) return NodeResult::absent();
+    if (!parameter.result.present()) {
+      // A rest parameter without a target is dropped and the list goes on.
+      if (!parameter.is_rest) break;
+    } else if (parameter.is_rest) {
+      rest = parameter.result.index();
+    } else if (ErrorCode e = pushScratch(p, list_stack, parameter.result.index()); e != ErrorCode::none) {
+      return NodeResult::failure(e);
+    }
+    if (!at(p, tok::comma)) break;
+    if (Stepped s = next(p); !s.ok()) return s.result();
+  }
+  if (!at(p, tok::right_paren)) return absentOr(reportExpectedHere(p, "Expected ')' to close the parameter list"));
+  uint32_t close = current(p).end;
+  ListResult params = copyToExtra(p, list_stack, mark);
+  if (params.failed()) return NodeResult::failure(params.error);
+  if (Stepped s = next(p); !s.ok()) return s.result();
+  return emit(p,
+              NodeDraft(NodeKind::formal_parameters)
+                  .range(0, params.range)
+                  .word(2, rest)
+                  .byte(12, static_cast<uint8_t>(static_cast<uint8_t>(kind) & 3)),
+              Span{open, close});
+}
+
+}  // namespace zelk
