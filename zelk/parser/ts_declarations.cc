@@ -4,6 +4,7 @@
 // import aliases. Namespaces live in ts_modules.cc, enums in ts_enums.cc.
 #include "zelk/parser/ts_declarations.h"
 
+#include "zelk/parser/classes.h"
 #include "zelk/parser/declarations.h"
 #include "zelk/parser/functions.h"
 #include "zelk/parser/speculation.h"
@@ -250,9 +251,11 @@ NodeResult parseTsDeclaration(Parser& p) {
     case tok::kw_const:
       result = parseVariableDeclaration(p, false, declare, start, true);
       break;
-    case tok::kw_class:
-      result = parseTsClassDeclaration(p, declare, abstract, start);
+    case tok::kw_class: {
+      ClassOptions options{0, 0, static_cast<uint8_t>(declare ? 1 : 0), static_cast<uint8_t>(abstract ? 1 : 0)};
+      result = parseClass(p, options, start, true, ExtraRange{0, 0});
       break;
+    }
     case tok::kw_async:
       if (Stepped s = advancePastKeyword(p); !s.ok()) {
         result = s.result();

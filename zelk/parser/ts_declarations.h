@@ -35,9 +35,6 @@ bool isCanonicalNumericString(std::string_view text);
 /// rounded; 0 for a digit outside the radix.
 double radixDigitsToDouble(std::string_view digits, uint32_t radix);
 
-/// At `class` after `declare`/`abstract`: the class declaration.
-NodeResult parseTsClassDeclaration(Parser& p, bool declare, bool abstract, uint32_t start);
-
 /// The object type parser's `{ members }`; the interface body reuses it.
 NodeResult parseTypeLiteral(Parser& p);
 

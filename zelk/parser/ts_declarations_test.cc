@@ -20,6 +20,7 @@ using testing::CaseOptions;
 using testing::expectParseCases;
 
 constexpr CaseOptions kTs{SourceType::script, Language::ts};
+constexpr CaseOptions kTsModule{SourceType::module, Language::ts};
 constexpr CaseOptions kJs{SourceType::script, Language::js};
 constexpr CaseOptions kDts{SourceType::module, Language::dts};
 
@@ -327,6 +328,80 @@ TEST(TsDeclarations, ImportAliasesAfterDeclare) {
   EXPECT_EQ(alias.start, 0u);
   EXPECT_EQ(alias.end, 31u);
   EXPECT_EQ(lastSpanOf("declare import x = A.B;", NodeKind::ts_import_equals_declaration).end, 23u);
+}
+
+TEST(TsDeclarations, ImportAliases) {
+  const std::string ab = "(ts_qualified_name A " + idName("B") + ")";
+  expectParseCases(
+      {
+          {"import x = A.B.C;",
+           "(ts_import_equals_declaration " + bind("x") + " (ts_qualified_name " + ab + " " + idName("C") + "))", ""},
+          {"import x = require(\"m\")\n",
+           "(ts_import_equals_declaration " + bind("x") + " (ts_external_module_reference \"m\"))", ""},
+          {"import type x = require(\"m\");",
+           "(ts_import_equals_declaration " + bind("x") + " (ts_external_module_reference \"m\") type_only)", ""},
+          {"import type x = A.B;", "(ts_import_equals_declaration " + bind("x") + " " + ab + " type_only)",
+           "An import alias cannot use 'import type' [Remove 'type', or use 'import type x from \"m\"'] @0-19"},
+          {"import x = A.B C", "",
+           "Expected ';' after the statement, but found 'C' [Add ';' or a line break before it] @15-16"},
+          {"export import x = N.y;",
+           "(export_named_declaration (ts_import_equals_declaration " + bind("x") + " (ts_qualified_name N " +
+               idName("y") + ")) [] _ [])",
+           ""},
+      },
+      kTsModule);
+}
+
+TEST(TsDeclarations, ExportedDeclarationsAreTypeOnlyWhenDeclared) {
+  auto exported = [](const std::string& declaration, bool type_only) {
+    return "(export_named_declaration " + declaration + " [] _ []" + (type_only ? " type_only" : "") + ")";
+  };
+  expectParseCases(
+      {
+          {"export declare function f();",
+           exported("(function " + bind("f") + " _ (formal_parameters [] _) _ _ kind=2 declare)", true), ""},
+          {"export enum E {}", exported(enumOf(""), false), ""},
+          {"export declare const enum E {}", exported(enumOf("", " const_ declare"), true), ""},
+          {"export namespace N {}", exported("(ts_module_declaration " + bind("N") + " (ts_module_block []))", false),
+           ""},
+          {"export declare namespace N {}",
+           exported("(ts_module_declaration " + bind("N") + " (ts_module_block []) declare)", true), ""},
+          {"export declare global {}",
+           exported("(ts_global_declaration " + idName("global") + " (ts_module_block []) declare)", true), ""},
+          {"export declare let x;",
+           exported("(variable_declaration [(variable_declarator " + bind("x") + " _)] kind=1 declare)", true), ""},
+          {"export type T = intrinsic;",
+           exported("(ts_type_alias_declaration " + bind("T") + " _ (ts_intrinsic_keyword))", true), ""},
+          {"export declare class C {}",
+           exported("(class_definition [] " + bind("C") + " _ _ _ [] (class_body []) declare)", true), ""},
+          {"export abstract class C {}",
+           exported("(class_definition [] " + bind("C") + " _ _ _ [] (class_body []) abstract)", false), ""},
+      },
+      kTsModule);
+}
+
+TEST(TsDeclarations, ClassModifiers) {
+  const std::string cls = "(class_definition [] " + bind("C") + " _ _ _ [] (class_body [])";
+  expectParseCases({{"declare class C {}", cls + " declare)", ""},
+                    {"declare abstract class C {}", cls + " abstract declare)", ""},
+                    {"abstract declare class C {}", cls + " abstract declare)", ""},
+                    {"abstract class C {}", cls + " abstract)", ""}},
+                   kTs);
+}
+
+TEST(TsDeclarations, ModuleItemsInsideModuleBlocksOfAScript) {
+  expectParseCases(
+      {
+          {"declare module \"m\" { export default x; }",
+           "(ts_module_declaration \"m\" (ts_module_block [(export_default_declaration x)]) keyword declare)", ""},
+          {"namespace N { import a = b.c; export import d = e; export const x = 1; }",
+           "(ts_module_declaration " + bind("N") + " (ts_module_block [(ts_import_equals_declaration " + bind("a") +
+               " (ts_qualified_name b " + idName("c") + ")) (export_named_declaration (ts_import_equals_declaration " +
+               bind("d") + " e) [] _ []) (export_named_declaration (variable_declaration [(variable_declarator " +
+               bind("x") + " 1)] kind=2) [] _ [])]))",
+           ""},
+      },
+      kTs);
 }
 
 }  // namespace
