@@ -102,6 +102,15 @@ TEST(PromptTerminal, DownAndEnterPicksTheSecondVersion) {
   expect_terminal_restored(got);
 }
 
+TEST(PromptTerminal, ARequirementIsWrittenWhole) {
+  Monorepo repo("prompt-range", {"^2.0.0", ">=1.0.0, <2.0.0"});
+  const PtyOutcome got = repo.fix({{kReactPrompt, std::string(kDown) + kEnter}});
+  ASSERT_FALSE(got.timed_out) << got.output;
+  EXPECT_EQ(got.status, 0) << got.output;
+  EXPECT_EQ(repo.react_of(0), ">=1.0.0, <2.0.0");
+  EXPECT_EQ(repo.react_of(1), ">=1.0.0, <2.0.0");
+}
+
 TEST(PromptTerminal, TypingFiltersTheOptions) {
   Monorepo repo("prompt-filter", {"^18.3.0", "^18.2.0", "^17.0.0"});
   const PtyOutcome got = repo.fix({{kReactPrompt, "17"}, {"17", kEnter}});
