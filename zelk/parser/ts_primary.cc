@@ -166,6 +166,12 @@ IndexResult parseTrailingTypeArguments(Parser& p, bool across_lines) {
   uint64_t key = speculationKey(p, start, attempt_type_arguments, 3);
   IndexResult list = parseTypeArguments(p);
   if (list.error == ErrorCode::none && list.index == node_none) list.error = rememberFailedSpeculation(key, p);
+  if (list.error == ErrorCode::nesting_too_deep) {
+    // Remembered so that an enclosing attempt that gives up at the limit is
+    // not repeated from every `<` inside it (`a < b < c < ...`); outside an
+    // attempt the parse ends here anyway.
+    if (ErrorCode e = rememberFailedSpeculation(key, p); e != ErrorCode::none) list.error = e;
+  }
   return list;
 }
 
