@@ -18,3 +18,7 @@ node zelk/js/demo.js examples/hello.js examples/shapes.ts
 bold "belvik: linting examples/monorepo"
 build/belvik examples/monorepo
 echo "(exit status $?)"
+
+bold "belvik: the same, ignoring two rules and the react dependency"
+build/belvik -r unsync-similar-dependencies -r root-package-dependencies -i react examples/monorepo | tail -n 3
+echo "(exit status ${PIPESTATUS[0]})"

@@ -91,5 +91,34 @@ TEST(Cli, HelpAndVersionExitWithZero) {
   EXPECT_EQ(version.out, "belvik 1.13.0\n");
 }
 
+TEST(MergeOptions, CommandLineSwitchesOnAppendsAndWinsSelect) {
+  Config config;
+  config.fail_on_warnings = true;
+  config.select = SelectMode::highest;
+  config.ignore_dependency = {"x"};
+  config.ignore_rule = {"r1"};
+
+  Args args;
+  args.ignore_dependency = {"a", "b"};
+  args.ignore_rule = {"r1"};
+  args.no_install = true;
+
+  Options merged = merge_options(&config, args);
+  EXPECT_TRUE(merged.fail_on_warnings);  // nothing on the command line turns it off
+  EXPECT_TRUE(merged.no_install);
+  EXPECT_FALSE(merged.fix);
+  EXPECT_EQ(merged.select, SelectMode::highest);
+  EXPECT_EQ(merged.ignore_dependency, (std::vector<std::string>{"x", "a", "b"}));
+  EXPECT_EQ(merged.ignore_rule, (std::vector<std::string>{"r1", "r1"}));  // not de-duplicated
+
+  args.select = SelectMode::lowest;
+  EXPECT_EQ(merge_options(&config, args).select, SelectMode::lowest);
+
+  const Options without_config = merge_options(nullptr, Args{});
+  EXPECT_FALSE(without_config.fix || without_config.no_install || without_config.fail_on_warnings);
+  EXPECT_FALSE(without_config.select.has_value());
+  EXPECT_TRUE(without_config.ignore_package.empty());
+}
+
 }  // namespace
 }  // namespace belvik

@@ -67,8 +67,12 @@ ErrorCode readStringArg(Arena& arena, const CallContext& ctx, napi_value value, 
   if (copied > SIZE_MAX / 3 || copied * 3 > 0xFFFFFFFEu) return ErrorCode::out_of_memory;
   char* utf8 = static_cast<char*>(arena.alloc(copied * 3, 1));
   if (utf8 == nullptr) return ErrorCode::out_of_memory;
+  size_t written = utf16ToUtf8(wide, copied, utf8);
+  // Give the unused tail back: the parse that follows allocates from the
+  // same warm block.
+  (void)arena.resizeInPlace(utf8, copied * 3, written);
   *text = utf8;
-  *length = static_cast<uint32_t>(utf16ToUtf8(wide, copied, utf8));
+  *length = static_cast<uint32_t>(written);
   return ErrorCode::none;
 }
 

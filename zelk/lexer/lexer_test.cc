@@ -434,6 +434,37 @@ TEST(Lexer, TemplateContinuation) {
   }
 }
 
+// Which tokens the fast path decides (the rest go to nextToken, with the
+// same result, as the differential tests check).
+TEST(Lexer, FastPathDecidesTheCommonCasesOnly) {
+  struct Case {
+    const char* source;
+    uint32_t fast_tokens;
+  };
+  const Case cases[] = {
+      {"a b", 2},           {"a  b", 1},          {"a\tb", 1},         {"a\n\n  b", 2},
+      {"a // c\nb", 2},     {"a /* c */ b", 2},   {"a;", 2},            {"a += 1", 3},
+      {"'s' \"t\"", 2},     {"'\\n'", 1},         {"12", 1},            {"0", 1},
+      {"0123", 0},          {"1e3", 0},           {"12n", 0},           {"1_0", 0},
+      {"1.5", 0},           {"12345678901234567890123456789012", 1},
+      {"123456789012345678901234567890123", 0},
+      {"a\xC3\xA9", 0},      {"a\\u0062", 0},      {"--x", 1},           {"...a", 1},
+      {"a<!--b", 1},        {"`t`", 0},           {"#x", 0},            {"\xC2\xA0" "a", 0},
+  };
+  for (const Case& c : cases) {
+    std::string source = std::string(c.source) + std::string(100, ' ');
+    LexOptions fast;
+    fast.fast = true;
+    SCOPED_TRACE(c.source);
+    EXPECT_EQ(testing::lexAll(source, fast).fast_tokens, c.fast_tokens);
+  }
+  std::string id64(64, 'x');
+  LexOptions fast;
+  fast.fast = true;
+  EXPECT_EQ(testing::lexAll(id64 + " y" + std::string(100, ' '), fast).fast_tokens, 1u);  // only y
+  EXPECT_EQ(testing::lexAll(id64.substr(1) + " y" + std::string(100, ' '), fast).fast_tokens, 2u);
+}
+
 TEST(Lexer, HashbangIsSkipped) {
   EXPECT_EQ(dumpTokens("#!/usr/bin/env node\nx"), "identifier_token(x){lb}");
   EXPECT_EQ(dumpTokens("#!"), "");

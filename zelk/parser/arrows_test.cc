@@ -11,6 +11,7 @@
 #include "zelk/parser/grammar.h"
 #include "zelk/parser/speculation.h"
 #include "zelk/testing/parse_cases.h"
+#include "zelk/testing/test_allocator.h"
 #include "zelk/testing/tree_dump.h"
 
 namespace zelk {
@@ -318,6 +319,43 @@ TEST(Speculation, MemoKeys) {
     EXPECT_FALSE(hasFailedSpeculation(p, speculationKey(p, i * 3 + 1, 1, 3))) << i;
   }
   EXPECT_TRUE(hasFailedSpeculation(p, outside));
+}
+
+TEST(Speculation, MemoGrowthFailure) {
+  testing::TestAllocator allocator;
+  Parser p;
+  initParser(p, allocator.allocator(), "x", 1, ParseOptions{});
+  // Fill the set up to the point where the next new key makes it grow.
+  uint32_t next = 0;
+  while (p.failed_speculations.capacity < (1u << 16) ||
+         (uint64_t{p.failed_speculations.count} + 1) * 100 <= uint64_t{p.failed_speculations.capacity} * 80) {
+    ASSERT_EQ(rememberFailedSpeculation(next++, p), ErrorCode::none);
+  }
+  uint32_t count = p.failed_speculations.count;
+  allocator.failFromNow();
+  // A key already present needs no room; a new one fails and is not kept.
+  EXPECT_EQ(rememberFailedSpeculation(0, p), ErrorCode::none);
+  EXPECT_EQ(rememberFailedSpeculation(next, p), ErrorCode::out_of_memory);
+  EXPECT_FALSE(hasFailedSpeculation(p, next));
+  EXPECT_EQ(p.failed_speculations.count, count);
+  EXPECT_TRUE(hasFailedSpeculation(p, next - 1));
+  allocator.stopFailing();
+  EXPECT_EQ(rememberFailedSpeculation(next, p), ErrorCode::none);
+  EXPECT_TRUE(hasFailedSpeculation(p, next));
+  p.tree.arena.release();
+}
+
+TEST(Arrows, DeepNestingGivesOneDiagnostic) {
+  for (std::string_view link : {"x => ", "async x => ", "(x) => ", "function f() { "}) {
+    std::string source;
+    for (int i = 0; i < 300; ++i) source += link;
+    source += "x";
+    testing::ParsedCase parsed = testing::parseCase(source);
+    EXPECT_EQ(parsed.error, ErrorCode::none) << link;
+    EXPECT_EQ(parsed.statements, "") << link;
+    EXPECT_EQ(parsed.diagnostics.rfind("Code is nested too deeply to parse", 0), 0u) << link << parsed.diagnostics;
+    EXPECT_EQ(parsed.diagnostics.find('|'), std::string::npos) << link << parsed.diagnostics;
+  }
 }
 
 }  // namespace
