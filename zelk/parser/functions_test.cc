@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "zelk/parser/driver.h"
 #include "zelk/parser/functions.h"
@@ -157,6 +159,72 @@ TEST(Functions, SpanRunsToTheBodyOrTheSemicolon) {
   }
 }
 
+/// parseFunction called the way the export and `declare` parsers call it.
+struct DirectFunction {
+  std::string dump;
+  std::string diagnostics;
+  Span span{0, 0};
+};
+
+DirectFunction parseFunctionDirectly(std::string_view source, FunctionOptions options, bool ambient,
+                                     Language language = Language::ts) {
+  Parser p;
+  ParseOptions parse_options;
+  parse_options.language = static_cast<uint8_t>(language);
+  initParser(p, heapAllocator(), source.data(), static_cast<uint32_t>(source.size()), parse_options);
+  startLexer(p, findHashbang(source.data(), static_cast<uint32_t>(source.size())));
+  DirectFunction out;
+  if (readFirstToken(p) != ErrorCode::none) return out;
+  if (ambient) p.type_context_flags |= in_ambient_context;
+  // `async` is consumed by the caller; the node starts at it.
+  uint32_t start = p.current.start;
+  bool expect = options.async != 0;
+  if (expect && (p.current.kind != tok::kw_async || !next(p).ok())) return out;
+  NodeResult r = parseFunction(p, options, start, expect);
+  p.tree.diagnostics = p.diagnostics;
+  if (r.present()) {
+    out.dump = testing::dumpNode(p.tree, r.index());
+    out.span = p.tree.nodes.spans[r.index()];
+  }
+  out.diagnostics = testing::dumpDiagnostics(p.tree);
+  EXPECT_EQ(p.context_flags & (in_generator | in_async), 0) << source;
+  p.tree.arena.release();
+  return out;
+}
+
+TEST(Functions, DefaultExportsAndDeclareForms) {
+  struct Case {
+    std::string_view source;
+    FunctionOptions options;
+    bool ambient;
+    std::string dump;
+    std::string diagnostics;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"function () {}", {0, 0, 0, 1}, false, fn("_", params(""), body()), ""},
+           {"async function* () {}", {1, 0, 0, 1}, false, fn("_", params(""), body(), " generator async"), ""},
+           {"function f();", {0, 0, 1, 0}, true, fn("f", params(""), "_", " kind=2 declare"), ""},
+           {"async function f()\nx", {1, 0, 1, 0}, true, fn("f", params(""), "_", " kind=2 async declare"), ""},
+           {"function f() {}", {0, 0, 1, 0}, true, "",
+            "An implementation cannot be declared in ambient contexts [Remove the function body, or the surrounding "
+            "'declare' modifier] @13-14"},
+           // An expression keeps its body even in an ambient context.
+           {"function () {}", {0, 1, 0, 0}, true, fn("_", params(""), body(), " kind=1"), ""},
+           // A missing body leaves an expression without one.
+           {"function ();", {0, 1, 0, 0}, false, fn("_", params(""), "_", " kind=3"),
+            "Expected '{' to start the function body, but found ';' @11-12"},
+           {"async x", {1, 0, 0, 0}, false, "", "Expected 'function', but found 'x' @6-7"},
+       }) {
+    std::string_view source = c.source;
+    DirectFunction parsed = parseFunctionDirectly(source, c.options, c.ambient);
+    EXPECT_EQ(parsed.dump, c.dump) << source;
+    EXPECT_EQ(parsed.diagnostics, c.diagnostics) << source;
+    if (!c.dump.empty()) {
+      EXPECT_EQ(parsed.span.start, 0u) << source;
+    }
+  }
+}
+
 TEST(Parameters, Lists) {
   expectParseCases({
       {"function f() {}", fn("f", params(""), body()), ""},
@@ -277,6 +345,60 @@ TEST(Parameters, ParameterProperties) {
     EXPECT_EQ(parsed.dump, c.dump) << c.source;
     EXPECT_EQ(parsed.diagnostics, c.diagnostics) << c.source;
   }
+}
+
+TEST(Parameters, Spans) {
+  // The names, parameters and the list in append order, with their spans.
+  std::string_view source = "(@dec x, a?, ...[b])";
+  Parser p;
+  ParseOptions options;
+  options.language = static_cast<uint8_t>(Language::ts);
+  initParser(p, heapAllocator(), source.data(), static_cast<uint32_t>(source.size()), options);
+  startLexer(p, findHashbang(source.data(), static_cast<uint32_t>(source.size())));
+  ASSERT_EQ(readFirstToken(p), ErrorCode::none);
+  NodeResult list = parseFormalParameters(p, FormalParametersKind::function_params, 0);
+  ASSERT_TRUE(list.present());
+  std::vector<std::pair<NodeKind, Span>> seen;
+  for (uint32_t i = 0; i < p.tree.nodes.count; ++i) {
+    NodeKind kind = p.tree.nodes.nodes[i].kind;
+    if (kind == NodeKind::formal_parameter || kind == NodeKind::rest_element || kind == NodeKind::formal_parameters ||
+        kind == NodeKind::binding_identifier) {
+      seen.emplace_back(kind, p.tree.nodes.spans[i]);
+    }
+  }
+  std::vector<std::pair<NodeKind, Span>> expected = {
+      {NodeKind::binding_identifier, {6, 7}},  // the decorator is not part of the name's span
+      {NodeKind::formal_parameter, {6, 7}},
+      {NodeKind::binding_identifier, {9, 11}},  // `a?` covers the mark
+      {NodeKind::formal_parameter, {9, 11}},
+      {NodeKind::binding_identifier, {17, 18}},
+      {NodeKind::rest_element, {13, 19}},
+      {NodeKind::formal_parameters, {0, 20}},
+  };
+  ASSERT_EQ(seen.size(), expected.size());
+  for (size_t i = 0; i < seen.size(); ++i) {
+    EXPECT_EQ(seen[i].first, expected[i].first) << i;
+    EXPECT_EQ(seen[i].second.start, expected[i].second.start) << i;
+    EXPECT_EQ(seen[i].second.end, expected[i].second.end) << i;
+  }
+  p.tree.arena.release();
+}
+
+TEST(Parameters, DecoratedRestStartsAtItsDecorator) {
+  std::string_view source = "(@d ...r)";
+  Parser p;
+  ParseOptions options;
+  options.language = static_cast<uint8_t>(Language::ts);
+  initParser(p, heapAllocator(), source.data(), static_cast<uint32_t>(source.size()), options);
+  startLexer(p, findHashbang(source.data(), static_cast<uint32_t>(source.size())));
+  ASSERT_EQ(readFirstToken(p), ErrorCode::none);
+  NodeResult list = parseFormalParameters(p, FormalParametersKind::function_params, 0);
+  ASSERT_TRUE(list.present());
+  NodeIndex rest = p.tree.nodes.nodes[list.index()].words[2];
+  ASSERT_NE(rest, node_none);
+  EXPECT_EQ(p.tree.nodes.spans[rest].start, 1u);
+  EXPECT_EQ(p.tree.nodes.spans[rest].end, 8u);
+  p.tree.arena.release();
 }
 
 TEST(Parameters, DeepPatternsReachTheNestingLimit) {

@@ -15,7 +15,8 @@ enum class ErrorCode : uint16_t {
   malformed = 1,
   out_of_memory = 2,
   napi_failed = 3,
-  // Lexer codes (10..59) are listed by the lexer; they travel as diagnostics.
+  // The lexer's codes (14, 122-142) are listed in zelk/lexer/lexer_errors.def;
+  // they travel as diagnostics, not as failures.
   invalid_utf8 = 14,
   nesting_too_deep = 121,
 };
