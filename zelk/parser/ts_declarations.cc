@@ -8,6 +8,7 @@
 #include "zelk/parser/declarations.h"
 #include "zelk/parser/functions.h"
 #include "zelk/parser/speculation.h"
+#include "zelk/parser/ts_internal.h"
 #include "zelk/parser/typescript.h"
 
 namespace zelk {

@@ -35,7 +35,4 @@ bool isCanonicalNumericString(std::string_view text);
 /// rounded; 0 for a digit outside the radix.
 double radixDigitsToDouble(std::string_view digits, uint32_t radix);
 
-/// The object type parser's `{ members }`; the interface body reuses it.
-NodeResult parseTypeLiteral(Parser& p);
-
 }  // namespace zelk
