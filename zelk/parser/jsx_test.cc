@@ -231,6 +231,12 @@ TEST(Jsx, EntitiesInTextAndStrings) {
       jsx());
 }
 
+std::string targs(const std::string& types) { return "(ts_type_argument_list [" + types + "])"; }
+std::string arrow(const std::string& type_parameter) {
+  return "(arrow_function (ts_type_parameter_list [" + type_parameter +
+         "]) (formal_parameters [(formal_parameter (binding_identifier 'y' [] _))] _ kind=2) _ y expression_body)";
+}
+
 TEST(Jsx, TypeScriptJsx) {
   // In tsx a `<` operand is JSX once the generic arrow has been ruled out;
   // in a left-hand-side position JSX must be parenthesised.
@@ -239,6 +245,31 @@ TEST(Jsx, TypeScriptJsx) {
       {
           {"x = <a>{b}</a>;", statementOf("(assignment_expression x " + element(a, "", container("b")) + " =)"), ""},
           {"(<a/>)", statementOf(selfClosing(a)), ""},
+          // Type arguments after the name; the token after them is scanned
+          // again as tag contents (`>>` closes the list and the tag).
+          {"<C<T> prop />",
+           statementOf("(jsx_element (jsx_opening_element " + id("C") + " " + targs("(ts_type_reference T _)") + " [" +
+                       attr(id("prop")) + "] self_closing) [] _)"),
+           ""},
+          {"<C<T>></C>",
+           statementOf("(jsx_element (jsx_opening_element " + id("C") + " " + targs("(ts_type_reference T _)") +
+                       " []) [] (jsx_closing_element " + id("C") + "))"),
+           ""},
+          {"<C<T<U>>/>",
+           statementOf("(jsx_element (jsx_opening_element " + id("C") + " " +
+                       targs("(ts_type_reference T " + targs("(ts_type_reference U _)") + ")") +
+                       " [] self_closing) [] _)"),
+           ""},
+          // A list that does not close leaves the element without type arguments.
+          {"<C<T\n/>", statementOf(selfClosing(id("C"))),
+           "Expected '>' to close the type argument list, but found '/' "
+           "[Check that every '<' in the type has a matching '>'] @5-6"},
+          // The generic arrow is tried first; JSX when it fails.
+          {"x = <T,>(y) => y", statementOf("(assignment_expression x " + arrow("(ts_type_parameter (binding_identifier 'T' [] _) _ _)") + " =)"), ""},
+          {"x = <T>(y) => y", statementOf("(assignment_expression x " + arrow("(ts_type_parameter (binding_identifier 'T' [] _) _ _)") + " =)"), ""},
+          {"x = <div>(y) => y</div>",
+           statementOf("(assignment_expression x " + element(id("div"), "", text("(y) =") + " " + text(" y")) + " =)"),
+           "Unexpected token '>' in JSX text [Write {'>'} or '&gt;' instead] @14-15"},
           {"new <a/>", statementOf("(new_expression " + selfClosing(a) + " _ [])"),
            "JSX expressions must be parenthesized in this position in TypeScript "
            "[Wrap the JSX expression in parentheses] @4-8"},
@@ -413,6 +444,8 @@ TEST(Jsx, CollectedTokensAppearOnceInOrder) {
   EXPECT_EQ(collectedTokens("<a>x > y</a>"), "`<` `a` `>` `x ` `>` ` y` `<` `/` `a` `>` <eof>");
   EXPECT_EQ(collectedTokens("<a b=<c/> d={<e></e>}></a>"),
             "`<` `a` `b` `=` `<` `c` `/` `>` `d` `=` `{` `<` `e` `>` `<` `/` `e` `>` `}` `>` `<` `/` `a` `>` <eof>");
+  EXPECT_EQ(collectedTokens("<C<T>>x</C>;<D<U> v/>", Language::tsx),
+            "`<` `C` `<` `T` `>` `>` `x` `<` `/` `C` `>` `;` `<` `D` `<` `U` `>` `v` `/` `>` <eof>");
   EXPECT_EQ(collectedTokens("<a>{}{...b}</a>\nx"), "`<` `a` `>` `{` `}` `{` `...` `b` `}` `<` `/` `a` `>` `x` <eof>");
 }
 
