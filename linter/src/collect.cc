@@ -4,6 +4,7 @@
 // filter what the listings of the second phase yield.
 #include "collect.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -28,8 +29,6 @@ std::string_view trim_trailing(std::string_view s, char c) {
   return s;
 }
 
-std::string io_text(const std::error_code& ec) { return os_error_text(ec.value()); }
-
 // `text` less the root's text and one "/" at its start, when it has them.
 std::string strip_root(const std::string& text, const std::string& root_text) {
   std::string prefix = root_text;
@@ -51,6 +50,64 @@ bool is_excluded(const std::string& text, const std::vector<std::string>& exclus
 bool is_directory_at(const fs::path& path) {
   std::error_code ec;
   return fs::is_directory(path, ec);
+}
+
+// `dir` joined with a relative `name` as `dir / name` joins them: a "/"
+// between them unless `dir` is empty or already ends with one.
+std::string join_text(const std::string& dir, std::string_view name) {
+  std::string out;
+  out.reserve(dir.size() + 1 + name.size());
+  out = dir;
+  if (!out.empty() && !ends_with(out, '/')) out += '/';
+  out += name;
+  return out;
+}
+
+// The entries of one listing, in listing order, as the paths the listing
+// yields ("." and ".." left out), with what the listing says of their type.
+struct Listed {
+  std::string path;
+  unsigned char type;  // a DT_ value; DT_UNKNOWN when the file system does not say
+};
+
+struct Listing {
+  bool opened = false;
+  int error = 0;  // a failure while reading the listing
+  std::vector<Listed> entries;
+};
+
+Listing list_directory(const std::string& dir) {
+  Listing listing;
+  // opendir("") fails, as listing an empty path must.
+  DIR* stream = ::opendir(dir.c_str());
+  if (stream == nullptr) return listing;
+  listing.opened = true;
+  for (;;) {
+    errno = 0;
+    const dirent* entry = ::readdir(stream);
+    if (entry == nullptr) {
+      listing.error = errno;
+      break;
+    }
+    const std::string_view name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    listing.entries.push_back(Listed{join_text(dir, name), entry->d_type});
+  }
+  ::closedir(stream);
+  return listing;
+}
+
+// Whether a listed entry is itself a directory: a symbolic link is not,
+// even to one. 0, or the error's number when its type cannot be read.
+int is_listed_directory(const Listed& entry, bool& is_dir) {
+  if (entry.type != DT_UNKNOWN) {
+    is_dir = entry.type == DT_DIR;
+    return 0;
+  }
+  struct stat st;
+  if (::lstat(entry.path.c_str(), &st) != 0) return errno;
+  is_dir = S_ISDIR(st.st_mode);
+  return 0;
 }
 
 }  // namespace
@@ -127,28 +184,24 @@ std::optional<Fatal> expand_patterns(
       dir = slash == std::string_view::npos ? root : root / std::string(prefix.substr(0, slash));
       name_prefix = std::string(slash == std::string_view::npos ? prefix : prefix.substr(slash + 1));
     }
-    std::error_code ec;
-    fs::directory_iterator it(dir, ec);
-    if (ec) {
+    // All entries are gathered before any is collected.
+    Listing listing = list_directory(dir.native());
+    if (!listing.opened) {
       unmatched.push_back(pattern);
       continue;
     }
-    std::vector<fs::directory_entry> gathered;
-    for (; it != fs::directory_iterator(); it.increment(ec)) {
-      if (ec) return Fatal{"Failed to collect packages", io_text(ec)};
-      gathered.push_back(*it);
-    }
-    if (ec) return Fatal{"Failed to collect packages", io_text(ec)};
-    for (const fs::directory_entry& entry : gathered) {
-      // The entry's own type: a symbolic link to a directory is not listed.
-      // The listing's own type when the file system reports it.
-      const bool is_dir = !entry.is_symlink(ec) && !ec && entry.is_directory(ec);
-      if (ec) return Fatal{"Failed to collect packages", io_text(ec)};
+    if (listing.error != 0) return Fatal{"Failed to collect packages", os_error_text(listing.error)};
+    const size_t name_start = dir.native().size() + (dir.empty() || ends_with(dir.native(), '/') ? 0 : 1);
+    for (Listed& entry : listing.entries) {
+      bool is_dir = false;
+      if (const int error = is_listed_directory(entry, is_dir); error != 0)
+        return Fatal{"Failed to collect packages", os_error_text(error)};
       if (!is_dir) continue;
-      if (!name_prefix.empty() && !path_text(entry.path().filename()).starts_with(name_prefix)) continue;
-      const std::string text = path_text(entry.path());
-      if (is_excluded(text, exclusions)) continue;
-      if (auto fatal = on_match(entry.path())) return fatal;
+      if (!name_prefix.empty() &&
+          !lossy_utf8(std::string_view(entry.path).substr(name_start)).starts_with(name_prefix))
+        continue;
+      if (is_excluded(lossy_utf8(entry.path), exclusions)) continue;
+      if (auto fatal = on_match(fs::path(std::move(entry.path)))) return fatal;
     }
   }
   return std::nullopt;
@@ -159,7 +212,7 @@ namespace {
 // The manifest's text when `dir`/package.json is a regular file that can be
 // read: one open, one fstat and the reads. Null for anything else; the
 // caller then finds out why and words it.
-std::optional<Result<std::string>> read_manifest_fast(const fs::path& manifest) {
+std::optional<Result<std::string>> read_manifest_fast(const std::string& manifest) {
   // Non-blocking, so that a FIFO of that name cannot hang the open.
   const int fd = ::open(manifest.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return std::nullopt;
@@ -190,16 +243,18 @@ std::optional<Result<std::string>> read_manifest_fast(const fs::path& manifest) 
 
 }  // namespace
 
-tl::expected<Package, LoadError> load_package(const fs::path& dir) {
+tl::expected<Package, LoadError> load_package(fs::path dir) {
   const auto failure = [](LoadError::Kind kind, std::string message) {
     return tl::unexpected<LoadError>(LoadError{kind, std::move(message)});
   };
-  const fs::path manifest = dir / "package.json";
-  std::optional<Result<std::string>> text = read_manifest_fast(manifest);
+  // An empty path is no directory, whatever the working directory holds.
+  std::optional<Result<std::string>> text;
+  if (!dir.empty()) text = read_manifest_fast(join_text(dir.native(), "package.json"));
   if (!text) {
     if (!is_directory_at(dir))
       return failure(LoadError::Kind::not_a_directory, "Path " + belvik::quoted(dir.native()) + " is not a directory");
     std::error_code ec;
+    const fs::path manifest = dir / "package.json";
     if (!fs::is_regular_file(manifest, ec))
       return failure(LoadError::Kind::manifest_missing, "`package.json` not found in " + belvik::quoted(dir.native()));
     text = read_text_file(manifest);
@@ -207,9 +262,10 @@ tl::expected<Package, LoadError> load_package(const fs::path& dir) {
   if (!*text) return failure(LoadError::Kind::unreadable, std::move(text->error().message));
   Result<PackageInner> inner = parse_package_json(**text);
   if (!inner)
-    return failure(LoadError::Kind::invalid,
-                   "Error while parsing " + belvik::quoted(manifest.native()) + ": " + inner.error().message);
-  return Package{dir, std::move(*inner)};
+    return failure(LoadError::Kind::invalid, "Error while parsing " +
+                                                 belvik::quoted(join_text(dir.native(), "package.json")) + ": " +
+                                                 inner.error().message);
+  return Package{std::move(dir), std::move(*inner)};
 }
 
 std::optional<Fatal> collect_packages(const fs::path& root, const std::vector<std::string>& patterns,

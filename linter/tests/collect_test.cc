@@ -97,6 +97,44 @@ TEST_F(CollectTest, SkippedDirectories) {
   EXPECT_FALSE(is_empty_directory(root_ / "missing"));  // cannot be listed: loaded, then reported
 }
 
+// The manifest is looked for beside the directory's own path text; the
+// empty path names no directory, even where the working directory holds a
+// manifest.
+TEST_F(CollectTest, LoadPackageMessages) {
+  std::ofstream(root_ / "packages/lib/package.json") << R"({"name": "lib"})";
+  std::ofstream(root_ / "packages/app-web/package.json") << "{\n  \"name\": 1\n}";
+  std::ofstream(root_ / "package.json") << "{}";
+  struct Case {
+    std::string dir;
+    LoadError::Kind kind;
+    std::string message;  // empty: loads
+  } cases[] = {
+      {"packages/lib", {}, ""},
+      {"packages/lib/", {}, ""},
+      {"packages/app-web", LoadError::Kind::invalid,
+       "Error while parsing \"packages/app-web/package.json\": invalid type: integer `1`, expected a string at line 2 "
+       "column 11"},
+      {"packages/app-api", LoadError::Kind::manifest_missing, "`package.json` not found in \"packages/app-api\""},
+      {"packages/file", LoadError::Kind::not_a_directory, "Path \"packages/file\" is not a directory"},
+      {"", LoadError::Kind::not_a_directory, "Path \"\" is not a directory"},
+  };
+  const fs::path previous = fs::current_path();
+  fs::current_path(root_);
+  for (const Case& c : cases) {
+    auto package = load_package(c.dir);
+    if (c.message.empty()) {
+      ASSERT_TRUE(package) << c.dir << ": " << package.error().message;
+      EXPECT_EQ(package->path.native(), c.dir);
+      EXPECT_EQ(package->inner.name, "lib");
+    } else {
+      ASSERT_FALSE(package) << c.dir;
+      EXPECT_EQ(package.error().kind, c.kind) << c.dir;
+      EXPECT_EQ(package.error().message, c.message) << c.dir;
+    }
+  }
+  fs::current_path(previous);
+}
+
 TEST(PositivePatterns, NegatedPatternsBecomeExclusions) {
   std::vector<std::string> exclusions;
   const auto positive = positive_patterns({"a/*", "!!b/*", "!c/", "!d//**", "e"}, ".", exclusions);
