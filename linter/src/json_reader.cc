@@ -4,6 +4,7 @@
 // which one it uses.
 #include "json_reader.h"
 
+#include <bit>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
@@ -111,10 +112,12 @@ ReadStatus JsonReader::parse_ident(std::string_view rest) {
 // Strings -------------------------------------------------------------------
 
 void JsonReader::skip_plain_string_bytes() {
-  // Eight bytes at a time while none of them is '"', '\\' or below 0x20
-  // (the usual zero-byte and less-than tests on a word), then byte by byte.
+  // Eight bytes at a time (the usual zero-byte and less-than tests on a
+  // little-endian word): the lowest flagged byte is the first '"', '\\' or
+  // byte below 0x20, since a false flag only ever follows a true one.
   constexpr uint64_t kOnes = 0x0101010101010101ull;
   constexpr uint64_t kHigh = 0x8080808080808080ull;
+  static_assert(std::endian::native == std::endian::little);
   const char* data = text_.data();
   while (text_.size() - index_ >= 8) {
     uint64_t word;
@@ -122,8 +125,11 @@ void JsonReader::skip_plain_string_bytes() {
     const uint64_t quote = word ^ (kOnes * '"');
     const uint64_t backslash = word ^ (kOnes * '\\');
     const uint64_t special =
-        ((quote - kOnes) & ~quote) | ((backslash - kOnes) & ~backslash) | ((word - kOnes * 0x20) & ~word);
-    if ((special & kHigh) != 0) break;
+        (((quote - kOnes) & ~quote) | ((backslash - kOnes) & ~backslash) | ((word - kOnes * 0x20) & ~word)) & kHigh;
+    if (special != 0) {
+      index_ += static_cast<size_t>(std::countr_zero(special)) / 8;
+      return;
+    }
     index_ += 8;
   }
   while (index_ < text_.size()) {
