@@ -12,6 +12,8 @@
 #include "cli.h"
 #include "collect.h"
 #include "file_io.h"
+#include "install.h"
+#include "prompt.h"
 #include "issues/engine.h"
 #include "style.h"
 #include "paths.h"
@@ -103,6 +105,14 @@ int run(int argc, const char* const* argv) {
                          "\n\n";
       write_stdout(note);
     }
+    // A repair that must ask the user would fail without a terminal; fail
+    // before the first file is written rather than after some were.
+    if (!prompt_available()) {
+      for (const auto& [key, list] : issues.entries())
+        for (const auto& issue : list)
+          if (issue->fix_needs_terminal())
+            return fatal("Failed to fix issues", "Error while fixing " + key.display() + ": " + kNotATerminal);
+    }
     for (auto& [key, list] : issues.entries()) {
       for (auto& issue : list) {
         const Status result = issue->fix(key, args.path);
@@ -120,10 +130,9 @@ int run(int argc, const char* const* argv) {
   const size_t errors = issues.count(IssueLevel::error);
   const size_t warnings = issues.count(IssueLevel::warning);
   const size_t fixed = issues.count(IssueLevel::fixed);
-  // PLACEHOLDER: the install step (choosing the package manager and running
-  // its `install`) comes with the repairs; until then no fix succeeds, so
-  // `fixed` is always 0 and nothing would be installed.
-  (void)fixed;
+  // The install's output comes before the report.
+  if (fixed > 0 && options.fix && !options.no_install)
+    if (auto failure = run_install_step()) return fatal(failure->context, failure->detail);
 
   if (!write_stdout(format_report(issues))) return fatal("Failed to print issues", os_error_text(errno ? errno : EIO));
 

@@ -63,11 +63,13 @@ NodeResult emitParameters(Parser& p, ExtraRange params, NodeIndex rest, Span spa
 NodeResult parseArrowFunctionBody(Parser& p, NodeIndex parameters, bool async, uint32_t start,
                                   NodeIndex type_parameters, NodeIndex return_type, uint8_t flags) {
   if (Stepped s = next(p); !s.ok()) return s.result();
-  const uint8_t saved = p.context_flags & (in_generator | in_async);
-  p.context_flags = static_cast<uint8_t>((p.context_flags & ~(in_generator | in_async)) | (async ? in_async : 0));
   bool expression_body = !at(p, tok::left_brace);
-  NodeResult body = expression_body ? parseExpression(p, precedence_assignment, flags) : parseFunctionBody(p);
-  p.context_flags = static_cast<uint8_t>((p.context_flags & ~(in_generator | in_async)) | saved);
+  NodeResult body = NodeResult::absent();
+  {
+    GeneratorAsyncScope bits(p);
+    bits.set(false, async);
+    body = expression_body ? parseExpression(p, precedence_assignment, flags) : parseFunctionBody(p);
+  }
   if (!body.present()) return body;
   return emit(p,
               NodeDraft(NodeKind::arrow_function)

@@ -12,36 +12,6 @@ namespace {
 
 NodeResult absentOr(ErrorCode e) { return e != ErrorCode::none ? NodeResult::failure(e) : NodeResult::absent(); }
 
-constexpr uint8_t kFunctionBits = in_generator | in_async;
-
-}  // namespace
-
-/// Gives in_generator and in_async back their values of construction.
-class GeneratorAsyncScope {
- public:
-  explicit GeneratorAsyncScope(Parser& p) : p_(p), saved_(p.context_flags & kFunctionBits) {}
-  GeneratorAsyncScope(const GeneratorAsyncScope&) = delete;
-  GeneratorAsyncScope& operator=(const GeneratorAsyncScope&) = delete;
-  ~GeneratorAsyncScope() { p_.context_flags = static_cast<uint8_t>((p_.context_flags & ~kFunctionBits) | saved_); }
-  void set(bool generator, bool async) {
-    p_.context_flags = static_cast<uint8_t>((p_.context_flags & ~kFunctionBits) | (generator ? in_generator : 0) |
-                                            (async ? in_async : 0));
-  }
-
- private:
-  Parser& p_;
-  uint8_t saved_;
-};
-
-namespace {
-
-/// Whether a binding name needs the reserved-word check in this context.
-bool needsBindingCheck(const Parser& p, TokenKind kind) {
-  return tokenHas(kind, k_reserved) ||
-         (kind == tok::kw_await && ((p.context_flags & in_async) != 0 || isModule(p))) ||
-         (kind == tok::kw_yield && (p.context_flags & in_generator) != 0);
-}
-
 }  // namespace
 
 NodeResult parseFunctionBody(Parser& p) {
@@ -80,7 +50,6 @@ NodeResult parseFunctionBody(Parser& p) {
                                        "Check that every '{' in the function has a matching '}'"));
   }
   uint32_t close = current(p).end;
-  // The body's own `return_allowed` must not leak into the token after it.
   if (Stepped s = next(p); !s.ok()) return s.result();
   return emit(p, NodeDraft(NodeKind::function_body).range(0, statements.range), Span{open, close});
 }

@@ -9,6 +9,34 @@
 
 namespace zelk {
 
+/// Gives in_generator and in_async back the values they had at
+/// construction, on every way out; `set` makes them a function's own.
+class GeneratorAsyncScope {
+ public:
+  explicit GeneratorAsyncScope(Parser& p) : p_(p), saved_(p.context_flags & kBits) {}
+  GeneratorAsyncScope(const GeneratorAsyncScope&) = delete;
+  GeneratorAsyncScope& operator=(const GeneratorAsyncScope&) = delete;
+  ~GeneratorAsyncScope() { p_.context_flags = static_cast<uint8_t>((p_.context_flags & ~kBits) | saved_); }
+  void set(bool generator, bool async) {
+    p_.context_flags = static_cast<uint8_t>((p_.context_flags & ~kBits) | (generator ? in_generator : 0) |
+                                            (async ? in_async : 0));
+  }
+
+ private:
+  static constexpr uint8_t kBits = in_generator | in_async;
+  Parser& p_;
+  uint8_t saved_;
+};
+
+/// Whether a word used as a binding name needs the reserved-word check
+/// here: a reserved word, `await` in an async function or a module, `yield`
+/// in a generator.
+inline bool needsBindingCheck(const Parser& p, TokenKind kind) {
+  return tokenHas(kind, k_reserved) ||
+         (kind == tok::kw_await && ((p.context_flags & in_async) != 0 || isModule(p))) ||
+         (kind == tok::kw_yield && (p.context_flags & in_generator) != 0);
+}
+
 /// What came before `function`.
 struct FunctionOptions {
   uint8_t async;           // preceded by `async`

@@ -34,38 +34,32 @@ ErrorCode checkAccessorArity(Parser& p, NodeIndex parameters, uint8_t kind, bool
 
 NodeResult parseObjectMethod(Parser& p, uint32_t start, NodeIndex key, uint8_t kind, bool computed, bool async,
                              bool generator) {
-  const uint8_t saved = p.context_flags & (in_generator | in_async);
-  p.context_flags = static_cast<uint8_t>((p.context_flags & ~(in_generator | in_async)) |
-                                         (generator ? in_generator : 0) | (async ? in_async : 0));
-  auto leave = [&](NodeResult r) {
-    p.context_flags = static_cast<uint8_t>((p.context_flags & ~(in_generator | in_async)) | saved);
-    return r;
-  };
+  GeneratorAsyncScope bits(p);
+  bits.set(generator, async);
   const uint32_t function_start = current(p).start;
   NodeIndex type_parameters = node_none;
   if (isTypeScript(p) && (at(p, tok::less_than) || at(p, tok::shift_left))) {
     IndexResult r = parseTypeParameters(p);
-    if (r.error != ErrorCode::none) return leave(NodeResult::failure(r.error));
+    if (r.error != ErrorCode::none) return NodeResult::failure(r.error);
     type_parameters = r.index;
   }
   NodeResult parameters = parseFormalParameters(p, FormalParametersKind::method_params, 0);
-  if (!parameters.present()) return leave(parameters);
+  if (!parameters.present()) return parameters;
   if (kind != 0) {
     bool ok = true;
     if (ErrorCode e = checkAccessorArity(p, parameters.index(), kind, &ok); e != ErrorCode::none) {
-      return leave(NodeResult::failure(e));
+      return NodeResult::failure(e);
     }
-    if (!ok) return leave(NodeResult::absent());
+    if (!ok) return NodeResult::absent();
   }
   NodeIndex return_type = node_none;
   if (isTypeScript(p) && at(p, tok::colon)) {
     NodeResult r = parseReturnTypeAnnotation(p);
-    if (!r.present()) return leave(r);
+    if (!r.present()) return r;
     return_type = r.index();
   }
   NodeResult body = parseFunctionBody(p);
-  if (!body.present()) return leave(body);
-  (void)leave(NodeResult::absent());
+  if (!body.present()) return body;
   Span function_span{function_start, spanAt(p, body.index()).end};
   NodeResult value = emit(p,
                           NodeDraft(NodeKind::function)

@@ -13,12 +13,6 @@ namespace {
 
 NodeResult absentOr(ErrorCode e) { return e != ErrorCode::none ? NodeResult::failure(e) : NodeResult::absent(); }
 
-bool needsBindingCheck(const Parser& p, TokenKind kind) {
-  return tokenHas(kind, k_reserved) ||
-         (kind == tok::kw_await && ((p.context_flags & in_async) != 0 || isModule(p))) ||
-         (kind == tok::kw_yield && (p.context_flags & in_generator) != 0);
-}
-
 NodeResult fromPattern(PatternResult r) {
   return r.error != ErrorCode::none ? NodeResult::failure(r.error) : NodeResult::node(r.node);
 }

@@ -841,9 +841,8 @@ TEST(Languages, TypeScriptAndJsxOperandsAndOperators) {
 }
 
 TEST(StandIns, LaterConstructsReportPlainly) {
-  for (const char* source : {"class A {}", "import x from 'm';",
-                             "export {};"}) {
-    Parsed parsed = parse(source, Options{SourceType::module});
+  for (const char* source : {"x = <a />;"}) {
+    Parsed parsed = parse(source, Options{SourceType::module, Language::jsx});
     EXPECT_EQ(parsed.diagnostics.rfind("Not supported yet: ", 0), 0u) << source << ": " << parsed.diagnostics;
     EXPECT_EQ(parsed.diagnostics.find('|'), std::string::npos) << source << ": " << parsed.diagnostics;
   }

@@ -13,18 +13,8 @@
 
 namespace zelk {
 
-// --- classes; replaced by the class parser.
-NodeResult parseClassExpression(Parser& p) { return notSupportedYet(p, "class expressions"); }
-NodeResult parseClassDeclaration(Parser& p) { return notSupportedYet(p, "class declarations"); }
-NodeResult parseDecoratedStatement(Parser& p, StatementListKind) { return notSupportedYet(p, "decorators"); }
-NodeResult parseDecoratedClassExpression(Parser& p) { return notSupportedYet(p, "decorators"); }
-
 // --- JSX; replaced by the JSX parser.
 NodeResult parseJsxElementExpression(Parser& p) { return notSupportedYet(p, "JSX elements"); }
-
-// --- modules; replaced by the import/export parsers.
-NodeResult parseImportStatement(Parser& p, StatementListKind) { return notSupportedYet(p, "import declarations"); }
-NodeResult parseExportStatement(Parser& p, StatementListKind) { return notSupportedYet(p, "export declarations"); }
 
 // --- TypeScript; replaced by the TypeScript parsers.
 NodeResult parseInstantiationExpression(Parser&, NodeIndex) { return NodeResult::absent(); }

@@ -45,6 +45,9 @@ class Issue {
   /// Repairs the manifests concerned. `key` is the list holding the issue,
   /// `root` the monorepo root of the pass.
   virtual Status fix(const IssueKey& key, const std::filesystem::path& root) = 0;
+  /// Whether the repair will ask the user on the terminal, so that a run
+  /// without one can stop before any file is written.
+  virtual bool fix_needs_terminal() const { return false; }
 };
 
 using IssuePtr = std::unique_ptr<Issue>;

@@ -3,6 +3,7 @@
 #include "rules/excerpt.h"
 #include "rules/fixable.h"
 #include "rules/rules.h"
+#include "fixes/target.h"
 
 namespace belvik {
 namespace {
@@ -21,7 +22,19 @@ class EmptyDependencies final : public FixableIssue {
         "  │ }",
     });
   }
-  Status fix(const IssueKey&, const std::filesystem::path&) override { return not_built_yet(); }
+  // Removes the field when it is still there and still empty; the root
+  // manifest's empty fields are repaired too.
+  Status fix(const IssueKey& key, const std::filesystem::path& root) override {
+    const auto dir = manifest_dir(key, root);
+    if (!dir) return {};
+    return record(edit_manifest_within(root, *dir / "package.json", [&](JsonValue& manifest) {
+      if (!manifest.is_object()) return false;
+      const JsonValue* field = manifest.as_object().find(kind_);
+      if (field == nullptr || !field->is_object() || !field->as_object().empty()) return false;
+      manifest.as_object().remove(kind_);
+      return true;
+    }));
+  }
 
  private:
   std::string kind_;

@@ -4,6 +4,8 @@
 #include <optional>
 #include <string_view>
 
+#include "fixes/target.h"
+#include "prompt.h"
 #include "style.h"
 #include "rules/fixable.h"
 #include "rules/rules.h"
@@ -80,9 +82,80 @@ class MultipleDependencyVersions final : public FixableIssue {
     }
     return out;
   }
-  Status fix(const IssueKey&, const std::filesystem::path&) override { return not_built_yet(); }
+  bool fix_needs_terminal() const override { return !select_; }
+
+  // Writes one version into every manifest of the entries: the highest or
+  // lowest by `select`, else the one the user picks (Escape skips).
+  Status fix(const IssueKey&, const std::filesystem::path& root) override {
+    std::vector<DependencyVersion> versions;
+    for (const VersionAt& entry : entries_) versions.push_back(*entry.version);
+    std::stable_sort(versions.begin(), versions.end(),
+                     [](const auto& a, const auto& b) { return version_order(a, b) > 0; });
+
+    std::optional<DependencyVersion> chosen;
+    if (select_) {
+      chosen = *select_ == SelectMode::highest ? versions.front() : versions.back();
+    } else {
+      auto picked = ask(versions);
+      if (!picked) return tl::unexpected(picked.error());
+      if (!*picked) return {};
+      chosen = **picked;
+    }
+
+    const std::string text = version_text(*chosen);
+    for (const VersionAt& entry : entries_) {
+      auto written = edit_manifest_within(root, std::filesystem::path(*entry.path) / "package.json",
+                                          [&](JsonValue& manifest) {
+                                            if (!manifest.is_object()) return false;
+                                            for (const char* field : {"dependencies", "devDependencies"})
+                                              overwrite(manifest.as_object().find(field), text);
+                                            return true;
+                                          });
+      if (!written) return tl::unexpected(written.error());
+    }
+    fixed_ = true;
+    return {};
+  }
 
  private:
+  // Only an entry that took part is replaced: one whose text reads as a
+  // version. `workspace:*`, `npm:...`, `file:...` and "*" stay as written.
+  void overwrite(JsonValue* field, const std::string& text) const {
+    if (field == nullptr || !field->is_object()) return;
+    JsonValue* member = field->as_object().find(dependency_);
+    if (member == nullptr || !member->is_string()) return;
+    const auto version = parse_version(member->as_string());
+    if (!version || is_any_version(*version)) return;
+    *member = JsonValue::string(text);
+  }
+
+  // One option per distinct version, highest first, with the manifests
+  // that declare it; nullopt when the user skipped.
+  Result<std::optional<DependencyVersion>> ask(const std::vector<DependencyVersion>& versions) const {
+    std::vector<std::string> options;
+    std::vector<size_t> option_version;
+    for (size_t v = 0; v < versions.size(); ++v) {
+      std::string paths;
+      for (const VersionAt& entry : entries_) {
+        if (!(*entry.version == versions[v])) continue;
+        if (!paths.empty()) paths += ", ";
+        paths += *entry.path == "." ? "./" : *entry.path;
+      }
+      std::string option = version_label(versions[v], entries_, true) + "   " + grey(paths);
+      if (!options.empty() && options.back() == option) continue;
+      options.push_back(std::move(option));
+      option_version.push_back(v);
+    }
+    SelectPrompt prompt;
+    prompt.message = "Select the version of " + bold(dependency_) + " to use:";
+    prompt.options = std::move(options);
+    prompt.help = "Enter to select, Esc to skip";
+    auto picked = select_prompt(prompt);
+    if (!picked) return tl::unexpected(picked.error());
+    if (!*picked) return std::optional<DependencyVersion>();
+    return std::optional<DependencyVersion>(versions[option_version[**picked]]);
+  }
+
   std::string dependency_;
   Entries entries_;
   std::optional<SelectMode> select_;

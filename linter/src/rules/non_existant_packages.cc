@@ -6,6 +6,9 @@
 #include "rules/excerpt.h"
 #include "rules/fixable.h"
 #include "rules/rules.h"
+#include "file_io.h"
+#include "fixes/target.h"
+#include "yaml_value.h"
 
 namespace belvik {
 namespace {
@@ -46,11 +49,61 @@ class NonExistantPackages final : public FixableIssue {
     return excerpt::grey_lines(lines);
   }
   IssueLevel unfixed_level() const override { return IssueLevel::warning; }
-  Status fix(const IssueKey&, const std::filesystem::path&) override { return not_built_yet(); }
+  // Removes every item equal to a dead pattern from the file that declared
+  // the patterns; fixed only when something was removed.
+  Status fix(const IssueKey& key, const std::filesystem::path& root) override {
+    if (key.kind != IssueKey::Kind::workspace) return {};
+    if (from_yaml_) return record(remove_from_yaml(root));
+    return record(edit_manifest_within(root, root / "package.json", [&](JsonValue& manifest) {
+      if (!manifest.is_object()) return false;
+      JsonValue* workspaces = manifest.as_object().find("workspaces");
+      if (workspaces == nullptr) return false;
+      // The object form keeps its patterns under `packages`.
+      if (workspaces->is_object()) workspaces = workspaces->as_object().find("packages");
+      if (workspaces == nullptr || !workspaces->is_array()) return false;
+      return remove_unmatched(workspaces->as_array(),
+                              [](const JsonValue& item) -> const std::string* {
+                                return item.is_string() ? &item.as_string() : nullptr;
+                              });
+    }));
+  }
 
  private:
   bool is_unmatched(const std::string& pattern) const {
     return std::find(unmatched_.begin(), unmatched_.end(), pattern) != unmatched_.end();
+  }
+
+  // Drops the items whose text is a dead pattern; true when any went.
+  template <class Item, class TextOf>
+  bool remove_unmatched(std::vector<Item>& items, TextOf text_of) const {
+    const size_t before = items.size();
+    std::erase_if(items, [&](const Item& item) {
+      const std::string* text = text_of(item);
+      return text != nullptr && is_unmatched(*text);
+    });
+    return items.size() != before;
+  }
+
+  // pnpm-workspace.yaml is rewritten whole in the YAML writer's layout. An
+  // unquoted scalar item (a bare number) is compared by its text, which is
+  // what collection read as the pattern.
+  Result<bool> remove_from_yaml(const std::filesystem::path& root) const {
+    auto target = fix_target(root, root / "pnpm-workspace.yaml");
+    if (!target) return tl::unexpected(target.error());
+    auto text = read_text_file(*target);
+    if (!text) return tl::unexpected(text.error());
+    auto document = parse_yaml_document(*text);
+    if (!document) return tl::unexpected(document.error());
+    YamlNode* packages = document->is_mapping() ? document->find("packages") : nullptr;
+    if (packages == nullptr || !packages->is_sequence()) return false;
+    const bool removed = remove_unmatched(packages->items(), [](const YamlNode& item) -> const std::string* {
+      return item.is_scalar() ? &item.value() : nullptr;
+    });
+    if (!removed) return false;
+    auto emitted = emit_yaml(*document);
+    if (!emitted) return tl::unexpected(emitted.error());
+    if (Status s = replace_file(*target, *emitted); !s) return tl::unexpected(s.error());
+    return true;
   }
 
   std::vector<std::string> patterns_;

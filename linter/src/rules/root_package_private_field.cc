@@ -4,6 +4,7 @@
 #include "rules/excerpt.h"
 #include "rules/fixable.h"
 #include "rules/rules.h"
+#include "fixes/target.h"
 
 namespace belvik {
 namespace {
@@ -22,7 +23,15 @@ class RootPackagePrivateField final : public FixableIssue {
         "  │ }",
     });
   }
-  Status fix(const IssueKey&, const std::filesystem::path&) override { return not_built_yet(); }
+  // Sets `private` to true in place, or appends it.
+  Status fix(const IssueKey& key, const std::filesystem::path& root) override {
+    if (key.kind != IssueKey::Kind::root_manifest) return {};
+    return record(edit_manifest_within(root, root / "package.json", [](JsonValue& manifest) {
+      if (!manifest.is_object()) return false;
+      manifest.as_object().set("private", JsonValue::boolean(true));
+      return true;
+    }));
+  }
 };
 
 }  // namespace

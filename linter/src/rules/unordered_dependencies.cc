@@ -4,6 +4,9 @@
 #include "rules/excerpt.h"
 #include "rules/fixable.h"
 #include "rules/rules.h"
+#include <algorithm>
+
+#include "fixes/target.h"
 
 namespace belvik {
 namespace {
@@ -23,7 +26,21 @@ class UnorderedDependencies final : public FixableIssue {
         "  │ }",
     });
   }
-  Status fix(const IssueKey&, const std::filesystem::path&) override { return not_built_yet(); }
+  // Sorts the field's members by name in byte order; the field keeps its
+  // place in the manifest.
+  Status fix(const IssueKey& key, const std::filesystem::path& root) override {
+    const auto dir = manifest_dir(key, root);
+    if (!dir) return {};
+    return record(edit_manifest_within(root, *dir / "package.json", [&](JsonValue& manifest) {
+      if (!manifest.is_object()) return false;
+      JsonValue* field = manifest.as_object().find(kind_);
+      if (field == nullptr || !field->is_object()) return false;
+      std::vector<JsonMember>& members = field->as_object().members();
+      std::stable_sort(members.begin(), members.end(),
+                       [](const JsonMember& a, const JsonMember& b) { return a.key < b.key; });
+      return true;
+    }));
+  }
 
  private:
   std::string kind_;

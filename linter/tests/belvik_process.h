@@ -1,0 +1,202 @@
+// Test support for running the built belvik: a scratch directory per test,
+// the whole file tree read back as bytes, and one run of the program with
+// its outputs and exit status.
+#pragma once
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <termios.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace belvik_test {
+
+namespace fs = std::filesystem;
+
+inline const fs::path kBinary = BELVIK_BINARY;
+
+inline std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+inline void write_file(const fs::path& path, const std::string& text) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+/// Every regular file under `root` by relative path, with its bytes; a
+/// symbolic link as "-> target".
+inline std::map<std::string, std::string> read_tree(const fs::path& root) {
+  std::map<std::string, std::string> tree;
+  if (!fs::exists(root)) return tree;
+  for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
+    const std::string relative = fs::relative(it->path(), root).string();
+    if (it->is_symlink())
+      tree[relative] = "-> " + fs::read_symlink(it->path()).string();
+    else if (it->is_regular_file())
+      tree[relative] = read_file(it->path());
+  }
+  return tree;
+}
+
+/// A fresh directory under the system's temporary directory.
+class Scratch {
+ public:
+  explicit Scratch(const std::string& name)
+      : path_(fs::temp_directory_path() / ("belvik-" + name + "-" + std::to_string(getpid()))) {
+    fs::remove_all(path_);
+    fs::create_directories(path_);
+  }
+  ~Scratch() { fs::remove_all(path_); }
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+struct Outcome {
+  std::string out, err;
+  int status = -1;
+};
+
+struct Run {
+  fs::path cwd;
+  std::vector<std::string> args;
+  std::vector<std::pair<std::string, std::string>> env;  // set for the run
+  std::string path_prefix;                             // put before PATH
+};
+
+/// Runs belvik with standard input from /dev/null and CI, the colour
+/// variables and every variable of `run.env` cleared or set.
+inline Outcome run_belvik(const Run& run) {
+  char out_name[] = "/tmp/belvik-out-XXXXXX";
+  char err_name[] = "/tmp/belvik-err-XXXXXX";
+  const int out = mkstemp(out_name);
+  const int err = mkstemp(err_name);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(run.cwd.c_str()) != 0) _exit(127);
+    for (const char* name : {"CI", "CLICOLOR", "CLICOLOR_FORCE", "NO_COLOR"}) unsetenv(name);
+    for (const auto& [name, value] : run.env) setenv(name.c_str(), value.c_str(), 1);
+    if (!run.path_prefix.empty()) {
+      const char* path = std::getenv("PATH");
+      setenv("PATH", (run.path_prefix + ":" + (path ? path : "/usr/bin:/bin")).c_str(), 1);
+    }
+    const int in = open("/dev/null", O_RDONLY);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(err, 2);
+    std::vector<char*> argv{const_cast<char*>(kBinary.c_str())};
+    for (const std::string& arg : run.args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    execv(kBinary.c_str(), argv.data());
+    _exit(127);
+  }
+  int wstatus = 0;
+  waitpid(pid, &wstatus, 0);
+  close(out);
+  close(err);
+  Outcome outcome;
+  outcome.out = read_file(out_name);
+  outcome.err = read_file(err_name);
+  unlink(out_name);
+  unlink(err_name);
+  outcome.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+  return outcome;
+}
+
+/// The summary's elapsed time as "<elapsed>".
+inline std::string mask_elapsed(const std::string& text) {
+  static const std::regex elapsed(R"( in [0-9.]+(s|ms|µs|ns)\.\n)");
+  return std::regex_replace(text, elapsed, " in <elapsed>.\n");
+}
+
+/// One step of a terminal session: wait until the output holds `expect`
+/// (after the previous step's match), then type `keys`.
+struct Step {
+  std::string expect;
+  std::string keys;
+};
+
+struct PtyOutcome {
+  std::string output;   // everything the terminal showed
+  int status = -1;      // exit status, or 128 + signal
+  bool timed_out = false;
+  struct termios after {};  // the terminal's settings once belvik ended
+};
+
+/// Runs belvik on a fresh pseudo-terminal (standard input, output and error
+/// all on it), plays `steps`, optionally sends `signal_at_end` once the
+/// steps are done, and waits for the program to end.
+inline PtyOutcome run_in_pty(const Run& run, const std::vector<Step>& steps, int signal_at_end = 0) {
+  struct winsize size {};
+  size.ws_row = 40;
+  size.ws_col = 120;
+  int master = -1;
+  const pid_t pid = forkpty(&master, nullptr, nullptr, &size);
+  if (pid == 0) {
+    if (chdir(run.cwd.c_str()) != 0) _exit(127);
+    for (const char* name : {"CI", "CLICOLOR", "CLICOLOR_FORCE"}) unsetenv(name);
+    setenv("NO_COLOR", "1", 1);
+    for (const auto& [name, value] : run.env) setenv(name.c_str(), value.c_str(), 1);
+    if (!run.path_prefix.empty()) {
+      const char* path = std::getenv("PATH");
+      setenv("PATH", (run.path_prefix + ":" + (path ? path : "/usr/bin:/bin")).c_str(), 1);
+    }
+    std::vector<char*> argv{const_cast<char*>(kBinary.c_str())};
+    for (const std::string& arg : run.args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    execv(kBinary.c_str(), argv.data());
+    _exit(127);
+  }
+  PtyOutcome outcome;
+  size_t searched = 0;
+  size_t step = 0;
+  bool open = true;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (open) {
+    while (step < steps.size()) {
+      const size_t at = outcome.output.find(steps[step].expect, searched);
+      if (at == std::string::npos) break;
+      searched = at + steps[step].expect.size();
+      if (!steps[step].keys.empty()) (void)!write(master, steps[step].keys.data(), steps[step].keys.size());
+      ++step;
+      if (step == steps.size() && signal_at_end != 0) kill(pid, signal_at_end);
+    }
+    if (std::chrono::steady_clock::now() > deadline) {
+      outcome.timed_out = true;
+      kill(pid, SIGKILL);
+      break;
+    }
+    struct pollfd fd {master, POLLIN, 0};
+    if (poll(&fd, 1, 100) <= 0) continue;
+    char buffer[4096];
+    const ssize_t n = read(master, buffer, sizeof buffer);
+    if (n <= 0) open = false;  // EIO once the program and its terminal are gone
+    else outcome.output.append(buffer, static_cast<size_t>(n));
+  }
+  int wstatus = 0;
+  waitpid(pid, &wstatus, 0);
+  tcgetattr(master, &outcome.after);
+  close(master);
+  outcome.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+  return outcome;
+}
+
+}  // namespace belvik_test
