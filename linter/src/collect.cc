@@ -9,8 +9,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <memory>
 #include <system_error>
+#include <thread>
 
 #include "file_io.h"
 #include "paths.h"
@@ -268,24 +272,90 @@ tl::expected<Package, LoadError> load_package(fs::path dir) {
   return Package{std::move(dir), std::move(*inner)};
 }
 
+namespace {
+
+// Manifests are independent and reading them is most of a pass, so a large
+// workspace loads them on several threads. Below this many manifests per
+// thread, starting one costs more than it saves.
+constexpr size_t kManifestsPerThread = 64;
+constexpr size_t kChunk = 16;  // manifests a thread takes at a time
+
+// Loads the package of each directory not marked `skip` into `slots[i]`, or
+// its failure into `failures[i]`. Only the slots are written, each by one
+// thread, so the results keep the order of `dirs`.
+void load_all(const std::vector<fs::path>& dirs, const std::vector<bool>& skip, std::deque<Package>& slots,
+              size_t first_slot, std::vector<std::unique_ptr<LoadError>>& failures) {
+  std::atomic<size_t> next{0};
+  const auto work = [&] {
+    for (;;) {
+      const size_t begin = next.fetch_add(kChunk, std::memory_order_relaxed);
+      if (begin >= dirs.size()) return;
+      for (size_t i = begin; i < std::min(dirs.size(), begin + kChunk); ++i) {
+        if (skip[i]) continue;
+        auto package = load_package(dirs[i]);
+        if (package)
+          slots[first_slot + i] = std::move(*package);
+        else
+          failures[i] = std::make_unique<LoadError>(std::move(package.error()));
+      }
+    }
+  };
+  const size_t hardware = std::max(1u, std::thread::hardware_concurrency());
+  const size_t helpers = std::min(hardware, dirs.size() / kManifestsPerThread + 1) - 1;
+  std::vector<std::thread> threads;
+  for (size_t t = 0; t < helpers; ++t) {
+    // Without another thread the work is simply done on this one.
+    try {
+      threads.emplace_back(work);
+    } catch (const std::system_error&) {
+      break;
+    }
+  }
+  work();
+  for (std::thread& thread : threads) thread.join();
+}
+
+}  // namespace
+
 std::optional<Fatal> collect_packages(const fs::path& root, const std::vector<std::string>& patterns,
                                       bool from_yaml, Collected& collected) {
+  // The matched directories in order; expansion does not depend on what
+  // loading finds, so it runs first, and its own failure, if any, comes
+  // after every directory it matched.
   std::vector<std::string> unmatched;
-  auto fatal = expand_patterns(root, patterns, unmatched, [&](const fs::path& dir) -> std::optional<Fatal> {
-    if (is_hidden_directory(dir)) return std::nullopt;
-    // A directory holding a manifest is not empty, so only a directory
-    // without one is listed: an empty one is passed over in silence.
-    auto package = load_package(dir);
-    if (package) {
-      collected.packages.push_back(std::move(*package));
-    } else if (package.error().kind == LoadError::Kind::manifest_missing) {
-      if (!is_empty_directory(dir)) collected.issues.push_back(make_packages_without_package_json(path_text(dir)));
+  std::vector<fs::path> dirs;
+  std::vector<bool> hidden;
+  const std::optional<Fatal> expansion_fatal =
+      expand_patterns(root, patterns, unmatched, [&](const fs::path& dir) -> std::optional<Fatal> {
+        dirs.push_back(dir);
+        hidden.push_back(is_hidden_directory(dir));
+        return std::nullopt;
+      });
+
+  std::deque<Package>& packages = collected.packages;
+  const size_t first = packages.size();
+  packages.resize(first + dirs.size());
+  std::vector<std::unique_ptr<LoadError>> failures(dirs.size());
+  load_all(dirs, hidden, packages, first, failures);
+
+  // Then each directory in order, as if it had been loaded when matched.
+  size_t kept = first;
+  for (size_t i = 0; i < dirs.size(); ++i) {
+    if (hidden[i]) continue;
+    if (failures[i] == nullptr) {
+      if (kept != first + i) packages[kept] = std::move(packages[first + i]);
+      ++kept;
+    } else if (failures[i]->kind == LoadError::Kind::manifest_missing) {
+      // A directory holding a manifest is not empty, so only a directory
+      // without one is listed: an empty one is passed over in silence.
+      if (!is_empty_directory(dirs[i])) collected.issues.push_back(make_packages_without_package_json(path_text(dirs[i])));
     } else {
-      return Fatal{"Failed to collect package", std::move(package.error().message)};
+      packages.resize(kept);
+      return Fatal{"Failed to collect package", std::move(failures[i]->message)};
     }
-    return std::nullopt;
-  });
-  if (fatal) return fatal;
+  }
+  packages.resize(kept);
+  if (expansion_fatal) return expansion_fatal;
   if (!unmatched.empty()) collected.issues.push_back(make_non_existant_packages(patterns, std::move(unmatched), from_yaml));
   return std::nullopt;
 }

@@ -135,6 +135,69 @@ TEST_F(CollectTest, LoadPackageMessages) {
   fs::current_path(previous);
 }
 
+// A workspace large enough to be loaded on several threads comes out as if
+// each directory had been loaded when matched: packages in listing order,
+// directories without a manifest reported in that order, hidden and empty
+// ones skipped, and the first invalid manifest in listing order ending the
+// pass.
+TEST_F(CollectTest, LargeWorkspacesKeepTheOrderOfTheListing) {
+  const fs::path big = root_ / "big";
+  for (int i = 0; i < 600; ++i) {
+    const std::string name = "p" + std::to_string(i);
+    fs::create_directories(big / "packages" / name);
+    if (i % 97 == 5) {
+      std::ofstream(big / "packages" / name / "README") << "x";  // no manifest
+    } else if (i % 101 != 7) {  // otherwise empty
+      std::ofstream(big / "packages" / name / "package.json") << "{\"name\": \"" << name << "\"}";
+    }
+  }
+  fs::create_directories(big / "packages/.hidden");
+  std::ofstream(big / "packages/.hidden/package.json") << "not json";
+
+  // The order in which the directories are matched.
+  std::vector<std::string> order;
+  std::vector<std::string> unmatched;
+  expand_patterns(big, {"packages/*"}, unmatched, [&](const fs::path& dir) -> std::optional<Fatal> {
+    order.push_back(dir.filename().native());
+    return std::nullopt;
+  });
+  std::vector<std::string> expected_names, expected_missing;
+  for (const std::string& name : order) {
+    if (name == ".hidden") continue;
+    const int i = std::stoi(name.substr(1));
+    if (i % 97 == 5)
+      expected_missing.push_back("big/packages/" + name);
+    else if (i % 101 != 7)
+      expected_names.push_back(name);
+  }
+
+  const fs::path previous = fs::current_path();
+  fs::current_path(root_);
+  Collected collected;
+  auto fatal = collect_packages("big", {"packages/*"}, false, collected);
+  EXPECT_FALSE(fatal.has_value()) << fatal->detail;
+  std::vector<std::string> names;
+  for (const Package& package : collected.packages) names.push_back(package.inner.name.value_or("?"));
+  EXPECT_EQ(names, expected_names);
+  ASSERT_EQ(collected.issues.size(), expected_missing.size());
+  for (size_t i = 0; i < expected_missing.size(); ++i)
+    EXPECT_EQ(collected.issues[i]->message(), "   " + expected_missing[i] + "/package.json doesn't exist.");
+
+  // Two invalid manifests: the one matched first is reported.
+  std::ofstream(big / "packages/p300/package.json") << "{";
+  std::ofstream(big / "packages/p40/package.json") << "[";
+  const auto first = std::find_if(order.begin(), order.end(), [](const std::string& n) { return n == "p300" || n == "p40"; });
+  ASSERT_NE(first, order.end());
+  Collected failed;
+  fatal = collect_packages("big", {"packages/*"}, false, failed);
+  fs::current_path(previous);
+  ASSERT_TRUE(fatal.has_value());
+  EXPECT_EQ(fatal->context, "Failed to collect package");
+  EXPECT_EQ(fatal->detail, "Error while parsing \"big/packages/" + *first + "/package.json\": " +
+                               (*first == "p300" ? "EOF while parsing an object" : "EOF while parsing a list") +
+                               " at line 1 column 1");
+}
+
 TEST(PositivePatterns, NegatedPatternsBecomeExclusions) {
   std::vector<std::string> exclusions;
   const auto positive = positive_patterns({"a/*", "!!b/*", "!c/", "!d//**", "e"}, ".", exclusions);
