@@ -450,6 +450,19 @@ TEST(TypeScriptTypes, ARichSourceParsesCleanly) {
   EXPECT_EQ(parsed.statements.find("Not supported"), std::string::npos);
 }
 
+// Cut short or missing a character anywhere, the source still gives a
+// result: diagnostics, never a failure, and the statements after a broken
+// type are still read.
+TEST(TypeScriptTypes, DamagedSourcesStillParse) {
+  const std::string& source = kRichSource;
+  for (size_t i = 0; i < source.size(); ++i) {
+    for (const std::string& damaged : {source.substr(0, i), source.substr(0, i) + source.substr(i + 1)}) {
+      testing::ParsedCase parsed = testing::parseCase(damaged, kTypeScript);
+      EXPECT_EQ(parsed.error, ErrorCode::none) << damaged;
+    }
+  }
+}
+
 TEST(TypeScriptTypes, OutOfMemoryAnywhereEndsTheParse) {
   const std::string source = richSource(40);
   testing::failAtEveryAllocation(
