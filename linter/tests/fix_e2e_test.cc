@@ -1,7 +1,8 @@
 // End-to-end tests of --fix: each case under fix_fixtures/ holds the files
 // before the run (before/, belvik runs in before/repo) and the exact bytes
 // expected after it (after/; absent when nothing may change), together with
-// args (one per line), stdout, stderr and status. CI is unset for the run
+// args (one per line), stdout, stderr and status; cwd names another
+// directory of before/ to run in. CI is unset for the run
 // and standard input is not a terminal. The file trees are written by hand;
 // BELVIK_UPDATE_SNAPSHOTS=1 records only stdout, stderr and status.
 #include <gtest/gtest.h>
@@ -38,7 +39,8 @@ TEST_P(FixCase, WritesExactly) {
   Scratch scratch("fix-" + GetParam());
   fs::copy(source / "before", scratch.path(), fs::copy_options::recursive | fs::copy_options::copy_symlinks);
 
-  const Outcome got = run_belvik({scratch.path() / "repo", read_lines(source / "args"), {}, {}});
+  const std::vector<std::string> cwd = read_lines(source / "cwd");
+  const Outcome got = run_belvik({scratch.path() / (cwd.empty() ? "repo" : cwd[0]), read_lines(source / "args"), {}, {}});
   const std::string out = mask_elapsed(got.out);
   const std::string status = std::to_string(got.status) + "\n";
   if (std::getenv("BELVIK_UPDATE_SNAPSHOTS") != nullptr) {

@@ -102,6 +102,15 @@ TEST(PromptTerminal, DownAndEnterPicksTheSecondVersion) {
   expect_terminal_restored(got);
 }
 
+TEST(PromptTerminal, ARequirementIsWrittenWhole) {
+  Monorepo repo("prompt-range", {"^2.0.0", ">=1.0.0, <2.0.0"});
+  const PtyOutcome got = repo.fix({{kReactPrompt, std::string(kDown) + kEnter}});
+  ASSERT_FALSE(got.timed_out) << got.output;
+  EXPECT_EQ(got.status, 0) << got.output;
+  EXPECT_EQ(repo.react_of(0), ">=1.0.0, <2.0.0");
+  EXPECT_EQ(repo.react_of(1), ">=1.0.0, <2.0.0");
+}
+
 TEST(PromptTerminal, TypingFiltersTheOptions) {
   Monorepo repo("prompt-filter", {"^18.3.0", "^18.2.0", "^17.0.0"});
   const PtyOutcome got = repo.fix({{kReactPrompt, "17"}, {"17", kEnter}});
@@ -114,12 +123,14 @@ TEST(PromptTerminal, PagesSevenOptions) {
   std::vector<std::string> versions;
   for (int major = 9; major >= 1; --major) versions.push_back(std::to_string(major) + ".0.0");
   Monorepo repo("prompt-page", versions);
-  // Page down from the first option lands seven further, on the eighth.
-  const PtyOutcome got = repo.fix({{kReactPrompt, kPageDown}, {"↑", kEnter}});
+  // The first page ends with a marker of more below; page down lands seven
+  // further, on the eighth option, and the page then has more above.
+  const PtyOutcome got = repo.fix({{kReactPrompt, ""}, {" ↓ 3.0.0   ∼ between", kPageDown}, {" ↑ 8.0.0", kEnter}});
   ASSERT_FALSE(got.timed_out) << got.output;
   EXPECT_EQ(got.status, 0) << got.output;
-  EXPECT_EQ(repo.react_of(0), "2.0.0");
-  EXPECT_NE(got.output.find("↓"), std::string::npos) << "more below on the first page";
+  EXPECT_NE(got.output.find(" → 2.0.0   ∼ between"), std::string::npos) << got.output;
+  EXPECT_EQ(got.output.find(" 1.0.0   ↓ lowest   ./packages/p9"), std::string::npos) << "one page only";
+  for (size_t i = 0; i < versions.size(); ++i) EXPECT_EQ(repo.react_of(i), "2.0.0") << i;
 }
 
 TEST(PromptTerminal, EscapeSkipsAndTheNextPromptFollows) {

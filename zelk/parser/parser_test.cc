@@ -820,21 +820,19 @@ TEST(Languages, TypeScriptAndJsxOperandsAndOperators) {
   // be read there.
   expectCases({{"a < b", stmt("(binary_expression a b <)"), ""},
                {"type = 1", stmt("(assignment_expression type 1 =)"), ""},
-               {"x\n!y", stmt("x") + " " + stmt("(unary_expression y !)"), ""}},
+               {"x\n!y", stmt("x") + " " + stmt("(unary_expression y !)"), ""},
+               {"<T>x", stmt("(ts_type_assertion (ts_type_reference T _) x)"), ""},
+               {"a as T", stmt("(ts_as_expression a (ts_type_reference T _))"), ""},
+               {"a!", stmt("(ts_non_null_expression a)"), ""}},
               ts);
   struct LanguageCase {
     const char* source;
     Options options;
     const char* diagnostic_start;
   };
-  for (const LanguageCase& c : {LanguageCase{"<T>x", ts, "Not supported yet: type assertions"},
-                                LanguageCase{"<div/>", tsx, "Not supported yet: JSX elements"},
+  for (const LanguageCase& c : {LanguageCase{"<div/>", tsx, "Not supported yet: JSX elements"},
                                 LanguageCase{"<div/>", jsx, "Not supported yet: JSX elements"},
-                                LanguageCase{"<div/>", Options{}, "Expected an expression, but found '<'"},
-                                LanguageCase{"a as T", ts, "Not supported yet: types"},
-                                LanguageCase{"a!", ts, "Not supported yet: non-null assertions"},
-                                LanguageCase{"type T = 1", ts, "Not supported yet: TypeScript declarations"},
-                                LanguageCase{"const enum E {}", ts, "Not supported yet: TypeScript declarations"}}) {
+                                LanguageCase{"<div/>", Options{}, "Expected an expression, but found '<'"}}) {
     Parsed parsed = parse(c.source, c.options);
     EXPECT_EQ(parsed.diagnostics.rfind(c.diagnostic_start, 0), 0u) << c.source << ": " << parsed.diagnostics;
   }

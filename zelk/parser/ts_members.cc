@@ -1,0 +1,479 @@
+// Brace and bracket types: object types and their members (shared with
+// interface bodies and, for index signatures, class bodies), mapped types
+// and tuple types.
+#include "zelk/lexer/advance.h"
+#include "zelk/parser/functions.h"
+#include "zelk/parser/ts_internal.h"
+
+namespace zelk {
+namespace {
+
+NodeResult fail(ErrorCode e) { return NodeResult::failure(e); }
+
+NodeResult expected(Parser& p, std::string_view message, std::string_view hint = {}) {
+  if (ErrorCode e = reportExpectedHere(p, message, hint); e != ErrorCode::none) return fail(e);
+  return NodeResult::absent();
+}
+
+NodeResult reported(Parser& p, Span span, std::string_view message, std::string_view hint) {
+  if (ErrorCode e = report(p, span, message, hint); e != ErrorCode::none) return fail(e);
+  return NodeResult::absent();
+}
+
+/// A call signature, or with `construct` a construct signature, from its
+/// `<` or `(`.
+NodeResult parseCallSignature(Parser& p, uint32_t start, bool construct) {
+  NodeIndex type_parameters = node_none;
+  if (at(p, tok::less_than)) {
+    IndexResult list = parseTypeParameters(p);
+    if (list.error != ErrorCode::none) return fail(list.error);
+    type_parameters = list.index;
+  }
+  NodeResult parameters = parseFormalParameters(p, FormalParametersKind::signature_params, 0);
+  if (!parameters.present()) return parameters;
+  NodeIndex ret = node_none;
+  if (at(p, tok::colon)) {
+    NodeResult r = parseReturnTypeAnnotation(p);
+    if (!r.present()) return r;
+    ret = r.index();
+  }
+  NodeKind kind = construct ? NodeKind::ts_construct_signature : NodeKind::ts_call_signature;
+  return emit(p, NodeDraft(kind).word(0, type_parameters).word(1, parameters.index()).word(2, ret),
+              Span{start, p.previous_end});
+}
+
+NodeResult parseTypeMember(Parser& p, uint32_t start, bool readonly) {
+  uint8_t signature = 0;
+  if (at(p, tok::kw_get) || at(p, tok::kw_set)) {
+    TokenKind after = peekKind(p);
+    if (after == tok::left_bracket || after == tok::string_token || tokenHas(after, k_identifier_like) ||
+        tokenHas(after, k_numeric)) {
+      signature = at(p, tok::kw_get) ? 1 : 2;
+      if (Stepped s = advancePastKeyword(p); !s.ok()) return s.result();
+    }
+  }
+  NodeResult key;
+  bool computed = false;
+  uint32_t key_end = 0;
+  TokenKind kind = currentKind(p);
+  if (kind == tok::left_bracket) {
+    computed = true;
+    if (Stepped s = next(p); !s.ok()) return s.result();
+    key = parseExpression(p, precedence_assignment, allow_in | allow_arrow_return_type);
+    if (!key.present()) return key;
+    key_end = spanAt(p, key.index()).end;
+    if (!at(p, tok::right_bracket)) return expected(p, "Expected ']' to close the computed property name");
+    if (Stepped s = next(p); !s.ok()) return s.result();
+  } else if (tokenHas(kind, k_identifier_like)) {
+    key = parseIdentifierName(p);
+  } else if (kind == tok::string_token) {
+    key = parseStringLiteral(p);
+  } else if (tokenHas(kind, k_numeric)) {
+    key = parseNumericLiteral(p);
+  } else {
+    return expected(p, "Expected a type member name",
+                    "Use an identifier, a string, a number, or a computed name such as '[key]'");
+  }
+  if (!key.present()) return key;
+  if (!computed) key_end = spanAt(p, key.index()).end;
+  bool optional = false;
+  if (at(p, tok::question)) {
+    optional = true;
+    if (Stepped s = next(p); !s.ok()) return s.result();
+  }
+  if (signature == 0 && !at(p, tok::left_paren) && !at(p, tok::less_than)) {
+    NodeIndex annotation = node_none;
+    if (at(p, tok::colon)) {
+      NodeResult a = parseTypeAnnotation(p);
+      if (!a.present()) return a;
+      annotation = a.index();
+    }
+    return emit(p,
+                NodeDraft(NodeKind::ts_property_signature)
+                    .word(0, key.index())
+                    .word(1, annotation)
+                    .byte(8, computed ? 1 : 0)
+                    .byte(9, optional ? 1 : 0)
+                    .byte(10, readonly ? 1 : 0),
+                Span{start, p.previous_end});
+  }
+  if (readonly) {
+    if (ErrorCode e = report(p, Span{start, key_end},
+                             "'readonly' modifier can only appear on a property declaration or index signature",
+                             "Remove 'readonly'");
+        e != ErrorCode::none) {
+      return fail(e);
+    }
+  }
+  NodeIndex type_parameters = node_none;
+  if (at(p, tok::less_than) || at(p, tok::shift_left)) {
+    IndexResult list = parseTypeParameters(p);
+    if (list.error != ErrorCode::none) return fail(list.error);
+    type_parameters = list.index;
+  }
+  NodeResult parameters = parseFormalParameters(p, FormalParametersKind::signature_params, 0);
+  if (!parameters.present()) return parameters;
+  NodeIndex ret = node_none;
+  if (at(p, tok::colon)) {
+    NodeResult r = parseReturnTypeAnnotation(p);
+    if (!r.present()) return r;
+    ret = r.index();
+    if (signature == 2) {
+      if (ErrorCode e = report(p, spanAt(p, ret), "A 'set' accessor cannot have a return type annotation",
+                               "Remove the return type annotation");
+          e != ErrorCode::none) {
+        return fail(e);
+      }
+    }
+  }
+  return emit(p,
+              NodeDraft(NodeKind::ts_method_signature)
+                  .word(0, key.index())
+                  .word(1, type_parameters)
+                  .word(2, parameters.index())
+                  .word(3, ret)
+                  .byte(16, signature)
+                  .byte(17, computed ? 1 : 0)
+                  .byte(18, optional ? 1 : 0),
+              Span{start, p.previous_end});
+}
+
+/// One member at the current token, by the dispatch of the member list.
+NodeResult parseOneTypeMember(Parser& p) {
+  const Token& t = current(p);
+  uint32_t start = t.start;
+  switch (t.kind) {
+    case tok::left_paren:
+    case tok::less_than:
+      return parseCallSignature(p, start, false);
+    case tok::kw_readonly: {
+      Token after = peekToken(p);
+      TokenKind k = after.kind;
+      bool modifier = !hasLineBreakBefore(after) &&
+                      (k == tok::left_bracket || k == tok::string_token || k == tok::left_brace || k == tok::star ||
+                       k == tok::dot_dot_dot || tokenHas(k, k_identifier_like) || tokenHas(k, k_numeric));
+      if (!modifier) return parseTypeMember(p, start, false);
+      if (Stepped s = advancePastKeyword(p); !s.ok()) return s.result();
+      if (at(p, tok::left_bracket) && isIndexSignatureStart(p)) return parseIndexSignature(p, start, true, false);
+      return parseTypeMember(p, start, true);
+    }
+    case tok::kw_new: {
+      TokenKind after = peekKind(p);
+      if (after != tok::left_paren && after != tok::less_than) return parseTypeMember(p, start, false);
+      if (Stepped s = advancePastKeyword(p); !s.ok()) return s.result();
+      return parseCallSignature(p, start, true);
+    }
+    case tok::left_bracket:
+      if (isIndexSignatureStart(p)) return parseIndexSignature(p, start, false, false);
+      return parseTypeMember(p, start, false);
+    default:
+      return parseTypeMember(p, start, false);
+  }
+}
+
+/// From `{` through `}`: the member range; absent after a report.
+struct MemberList {
+  ExtraRange range;
+  NodeResult result;  // absent or failure when the list failed
+  bool ok;
+};
+
+MemberList parseTypeMembers(Parser& p) {
+  if (Stepped s = next(p); !s.ok()) return MemberList{{0, 0}, s.result(), false};
+  ScratchMark mark(p, member_stack);
+  for (;;) {
+    if (at(p, tok::right_brace)) {
+      if (Stepped s = next(p); !s.ok()) return MemberList{{0, 0}, s.result(), false};
+      ListResult list = copyToExtra(p, member_stack, mark);
+      if (list.failed()) return MemberList{{0, 0}, fail(list.error), false};
+      return MemberList{list.range, NodeResult::absent(), true};
+    }
+    if (at(p, tok::eof)) {
+      return MemberList{{0, 0},
+                        expected(p, "Expected '}' to close the object type",
+                                 "Check that every '{' in the type has a matching '}'"),
+                        false};
+    }
+    NodeResult member = parseOneTypeMember(p);
+    if (!member.present()) return MemberList{{0, 0}, member, false};
+    if (ErrorCode e = pushScratch(p, member_stack, member.index()); e != ErrorCode::none) {
+      return MemberList{{0, 0}, fail(e), false};
+    }
+    const Token& t = current(p);
+    if (t.kind == tok::comma || t.kind == tok::semicolon) {
+      p.tree.nodes.spans[member.index()].end = t.end;
+      if (Stepped s = next(p); !s.ok()) return MemberList{{0, 0}, s.result(), false};
+    } else if (t.kind != tok::right_brace && !hasLineBreakBefore(t)) {
+      return MemberList{{0, 0},
+                        expected(p, "Expected ';', ',', or a line break between type members",
+                                 "Separate the members with ';', or close the type with '}'"),
+                        false};
+    }
+  }
+}
+
+/// `-`/`+`/nothing before `readonly` or `?` in a mapped type.
+NodeResult parseMappedTypeModifier(Parser& p, uint8_t* modifier) {
+  *modifier = 0;
+  TokenKind k = currentKind(p);
+  if (k == tok::question) {
+    *modifier = 1;
+    if (Stepped s = next(p); !s.ok()) return s.result();
+    return NodeResult::node(0);
+  }
+  if (k != tok::plus && k != tok::minus) return NodeResult::node(0);
+  *modifier = k == tok::plus ? 2 : 3;
+  if (Stepped s = next(p); !s.ok()) return s.result();
+  if (!at(p, tok::question)) {
+    return expected(p, "Expected '?' after '+' or '-' in the mapped type",
+                    "Mapped type '+' and '-' modifiers can only apply to 'readonly' or '?'");
+  }
+  if (Stepped s = next(p); !s.ok()) return s.result();
+  return NodeResult::node(0);
+}
+
+bool isTupleOptional(const Parser& p, NodeIndex element) {
+  NodeKind kind = kindAt(p, element);
+  if (kind == NodeKind::ts_optional_type) return true;
+  return kind == NodeKind::ts_named_tuple_member && byteAt(p, element, 8) != 0;
+}
+
+NodeResult parseTupleElement(Parser& p) {
+  bool labelled = false;
+  if (tokenHas(currentKind(p), k_identifier_like)) {
+    TokenKind after = peekKind(p);
+    if (after == tok::question) {
+      // `name?:` — the colon decides.
+      LookaheadState saved = saveLookahead(p);
+      ScanResult first = lookaheadToken(p.lexer);
+      ScanResult second = first.error == ErrorCode::none ? lookaheadToken(p.lexer) : first;
+      restoreLookahead(p, saved);
+      labelled = second.error == ErrorCode::none && second.token.kind == tok::colon;
+    } else {
+      labelled = after == tok::colon;
+    }
+  }
+  if (!labelled) {
+    NodeResult type = parseType(p);
+    if (!type.present()) return type;
+    NodeIndex t = type.index();
+    if (kindAt(p, t) == NodeKind::ts_jsdoc_nullable_type && byteAt(p, t, 4) == 1) {
+      return emit(p, NodeDraft(NodeKind::ts_optional_type).word(0, wordAt(p, t, 0)), spanAt(p, t));
+    }
+    return type;
+  }
+  uint32_t start = current(p).start;
+  NodeResult label = parseIdentifierName(p);
+  if (!label.present()) return label;
+  bool optional = false;
+  if (at(p, tok::question)) {
+    optional = true;
+    if (Stepped s = next(p); !s.ok()) return s.result();
+  }
+  if (!at(p, tok::colon)) return expected(p, "Expected ':' after the tuple element name");
+  if (Stepped s = next(p); !s.ok()) return s.result();
+  NodeResult type = parseType(p);
+  if (!type.present()) return type;
+  return emit(p,
+              NodeDraft(NodeKind::ts_named_tuple_member)
+                  .word(0, label.index())
+                  .word(1, type.index())
+                  .byte(8, optional ? 1 : 0),
+              Span{start, spanAt(p, type.index()).end});
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Object types
+
+NodeResult parseTypeLiteral(Parser& p) {
+  uint32_t start = current(p).start;
+  MemberList members = parseTypeMembers(p);
+  if (!members.ok) return members.result;
+  return emit(p, NodeDraft(NodeKind::ts_type_literal).range(0, members.range), Span{start, p.previous_end});
+}
+
+bool isIndexSignatureStart(Parser& p) {
+  LookaheadState saved = saveLookahead(p);
+  ScanResult name = lookaheadToken(p.lexer);
+  bool yes = false;
+  if (name.error == ErrorCode::none && tokenHas(name.token.kind, k_identifier_like)) {
+    ScanResult after = lookaheadToken(p.lexer);
+    yes = after.error == ErrorCode::none && (after.token.kind == tok::colon || after.token.kind == tok::comma);
+  }
+  restoreLookahead(p, saved);
+  return yes;
+}
+
+NodeResult parseIndexSignature(Parser& p, uint32_t start, bool readonly, bool is_static) {
+  static constexpr std::string_view kShapeHint = "Write an index signature as '[key: KeyType]: ValueType'";
+  if (Stepped s = next(p); !s.ok()) return s.result();
+  NodeResult name = parseTypeBindingName(p);
+  if (!name.present()) return name;
+  if (!at(p, tok::colon)) {
+    return reported(p, spanOf(current(p)), "An index signature parameter must have a type annotation",
+                    "Add a type after the name, such as '[key: string]'");
+  }
+  NodeResult parameter = parseBindingTypeAnnotation(p, name.index());
+  if (!parameter.present()) return parameter;
+  if (at(p, tok::comma)) {
+    return reported(p, spanOf(current(p)), "An index signature must have exactly one parameter", kShapeHint);
+  }
+  uint32_t slot = parameter.index();
+  ListResult list = copyToExtra(p.tree, &slot, 0, 1);
+  if (list.failed()) return fail(list.error);
+  if (!at(p, tok::right_bracket)) return expected(p, "Expected ']' to close the index signature parameter", kShapeHint);
+  if (Stepped s = next(p); !s.ok()) return s.result();
+  if (!at(p, tok::colon)) {
+    return reported(p, spanOf(current(p)), "An index signature must have a type annotation",
+                    "Add a value type, such as '[key: string]: number'");
+  }
+  NodeResult annotation = parseTypeAnnotation(p);
+  if (!annotation.present()) return annotation;
+  return emit(p,
+              NodeDraft(NodeKind::ts_index_signature)
+                  .range(0, list.range)
+                  .word(2, annotation.index())
+                  .byte(12, readonly ? 1 : 0)
+                  .byte(13, is_static ? 1 : 0),
+              Span{start, spanAt(p, annotation.index()).end});
+}
+
+// ---------------------------------------------------------------------------
+// Mapped types
+
+bool isMappedTypeStart(Parser& p) {
+  LookaheadState saved = saveLookahead(p);
+  auto scan = [&p]() {
+    ScanResult r = lookaheadToken(p.lexer);
+    return r.error == ErrorCode::none ? r.token.kind : tok::invalid;
+  };
+  TokenKind k = scan();
+  bool yes = false;
+  if (k == tok::plus || k == tok::minus) {
+    k = scan() == tok::kw_readonly ? scan() : tok::invalid;
+  } else if (k == tok::kw_readonly) {
+    k = scan();
+  }
+  if (k == tok::left_bracket && tokenHas(scan(), k_identifier_like)) yes = scan() == tok::kw_in;
+  restoreLookahead(p, saved);
+  return yes;
+}
+
+NodeResult parseMappedType(Parser& p) {
+  static constexpr std::string_view kSignHint = "Mapped type '+' and '-' modifiers can only apply to 'readonly' or '?'";
+  uint32_t start = current(p).start;
+  if (Stepped s = next(p); !s.ok()) return s.result();
+  uint8_t readonly = 0;
+  if (at(p, tok::plus) || at(p, tok::minus)) {
+    readonly = at(p, tok::plus) ? 2 : 3;
+    if (Stepped s = next(p); !s.ok()) return s.result();
+    if (!at(p, tok::kw_readonly)) return expected(p, "Expected 'readonly' after '+' or '-' in the mapped type", kSignHint);
+  } else if (at(p, tok::kw_readonly)) {
+    readonly = 1;
+  }
+  if (readonly != 0) {
+    if (Stepped s = advancePastKeyword(p); !s.ok()) return s.result();
+  }
+  if (!at(p, tok::left_bracket)) return expected(p, "Expected '[' in the mapped type", "Write a mapped type as '{ [K in T]: V }'");
+  if (Stepped s = next(p); !s.ok()) return s.result();
+  NodeResult key = parseTypeBindingName(p);
+  if (!key.present()) return key;
+  if (!at(p, tok::kw_in)) {
+    return expected(p, "Expected 'in' after the mapped type parameter name", "Write the key as '[K in Keys]'");
+  }
+  if (Stepped s = advancePastKeyword(p); !s.ok()) return s.result();
+  NodeResult constraint = parseType(p);
+  if (!constraint.present()) return constraint;
+  NodeIndex name_type = node_none;
+  if (at(p, tok::kw_as)) {
+    if (Stepped s = advancePastKeyword(p); !s.ok()) return s.result();
+    NodeResult type = parseType(p);
+    if (!type.present()) return type;
+    name_type = type.index();
+  }
+  if (!at(p, tok::right_bracket)) {
+    return expected(p, "Expected ']' to close the mapped type parameter",
+                    "Check that every '[' in the mapped type has a matching ']'");
+  }
+  if (Stepped s = next(p); !s.ok()) return s.result();
+  uint8_t optional = 0;
+  if (NodeResult m = parseMappedTypeModifier(p, &optional); !m.present()) return m;
+  NodeIndex value = node_none;
+  if (at(p, tok::colon)) {
+    if (Stepped s = next(p); !s.ok()) return s.result();
+    NodeResult type = parseType(p);
+    if (!type.present()) return type;
+    value = type.index();
+  }
+  if (at(p, tok::semicolon) || at(p, tok::comma)) {
+    if (Stepped s = next(p); !s.ok()) return s.result();
+  }
+  if (!at(p, tok::right_brace)) {
+    return expected(p, "Expected '}' to close the mapped type",
+                    "Check that every '{' in the mapped type has a matching '}'");
+  }
+  uint32_t end = current(p).end;
+  if (Stepped s = next(p); !s.ok()) return s.result();
+  return emit(p,
+              NodeDraft(NodeKind::ts_mapped_type)
+                  .word(0, key.index())
+                  .word(1, constraint.index())
+                  .word(2, name_type)
+                  .word(3, value)
+                  .byte(16, optional)
+                  .byte(17, readonly),
+              Span{start, end});
+}
+
+// ---------------------------------------------------------------------------
+// Tuple types
+
+NodeResult parseTupleType(Parser& p) {
+  uint32_t start = current(p).start;
+  if (Stepped s = next(p); !s.ok()) return s.result();
+  ScratchMark mark(p, member_stack);
+  while (!at(p, tok::right_bracket) && !at(p, tok::eof)) {
+    NodeResult element;
+    if (at(p, tok::dot_dot_dot)) {
+      uint32_t rest = current(p).start;
+      if (Stepped s = next(p); !s.ok()) return s.result();
+      NodeResult inner = parseTupleElement(p);
+      if (!inner.present()) return inner;
+      element = emit(p, NodeDraft(NodeKind::ts_rest_type).word(0, inner.index()),
+                     Span{rest, spanAt(p, inner.index()).end});
+    } else {
+      element = parseTupleElement(p);
+    }
+    if (!element.present()) return element;
+    if (ErrorCode e = pushScratch(p, member_stack, element.index()); e != ErrorCode::none) return fail(e);
+    if (!at(p, tok::comma)) break;
+    if (Stepped s = next(p); !s.ok()) return s.result();
+  }
+  if (!at(p, tok::right_bracket)) {
+    return expected(p, "Expected ']' to close the tuple type", "Check that every '[' in the tuple has a matching ']'");
+  }
+  uint32_t end = current(p).end;
+  if (Stepped s = next(p); !s.ok()) return s.result();
+  ListResult list = copyToExtra(p, member_stack, mark);
+  if (list.failed()) return fail(list.error);
+  bool optional_seen = false;
+  for (uint32_t i = 0; i < list.range.count; ++i) {
+    NodeIndex element = p.tree.extra.data[list.range.start + i];
+    if (kindAt(p, element) == NodeKind::ts_rest_type) continue;
+    if (isTupleOptional(p, element)) {
+      optional_seen = true;
+    } else if (optional_seen) {
+      if (ErrorCode e = report(p, spanAt(p, element), "A required element cannot follow an optional element",
+                               "Mark the element optional, or move it before the optional elements");
+          e != ErrorCode::none) {
+        return fail(e);
+      }
+      break;
+    }
+  }
+  return emit(p, NodeDraft(NodeKind::ts_tuple_type).range(0, list.range), Span{start, end});
+}
+
+}  // namespace zelk

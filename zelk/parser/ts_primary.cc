@@ -1,0 +1,512 @@
+// The bottom layer of the type grammar: keyword, literal and template
+// literal types, type references and entity names, parenthesised types, and
+// the word-led forms `keyof`/`unique`/`readonly`, `typeof`, `import(...)`
+// and `infer`.
+#include "zelk/lexer/advance.h"
+#include "zelk/parser/speculation.h"
+#include "zelk/parser/ts_internal.h"
+
+namespace zelk {
+namespace {
+
+NodeResult fail(ErrorCode e) { return NodeResult::failure(e); }
+
+/// Tokens that close an enclosing construct: a name check that fails on one
+/// of these leaves it for the construct that owns it.
+bool isClosingToken(TokenKind k) {
+  return k == tok::right_brace || k == tok::right_paren || k == tok::right_bracket || k == tok::semicolon ||
+         k == tok::eof;
+}
+
+/// The name's text: the token's range, decoded when escaped, after `#` for
+/// a private name.
+ErrorCode nameText(Parser& p, const Token& t, StringRef* out) {
+  if (t.kind == tok::private_identifier_token && (t.flags & has_escape) == 0) {
+    *out = StringRef{t.start + 1, t.end};
+    return ErrorCode::none;
+  }
+  if (t.kind == tok::private_identifier_token) return decodeEscapedIdentifier(p, t.start + 1, t.end, out);
+  return identifierText(p, t, out);
+}
+
+NodeKind keywordTypeKind(TokenKind k) {
+  switch (k) {
+    case tok::kw_any: return NodeKind::ts_any_keyword;
+    case tok::kw_unknown: return NodeKind::ts_unknown_keyword;
+    case tok::kw_never: return NodeKind::ts_never_keyword;
+    case tok::kw_void: return NodeKind::ts_void_keyword;
+    case tok::null_literal: return NodeKind::ts_null_keyword;
+    case tok::kw_undefined: return NodeKind::ts_undefined_keyword;
+    case tok::kw_string: return NodeKind::ts_string_keyword;
+    case tok::kw_number: return NodeKind::ts_number_keyword;
+    case tok::kw_bigint: return NodeKind::ts_bigint_keyword;
+    case tok::kw_boolean: return NodeKind::ts_boolean_keyword;
+    case tok::kw_symbol: return NodeKind::ts_symbol_keyword;
+    default: return NodeKind::ts_object_keyword;
+  }
+}
+
+NodeResult parseLiteralType(Parser& p) {
+  uint32_t start = current(p).start;
+  NodeResult literal;
+  switch (currentKind(p)) {
+    case tok::string_token: literal = parseStringLiteral(p); break;
+    case tok::kw_true:
+    case tok::kw_false: literal = parseBooleanLiteral(p); break;
+    case tok::template_no_substitution: literal = parseNoSubstitutionTemplate(p, 0); break;
+    default: literal = parseNumericLiteral(p); break;
+  }
+  if (!literal.present()) return literal;
+  return emit(p, NodeDraft(NodeKind::ts_literal_type).word(0, literal.index()),
+              Span{start, spanAt(p, literal.index()).end});
+}
+
+NodeResult parseSignedLiteralType(Parser& p) {
+  Token sign = current(p);
+  if (!tokenHas(peekKind(p), k_numeric)) return NodeResult::absent();
+  if (Stepped s = next(p); !s.ok()) return s.result();
+  NodeResult number = parseNumericLiteral(p);
+  if (!number.present()) return number;
+  Span span{sign.start, spanAt(p, number.index()).end};
+  NodeResult unary = emit(
+      p, NodeDraft(NodeKind::unary_expression).word(0, number.index()).byte(4, sign.kind == tok::minus ? 0 : 1), span);
+  if (!unary.present()) return unary;
+  return emit(p, NodeDraft(NodeKind::ts_literal_type).word(0, unary.index()), span);
+}
+
+/// One text part of a template literal type (untagged: invalid escapes are
+/// reported and leave no cooked text).
+NodeResult emitTypeTemplateElement(Parser& p, const Token& part, uint32_t raw_start, uint32_t raw_end, bool tail) {
+  bool invalid = (part.flags & invalid_escape) != 0;
+  StringRef raw{raw_start, raw_end};
+  StringRef cooked = raw;
+  if (invalid) {
+    if (ErrorCode e = report(p, Span{raw_start, raw_end}, "Invalid escape sequence in an untagged template literal",
+                             "Only tagged templates can contain invalid escapes");
+        e != ErrorCode::none) {
+      return fail(e);
+    }
+    cooked = StringRef{0, 0};
+  } else if ((part.flags & has_escape) != 0) {
+    if (ErrorCode e = decodeStringLiteral(p, raw_start, raw_end, &cooked); e != ErrorCode::none) return fail(e);
+  }
+  return emit(p,
+              NodeDraft(NodeKind::template_element)
+                  .text(0, cooked)
+                  .text(2, raw)
+                  .byte(16, tail ? 1 : 0)
+                  .byte(17, invalid ? 1 : 0),
+              Span{raw_start, raw_end});
+}
+
+NodeResult parseTemplateLiteralType(Parser& p) {
+  Token head = current(p);
+  ScratchMark quasis_mark(p, member_stack);
+  ScratchMark types_mark(p, second_list_stack);
+  NodeResult element = emitTypeTemplateElement(p, head, head.start + 1, head.end - 2, false);
+  if (!element.present()) return element;
+  if (ErrorCode e = pushScratch(p, member_stack, element.index()); e != ErrorCode::none) return fail(e);
+  if (Stepped s = next(p); !s.ok()) return s.result();
+  uint32_t end;
+  for (;;) {
+    NodeResult type = parseType(p);
+    if (!type.present()) return type;
+    if (ErrorCode e = pushScratch(p, second_list_stack, type.index()); e != ErrorCode::none) return fail(e);
+    if (!at(p, tok::right_brace)) {
+      if (ErrorCode e = reportExpectedHere(p, "Expected '}' to close the template placeholder"); e != ErrorCode::none) {
+        return fail(e);
+      }
+      return NodeResult::absent();
+    }
+    ScanResult part = scanTemplateContinuation(p.lexer, current(p).start);
+    if (part.error != ErrorCode::none) {
+      if (part.error == ErrorCode::out_of_memory) return fail(part.error);
+      if (ErrorCode e = reportLexerError(p, part.error); e != ErrorCode::none) return fail(e);
+      return NodeResult::absent();
+    }
+    bool tail = part.token.kind == tok::template_tail;
+    uint32_t raw_end = tail ? part.token.end - 1 : part.token.end - 2;
+    NodeResult quasi = emitTypeTemplateElement(p, part.token, part.token.start + 1, raw_end, tail);
+    if (!quasi.present()) return quasi;
+    if (ErrorCode e = pushScratch(p, member_stack, quasi.index()); e != ErrorCode::none) return fail(e);
+    end = part.token.end;
+    if (Stepped s = stepped(consumeRescannedToken(p, part.token)); !s.ok()) return s.result();
+    if (tail) break;
+  }
+  ListResult quasis = copyToExtra(p, member_stack, quasis_mark);
+  if (quasis.failed()) return fail(quasis.error);
+  ListResult types = copyToExtra(p, second_list_stack, types_mark);
+  if (types.failed()) return fail(types.error);
+  return emit(p, NodeDraft(NodeKind::ts_template_literal_type).range(0, quasis.range).range(2, types.range),
+              Span{head.start, end});
+}
+
+/// The first word of a type name: this_expression for `this`, else an
+/// identifier_reference; advances.
+NodeResult parseTypeNameStart(Parser& p) {
+  Token t = current(p);
+  if (t.kind == tok::kw_this) {
+    if (Stepped s = next(p); !s.ok()) return s.result();
+    return appendNode(p, NodeKind::this_expression, spanOf(t));
+  }
+  StringRef name;
+  if (ErrorCode e = nameText(p, t, &name); e != ErrorCode::none) return fail(e);
+  if (Stepped s = next(p); !s.ok()) return s.result();
+  return emit(p, NodeDraft(NodeKind::identifier_reference).text(0, name), spanOf(t));
+}
+
+/// Type arguments after a name, taken only on the same line; a failed list
+/// is remembered and leaves none.
+IndexResult parseTrailingTypeArguments(Parser& p, bool across_lines) {
+  const Token& t = current(p);
+  if ((t.kind != tok::less_than && t.kind != tok::shift_left) || (!across_lines && hasLineBreakBefore(t))) {
+    return IndexResult{node_none, ErrorCode::none};
+  }
+  uint32_t start = t.start;
+  uint64_t key = speculationKey(p, start, attempt_type_arguments, 3);
+  IndexResult list = parseTypeArguments(p);
+  if (list.error == ErrorCode::none && list.index == node_none) list.error = rememberFailedSpeculation(key, p);
+  if (list.error == ErrorCode::nesting_too_deep) {
+    // Remembered so that an enclosing attempt that gives up at the limit is
+    // not repeated from every `<` inside it (`a < b < c < ...`); outside an
+    // attempt the parse ends here anyway.
+    if (ErrorCode e = rememberFailedSpeculation(key, p); e != ErrorCode::none) list.error = e;
+  }
+  return list;
+}
+
+NodeResult parseTypeReference(Parser& p) {
+  if (!tokenHas(currentKind(p), k_identifier_like)) {
+    if (ErrorCode e = reportExpectedHere(p, "Expected an identifier", "Start the type name with an identifier");
+        e != ErrorCode::none) {
+      return fail(e);
+    }
+    return NodeResult::absent();
+  }
+  NodeResult name = parseTypeNameStart(p);
+  if (!name.present()) return name;
+  if (at(p, tok::dot)) {
+    name = parseQualifiedNameRest(p, name.index());
+    if (!name.present()) return name;
+  }
+  IndexResult list = parseTrailingTypeArguments(p, false);
+  if (list.error != ErrorCode::none) return fail(list.error);
+  uint32_t end = spanAt(p, list.index != node_none ? list.index : name.index()).end;
+  return emit(p, NodeDraft(NodeKind::ts_type_reference).word(0, name.index()).word(1, list.index),
+              Span{spanAt(p, name.index()).start, end});
+}
+
+NodeResult parseParenthesizedType(Parser& p) {
+  uint32_t start = current(p).start;
+  if (Stepped s = next(p); !s.ok()) return s.result();
+  NodeResult type = parseType(p);
+  if (!type.present()) return type;
+  if (!at(p, tok::right_paren)) {
+    if (ErrorCode e = reportExpectedHere(p, "Expected ')' to close the parenthesized type",
+                                         "Check that every '(' in the type has a matching ')'");
+        e != ErrorCode::none) {
+      return fail(e);
+    }
+    return NodeResult::absent();
+  }
+  uint32_t end = current(p).end;
+  if (Stepped s = next(p); !s.ok()) return s.result();
+  return emit(p, NodeDraft(NodeKind::ts_parenthesized_type).word(0, type.index()), Span{start, end});
+}
+
+NodeResult dispatchPrimaryType(Parser& p) {
+  const Token& t = current(p);
+  switch (t.kind) {
+    case tok::string_token:
+    case tok::template_no_substitution:
+    case tok::numeric_decimal:
+    case tok::numeric_hex:
+    case tok::numeric_octal:
+    case tok::numeric_binary:
+    case tok::numeric_bigint:
+    case tok::kw_true:
+    case tok::kw_false:
+      return parseLiteralType(p);
+    case tok::plus:
+    case tok::minus:
+      return parseSignedLiteralType(p);
+    case tok::template_head:
+      return parseTemplateLiteralType(p);
+    default:
+      break;
+  }
+  if ((t.flags & has_escape) != 0) {
+    return tokenHas(t.kind, k_identifier_like) ? parseTypeReference(p) : NodeResult::absent();
+  }
+  switch (t.kind) {
+    case tok::left_brace:
+      return isMappedTypeStart(p) ? parseMappedType(p) : parseTypeLiteral(p);
+    case tok::question:
+      return parsePrefixNullableType(p);
+    case tok::left_paren:
+      return parseParenthesizedType(p);
+    case tok::left_bracket:
+      return parseTupleType(p);
+    case tok::bang:
+      return parsePrefixNonNullableType(p);
+    case tok::kw_readonly:
+    case tok::kw_keyof:
+    case tok::kw_unique:
+      return parseTypeOperator(p);
+    case tok::kw_infer:
+      return parseInferType(p);
+    case tok::kw_asserts:
+      return isAssertsPredicateStart(p) ? parseAssertsPredicate(p) : parseTypeReference(p);
+    case tok::kw_any:
+    case tok::kw_unknown:
+    case tok::kw_never:
+    case tok::kw_void:
+    case tok::null_literal:
+    case tok::kw_undefined:
+    case tok::kw_string:
+    case tok::kw_number:
+    case tok::kw_bigint:
+    case tok::kw_boolean:
+    case tok::kw_symbol:
+    case tok::kw_object: {
+      if (nextTokenIsDot(p)) return parseTypeReference(p);
+      Token keyword = t;
+      if (Stepped s = next(p); !s.ok()) return s.result();
+      return appendNode(p, keywordTypeKind(keyword.kind), spanOf(keyword));
+    }
+    case tok::kw_import:
+      return parseImportType(p);
+    case tok::kw_this:
+      return parseThisType(p);
+    case tok::kw_typeof:
+      return parseTypeQuery(p);
+    default:
+      break;
+  }
+  if (tokenHas(t.kind, k_identifier_like)) return parseTypeReference(p);
+  return NodeResult::absent();
+}
+
+}  // namespace
+
+bool needsBindingCheck(const Parser& p, TokenKind kind) {
+  if (kind == tok::identifier_token) return false;
+  if (!tokenHas(kind, k_identifier_like) || tokenHas(kind, k_reserved)) return true;
+  if (kind == tok::kw_await) return (p.context_flags & in_async) != 0 || isModule(p);
+  if (kind == tok::kw_yield) return (p.context_flags & in_generator) != 0;
+  return false;
+}
+
+NodeResult parseTypeBindingName(Parser& p) {
+  Token t = current(p);
+  if (needsBindingCheck(p, t.kind)) {
+    if (ErrorCode e = checkBindingIdentifier(p, t.kind, t.start, t.end); e != ErrorCode::none) return fail(e);
+    // A closing token is left to the construct it closes.
+    if (!tokenHas(t.kind, k_identifier_like) && isClosingToken(t.kind)) return NodeResult::absent();
+  }
+  StringRef name;
+  if (ErrorCode e = nameText(p, t, &name); e != ErrorCode::none) return fail(e);
+  if (Stepped s = next(p); !s.ok()) return s.result();
+  return emit(p,
+              NodeDraft(NodeKind::binding_identifier).text(0, name).range(2, ExtraRange{0, 0}).word(4, node_none),
+              spanOf(t));
+}
+
+NodeResult parsePrimaryType(Parser& p) {
+  NestingGuard guard(p);
+  if (!guard.entered()) return fail(ErrorCode::nesting_too_deep);
+  return dispatchPrimaryType(p);
+}
+
+bool nextTokenIsDot(Parser& p) {
+  uint32_t i = p.lexer.position;
+  while (i < p.source_length && p.source[i] == ' ') ++i;
+  if (i < p.source_length) {
+    unsigned char c = static_cast<unsigned char>(p.source[i]);
+    if (c >= 0x21 && c <= 0x7E && c != '-' && c != '.' && c != '/' && c != '<' && c != '\\') return false;
+  }
+  Token after = peekToken(p);
+  return after.kind == tok::dot && !hasLineBreakBefore(after);
+}
+
+NodeResult parseEntityName(Parser& p) {
+  Token t = current(p);
+  NodeResult name;
+  if (t.kind == tok::kw_this) {
+    if (Stepped s = advancePastKeyword(p); !s.ok()) return s.result();
+    name = appendNode(p, NodeKind::this_expression, spanOf(t));
+  } else {
+    if (needsBindingCheck(p, t.kind)) {
+      if (ErrorCode e = checkIdentifierReference(p, t.kind, t.start, t.end); e != ErrorCode::none) return fail(e);
+      if (!tokenHas(t.kind, k_identifier_like) && isClosingToken(t.kind)) return NodeResult::absent();
+    }
+    StringRef text;
+    if (ErrorCode e = nameText(p, t, &text); e != ErrorCode::none) return fail(e);
+    if (Stepped s = next(p); !s.ok()) return s.result();
+    name = emit(p, NodeDraft(NodeKind::identifier_reference).text(0, text), spanOf(t));
+  }
+  while (name.present() && at(p, tok::dot)) {
+    if (Stepped s = next(p); !s.ok()) return s.result();
+    NodeResult property = parseNameAfterDot(p);
+    if (!property.present()) return property;
+    name = emit(p, NodeDraft(NodeKind::member_expression).word(0, name.index()).word(1, property.index()),
+                Span{spanAt(p, name.index()).start, spanAt(p, property.index()).end});
+  }
+  return name;
+}
+
+// ---------------------------------------------------------------------------
+// Word-led forms
+
+NodeResult parseTypeOperator(Parser& p) {
+  Token word = current(p);
+  uint8_t op = word.kind == tok::kw_keyof ? 0 : word.kind == tok::kw_unique ? 1 : 2;
+  if (Stepped s = next(p); !s.ok()) return s.result();
+  NodeResult operand = parsePrimaryType(p);
+  if (!operand.present()) return operand;
+  operand = parsePostfixTypes(p, operand.index());
+  if (!operand.present()) return operand;
+  return emit(p, NodeDraft(NodeKind::ts_type_operator).word(0, operand.index()).byte(4, op),
+              Span{word.start, spanAt(p, operand.index()).end});
+}
+
+NodeResult parseTypeQuery(Parser& p) {
+  uint32_t start = current(p).start;
+  if (Stepped s = next(p); !s.ok()) return s.result();
+  if (at(p, tok::kw_import)) {
+    NodeResult import_type = parseImportType(p);
+    if (!import_type.present()) return import_type;
+    return emit(p, NodeDraft(NodeKind::ts_type_query).word(0, import_type.index()).word(1, node_none),
+                Span{start, spanAt(p, import_type.index()).end});
+  }
+  if (!tokenHas(currentKind(p), k_identifier_like)) {
+    if (ErrorCode e = reportExpectedHere(p, "Expected an identifier", "Start the type name with an identifier");
+        e != ErrorCode::none) {
+      return fail(e);
+    }
+    return NodeResult::absent();
+  }
+  NodeResult name = parseTypeNameStart(p);
+  if (!name.present()) return name;
+  if (at(p, tok::dot)) {
+    name = parseQualifiedNameRest(p, name.index());
+    if (!name.present()) return name;
+  }
+  IndexResult list = parseTrailingTypeArguments(p, false);
+  if (list.error != ErrorCode::none) return fail(list.error);
+  uint32_t end = spanAt(p, list.index != node_none ? list.index : name.index()).end;
+  return emit(p, NodeDraft(NodeKind::ts_type_query).word(0, name.index()).word(1, list.index), Span{start, end});
+}
+
+NodeResult parseImportType(Parser& p) {
+  uint32_t start = current(p).start;
+  if (Stepped s = advancePastKeyword(p); !s.ok()) return s.result();
+  if (!at(p, tok::left_paren)) {
+    if (ErrorCode e = reportExpectedHere(p, "Expected '(' after 'import' in the import type",
+                                         "Write an import type as 'import(\"m\").Name'");
+        e != ErrorCode::none) {
+      return fail(e);
+    }
+    return NodeResult::absent();
+  }
+  if (Stepped s = next(p); !s.ok()) return s.result();
+  NodeResult argument = parseStringLiteral(p);
+  if (!argument.present()) return argument;
+  NodeIndex options = node_none;
+  if (at(p, tok::comma)) {
+    if (Stepped s = next(p); !s.ok()) return s.result();
+    if (!at(p, tok::right_paren)) {
+      NodeResult expression = parseExpression(p, precedence_assignment, allow_in | allow_arrow_return_type);
+      if (!expression.present()) return expression;
+      options = expression.index();
+      if (at(p, tok::comma)) {
+        if (Stepped s = next(p); !s.ok()) return s.result();
+      }
+    }
+  }
+  if (!at(p, tok::right_paren)) {
+    if (ErrorCode e = reportExpectedHere(p, "Expected ')' to close the import type",
+                                         "Check that every '(' in the import type has a matching ')'");
+        e != ErrorCode::none) {
+      return fail(e);
+    }
+    return NodeResult::absent();
+  }
+  uint32_t end = current(p).end;
+  if (Stepped s = next(p); !s.ok()) return s.result();
+  NodeIndex qualifier = node_none;
+  if (at(p, tok::dot)) {
+    if (Stepped s = next(p); !s.ok()) return s.result();
+    NodeResult name = parseNameAfterDot(p);
+    if (!name.present()) return name;
+    name = parseQualifiedNameRest(p, name.index());
+    if (!name.present()) return name;
+    qualifier = name.index();
+    end = spanAt(p, qualifier).end;
+  }
+  IndexResult list = parseTrailingTypeArguments(p, true);
+  if (list.error != ErrorCode::none) return fail(list.error);
+  if (list.index != node_none) end = spanAt(p, list.index).end;
+  return emit(p,
+              NodeDraft(NodeKind::ts_import_type)
+                  .word(0, argument.index())
+                  .word(1, options)
+                  .word(2, qualifier)
+                  .word(3, list.index),
+              Span{start, end});
+}
+
+NodeResult parseInferType(Parser& p) {
+  uint32_t start = current(p).start;
+  if (Stepped s = next(p); !s.ok()) return s.result();
+  NodeResult name = parseTypeBindingName(p);
+  if (!name.present()) return name;
+  Span name_span = spanAt(p, name.index());
+  uint32_t end = name_span.end;
+  NodeIndex constraint = node_none;
+  if (at(p, tok::kw_extends)) {
+    const uint8_t entry_bits = p.type_context_flags;
+    const bool in_extends = (entry_bits & in_conditional_extends) != 0;
+    uint64_t key = speculationKey(p, current(p).start, attempt_infer_constraint, 3);
+    if (in_extends || !hasFailedSpeculation(p, key)) {
+      Checkpoint checkpoint = takeCheckpoint(p);
+      Stepped s = advancePastKeyword(p);
+      if (s.error != ErrorCode::none) return fail(s.error);
+      if (s.ok()) {
+        p.type_context_flags |= in_conditional_extends;
+        NodeResult type = parseNonConditionalType(p);
+        if (type.error() == ErrorCode::nesting_too_deep) {
+          // Too deep for a guess: the attempt fails; a genuinely deep
+          // type is met again, and reported, by the reading that follows.
+          restoreCheckpoint(p, checkpoint);
+          if (ErrorCode e = rememberFailedSpeculation(key, p); e != ErrorCode::none) return fail(e);
+        } else if (type.failed()) {
+          return type;
+        } else if (!type.present()) {
+          restoreCheckpoint(p, checkpoint);
+        } else {
+          p.type_context_flags = entry_bits;
+          if (!in_extends && at(p, tok::question)) {
+            restoreCheckpoint(p, checkpoint);
+            if (ErrorCode e = rememberFailedSpeculation(key, p); e != ErrorCode::none) return fail(e);
+          } else {
+            constraint = type.index();
+            end = spanAt(p, constraint).end;
+          }
+        }
+      } else {
+        restoreCheckpoint(p, checkpoint);
+      }
+    }
+  }
+  NodeResult parameter = emit(p,
+                              NodeDraft(NodeKind::ts_type_parameter)
+                                  .word(0, name.index())
+                                  .word(1, constraint)
+                                  .word(2, node_none),
+                              Span{name_span.start, end});
+  if (!parameter.present()) return parameter;
+  return emit(p, NodeDraft(NodeKind::ts_infer_type).word(0, parameter.index()), Span{start, end});
+}
+
+}  // namespace zelk

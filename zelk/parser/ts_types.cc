@@ -1,0 +1,400 @@
+// The layers of the type grammar that combine types (function-type start,
+// conditional, union, intersection, postfix and prefix forms), the entries
+// that wrap a type in an annotation, and the `<` and `>` handling shared by
+// type argument and type parameter lists.
+#include "zelk/lexer/advance.h"
+#include "zelk/parser/speculation.h"
+#include "zelk/parser/ts_internal.h"
+
+namespace zelk {
+namespace {
+
+NodeResult fail(ErrorCode e) { return NodeResult::failure(e); }
+
+/// The failure exit of every grammar level: "Expected a type" at the
+/// current token, then nothing. Failures pass through without a report.
+NodeResult expectedType(Parser& p, NodeResult r) {
+  if (r.failed()) return r;
+  if (ErrorCode e = reportExpectedHere(p, "Expected a type"); e != ErrorCode::none) return fail(e);
+  return NodeResult::absent();
+}
+
+/// A primary type and its postfix forms; absent without a report.
+NodeResult readMember(Parser& p) {
+  NodeResult primary = parsePrimaryType(p);
+  if (!primary.present()) return primary;
+  return parsePostfixTypes(p, primary.index());
+}
+
+/// Reads `first & B & ...` (first already read) into a ts_intersection_type
+/// spanning from `start`.
+NodeResult finishIntersection(Parser& p, uint32_t start, NodeIndex first) {
+  ScratchMark mark(p, member_stack);
+  if (ErrorCode e = pushScratch(p, member_stack, first); e != ErrorCode::none) return fail(e);
+  NodeIndex last = first;
+  while (at(p, tok::ampersand)) {
+    if (Stepped s = next(p); !s.ok()) return s.result();
+    NodeResult member = readMember(p);
+    if (!member.present()) return member;
+    last = member.index();
+    if (ErrorCode e = pushScratch(p, member_stack, last); e != ErrorCode::none) return fail(e);
+  }
+  ListResult list = copyToExtra(p, member_stack, mark);
+  if (list.failed()) return fail(list.error);
+  return emit(p, NodeDraft(NodeKind::ts_intersection_type).range(0, list.range), Span{start, spanAt(p, last).end});
+}
+
+/// An intersection layer: a member, with an optional leading `&`.
+NodeResult readIntersection(Parser& p) {
+  uint32_t start = current(p).start;
+  bool led = at(p, tok::ampersand);
+  if (led) {
+    if (Stepped s = next(p); !s.ok()) return s.result();
+  }
+  NodeResult member = readMember(p);
+  if (!member.present()) return member;
+  if (!led && !at(p, tok::ampersand)) return member;
+  return finishIntersection(p, start, member.index());
+}
+
+/// Steps 2 to 7 of the grammar: function type, union, intersection.
+/// Absent after the caller's report is due (the function-type path has
+/// `reported` set: no further report).
+NodeResult parseUnionLayers(Parser& p, bool* reported) {
+  *reported = false;
+  TokenKind kind = currentKind(p);
+  if (kind == tok::left_paren || kind == tok::less_than || kind == tok::shift_left || kind == tok::kw_abstract ||
+      kind == tok::kw_new) {
+    NodeResult start = isFunctionOrConstructorTypeStart(p);
+    if (start.failed()) return start;
+    if ((start.index() & 1) != 0) {
+      *reported = true;
+      return parseFunctionOrConstructorType(p);
+    }
+  }
+  uint32_t start = current(p).start;
+  bool led = at(p, tok::pipe);
+  if (led) {
+    if (Stepped s = next(p); !s.ok()) return s.result();
+  }
+  NodeResult first = readIntersection(p);
+  if (!first.present()) return first;
+  if (!led && !at(p, tok::pipe)) return first;
+  ScratchMark mark(p, member_stack);
+  if (ErrorCode e = pushScratch(p, member_stack, first.index()); e != ErrorCode::none) return fail(e);
+  NodeIndex last = first.index();
+  while (at(p, tok::pipe)) {
+    if (Stepped s = next(p); !s.ok()) return s.result();
+    NodeResult member = readIntersection(p);
+    if (!member.present()) return member;
+    last = member.index();
+    if (ErrorCode e = pushScratch(p, member_stack, last); e != ErrorCode::none) return fail(e);
+  }
+  ListResult list = copyToExtra(p, member_stack, mark);
+  if (list.failed()) return fail(list.error);
+  return emit(p, NodeDraft(NodeKind::ts_union_type).range(0, list.range), Span{start, spanAt(p, last).end});
+}
+
+/// `check extends E ? T : F` from the `extends`.
+NodeResult parseConditionalRest(Parser& p, NodeIndex check) {
+  NestingGuard guard(p);
+  if (!guard.entered()) return fail(ErrorCode::nesting_too_deep);
+  Stepped s = advancePastKeyword(p);
+  if (!s.ok()) return expectedType(p, s.result());
+  p.type_context_flags |= in_conditional_extends;
+  NodeResult extends_type = parseNonConditionalType(p);
+  p.type_context_flags &= static_cast<uint8_t>(~in_conditional_extends);
+  if (!extends_type.present()) return expectedType(p, extends_type);
+  static constexpr std::string_view kHint = "Write a conditional type as 'T extends U ? X : Y'";
+  if (!at(p, tok::question)) {
+    if (ErrorCode e = reportExpectedHere(p, "Expected '?' in the conditional type", kHint); e != ErrorCode::none) {
+      return fail(e);
+    }
+    return expectedType(p, NodeResult::absent());
+  }
+  if (Stepped q = next(p); !q.ok()) return expectedType(p, q.result());
+  NodeResult true_type = parseType(p);
+  if (!true_type.present()) return expectedType(p, true_type);
+  if (!at(p, tok::colon)) {
+    if (ErrorCode e = reportExpectedHere(p, "Expected ':' in the conditional type", kHint); e != ErrorCode::none) {
+      return fail(e);
+    }
+    return expectedType(p, NodeResult::absent());
+  }
+  if (Stepped c = next(p); !c.ok()) return expectedType(p, c.result());
+  NodeResult false_type = parseType(p);
+  if (!false_type.present()) return expectedType(p, false_type);
+  return emit(p,
+              NodeDraft(NodeKind::ts_conditional_type)
+                  .word(0, check)
+                  .word(1, extends_type.index())
+                  .word(2, true_type.index())
+                  .word(3, false_type.index()),
+              Span{spanAt(p, check).start, spanAt(p, false_type.index()).end});
+}
+
+/// Restores the conditional-extends bit on every way out.
+class ConditionalBitScope {
+ public:
+  explicit ConditionalBitScope(Parser& p) : p_(p), saved_(p.type_context_flags & in_conditional_extends) {}
+  ConditionalBitScope(const ConditionalBitScope&) = delete;
+  ConditionalBitScope& operator=(const ConditionalBitScope&) = delete;
+  ~ConditionalBitScope() {
+    p_.type_context_flags = static_cast<uint8_t>((p_.type_context_flags & ~in_conditional_extends) | saved_);
+  }
+
+ private:
+  Parser& p_;
+  uint8_t saved_;
+};
+
+/// The quick answer for "is the next token `is`?": false when the byte after
+/// spaces cannot begin `is` nor anything that hides what follows.
+bool nextTokenCannotBeIs(const Parser& p) {
+  uint32_t i = p.lexer.position;
+  while (i < p.source_length && p.source[i] == ' ') ++i;
+  if (i >= p.source_length) return false;
+  unsigned char c = static_cast<unsigned char>(p.source[i]);
+  return c >= 0x21 && c <= 0x7E && c != '-' && c != '/' && c != '<' && c != '\\' && c != 'i';
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// The grammar
+
+NodeResult parseType(Parser& p) {
+  ConditionalBitScope scope(p);
+  p.type_context_flags &= static_cast<uint8_t>(~in_conditional_extends);
+  bool reported = false;
+  NodeResult check = parseUnionLayers(p, &reported);
+  if (!check.present()) return reported ? check : expectedType(p, check);
+  if (at(p, tok::kw_extends) && !hasLineBreakBefore(current(p))) {
+    return parseConditionalRest(p, check.index());
+  }
+  return check;
+}
+
+NodeResult parseNonConditionalType(Parser& p) {
+  bool reported = false;
+  NodeResult type = parseUnionLayers(p, &reported);
+  if (!type.present() && !reported) return expectedType(p, type);
+  return type;
+}
+
+NodeResult parsePostfixTypes(Parser& p, NodeIndex type) {
+  for (;;) {
+    const Token& t = current(p);
+    if (hasLineBreakBefore(t)) return NodeResult::node(type);
+    NodeResult r;
+    switch (t.kind) {
+      case tok::question: {
+        if (canStartType(peekKind(p))) return NodeResult::node(type);
+        uint32_t end = t.end;
+        if (Stepped s = next(p); !s.ok()) return s.result();
+        r = emit(p, NodeDraft(NodeKind::ts_jsdoc_nullable_type).word(0, type).byte(4, 1),
+                 Span{spanAt(p, type).start, end});
+        break;
+      }
+      case tok::bang: {
+        uint32_t end = t.end;
+        if (Stepped s = next(p); !s.ok()) return s.result();
+        r = emit(p, NodeDraft(NodeKind::ts_jsdoc_non_nullable_type).word(0, type).byte(4, 1),
+                 Span{spanAt(p, type).start, end});
+        break;
+      }
+      case tok::left_bracket:
+        r = parseArrayOrIndexedAccessType(p, type);
+        break;
+      default:
+        return NodeResult::node(type);
+    }
+    if (!r.present()) return r;
+    type = r.index();
+  }
+}
+
+NodeResult parseArrayOrIndexedAccessType(Parser& p, NodeIndex object) {
+  NestingGuard guard(p);
+  if (!guard.entered()) return fail(ErrorCode::nesting_too_deep);
+  uint32_t start = spanAt(p, object).start;
+  if (Stepped s = next(p); !s.ok()) return s.result();
+  if (at(p, tok::right_bracket)) {
+    uint32_t end = current(p).end;
+    if (Stepped s = next(p); !s.ok()) return s.result();
+    return emit(p, NodeDraft(NodeKind::ts_array_type).word(0, object), Span{start, end});
+  }
+  NodeResult index = parseType(p);
+  if (!index.present()) return index;
+  if (!at(p, tok::right_bracket)) {
+    if (ErrorCode e = reportExpectedHere(p, "Expected ']' to close the indexed access type",
+                                         "Check that every '[' in the type has a matching ']'");
+        e != ErrorCode::none) {
+      return fail(e);
+    }
+    return NodeResult::absent();
+  }
+  uint32_t end = current(p).end;
+  if (Stepped s = next(p); !s.ok()) return s.result();
+  return emit(p, NodeDraft(NodeKind::ts_indexed_access_type).word(0, object).word(1, index.index()),
+              Span{start, end});
+}
+
+NodeResult parsePrefixNonNullableType(Parser& p) {
+  uint32_t start = current(p).start;
+  if (Stepped s = next(p); !s.ok()) return s.result();
+  NodeResult operand = parsePrimaryType(p);
+  if (!operand.present()) return operand;
+  return emit(p, NodeDraft(NodeKind::ts_jsdoc_non_nullable_type).word(0, operand.index()).byte(4, 0),
+              Span{start, spanAt(p, operand.index()).end});
+}
+
+NodeResult parsePrefixNullableType(Parser& p) {
+  Span question = spanOf(current(p));
+  if (Stepped s = next(p); !s.ok()) return s.result();
+  if (!canStartType(currentKind(p))) return appendNode(p, NodeKind::ts_jsdoc_unknown_type, question);
+  NodeResult type = parseType(p);
+  if (!type.present()) return type;
+  return emit(p, NodeDraft(NodeKind::ts_jsdoc_nullable_type).word(0, type.index()).byte(4, 0),
+              Span{question.start, spanAt(p, type.index()).end});
+}
+
+// ---------------------------------------------------------------------------
+// Annotations
+
+NodeResult parseTypeAnnotation(Parser& p) {
+  uint32_t start = current(p).start;
+  if (Stepped s = next(p); !s.ok()) return s.result();
+  NodeResult type = parseType(p);
+  if (!type.present()) return type;
+  return emit(p, NodeDraft(NodeKind::ts_type_annotation).word(0, type.index()),
+              Span{start, spanAt(p, type.index()).end});
+}
+
+NodeResult parseReturnTypeAnnotation(Parser& p) {
+  uint32_t start = current(p).start;
+  if (Stepped s = next(p); !s.ok()) return s.result();
+  NodeResult type = parseReturnType(p);
+  if (!type.present()) return type;
+  return emit(p, NodeDraft(NodeKind::ts_type_annotation).word(0, type.index()),
+              Span{start, spanAt(p, type.index()).end});
+}
+
+NodeResult parseReturnType(Parser& p) {
+  const Token& t = current(p);
+  if (tokenHas(t.kind, k_identifier_like) && t.kind != tok::kw_this && (t.flags & has_escape) == 0 &&
+      !nextTokenCannotBeIs(p)) {
+    Token after = peekToken(p);
+    if (after.kind == tok::kw_is && (after.flags & (has_escape | line_break_before)) == 0) {
+      uint32_t start = t.start;
+      NodeResult name = parseIdentifierName(p);
+      if (!name.present()) return name;
+      return finishTypePredicate(p, start, name.index(), false);
+    }
+  }
+  return parseType(p);
+}
+
+NodeResult parseBindingTypeAnnotation(Parser& p, NodeIndex binding) {
+  Node record = nodeAt(p, binding);
+  Span span = spanAt(p, binding);
+  p.tree.nodes.count = binding;
+  NodeResult annotation = parseTypeAnnotation(p);
+  if (!annotation.present()) return annotation;
+  int slot = -1;
+  switch (record.kind) {
+    case NodeKind::binding_identifier: slot = 4; break;
+    case NodeKind::assignment_pattern: slot = 3; break;
+    case NodeKind::array_pattern:
+    case NodeKind::object_pattern: slot = 5; break;
+    default: break;
+  }
+  if (slot >= 0) {
+    record.words[slot] = annotation.index();
+    uint32_t end = spanAt(p, annotation.index()).end;
+    if (end > span.end) span.end = end;
+  }
+  return appendNode(p, record, span);
+}
+
+// ---------------------------------------------------------------------------
+// `<` and `>`
+
+NodeResult consumeLessThan(Parser& p) {
+  Token t = current(p);
+  if (t.kind == tok::less_than) {
+    if (Stepped s = next(p); !s.ok()) return s.result();
+    return NodeResult::node(t.start);
+  }
+  if (t.kind != tok::shift_left) return NodeResult::absent();
+  p.lexer.position = t.start + 1;
+  p.lexer.pending_flags = 0;
+  Token first{t.start, t.start + 1, tok::less_than, 0, {0, 0, 0}};
+  if (Stepped s = stepped(consumeRescannedToken(p, first)); !s.ok()) return s.result();
+  return NodeResult::node(t.start);
+}
+
+Stepped consumeGreaterThan(Parser& p, uint32_t* end) {
+  Token t = current(p);
+  if (t.kind == tok::greater_than) {
+    *end = t.end;
+    return next(p);
+  }
+  *end = t.start + 1;
+  p.lexer.position = t.start + 1;
+  p.lexer.pending_flags = 0;
+  Token first{t.start, t.start + 1, tok::greater_than, 0, {0, 0, 0}};
+  return stepped(consumeRescannedToken(p, first));
+}
+
+ErrorCode rememberFailedTypeArguments(Parser& p, uint32_t start) {
+  return rememberFailedSpeculation(speculationKey(p, start, attempt_type_arguments, 3), p);
+}
+
+IndexResult parseTypeArguments(Parser& p) {
+  NodeResult less = consumeLessThan(p);
+  if (!less.present()) return IndexResult{node_none, less.error()};
+  uint32_t start = less.index();
+  ScratchMark mark(p, member_stack);
+  for (bool first = true;; first = false) {
+    TokenKind kind = currentKind(p);
+    if (kind == tok::eof || isGreaterThanFamily(kind)) {
+      if (first) {
+        if (ErrorCode e = report(p, spanOf(current(p)), "Type argument list cannot be empty", "Remove the empty '<>'");
+            e != ErrorCode::none) {
+          return IndexResult{node_none, e};
+        }
+      }
+      break;
+    }
+    NodeResult type = parseType(p);
+    if (!type.present()) return IndexResult{node_none, type.error()};
+    if (ErrorCode e = pushScratch(p, member_stack, type.index()); e != ErrorCode::none) return IndexResult{node_none, e};
+    if (!at(p, tok::comma)) break;
+    if (Stepped s = next(p); !s.ok()) return IndexResult{node_none, s.error};
+  }
+  if (!isGreaterThanFamily(currentKind(p))) {
+    ErrorCode e = reportExpectedHere(p, "Expected '>' to close the type argument list",
+                                     "Check that every '<' in the type has a matching '>'");
+    return IndexResult{node_none, e};
+  }
+  uint32_t end = 0;
+  if (Stepped s = consumeGreaterThan(p, &end); !s.ok()) return IndexResult{node_none, s.error};
+  ListResult list = copyToExtra(p, member_stack, mark);
+  if (list.failed()) return IndexResult{node_none, list.error};
+  NodeResult node = emit(p, NodeDraft(NodeKind::ts_type_argument_list).range(0, list.range), Span{start, end});
+  return IndexResult{node.present() ? node.index() : node_none, node.error()};
+}
+
+NodeResult tryParseTypeArguments(Parser& p) {
+  uint32_t start = current(p).start;
+  uint64_t key = speculationKey(p, start, attempt_type_arguments, 3);
+  IndexResult list = parseTypeArguments(p);
+  if (list.error != ErrorCode::none) return fail(list.error);
+  if (list.index == node_none) {
+    if (ErrorCode e = rememberFailedSpeculation(key, p); e != ErrorCode::none) return fail(e);
+  }
+  return NodeResult::node(list.index);
+}
+
+}  // namespace zelk
