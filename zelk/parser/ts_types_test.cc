@@ -398,7 +398,10 @@ std::string nested(std::string_view open, std::string_view middle, std::string_v
 TEST(TypeScriptExpressions, GenuineDeepNestingIsStillReported) {
   for (const std::string& source : {"let x: " + std::string(300, '(') + "T" + std::string(300, ')'),
                                     "f<" + std::string(300, '[') + std::string(300, ']') + ">(x)",
-                                    nested("{ a: ", "T", " }")}) {
+                                    nested("{ a: ", "T", " }"),
+                                    nested("({ a }) => ", "T", ""),
+                                    nested("T extends (infer U extends ", "D", " ? 1 : 0)"),
+                                    nested("A extends B ? C : ", "D", "")}) {
     testing::ParsedCase parsed = testing::parseCase(source, kTypeScript);
     EXPECT_NE(parsed.diagnostics.find("nested too deeply"), std::string::npos) << source.substr(0, 12) << ": "
                                                                                 << parsed.diagnostics;
