@@ -134,7 +134,7 @@ std::vector<std::string> positive_patterns(const std::vector<std::string>& patte
 
 std::optional<Fatal> expand_patterns(
     const fs::path& root, const std::vector<std::string>& patterns, std::vector<std::string>& unmatched,
-    const std::function<std::optional<Fatal>(const fs::path&)>& on_match) {
+    const std::function<std::optional<Fatal>(fs::path)>& on_match) {
   const std::string root_text = path_text(root);
   std::vector<std::string> exclusions;
   const std::vector<std::string> positive = positive_patterns(patterns, root, exclusions);
@@ -204,7 +204,7 @@ std::optional<Fatal> expand_patterns(
       if (!name_prefix.empty() &&
           !lossy_utf8(std::string_view(entry.path).substr(name_start)).starts_with(name_prefix))
         continue;
-      if (is_excluded(lossy_utf8(entry.path), exclusions)) continue;
+      if (!exclusions.empty() && is_excluded(lossy_utf8(entry.path), exclusions)) continue;
       if (auto fatal = on_match(fs::path(std::move(entry.path)))) return fatal;
     }
   }
@@ -326,9 +326,9 @@ std::optional<Fatal> collect_packages(const fs::path& root, const std::vector<st
   std::vector<fs::path> dirs;
   std::vector<bool> hidden;
   const std::optional<Fatal> expansion_fatal =
-      expand_patterns(root, patterns, unmatched, [&](const fs::path& dir) -> std::optional<Fatal> {
-        dirs.push_back(dir);
+      expand_patterns(root, patterns, unmatched, [&](fs::path dir) -> std::optional<Fatal> {
         hidden.push_back(is_hidden_directory(dir));
+        dirs.push_back(std::move(dir));
         return std::nullopt;
       });
 

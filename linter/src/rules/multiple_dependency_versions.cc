@@ -198,8 +198,9 @@ IssuePtr check_multiple_dependency_versions(const std::string& name, const Versi
     if (matches_wildcard(entry, name)) return nullptr;
 
   std::sort(kept.begin(), kept.end(), [](const VersionAt& a, const VersionAt& b) { return *a.path < *b.path; });
+  // Entries of one version text share its parsed value: no need to compare those.
   std::stable_sort(kept.begin(), kept.end(), [](const VersionAt& a, const VersionAt& b) {
-    return version_order(*a.version, *b.version) > 0;
+    return a.version != b.version && version_order(*a.version, *b.version) > 0;
   });
   return std::make_unique<MultipleDependencyVersions>(name, std::move(kept), select, std::move(storage));
 }
