@@ -24,7 +24,7 @@ struct LoadError {
 
 /// Loads the package of `dir`: its package.json, read into the manifest
 /// model.
-tl::expected<Package, LoadError> load_package(const std::filesystem::path& dir);
+tl::expected<Package, LoadError> load_package(std::filesystem::path dir);
 
 /// A failure that ends the pass: the fatal block's context and detail.
 struct Fatal {
