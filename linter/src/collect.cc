@@ -277,7 +277,7 @@ namespace {
 // Manifests are independent and reading them is most of a pass, so a large
 // workspace loads them on several threads. Below this many manifests per
 // thread, starting one costs more than it saves.
-constexpr size_t kManifestsPerThread = 64;
+constexpr size_t kManifestsPerThread = 500;
 constexpr size_t kChunk = 16;  // manifests a thread takes at a time
 
 // Loads the package of each directory not marked `skip` into `slots[i]`, or
