@@ -307,7 +307,13 @@ JsxList parseJsxChildren(Parser& p, uint32_t position) {
     // The run becomes a token (an empty one records nothing), and the token
     // after it comes from the ordinary scanner.
     Token run{position, end, tok::jsx_text_token, 0, {0, 0, 0}};
-    if (Stepped s = stepped(consumeRescannedToken(p, run)); !s.ok()) return listOf(s.result());
+    // JSX text has no comments: a `<!--` between tags is a `<`, also in
+    // scripts, where the scanner would otherwise drop the rest of the line.
+    const uint8_t source_type = p.lexer.source_type;
+    if (end + 3 < length && std::memcmp(p.source + end, "<!--", 4) == 0) p.lexer.source_type = lexer_source_module;
+    Stepped stepped_past = stepped(consumeRescannedToken(p, run));
+    p.lexer.source_type = source_type;
+    if (!stepped_past.ok()) return listOf(stepped_past.result());
 
     NodeResult child;
     const Token& t = current(p);

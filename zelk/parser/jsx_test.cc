@@ -214,6 +214,9 @@ TEST(Jsx, Children) {
           {"<a>{b</a>", "", "Unterminated regular expression literal [Add a closing '/' to end the regular expression, followed by any flags] @9-9"},
           {"<a>{...b)</a>", "", "Expected '}' to close the JSX spread child, but found ')' @8-9"},
           {"<a>{,}</a>", "", "Expected an expression, but found ',' @4-5"},
+          // Not an HTML-like comment, also in a script.
+          {"<a><!--x--></a>", "",
+           "Expected a JSX element name, but found '!' [Start the tag name with a letter, '_', or '$'] @4-5"},
       },
       jsx());
 }
