@@ -498,12 +498,17 @@ TEST(Jsx, NestingLimit) {
 }
 
 TEST(Jsx, LongMemberNamesCompareWithoutRecursion) {
+  // Checked on the tree, not through the (recursive) dump.
   std::string name = "a";
   for (int i = 0; i < 5000; ++i) name += ".b";
-  testing::ParsedCase same = testing::parseCase("<" + name + "></" + name + ">", jsx());
-  EXPECT_EQ(same.diagnostics, "");
-  testing::ParsedCase different = testing::parseCase("<" + name + "></" + name + "c>", jsx());
-  EXPECT_EQ(different.diagnostics.rfind("Expected corresponding JSX closing tag", 0), 0u);
+  ParsedTree same("<" + name + "></" + name + ">");
+  ASSERT_EQ(same.error(), ErrorCode::none);
+  EXPECT_EQ(same.tree().diagnostics.length, 0u);
+  EXPECT_EQ(same.node(same.expression()).kind, NodeKind::jsx_element);
+  ParsedTree different("<" + name + "></" + name + "c>");
+  ASSERT_EQ(different.error(), ErrorCode::none);
+  ASSERT_EQ(different.tree().diagnostics.length, 1u);
+  EXPECT_EQ(different.tree().diagnostics.data[0].message.rfind("Expected corresponding JSX closing tag", 0), 0u);
 }
 
 TEST(Jsx, OutOfMemoryAtEveryAllocation) {
