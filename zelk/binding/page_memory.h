@@ -10,6 +10,9 @@
 namespace zelk {
 
 inline constexpr size_t kPageSize = 4096;
+/// Mappings of at least this size are asked to use huge pages and start on
+/// a boundary of this size.
+inline constexpr size_t kHugePageSize = size_t{2} << 20;
 
 /// Maps `size` bytes (rounded up to whole pages) of zeroed, private,
 /// read-write memory; nullptr when the kernel refuses.
