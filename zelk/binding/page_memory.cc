@@ -76,6 +76,19 @@ bool resizePagesInPlace(void* pages, size_t old_size, size_t new_size) {
 #endif
 }
 
+void adviseHugePages(void* bytes, size_t size) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  uintptr_t start = reinterpret_cast<uintptr_t>(bytes);
+  if (size < kHugePageSize || start > UINTPTR_MAX - size) return;
+  uintptr_t first = (start + kHugePageSize - 1) & ~uintptr_t{kHugePageSize - 1};
+  uintptr_t last = (start + size) & ~uintptr_t{kHugePageSize - 1};
+  if (last > first) (void)madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#else
+  (void)bytes;
+  (void)size;
+#endif
+}
+
 Allocator pageAllocator() { return Allocator{nullptr, &kPageVTable}; }
 
 }  // namespace zelk

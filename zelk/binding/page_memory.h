@@ -24,6 +24,11 @@ void unmapPages(void* pages, size_t size);
 /// Grows or shrinks a mapping without moving it; false when it cannot.
 bool resizePagesInPlace(void* pages, size_t old_size, size_t new_size);
 
+/// Asks for huge pages on the whole 2 MiB pages inside [bytes, bytes + size):
+/// memory about to be written from end to end (a result buffer) then faults
+/// once per 2 MiB. Advice only; the contents are untouched.
+void adviseHugePages(void* bytes, size_t size);
+
 /// The three calls above as an Allocator: the child of every call arena.
 /// Alignment up to one page.
 Allocator pageAllocator();
