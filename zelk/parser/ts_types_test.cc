@@ -13,6 +13,7 @@
 #include "zelk/parser/grammar.h"
 #include "zelk/parser/speculation.h"
 #include "zelk/parser/ts_internal.h"
+#include "zelk/testing/failure_injection.h"
 #include "zelk/testing/parse_cases.h"
 #include "zelk/testing/tree_dump.h"
 
@@ -216,6 +217,11 @@ TEST(TypeScriptExpressions, TypeArgumentsAssertionsAndNonNull) {
       {"a!!", "(expression_statement (ts_non_null_expression (ts_non_null_expression a)))", ""},
       {"x as T ? a : b", "(expression_statement (conditional_expression (ts_as_expression x (ts_type_reference T _)) a b))", ""},
       {"x satisfies T", "(expression_statement (ts_satisfies_expression x (ts_type_reference T _)))", ""},
+      // A list that ends inside a longer token splits it; the rest is scanned afresh.
+      {"let x: A<B>= y", "(variable_declaration [(variable_declarator (binding_identifier 'x' [] (ts_type_annotation (ts_type_reference A (ts_type_argument_list [(ts_type_reference B _)])))) y)] kind=1)", ""},
+      {"type F<T>= T", "(ts_type_alias_declaration (binding_identifier 'F' [] _) (ts_type_parameter_list [(ts_type_parameter (binding_identifier 'T' [] _) _ _)]) (ts_type_reference T _))", ""},
+      {"let x: A<B<C>>= y", "(variable_declaration [(variable_declarator (binding_identifier 'x' [] (ts_type_annotation (ts_type_reference A (ts_type_argument_list [(ts_type_reference B (ts_type_argument_list [(ts_type_reference C _)]))])))) y)] kind=1)", ""},
+      {"x = a as A<B>>= c", "(expression_statement (assignment_expression x (binary_expression (ts_as_expression a (ts_type_reference A (ts_type_argument_list [(ts_type_reference B _)]))) c >=) =))", ""},
       {"let x: Array<A | B>[] = y", "(variable_declaration [(variable_declarator (binding_identifier 'x' [] (ts_type_annotation (ts_array_type (ts_type_reference Array (ts_type_argument_list [(ts_union_type [(ts_type_reference A _) (ts_type_reference B _)])]))))) y)] kind=1)", ""},
       },
       kTypeScript);
@@ -392,7 +398,10 @@ std::string nested(std::string_view open, std::string_view middle, std::string_v
 TEST(TypeScriptExpressions, GenuineDeepNestingIsStillReported) {
   for (const std::string& source : {"let x: " + std::string(300, '(') + "T" + std::string(300, ')'),
                                     "f<" + std::string(300, '[') + std::string(300, ']') + ">(x)",
-                                    nested("{ a: ", "T", " }")}) {
+                                    nested("{ a: ", "T", " }"),
+                                    nested("({ a }) => ", "T", ""),
+                                    nested("T extends (infer U extends ", "D", " ? 1 : 0)"),
+                                    nested("A extends B ? C : ", "D", "")}) {
     testing::ParsedCase parsed = testing::parseCase(source, kTypeScript);
     EXPECT_NE(parsed.diagnostics.find("nested too deeply"), std::string::npos) << source.substr(0, 12) << ": "
                                                                                 << parsed.diagnostics;
@@ -414,6 +423,70 @@ TEST(TypeScriptTypes, ParameterProperties) {
             "override) (ts_parameter_property [] (binding_identifier 'c' [] _ optional) access=1) "
             "(ts_parameter_property [] (assignment_pattern [] (binding_identifier 'd' [] _) _ 1) override readonly "
             "access=3) (formal_parameter (binding_identifier 'e' [] _))] _ kind=1)");
+}
+
+// Most forms at once, repeated so that the node store, the extra data, the
+// scratch stacks and the speculation memo all grow.
+const std::string kRichSource =
+    "type_ as Partial<Record<keyof T, readonly [first: A, second?: B, ...rest: C[]]>>;\n"
+    "let handlers: { [K in keyof Events as `on${Capitalize<K & string>}`]?: (event: Events[K]) => void } = {};\n"
+    "let pick: <T, K extends keyof T>(obj: T, ...keys: K[]) => Pick<T, K>;\n"
+    "let cond: T extends (infer U)[] ? U : T extends Promise<infer V extends object> ? V : never;\n"
+    "function isString(x: unknown): x is string { return typeof x === \"string\"; }\n"
+    "let map = new Map<string, Array<number | undefined>>();\n"
+    "let value = f<number>(1) as unknown as string satisfies string;\n"
+    "let obj: { readonly a: string; b?: number; m<T>(x: T): T; new (x: number): Obj; (y: string): void; get z(): number };\n"
+    "let tup: [string, number?, ...boolean[]] = [\"a\"];\n"
+    "let ctor: abstract new (...args: any[]) => object;\n"
+    "let q: typeof import(\"./mod\").default<string>;\n"
+    "let nn = maybe!.value!;\n"
+    "let lit: -1 | 0x10 | 1n | \"s\" | `t` | true | null | undefined;\n"
+    "let u: | A | B & C;\n"
+    "const id = <T,>(x: T): T => x;\n"
+    "for (const x of <Array<number>>list) {}\n";
+
+std::string richSource(int copies) {
+  std::string source;
+  for (int i = 0; i < copies; ++i) source += kRichSource;
+  return source;
+}
+
+TEST(TypeScriptTypes, ARichSourceParsesCleanly) {
+  testing::ParsedCase parsed = testing::parseCase(richSource(1), kTypeScript);
+  EXPECT_EQ(parsed.error, ErrorCode::none);
+  EXPECT_EQ(parsed.diagnostics, "");
+  EXPECT_EQ(parsed.statements.find("Not supported"), std::string::npos);
+}
+
+// Cut short or missing a character anywhere, the source still gives a
+// result: diagnostics, never a failure, and the statements after a broken
+// type are still read.
+TEST(TypeScriptTypes, DamagedSourcesStillParse) {
+  const std::string& source = kRichSource;
+  for (size_t i = 0; i < source.size(); ++i) {
+    for (const std::string& damaged : {source.substr(0, i), source.substr(0, i) + source.substr(i + 1)}) {
+      testing::ParsedCase parsed = testing::parseCase(damaged, kTypeScript);
+      EXPECT_EQ(parsed.error, ErrorCode::none) << damaged;
+    }
+  }
+}
+
+TEST(TypeScriptTypes, OutOfMemoryAnywhereEndsTheParse) {
+  const std::string source = richSource(40);
+  testing::failAtEveryAllocation(
+      [&source](testing::TestAllocator& alloc) {
+        ParseOptions options;
+        options.language = static_cast<uint8_t>(Language::ts);
+        ParseResult result;
+        parseProgram(result, alloc.allocator(), source.data(), source.size(), options);
+        ErrorCode e = result.error;
+        if (e == ErrorCode::none) {
+          EXPECT_EQ(result.tree.diagnostics.length, 0u);
+          releaseTree(result.tree);
+        }
+        return e;
+      },
+      "rich TypeScript source");
 }
 
 }  // namespace
