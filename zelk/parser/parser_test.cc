@@ -832,9 +832,7 @@ TEST(Languages, TypeScriptAndJsxOperandsAndOperators) {
   };
   for (const LanguageCase& c : {LanguageCase{"<div/>", tsx, "Not supported yet: JSX elements"},
                                 LanguageCase{"<div/>", jsx, "Not supported yet: JSX elements"},
-                                LanguageCase{"<div/>", Options{}, "Expected an expression, but found '<'"},
-                                LanguageCase{"type T = 1", ts, "Not supported yet: TypeScript declarations"},
-                                LanguageCase{"const enum E {}", ts, "Not supported yet: TypeScript declarations"}}) {
+                                LanguageCase{"<div/>", Options{}, "Expected an expression, but found '<'"}}) {
     Parsed parsed = parse(c.source, c.options);
     EXPECT_EQ(parsed.diagnostics.rfind(c.diagnostic_start, 0), 0u) << c.source << ": " << parsed.diagnostics;
   }

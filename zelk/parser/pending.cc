@@ -16,17 +16,4 @@ namespace zelk {
 // --- JSX; replaced by the JSX parser.
 NodeResult parseJsxElementExpression(Parser& p) { return notSupportedYet(p, "JSX elements"); }
 
-// --- TypeScript declarations; replaced by the declaration parsers.
-// A rough guess until the real lookahead lands: the contextual word followed
-// on the same line by a name, a string or `{`.
-bool isTsDeclarationStart(Parser& p) {
-  if (!isTypeScript(p)) return false;
-  Token after = peekToken(p);
-  if (hasLineBreakBefore(after)) return false;
-  return tokenHas(after.kind, k_identifier_like) || after.kind == tok::string_token || after.kind == tok::left_brace;
-}
-NodeResult parseTsDeclaration(Parser& p) { return notSupportedYet(p, "TypeScript declarations"); }
-NodeResult parseTsInterfaceDeclaration(Parser& p, bool, uint32_t) { return notSupportedYet(p, "interfaces"); }
-NodeResult parseImportAlias(Parser& p, uint32_t, bool) { return notSupportedYet(p, "import aliases"); }
-
 }  // namespace zelk

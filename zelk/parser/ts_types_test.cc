@@ -13,6 +13,7 @@
 #include "zelk/parser/grammar.h"
 #include "zelk/parser/speculation.h"
 #include "zelk/parser/ts_internal.h"
+#include "zelk/testing/failure_injection.h"
 #include "zelk/testing/parse_cases.h"
 #include "zelk/testing/tree_dump.h"
 
@@ -414,6 +415,70 @@ TEST(TypeScriptTypes, ParameterProperties) {
             "override) (ts_parameter_property [] (binding_identifier 'c' [] _ optional) access=1) "
             "(ts_parameter_property [] (assignment_pattern [] (binding_identifier 'd' [] _) _ 1) override readonly "
             "access=3) (formal_parameter (binding_identifier 'e' [] _))] _ kind=1)");
+}
+
+// Most forms at once, repeated so that the node store, the extra data, the
+// scratch stacks and the speculation memo all grow.
+const std::string kRichSource =
+    "type_ as Partial<Record<keyof T, readonly [first: A, second?: B, ...rest: C[]]>>;\n"
+    "let handlers: { [K in keyof Events as `on${Capitalize<K & string>}`]?: (event: Events[K]) => void } = {};\n"
+    "let pick: <T, K extends keyof T>(obj: T, ...keys: K[]) => Pick<T, K>;\n"
+    "let cond: T extends (infer U)[] ? U : T extends Promise<infer V extends object> ? V : never;\n"
+    "function isString(x: unknown): x is string { return typeof x === \"string\"; }\n"
+    "let map = new Map<string, Array<number | undefined>>();\n"
+    "let value = f<number>(1) as unknown as string satisfies string;\n"
+    "let obj: { readonly a: string; b?: number; m<T>(x: T): T; new (x: number): Obj; (y: string): void; get z(): number };\n"
+    "let tup: [string, number?, ...boolean[]] = [\"a\"];\n"
+    "let ctor: abstract new (...args: any[]) => object;\n"
+    "let q: typeof import(\"./mod\").default<string>;\n"
+    "let nn = maybe!.value!;\n"
+    "let lit: -1 | 0x10 | 1n | \"s\" | `t` | true | null | undefined;\n"
+    "let u: | A | B & C;\n"
+    "const id = <T,>(x: T): T => x;\n"
+    "for (const x of <Array<number>>list) {}\n";
+
+std::string richSource(int copies) {
+  std::string source;
+  for (int i = 0; i < copies; ++i) source += kRichSource;
+  return source;
+}
+
+TEST(TypeScriptTypes, ARichSourceParsesCleanly) {
+  testing::ParsedCase parsed = testing::parseCase(richSource(1), kTypeScript);
+  EXPECT_EQ(parsed.error, ErrorCode::none);
+  EXPECT_EQ(parsed.diagnostics, "");
+  EXPECT_EQ(parsed.statements.find("Not supported"), std::string::npos);
+}
+
+// Cut short or missing a character anywhere, the source still gives a
+// result: diagnostics, never a failure, and the statements after a broken
+// type are still read.
+TEST(TypeScriptTypes, DamagedSourcesStillParse) {
+  const std::string& source = kRichSource;
+  for (size_t i = 0; i < source.size(); ++i) {
+    for (const std::string& damaged : {source.substr(0, i), source.substr(0, i) + source.substr(i + 1)}) {
+      testing::ParsedCase parsed = testing::parseCase(damaged, kTypeScript);
+      EXPECT_EQ(parsed.error, ErrorCode::none) << damaged;
+    }
+  }
+}
+
+TEST(TypeScriptTypes, OutOfMemoryAnywhereEndsTheParse) {
+  const std::string source = richSource(40);
+  testing::failAtEveryAllocation(
+      [&source](testing::TestAllocator& alloc) {
+        ParseOptions options;
+        options.language = static_cast<uint8_t>(Language::ts);
+        ParseResult result;
+        parseProgram(result, alloc.allocator(), source.data(), source.size(), options);
+        ErrorCode e = result.error;
+        if (e == ErrorCode::none) {
+          EXPECT_EQ(result.tree.diagnostics.length, 0u);
+          releaseTree(result.tree);
+        }
+        return e;
+      },
+      "rich TypeScript source");
 }
 
 }  // namespace

@@ -1,0 +1,38 @@
+// The TypeScript declaration parsers' functions that their files call across
+// one another (type aliases, interfaces and import aliases; namespaces,
+// modules and `global`; enums), and the numeric-name helpers of enums.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "zelk/parser/grammar.h"
+
+namespace zelk {
+
+/// The declared name at the current token as a binding_identifier: checked
+/// unless it is a plain identifier, then consumed whatever it is, except a
+/// closing token (`}`, `)`, `]`, `;`, end of file), which is reported and
+/// left where it is so the statements after it survive.
+NodeResult parseDeclarationName(Parser& p);
+
+/// At `namespace` (keyword 0) or `module` (keyword 1), through the body or
+/// the statement end; the declaration spans from `start`.
+NodeResult parseTsModuleDeclaration(Parser& p, bool declare, uint32_t start, uint8_t keyword);
+/// At `global`: the augmentation and its body.
+NodeResult parseTsGlobalDeclaration(Parser& p, bool declare, uint32_t start);
+/// At `{`: a ts_module_block through its `}`.
+NodeResult parseTsModuleBlock(Parser& p);
+
+/// At `enum`: the name and body as a ts_enum_declaration.
+NodeResult parseTsEnumForm(Parser& p, bool is_const, bool declare, uint32_t start);
+/// At `{`: the member list of an enum as a ts_enum_body.
+NodeResult parseTsEnumDeclaration(Parser& p);
+
+/// Whether `text` is exactly how JavaScript prints some finite number.
+bool isCanonicalNumericString(std::string_view text);
+/// The value of hexadecimal, octal or binary digits (`_` skipped), correctly
+/// rounded; 0 for a digit outside the radix.
+double radixDigitsToDouble(std::string_view digits, uint32_t radix);
+
+}  // namespace zelk

@@ -1,0 +1,88 @@
+// Namespaces (`namespace A.B {}`), module declarations (`module M {}`,
+// `declare module "m" {}` and the bodiless `declare module "m";`) and global
+// augmentations (`declare global {}`), with the statement body they share.
+// The ambient context of a `declare` form is kept by parseTsDeclaration.
+#include "zelk/parser/ts_declarations.h"
+
+namespace zelk {
+namespace {
+
+NodeResult fail(ErrorCode e) { return NodeResult::failure(e); }
+NodeResult absentOr(ErrorCode e) { return e != ErrorCode::none ? fail(e) : NodeResult::absent(); }
+
+}  // namespace
+
+NodeResult parseTsModuleBlock(Parser& p) {
+  if (!at(p, tok::left_brace)) {
+    return absentOr(reportExpectedHere(p, "Expected '{' to start the module body", "Write the module body in braces"));
+  }
+  const uint32_t open = current(p).start;
+  if (Stepped s = next(p); !s.ok()) return s.result();
+  ListResult statements = parseStatementList(p, stop_right_brace, list_ts_module_block);
+  if (statements.failed()) return fail(statements.error);
+  if (!at(p, tok::right_brace)) {
+    return absentOr(reportExpectedHere(p, "Expected '}' to close the module body",
+                                       "Check that every '{' in the module has a matching '}'"));
+  }
+  const uint32_t end = current(p).end;
+  if (Stepped s = next(p); !s.ok()) return s.result();
+  return emit(p, NodeDraft(NodeKind::ts_module_block).range(0, statements.range), Span{open, end});
+}
+
+NodeResult parseTsModuleDeclaration(Parser& p, bool declare, uint32_t start, uint8_t keyword) {
+  if (Stepped s = advancePastKeyword(p); !s.ok()) return s.result();
+  NodeResult name = NodeResult::absent();
+  if (keyword == 1 && at(p, tok::string_token)) {
+    name = parseStringLiteral(p);
+    if (!name.present()) return name;
+  } else {
+    NodeResult first = parseDeclarationName(p);
+    if (!first.present()) return first;
+    name = parseQualifiedNameRest(p, first.index());
+    if (!name.present()) return name;
+  }
+  NodeIndex body = node_none;
+  uint32_t end = spanAt(p, name.index()).end;
+  if (at(p, tok::left_brace)) {
+    NodeResult block = parseTsModuleBlock(p);
+    if (!block.present()) return block;
+    body = block.index();
+    end = p.previous_end;
+  } else {
+    if (kindAt(p, name.index()) != NodeKind::string_literal) {
+      std::string_view message =
+          keyword == 1 ? "A module declaration requires a body" : "A namespace declaration requires a body";
+      if (ErrorCode e = report(p, Span{start, end}, message, "Add a body after the name, such as '{}'");
+          e != ErrorCode::none) {
+        return fail(e);
+      }
+    }
+    if (NodeResult r = consumeStatementSemicolon(p, &end); !r.present()) return r;
+  }
+  return emit(p,
+              NodeDraft(NodeKind::ts_module_declaration)
+                  .word(0, name.index())
+                  .word(1, body)
+                  .byte(8, keyword)
+                  .byte(9, declare ? 1 : 0),
+              Span{start, end});
+}
+
+NodeResult parseTsGlobalDeclaration(Parser& p, bool declare, uint32_t start) {
+  // `global` is a keyword here: written with escapes it is reported as one.
+  if ((current(p).flags & has_escape) != 0) {
+    if (ErrorCode e = reportEscapedKeyword(p, spanOf(current(p))); e != ErrorCode::none) return fail(e);
+  }
+  NodeResult name = parseIdentifierName(p);
+  if (!name.present()) return name;
+  NodeResult body = parseTsModuleBlock(p);
+  if (!body.present()) return body;
+  return emit(p,
+              NodeDraft(NodeKind::ts_global_declaration)
+                  .word(0, name.index())
+                  .word(1, body.index())
+                  .byte(8, declare ? 1 : 0),
+              Span{start, p.previous_end});
+}
+
+}  // namespace zelk
