@@ -50,6 +50,9 @@ for (const size of sizes) {
   rows.push({ size, floor, lint });
 }
 
+// Wall times on a busy machine stretch with its load: say what it was.
+const load = os.loadavg()[0];
+console.log(`load average ${load.toFixed(1)} on ${os.cpus().length} cores`);
 const pad = (text, width) => String(text).padStart(width);
 console.log(`${pad('packages', 8)}  ${pad('I/O floor', 10)}  ${pad('belvik', 10)}  ${pad('ratio', 6)}`);
 for (const { size, floor, lint } of rows) {

@@ -4,12 +4,17 @@
 // filter what the listings of the second phase yield.
 #include "collect.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <memory>
 #include <system_error>
+#include <thread>
 
 #include "file_io.h"
 #include "paths.h"
@@ -27,8 +32,6 @@ std::string_view trim_trailing(std::string_view s, char c) {
   while (ends_with(s, c)) s.remove_suffix(1);
   return s;
 }
-
-std::string io_text(const std::error_code& ec) { return os_error_text(ec.value()); }
 
 // `text` less the root's text and one "/" at its start, when it has them.
 std::string strip_root(const std::string& text, const std::string& root_text) {
@@ -53,6 +56,64 @@ bool is_directory_at(const fs::path& path) {
   return fs::is_directory(path, ec);
 }
 
+// `dir` joined with a relative `name` as `dir / name` joins them: a "/"
+// between them unless `dir` is empty or already ends with one.
+std::string join_text(const std::string& dir, std::string_view name) {
+  std::string out;
+  out.reserve(dir.size() + 1 + name.size());
+  out = dir;
+  if (!out.empty() && !ends_with(out, '/')) out += '/';
+  out += name;
+  return out;
+}
+
+// The entries of one listing, in listing order, as the paths the listing
+// yields ("." and ".." left out), with what the listing says of their type.
+struct Listed {
+  std::string path;
+  unsigned char type;  // a DT_ value; DT_UNKNOWN when the file system does not say
+};
+
+struct Listing {
+  bool opened = false;
+  int error = 0;  // a failure while reading the listing
+  std::vector<Listed> entries;
+};
+
+Listing list_directory(const std::string& dir) {
+  Listing listing;
+  // opendir("") fails, as listing an empty path must.
+  DIR* stream = ::opendir(dir.c_str());
+  if (stream == nullptr) return listing;
+  listing.opened = true;
+  for (;;) {
+    errno = 0;
+    const dirent* entry = ::readdir(stream);
+    if (entry == nullptr) {
+      listing.error = errno;
+      break;
+    }
+    const std::string_view name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    listing.entries.push_back(Listed{join_text(dir, name), entry->d_type});
+  }
+  ::closedir(stream);
+  return listing;
+}
+
+// Whether a listed entry is itself a directory: a symbolic link is not,
+// even to one. 0, or the error's number when its type cannot be read.
+int is_listed_directory(const Listed& entry, bool& is_dir) {
+  if (entry.type != DT_UNKNOWN) {
+    is_dir = entry.type == DT_DIR;
+    return 0;
+  }
+  struct stat st;
+  if (::lstat(entry.path.c_str(), &st) != 0) return errno;
+  is_dir = S_ISDIR(st.st_mode);
+  return 0;
+}
+
 }  // namespace
 
 std::vector<std::string> positive_patterns(const std::vector<std::string>& patterns, const fs::path& root,
@@ -73,7 +134,7 @@ std::vector<std::string> positive_patterns(const std::vector<std::string>& patte
 
 std::optional<Fatal> expand_patterns(
     const fs::path& root, const std::vector<std::string>& patterns, std::vector<std::string>& unmatched,
-    const std::function<std::optional<Fatal>(const fs::path&)>& on_match) {
+    const std::function<std::optional<Fatal>(fs::path)>& on_match) {
   const std::string root_text = path_text(root);
   std::vector<std::string> exclusions;
   const std::vector<std::string> positive = positive_patterns(patterns, root, exclusions);
@@ -127,28 +188,24 @@ std::optional<Fatal> expand_patterns(
       dir = slash == std::string_view::npos ? root : root / std::string(prefix.substr(0, slash));
       name_prefix = std::string(slash == std::string_view::npos ? prefix : prefix.substr(slash + 1));
     }
-    std::error_code ec;
-    fs::directory_iterator it(dir, ec);
-    if (ec) {
+    // All entries are gathered before any is collected.
+    Listing listing = list_directory(dir.native());
+    if (!listing.opened) {
       unmatched.push_back(pattern);
       continue;
     }
-    std::vector<fs::directory_entry> gathered;
-    for (; it != fs::directory_iterator(); it.increment(ec)) {
-      if (ec) return Fatal{"Failed to collect packages", io_text(ec)};
-      gathered.push_back(*it);
-    }
-    if (ec) return Fatal{"Failed to collect packages", io_text(ec)};
-    for (const fs::directory_entry& entry : gathered) {
-      // The entry's own type: a symbolic link to a directory is not listed.
-      // The listing's own type when the file system reports it.
-      const bool is_dir = !entry.is_symlink(ec) && !ec && entry.is_directory(ec);
-      if (ec) return Fatal{"Failed to collect packages", io_text(ec)};
+    if (listing.error != 0) return Fatal{"Failed to collect packages", os_error_text(listing.error)};
+    const size_t name_start = dir.native().size() + (dir.empty() || ends_with(dir.native(), '/') ? 0 : 1);
+    for (Listed& entry : listing.entries) {
+      bool is_dir = false;
+      if (const int error = is_listed_directory(entry, is_dir); error != 0)
+        return Fatal{"Failed to collect packages", os_error_text(error)};
       if (!is_dir) continue;
-      if (!name_prefix.empty() && !path_text(entry.path().filename()).starts_with(name_prefix)) continue;
-      const std::string text = path_text(entry.path());
-      if (is_excluded(text, exclusions)) continue;
-      if (auto fatal = on_match(entry.path())) return fatal;
+      if (!name_prefix.empty() &&
+          !lossy_utf8(std::string_view(entry.path).substr(name_start)).starts_with(name_prefix))
+        continue;
+      if (!exclusions.empty() && is_excluded(lossy_utf8(entry.path), exclusions)) continue;
+      if (auto fatal = on_match(fs::path(std::move(entry.path)))) return fatal;
     }
   }
   return std::nullopt;
@@ -159,7 +216,7 @@ namespace {
 // The manifest's text when `dir`/package.json is a regular file that can be
 // read: one open, one fstat and the reads. Null for anything else; the
 // caller then finds out why and words it.
-std::optional<Result<std::string>> read_manifest_fast(const fs::path& manifest) {
+std::optional<Result<std::string>> read_manifest_fast(const std::string& manifest) {
   // Non-blocking, so that a FIFO of that name cannot hang the open.
   const int fd = ::open(manifest.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return std::nullopt;
@@ -190,16 +247,18 @@ std::optional<Result<std::string>> read_manifest_fast(const fs::path& manifest) 
 
 }  // namespace
 
-tl::expected<Package, LoadError> load_package(const fs::path& dir) {
+tl::expected<Package, LoadError> load_package(fs::path dir) {
   const auto failure = [](LoadError::Kind kind, std::string message) {
     return tl::unexpected<LoadError>(LoadError{kind, std::move(message)});
   };
-  const fs::path manifest = dir / "package.json";
-  std::optional<Result<std::string>> text = read_manifest_fast(manifest);
+  // An empty path is no directory, whatever the working directory holds.
+  std::optional<Result<std::string>> text;
+  if (!dir.empty()) text = read_manifest_fast(join_text(dir.native(), "package.json"));
   if (!text) {
     if (!is_directory_at(dir))
       return failure(LoadError::Kind::not_a_directory, "Path " + belvik::quoted(dir.native()) + " is not a directory");
     std::error_code ec;
+    const fs::path manifest = dir / "package.json";
     if (!fs::is_regular_file(manifest, ec))
       return failure(LoadError::Kind::manifest_missing, "`package.json` not found in " + belvik::quoted(dir.native()));
     text = read_text_file(manifest);
@@ -207,29 +266,96 @@ tl::expected<Package, LoadError> load_package(const fs::path& dir) {
   if (!*text) return failure(LoadError::Kind::unreadable, std::move(text->error().message));
   Result<PackageInner> inner = parse_package_json(**text);
   if (!inner)
-    return failure(LoadError::Kind::invalid,
-                   "Error while parsing " + belvik::quoted(manifest.native()) + ": " + inner.error().message);
-  return Package{dir, std::move(*inner)};
+    return failure(LoadError::Kind::invalid, "Error while parsing " +
+                                                 belvik::quoted(join_text(dir.native(), "package.json")) + ": " +
+                                                 inner.error().message);
+  return Package{std::move(dir), std::move(*inner)};
 }
+
+namespace {
+
+// Manifests are independent and reading them is most of a pass, so a large
+// workspace loads them on several threads. Below this many manifests per
+// thread, starting one costs more than it saves.
+constexpr size_t kManifestsPerThread = 500;
+constexpr size_t kChunk = 16;  // manifests a thread takes at a time
+
+// Loads the package of each directory not marked `skip` into `slots[i]`, or
+// its failure into `failures[i]`. Only the slots are written, each by one
+// thread, so the results keep the order of `dirs`.
+void load_all(const std::vector<fs::path>& dirs, const std::vector<bool>& skip, std::deque<Package>& slots,
+              size_t first_slot, std::vector<std::unique_ptr<LoadError>>& failures) {
+  std::atomic<size_t> next{0};
+  const auto work = [&] {
+    for (;;) {
+      const size_t begin = next.fetch_add(kChunk, std::memory_order_relaxed);
+      if (begin >= dirs.size()) return;
+      for (size_t i = begin; i < std::min(dirs.size(), begin + kChunk); ++i) {
+        if (skip[i]) continue;
+        auto package = load_package(dirs[i]);
+        if (package)
+          slots[first_slot + i] = std::move(*package);
+        else
+          failures[i] = std::make_unique<LoadError>(std::move(package.error()));
+      }
+    }
+  };
+  const size_t hardware = std::max(1u, std::thread::hardware_concurrency());
+  const size_t helpers = std::min(hardware, dirs.size() / kManifestsPerThread + 1) - 1;
+  std::vector<std::thread> threads;
+  for (size_t t = 0; t < helpers; ++t) {
+    // Without another thread the work is simply done on this one.
+    try {
+      threads.emplace_back(work);
+    } catch (const std::system_error&) {
+      break;
+    }
+  }
+  work();
+  for (std::thread& thread : threads) thread.join();
+}
+
+}  // namespace
 
 std::optional<Fatal> collect_packages(const fs::path& root, const std::vector<std::string>& patterns,
                                       bool from_yaml, Collected& collected) {
+  // The matched directories in order; expansion does not depend on what
+  // loading finds, so it runs first, and its own failure, if any, comes
+  // after every directory it matched.
   std::vector<std::string> unmatched;
-  auto fatal = expand_patterns(root, patterns, unmatched, [&](const fs::path& dir) -> std::optional<Fatal> {
-    if (is_hidden_directory(dir)) return std::nullopt;
-    // A directory holding a manifest is not empty, so only a directory
-    // without one is listed: an empty one is passed over in silence.
-    auto package = load_package(dir);
-    if (package) {
-      collected.packages.push_back(std::move(*package));
-    } else if (package.error().kind == LoadError::Kind::manifest_missing) {
-      if (!is_empty_directory(dir)) collected.issues.push_back(make_packages_without_package_json(path_text(dir)));
+  std::vector<fs::path> dirs;
+  std::vector<bool> hidden;
+  const std::optional<Fatal> expansion_fatal =
+      expand_patterns(root, patterns, unmatched, [&](fs::path dir) -> std::optional<Fatal> {
+        hidden.push_back(is_hidden_directory(dir));
+        dirs.push_back(std::move(dir));
+        return std::nullopt;
+      });
+
+  std::deque<Package>& packages = collected.packages;
+  const size_t first = packages.size();
+  packages.resize(first + dirs.size());
+  std::vector<std::unique_ptr<LoadError>> failures(dirs.size());
+  load_all(dirs, hidden, packages, first, failures);
+
+  // Then each directory in order, as if it had been loaded when matched.
+  size_t kept = first;
+  for (size_t i = 0; i < dirs.size(); ++i) {
+    if (hidden[i]) continue;
+    if (failures[i] == nullptr) {
+      if (kept != first + i) packages[kept] = std::move(packages[first + i]);
+      ++kept;
+    } else if (failures[i]->kind == LoadError::Kind::manifest_missing) {
+      // A directory holding a manifest is not empty, so only a directory
+      // without one is listed: an empty one is passed over in silence.
+      if (!is_empty_directory(dirs[i])) collected.issues.push_back(make_packages_without_package_json(path_text(dirs[i])));
     } else {
-      return Fatal{"Failed to collect package", std::move(package.error().message)};
+      packages.resize(kept);
+      return Fatal{"Failed to collect package", std::move(failures[i]->message)};
     }
-    return std::nullopt;
-  });
-  if (fatal) return fatal;
+  }
+  packages.resize(kept);
+  if (expansion_fatal) return expansion_fatal;
   if (!unmatched.empty()) collected.issues.push_back(make_non_existant_packages(patterns, std::move(unmatched), from_yaml));
   return std::nullopt;
 }

@@ -24,7 +24,7 @@ struct LoadError {
 
 /// Loads the package of `dir`: its package.json, read into the manifest
 /// model.
-tl::expected<Package, LoadError> load_package(const std::filesystem::path& dir);
+tl::expected<Package, LoadError> load_package(std::filesystem::path dir);
 
 /// A failure that ends the pass: the fatal block's context and detail.
 struct Fatal {
@@ -46,7 +46,7 @@ std::vector<std::string> positive_patterns(const std::vector<std::string>& patte
 std::optional<Fatal> expand_patterns(
     const std::filesystem::path& root, const std::vector<std::string>& patterns,
     std::vector<std::string>& unmatched,
-    const std::function<std::optional<Fatal>(const std::filesystem::path&)>& on_match);
+    const std::function<std::optional<Fatal>(std::filesystem::path)>& on_match);
 
 /// The packages of the workspace and the issues raised while collecting them.
 struct Collected {

@@ -4,9 +4,12 @@
 // which one it uses.
 #include "json_reader.h"
 
+#include <bit>
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <unordered_map>
 #include <vector>
 
@@ -108,26 +111,64 @@ ReadStatus JsonReader::parse_ident(std::string_view rest) {
 
 // Strings -------------------------------------------------------------------
 
-ReadResult<std::string> JsonReader::parse_str() {
-  std::string out;
-  size_t start = index_;
-  for (;;) {
-    while (index_ < text_.size()) {
-      unsigned char c = static_cast<unsigned char>(text_[index_]);
-      if (c == '"' || c == '\\' || c < 0x20) break;
-      ++index_;
+void JsonReader::skip_plain_string_bytes() {
+  // Eight bytes at a time (the usual zero-byte and less-than tests on a
+  // little-endian word): the lowest flagged byte is the first '"', '\\' or
+  // byte below 0x20, since a false flag only ever follows a true one.
+  constexpr uint64_t kOnes = 0x0101010101010101ull;
+  constexpr uint64_t kHigh = 0x8080808080808080ull;
+  static_assert(std::endian::native == std::endian::little);
+  const char* data = text_.data();
+  while (text_.size() - index_ >= 8) {
+    uint64_t word;
+    std::memcpy(&word, data + index_, 8);
+    const uint64_t quote = word ^ (kOnes * '"');
+    const uint64_t backslash = word ^ (kOnes * '\\');
+    const uint64_t special =
+        (((quote - kOnes) & ~quote) | ((backslash - kOnes) & ~backslash) | ((word - kOnes * 0x20) & ~word)) & kHigh;
+    if (special != 0) {
+      index_ += static_cast<size_t>(std::countr_zero(special)) / 8;
+      return;
     }
+    index_ += 8;
+  }
+  while (index_ < text_.size()) {
+    unsigned char c = static_cast<unsigned char>(data[index_]);
+    if (c == '"' || c == '\\' || c < 0x20) break;
+    ++index_;
+  }
+}
+
+ReadResult<std::string> JsonReader::parse_str() {
+  std::string scratch;
+  auto text = parse_str_view(scratch);
+  if (!text) return raise(text.error());
+  if (text->data() == scratch.data()) return scratch;
+  return std::string(*text);
+}
+
+ReadResult<std::string_view> JsonReader::parse_str_view(std::string& scratch) {
+  size_t start = index_;
+  skip_plain_string_bytes();
+  // The common case: no escape, so the string is a piece of the text.
+  if (index_ < text_.size() && text_[index_] == '"') {
+    ++index_;
+    return text_.substr(start, index_ - 1 - start);
+  }
+  scratch.clear();
+  for (;;) {
+    skip_plain_string_bytes();
     if (index_ == text_.size()) return raise(error("EOF while parsing a string"));
     unsigned char c = static_cast<unsigned char>(text_[index_]);
     if (c == '"') {
-      out.append(text_.substr(start, index_ - start));
+      scratch.append(text_.substr(start, index_ - start));
       ++index_;
-      return out;
+      return std::string_view(scratch);
     }
     if (c == '\\') {
-      out.append(text_.substr(start, index_ - start));
+      scratch.append(text_.substr(start, index_ - start));
       ++index_;
-      if (auto s = parse_escape(out); !s) return raise(s.error());
+      if (auto s = parse_escape(scratch); !s) return raise(s.error());
       start = index_;
       continue;
     }
@@ -197,11 +238,7 @@ ReadStatus JsonReader::parse_unicode_escape(std::string& out) {
 
 ReadStatus JsonReader::ignore_str() {
   for (;;) {
-    while (index_ < text_.size()) {
-      unsigned char c = static_cast<unsigned char>(text_[index_]);
-      if (c == '"' || c == '\\' || c < 0x20) break;
-      ++index_;
-    }
+    skip_plain_string_bytes();
     if (index_ == text_.size()) return raise(error("EOF while parsing a string"));
     unsigned char c = static_cast<unsigned char>(text_[index_]);
     if (c == '"') {

@@ -65,6 +65,9 @@ class JsonReader {
   ReadStatus parse_ident(std::string_view rest);
   /// Reads a string whose opening quote was consumed.
   ReadResult<std::string> parse_str();
+  /// The same without a copy: the result views the text itself when the
+  /// string holds no escape, else `scratch`, which then holds it decoded.
+  ReadResult<std::string_view> parse_str_view(std::string& scratch);
   /// Reads a number; for a negative one the '-' was consumed.
   ReadResult<JsonNumber> parse_number(bool positive);
 
@@ -93,6 +96,9 @@ class JsonReader {
   ReadStatus end();
 
  private:
+  /// Moves past the bytes that need no attention inside a string: all but
+  /// '"', '\\' and control characters.
+  void skip_plain_string_bytes();
   ReadStatus parse_escape(std::string& out);
   ReadStatus parse_unicode_escape(std::string& out);
   ReadResult<unsigned> decode_hex_escape();

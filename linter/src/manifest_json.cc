@@ -4,6 +4,8 @@
 // skipped whole. The two either-or fields (workspaces,
 // devEngines.packageManager) are read once into a neutral tree and each form
 // is tried on it in turn.
+#include <cstdint>
+#include <iterator>
 #include <span>
 #include <unordered_map>
 
@@ -42,6 +44,8 @@ constexpr Shape kDevEnginesShape{"struct DevEngines", "struct DevEngines with 1 
 constexpr std::string_view kConfigKeys[] = {"fix",           "select",           "noInstall",   "failOnWarnings",
                                             "ignoreDependency", "ignorePackage", "ignoreRule"};
 constexpr Shape kConfigShape{"struct Config", "struct Config with 7 elements", kConfigKeys, true};
+// read_struct keeps the keys it has seen as bits of a 32-bit word.
+static_assert(std::size(kPackageKeys) <= 32 && std::size(kConfigKeys) <= 32);
 
 ReadError message(std::string text) { return ReadError{std::move(text)}; }
 
@@ -118,12 +122,20 @@ ReadResult<std::vector<std::string>> read_string_seq(JsonReader& r) {
   return items;
 }
 
+// Up to this many names a repeated one is found by scanning the names read
+// so far; past it, by an index of them.
+constexpr size_t kScannedNames = 32;
+
 ReadResult<DependencyMap> read_dependency_map(JsonReader& r) {
   auto peek = r.parse_whitespace();
   if (!peek) return raise(r.peek_error("EOF while parsing a value"));
   if (*peek != '{') return raise(r.peek_invalid_type("a map"));
-  DependencyMap map;
+  // Entries gather in a buffer kept from one map to the next, so that the
+  // map itself is allocated once, at its final size.
+  static thread_local DependencyMap gathered;
+  gathered.clear();
   std::unordered_map<std::string, size_t> positions;
+  std::string scratch;
   ReadStatus s = read_container(r, false, [&]() -> ReadStatus {
     bool first = true;
     for (;;) {
@@ -131,22 +143,32 @@ ReadResult<DependencyMap> read_dependency_map(JsonReader& r) {
       if (!more) return raise(more.error());
       if (!*more) return {};
       r.eat();
-      auto key = r.parse_str();
+      auto key = r.parse_str_view(scratch);
       if (!key) return raise(key.error());
+      // A repeated name keeps its first position and takes the last value.
+      size_t at = gathered.size();
+      if (gathered.size() <= kScannedNames) {
+        for (size_t i = 0; i < gathered.size(); ++i) {
+          if (gathered[i].name == *key) {
+            at = i;
+            break;
+          }
+        }
+      } else {
+        if (positions.empty()) {
+          for (size_t i = 0; i < gathered.size(); ++i) positions.try_emplace(gathered[i].name, i);
+        }
+        at = positions.try_emplace(std::string(*key), gathered.size()).first->second;
+      }
+      if (at == gathered.size()) gathered.push_back(DependencyEntry{std::string(*key), {}});
       if (auto colon = r.parse_object_colon(); !colon) return colon;
       auto value = read_string(r);
       if (!value) return raise(value.error());
-      // A repeated name keeps its first position and takes the last value.
-      auto [at, added] = positions.try_emplace(*key, map.size());
-      if (added) {
-        map.push_back(DependencyEntry{std::move(*key), std::move(*value)});
-      } else {
-        map[at->second].version = std::move(*value);
-      }
+      gathered[at].version = std::move(*value);
     }
   });
   if (!s) return raise(s.error());
-  return map;
+  return DependencyMap(std::make_move_iterator(gathered.begin()), std::make_move_iterator(gathered.end()));
 }
 
 // A struct from an object (keys matched exactly, unknown keys skipped, a
@@ -175,14 +197,15 @@ ReadResult<Record> read_struct(JsonReader& r, const Shape& shape, ReadField&& re
   }
   if (*peek != '{') return raise(r.peek_invalid_type(shape.expected));
   ReadStatus s = read_container(r, false, [&]() -> ReadStatus {
-    std::vector<bool> seen(shape.keys.size());
+    uint32_t seen = 0;  // one bit per key of the shape
+    std::string scratch;
     bool first = true;
     for (;;) {
       auto more = r.has_next_key(first);
       if (!more) return raise(more.error());
       if (!*more) return {};
       r.eat();
-      auto key = r.parse_str();
+      auto key = r.parse_str_view(scratch);
       if (!key) return raise(key.error());
       size_t index = kNoField;
       for (size_t i = 0; i < shape.keys.size(); ++i) {
@@ -193,8 +216,9 @@ ReadResult<Record> read_struct(JsonReader& r, const Shape& shape, ReadField&& re
         if (auto skipped = r.ignore_value(); !skipped) return skipped;
         continue;
       }
-      if (seen[index]) return raise(message("duplicate field `" + *key + "`"));
-      seen[index] = true;
+      const uint32_t bit = uint32_t{1} << index;
+      if ((seen & bit) != 0) return raise(message("duplicate field `" + std::string(*key) + "`"));
+      seen |= bit;
       if (auto colon = r.parse_object_colon(); !colon) return colon;
       if (auto f = read_field(r, record, index); !f) return f;
     }

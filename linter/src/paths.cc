@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "utf8.h"
+
 namespace belvik {
 namespace {
 
@@ -45,6 +47,7 @@ size_t sequence_length(std::string_view s, bool& valid) {
 }  // namespace
 
 std::string lossy_utf8(std::string_view text) {
+  if (is_valid_utf8(text)) return std::string(text);
   std::string out;
   out.reserve(text.size());
   for (size_t i = 0; i < text.size();) {

@@ -57,8 +57,16 @@ std::string format_report(const IssueMap& issues) {
   for (const auto& [key, list] : issues.entries()) {
     out += '\n' + count_noun(list.size(), "issue") + " found in " + bold(key.display()) + ":\n";
     for (const auto& issue : list) {
-      out += "\n " + level_label(issue->level()) + ' ' + bold(issue->why()) + ' ' + grey(issue->name()) +
-             '\n' + issue->message() + '\n';
+      // Piece by piece: a message can be long, and is copied only once.
+      out += "\n ";
+      out += level_label(issue->level());
+      out += ' ';
+      out += bold(issue->why());
+      out += ' ';
+      out += grey(issue->name());
+      out += '\n';
+      out += issue->message();
+      out += '\n';
     }
   }
   return out;

@@ -2,6 +2,8 @@
 // surrogates, nothing above U+10FFFF).
 #include "utf8.h"
 
+#include <cstring>
+
 namespace belvik {
 
 Utf8Char decode_utf8(std::string_view text, size_t pos) {
@@ -30,6 +32,12 @@ Utf8Char decode_utf8(std::string_view text, size_t pos) {
 bool is_valid_utf8(std::string_view text) {
   size_t i = 0;
   while (i < text.size()) {
+    // Manifests are mostly ASCII: eight such bytes are passed at once.
+    uint64_t word;
+    if (text.size() - i >= 8 && (std::memcpy(&word, text.data() + i, 8), (word & 0x8080808080808080ull) == 0)) {
+      i += 8;
+      continue;
+    }
     if (static_cast<unsigned char>(text[i]) < 0x80) {
       ++i;
       continue;

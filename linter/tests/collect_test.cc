@@ -97,6 +97,107 @@ TEST_F(CollectTest, SkippedDirectories) {
   EXPECT_FALSE(is_empty_directory(root_ / "missing"));  // cannot be listed: loaded, then reported
 }
 
+// The manifest is looked for beside the directory's own path text; the
+// empty path names no directory, even where the working directory holds a
+// manifest.
+TEST_F(CollectTest, LoadPackageMessages) {
+  std::ofstream(root_ / "packages/lib/package.json") << R"({"name": "lib"})";
+  std::ofstream(root_ / "packages/app-web/package.json") << "{\n  \"name\": 1\n}";
+  std::ofstream(root_ / "package.json") << "{}";
+  struct Case {
+    std::string dir;
+    LoadError::Kind kind;
+    std::string message;  // empty: loads
+  } cases[] = {
+      {"packages/lib", {}, ""},
+      {"packages/lib/", {}, ""},
+      {"packages/app-web", LoadError::Kind::invalid,
+       "Error while parsing \"packages/app-web/package.json\": invalid type: integer `1`, expected a string at line 2 "
+       "column 11"},
+      {"packages/app-api", LoadError::Kind::manifest_missing, "`package.json` not found in \"packages/app-api\""},
+      {"packages/file", LoadError::Kind::not_a_directory, "Path \"packages/file\" is not a directory"},
+      {"", LoadError::Kind::not_a_directory, "Path \"\" is not a directory"},
+  };
+  const fs::path previous = fs::current_path();
+  fs::current_path(root_);
+  for (const Case& c : cases) {
+    auto package = load_package(c.dir);
+    if (c.message.empty()) {
+      ASSERT_TRUE(package) << c.dir << ": " << package.error().message;
+      EXPECT_EQ(package->path.native(), c.dir);
+      EXPECT_EQ(package->inner.name, "lib");
+    } else {
+      ASSERT_FALSE(package) << c.dir;
+      EXPECT_EQ(package.error().kind, c.kind) << c.dir;
+      EXPECT_EQ(package.error().message, c.message) << c.dir;
+    }
+  }
+  fs::current_path(previous);
+}
+
+// A workspace large enough to be loaded on several threads comes out as if
+// each directory had been loaded when matched: packages in listing order,
+// directories without a manifest reported in that order, hidden and empty
+// ones skipped, and the first invalid manifest in listing order ending the
+// pass.
+TEST_F(CollectTest, LargeWorkspacesKeepTheOrderOfTheListing) {
+  const fs::path big = root_ / "big";
+  for (int i = 0; i < 600; ++i) {
+    const std::string name = "p" + std::to_string(i);
+    fs::create_directories(big / "packages" / name);
+    if (i % 97 == 5) {
+      std::ofstream(big / "packages" / name / "README") << "x";  // no manifest
+    } else if (i % 101 != 7) {  // otherwise empty
+      std::ofstream(big / "packages" / name / "package.json") << "{\"name\": \"" << name << "\"}";
+    }
+  }
+  fs::create_directories(big / "packages/.hidden");
+  std::ofstream(big / "packages/.hidden/package.json") << "not json";
+
+  // The order in which the directories are matched.
+  std::vector<std::string> order;
+  std::vector<std::string> unmatched;
+  expand_patterns(big, {"packages/*"}, unmatched, [&](const fs::path& dir) -> std::optional<Fatal> {
+    order.push_back(dir.filename().native());
+    return std::nullopt;
+  });
+  std::vector<std::string> expected_names, expected_missing;
+  for (const std::string& name : order) {
+    if (name == ".hidden") continue;
+    const int i = std::stoi(name.substr(1));
+    if (i % 97 == 5)
+      expected_missing.push_back("big/packages/" + name);
+    else if (i % 101 != 7)
+      expected_names.push_back(name);
+  }
+
+  const fs::path previous = fs::current_path();
+  fs::current_path(root_);
+  Collected collected;
+  auto fatal = collect_packages("big", {"packages/*"}, false, collected);
+  EXPECT_FALSE(fatal.has_value()) << fatal->detail;
+  std::vector<std::string> names;
+  for (const Package& package : collected.packages) names.push_back(package.inner.name.value_or("?"));
+  EXPECT_EQ(names, expected_names);
+  ASSERT_EQ(collected.issues.size(), expected_missing.size());
+  for (size_t i = 0; i < expected_missing.size(); ++i)
+    EXPECT_EQ(collected.issues[i]->message(), "   " + expected_missing[i] + "/package.json doesn't exist.");
+
+  // Two invalid manifests: the one matched first is reported.
+  std::ofstream(big / "packages/p300/package.json") << "{";
+  std::ofstream(big / "packages/p40/package.json") << "[";
+  const auto first = std::find_if(order.begin(), order.end(), [](const std::string& n) { return n == "p300" || n == "p40"; });
+  ASSERT_NE(first, order.end());
+  Collected failed;
+  fatal = collect_packages("big", {"packages/*"}, false, failed);
+  fs::current_path(previous);
+  ASSERT_TRUE(fatal.has_value());
+  EXPECT_EQ(fatal->context, "Failed to collect package");
+  EXPECT_EQ(fatal->detail, "Error while parsing \"big/packages/" + *first + "/package.json\": " +
+                               (*first == "p300" ? "EOF while parsing an object" : "EOF while parsing a list") +
+                               " at line 1 column 1");
+}
+
 TEST(PositivePatterns, NegatedPatternsBecomeExclusions) {
   std::vector<std::string> exclusions;
   const auto positive = positive_patterns({"a/*", "!!b/*", "!c/", "!d//**", "e"}, ".", exclusions);

@@ -121,6 +121,48 @@ TEST(JsonReader, LargeObjectsReadInLinearTime) {
   EXPECT_TRUE(v->as_object().members()[0].value.as_bool());
 }
 
+// Strings are scanned eight bytes at a time: the byte that stops the scan
+// (a quote, a backslash, a control character, the end of the text) must be
+// found wherever it stands within a word.
+TEST(JsonReader, StringsAtEveryOffsetOfAWord) {
+  for (size_t before = 0; before < 20; ++before) {
+    const std::string head(before, 'x');
+    const std::string tail = "yz0123456789";
+    struct Case {
+      std::string text;
+      std::string value;    // empty when reading fails
+      std::string message;  // the failure's message
+    };
+    const Case cases[] = {
+        {"\"" + head + "\"", head, ""},
+        {"\"" + head + "\\n" + tail + "\"", head + "\n" + tail, ""},
+        {"\"" + head + "\\u00e9\\\"" + tail + "\"", head + "\u00e9\"" + tail, ""},
+        {"\"" + head + "\u00e9" + tail + "\"", head + "\u00e9" + tail, ""},
+        {"\"" + head + "\x7f\"", head + "\x7f", ""},
+        {"\"" + head + "\x1f" + tail + "\"", "",
+         "control character (\\u0000-\\u001F) found while parsing a string at line 1 column " +
+             std::to_string(before + 2)},
+        {"\"" + head + "\\t" + head + "\t\"", "",
+         "control character (\\u0000-\\u001F) found while parsing a string at line 1 column " +
+             std::to_string(2 * before + 4)},
+        {"\"" + head, "", "EOF while parsing a string at line 1 column " + std::to_string(before + 1)},
+        {"[\"" + head + "\", \"" + tail + "\"]", "", ""},
+    };
+    for (const Case& c : cases) {
+      auto v = parse_json(c.text);
+      if (c.message.empty()) {
+        ASSERT_TRUE(v) << c.text << ": " << v.error().message;
+        if (v->is_string()) {
+          EXPECT_EQ(v->as_string(), c.value) << c.text;
+        }
+      } else {
+        ASSERT_FALSE(v) << c.text;
+        EXPECT_EQ(v.error().message, c.message) << c.text;
+      }
+    }
+  }
+}
+
 std::string keys(const JsonObject& o) {
   std::string out;
   for (const JsonMember& m : o) out += m.key;

@@ -123,6 +123,44 @@ TEST(ParsePackageJson, Values) {
   }
 }
 
+// Past a few dozen names a repeated one is found through an index rather
+// than by scanning: both ways keep the first position and the last value.
+TEST(ParsePackageJson, LongDependencyMapsWithRepeatedNames) {
+  for (int count : {1, 31, 32, 33, 34, 200}) {
+    std::string text = "{\"dependencies\": {";
+    DependencyMap expected;
+    for (int i = 0; i < count; ++i) {
+      const std::string name = "dependency-with-a-long-name-" + std::to_string(i);
+      text += (i ? ", \"" : "\"") + name + "\": \"1." + std::to_string(i) + "\"";
+      expected.push_back({name, "1." + std::to_string(i)});
+    }
+    // Repeat the first, the last and a middle one, and the first again.
+    for (int i : {0, count - 1, count / 2, 0}) {
+      const std::string version = "2." + std::to_string(i) + "." + std::to_string(text.size());
+      text += ", \"dependency-with-a-long-name-" + std::to_string(i) + "\": \"" + version + "\"";
+      expected[static_cast<size_t>(i)].version = version;
+    }
+    text += "}}";
+    auto p = parse_package_json(text);
+    ASSERT_TRUE(p) << count << ": " << p.error().message;
+    ASSERT_TRUE(p->dependencies) << count;
+    EXPECT_EQ(*p->dependencies, expected) << count;
+  }
+}
+
+// Names and versions with escapes are decoded; reading one map after
+// another starts each afresh.
+TEST(ParsePackageJson, EscapedNamesAndSeveralMaps) {
+  auto p = parse_package_json(
+      R"({"dependencies": {"a\"b": "^1", "\u0063": "\u00e9"}, "devDependencies": {"c": "2"}, "dependencies": {}})");
+  ASSERT_FALSE(p);
+  EXPECT_EQ(p.error().message, "duplicate field `dependencies` at line 1 column 98");
+  p = parse_package_json(R"({"dependencies": {"a\"b": "^1", "\u0063": "\u00e9", "c": "3"}, "devDependencies": {"c": "2"}})");
+  ASSERT_TRUE(p) << p.error().message;
+  EXPECT_EQ(*p->dependencies, (DependencyMap{{"a\"b", "^1"}, {"c", "3"}}));
+  EXPECT_EQ(*p->dev_dependencies, (DependencyMap{{"c", "2"}}));
+}
+
 TEST(DependencyKind, NamesAndFields) {
   PackageInner p;
   p.dev_dependencies = DependencyMap{{"a", "1"}};

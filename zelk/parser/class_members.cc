@@ -480,8 +480,6 @@ NodeResult completeIndexSignature(Parser& p, const ClassMemberHead& h) {
 }  // namespace
 
 NodeResult parseClassMember(Parser& p) {
-  NestingGuard guard(p);
-  if (!guard.entered()) return NodeResult::failure(ErrorCode::nesting_too_deep);
   ClassMemberHead h;
   h.start = current(p).start;
   if (at(p, tok::at)) {

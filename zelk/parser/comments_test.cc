@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "zelk/parser/driver.h"
+#include "zelk/testing/failure_injection.h"
 #include "zelk/tree/node_layout.h"
 
 namespace zelk {
@@ -126,6 +127,32 @@ TEST(CommentAttachment, DeepNestingGrowsTheStacks) {
   source += "/* c */ x";
   for (int i = 0; i < 200; ++i) source += ", 1]";
   EXPECT_EQ(attachments(source), "/* c */ leading same_line -> identifier_reference@208-209");
+}
+
+TEST(CommentAttachment, OutOfMemoryAtEveryStep) {
+  // Module items, classes, built messages and many attached comments, so
+  // that lists, the store and both work stacks all have to grow.
+  std::string source;
+  for (int i = 0; i < 60; ++i) {
+    source += "import a" + std::to_string(i) + ", { b as c" + std::to_string(i) +
+              " } from \"m\" with { type: json }; // i\n"
+              "export { default };\n/* c */ class K" + std::to_string(i) +
+              " { /* m */ static {} #x = 1; get y() {} [k] = 2 }\n";
+  }
+  testing::failAtEveryAllocation(
+      [&](testing::TestAllocator& alloc) {
+        ParseOptions options;
+        options.source_type = static_cast<uint8_t>(SourceType::module);
+        options.comment_mode = static_cast<uint8_t>(CommentMode::attach);
+        ParseResult result;
+        parseProgram(result, alloc.allocator(), source.data(), source.size(), options);
+        if (result.error == ErrorCode::none) {
+          EXPECT_EQ(result.tree.comment_count, 180u);
+          releaseTree(result.tree);
+        }
+        return result.error;
+      },
+      "attachComments");
 }
 
 }  // namespace

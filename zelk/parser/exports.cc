@@ -37,6 +37,26 @@ uint8_t declarationTypeOnly(const Parser& p, NodeIndex declaration) {
   }
 }
 
+/// A TypeScript declaration after `export`: one of its contextual words, or
+/// `const enum`.
+bool startsTsDeclaration(Parser& p) {
+  switch (currentKind(p)) {
+    case tok::kw_const:
+      return peekKind(p) == tok::kw_enum;
+    case tok::kw_enum:
+    case tok::kw_interface:
+    case tok::kw_namespace:
+    case tok::kw_module:
+    case tok::kw_global:
+    case tok::kw_declare:
+    case tok::kw_type:
+    case tok::kw_abstract:
+      return isTsDeclarationStart(p);
+    default:
+      return false;
+  }
+}
+
 NodeResult emitExportNamed(Parser& p, NodeIndex declaration, ExtraRange specifiers, NodeIndex source,
                            ExtraRange attributes, uint8_t type_only, Span span) {
   return emit(p,
@@ -52,7 +72,7 @@ NodeResult emitExportNamed(Parser& p, NodeIndex declaration, ExtraRange specifie
 NodeResult parseExportDeclaration(Parser& p, uint32_t start) {
   NodeResult declaration = NodeResult::absent();
   uint8_t type_only = 0;
-  if (isTypeScript(p) && isTsDeclarationStart(p)) {
+  if (isTypeScript(p) && startsTsDeclaration(p)) {
     declaration = parseTsDeclaration(p);
     if (declaration.present()) type_only = declarationTypeOnly(p, declaration.index());
   } else {

@@ -404,5 +404,81 @@ TEST(TsDeclarations, ModuleItemsInsideModuleBlocksOfAScript) {
       kTs);
 }
 
+TEST(TsDeclarations, Interfaces) {
+  const std::string empty_body = " (ts_interface_body [])";
+  auto ref = [](const std::string& n) { return "(ts_type_reference " + n + " _)"; };
+  expectParseCases(
+      {
+          {"interface I {}", "(ts_interface_declaration " + bind("I") + " _ []" + empty_body + ")", ""},
+          {"interface I<T> extends A, B.C<T>, D {}",
+           "(ts_interface_declaration " + bind("I") + " (ts_type_parameter_list [(ts_type_parameter " + bind("T") +
+               " _ _)]) [(ts_interface_heritage A _) (ts_interface_heritage (member_expression B " + idName("C") +
+               ") (ts_type_argument_list [" + ref("T") + "])) (ts_interface_heritage D _)]" + empty_body + ")",
+           ""},
+          // Type arguments of a heritage name may follow a line break.
+          {"interface I extends A\n<T> {}",
+           "(ts_interface_declaration " + bind("I") + " _ [(ts_interface_heritage A (ts_type_argument_list [" +
+               ref("T") + "]))]" + empty_body + ")",
+           ""},
+          {"interface I extends this.X {}",
+           "(ts_interface_declaration " + bind("I") + " _ [(ts_interface_heritage (member_expression (this_expression) " +
+               idName("X") + ") _)]" + empty_body + ")",
+           ""},
+          {"declare interface I {}", "(ts_interface_declaration " + bind("I") + " _ []" + empty_body + " declare)", ""},
+          {"interface I { a: string; b?(): void }",
+           "(ts_interface_declaration " + bind("I") + " _ [] (ts_interface_body [(ts_property_signature " +
+               idName("a") + " (ts_type_annotation (ts_string_keyword))) (ts_method_signature " + idName("b") +
+               " _ (formal_parameters [] _ kind=3) (ts_type_annotation (ts_void_keyword)) optional)]))",
+           ""},
+          {"interface I", "",
+           "Expected '{' to start the interface body, but found end of file [Write an interface body as '{ name: "
+           "Type; }'] @11-11"},
+          // A failed type argument list leaves the heritage without arguments.
+          {"interface I extends A< {}", "",
+           "Expected '>' to close the type argument list, but found end of file [Check that every '<' in the type has "
+           "a matching '>'] @25-25 | Expected '{' to start the interface body, but found end of file [Write an "
+           "interface body as '{ name: Type; }'] @25-25"},
+      },
+      kTs);
+  expectParseCases({{"export default interface I {}",
+                     "(export_default_declaration (ts_interface_declaration " + bind("I") + " _ []" + empty_body + "))",
+                     ""}},
+                   kTsModule);
+  EXPECT_EQ(lastSpanOf("export default interface I {}", NodeKind::ts_interface_declaration).start, 15u);
+  Span body = lastSpanOf("interface I { a: 1 }", NodeKind::ts_interface_body);
+  EXPECT_EQ(body.start, 12u);
+  EXPECT_EQ(body.end, 20u);
+  Span heritage = lastSpanOf("interface I extends B.C<T> {}", NodeKind::ts_interface_heritage);
+  EXPECT_EQ(heritage.start, 20u);
+  EXPECT_EQ(heritage.end, 26u);
+}
+
+TEST(TsDeclarations, TypeAliasValues) {
+  auto alias = [](const std::string& value) { return "(ts_type_alias_declaration " + bind("T") + " _ " + value + ")"; };
+  const std::string intrinsic = "(ts_type_reference intrinsic _)";
+  expectParseCases(
+      {
+          {"type T<U> = U;",
+           "(ts_type_alias_declaration " + bind("T") + " (ts_type_parameter_list [(ts_type_parameter " + bind("U") +
+               " _ _)]) (ts_type_reference U _))",
+           ""},
+          {"type T = A B", "", "Expected ';' after the statement, but found 'B' [Add ';' or a line break before it] @11-12"},
+          // After `intrinsic`, these tokens make it an ordinary type name.
+          {"type T = intrinsic.X", alias("(ts_type_reference (ts_qualified_name intrinsic " + idName("X") + ") _)"), ""},
+          {"type T = intrinsic[]", alias("(ts_array_type " + intrinsic + ")"), ""},
+          {"type T = intrinsic | A", alias("(ts_union_type [" + intrinsic + " (ts_type_reference A _)])"), ""},
+          {"type T = intrinsic<A>", alias("(ts_type_reference intrinsic (ts_type_argument_list [(ts_type_reference A _)]))"),
+           ""},
+          {"type T = intrinsic extends A ? B : C",
+           alias("(ts_conditional_type " + intrinsic + " (ts_type_reference A _) (ts_type_reference B _) "
+                 "(ts_type_reference C _))"),
+           ""},
+          {"type T = \\u0069ntrinsic", alias(intrinsic), ""},
+      },
+      kTs);
+  EXPECT_EQ(lastSpanOf("type T<U> = U;", NodeKind::ts_type_alias_declaration).end, 14u);
+  EXPECT_EQ(lastSpanOf("type T<U> = U", NodeKind::ts_type_alias_declaration).end, 13u);
+}
+
 }  // namespace
 }  // namespace zelk

@@ -217,6 +217,11 @@ TEST(TypeScriptExpressions, TypeArgumentsAssertionsAndNonNull) {
       {"a!!", "(expression_statement (ts_non_null_expression (ts_non_null_expression a)))", ""},
       {"x as T ? a : b", "(expression_statement (conditional_expression (ts_as_expression x (ts_type_reference T _)) a b))", ""},
       {"x satisfies T", "(expression_statement (ts_satisfies_expression x (ts_type_reference T _)))", ""},
+      // A list that ends inside a longer token splits it; the rest is scanned afresh.
+      {"let x: A<B>= y", "(variable_declaration [(variable_declarator (binding_identifier 'x' [] (ts_type_annotation (ts_type_reference A (ts_type_argument_list [(ts_type_reference B _)])))) y)] kind=1)", ""},
+      {"type F<T>= T", "(ts_type_alias_declaration (binding_identifier 'F' [] _) (ts_type_parameter_list [(ts_type_parameter (binding_identifier 'T' [] _) _ _)]) (ts_type_reference T _))", ""},
+      {"let x: A<B<C>>= y", "(variable_declaration [(variable_declarator (binding_identifier 'x' [] (ts_type_annotation (ts_type_reference A (ts_type_argument_list [(ts_type_reference B (ts_type_argument_list [(ts_type_reference C _)]))])))) y)] kind=1)", ""},
+      {"x = a as A<B>>= c", "(expression_statement (assignment_expression x (binary_expression (ts_as_expression a (ts_type_reference A (ts_type_argument_list [(ts_type_reference B _)]))) c >=) =))", ""},
       {"let x: Array<A | B>[] = y", "(variable_declaration [(variable_declarator (binding_identifier 'x' [] (ts_type_annotation (ts_array_type (ts_type_reference Array (ts_type_argument_list [(ts_union_type [(ts_type_reference A _) (ts_type_reference B _)])]))))) y)] kind=1)", ""},
       },
       kTypeScript);
@@ -393,7 +398,10 @@ std::string nested(std::string_view open, std::string_view middle, std::string_v
 TEST(TypeScriptExpressions, GenuineDeepNestingIsStillReported) {
   for (const std::string& source : {"let x: " + std::string(300, '(') + "T" + std::string(300, ')'),
                                     "f<" + std::string(300, '[') + std::string(300, ']') + ">(x)",
-                                    nested("{ a: ", "T", " }")}) {
+                                    nested("{ a: ", "T", " }"),
+                                    nested("({ a }) => ", "T", ""),
+                                    nested("T extends (infer U extends ", "D", " ? 1 : 0)"),
+                                    nested("A extends B ? C : ", "D", "")}) {
     testing::ParsedCase parsed = testing::parseCase(source, kTypeScript);
     EXPECT_NE(parsed.diagnostics.find("nested too deeply"), std::string::npos) << source.substr(0, 12) << ": "
                                                                                 << parsed.diagnostics;

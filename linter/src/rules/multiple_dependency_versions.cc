@@ -1,6 +1,8 @@
 // multiple-dependency-versions: one dependency declared at different
 // versions across the workspace's manifests.
 #include <algorithm>
+#include <optional>
+#include <string_view>
 
 #include "fixes/target.h"
 #include "prompt.h"
@@ -26,24 +28,6 @@ std::string version_label(const DependencyVersion& version, const Entries& entri
   return paint_as(yellow, "∼ between");
 }
 
-std::vector<std::string> split_components(const std::string& path) {
-  std::vector<std::string> parts;
-  size_t start = 0;
-  for (;;) {
-    const size_t slash = path.find('/', start);
-    parts.push_back(path.substr(start, slash - start));
-    if (slash == std::string::npos) break;
-    start = slash + 1;
-  }
-  return parts;
-}
-
-std::string join_components(const std::vector<std::string>& parts) {
-  std::string out;
-  for (size_t i = 0; i < parts.size(); ++i) out += (i == 0 ? "" : "/") + parts[i];
-  return out;
-}
-
 class MultipleDependencyVersions final : public FixableIssue {
  public:
   MultipleDependencyVersions(std::string dependency, Entries entries, std::optional<SelectMode> select,
@@ -55,28 +39,46 @@ class MultipleDependencyVersions final : public FixableIssue {
     return "Dependency " + dependency_ + " has multiple versions defined in the workspace.";
   }
   // One line per manifest, grouped under its directory; the versions line
-  // up at column 26 of the package names.
+  // up at column 26 of the package names. Large workspaces make this a long
+  // text, so it is built in place from views of the paths.
   std::string message() const override {
     std::string out;
-    std::vector<std::string> previous_dir;
+    // The directory of the previous line: the path up to its last "/",
+    // or none for a path without one.
+    std::optional<std::string_view> previous_dir;
+    const DependencyVersion* labelled = nullptr;  // versions are shared: the last label is reused
+    std::string label;
     for (size_t i = 0; i < entries_.size(); ++i) {
-      const std::string& path = *entries_[i].path;
+      const std::string_view path = *entries_[i].path;
       const DependencyVersion& version = *entries_[i].version;
-      std::vector<std::string> dir = split_components(path);
-      const std::string display = dir.back() == "." ? "./" : dir.back();
-      dir.pop_back();
-      const std::string gap(display.size() >= 26 ? 3 : 26 - display.size(), ' ');
-      const std::string label = version_label(version, entries_, false);
-      const bool sibling = !previous_dir.empty() && previous_dir == dir;
+      const size_t slash = path.rfind('/');
+      const std::string_view last = slash == std::string_view::npos ? path : path.substr(slash + 1);
+      std::optional<std::string_view> dir;
+      if (slash != std::string_view::npos) dir = path.substr(0, slash);
+      const std::string_view display = last == "." ? "./" : last;
+      const size_t gap = display.size() >= 26 ? 3 : 26 - display.size();
+      if (labelled != &version) {
+        label = version_label(version, entries_, false);
+        labelled = &version;
+      }
+      const bool sibling = previous_dir && dir && *previous_dir == *dir;
       previous_dir = dir;
 
       if (i != 0) out += '\n';
-      if (sibling)
-        out += "      " + grey(display) + gap + label;
-      else if (dir.size() == 1 && dir[0] == ".")
-        out += "  " + grey("./") + grey(display) + "  " + gap + label;
-      else
-        out += "  " + grey(join_components(dir)) + "\n      " + grey(display) + gap + label;
+      if (sibling) {
+        out += "      ";
+      } else if (dir && *dir == ".") {
+        out += "  ";
+        out += grey("./");
+      } else {
+        out += "  ";
+        out += grey(dir ? *dir : std::string_view());
+        out += "\n      ";
+      }
+      out += grey(display);
+      if (!sibling && dir && *dir == ".") out += "  ";
+      out.append(gap, ' ');
+      out += label;
     }
     return out;
   }
@@ -196,8 +198,9 @@ IssuePtr check_multiple_dependency_versions(const std::string& name, const Versi
     if (matches_wildcard(entry, name)) return nullptr;
 
   std::sort(kept.begin(), kept.end(), [](const VersionAt& a, const VersionAt& b) { return *a.path < *b.path; });
+  // Entries of one version text share its parsed value: no need to compare those.
   std::stable_sort(kept.begin(), kept.end(), [](const VersionAt& a, const VersionAt& b) {
-    return version_order(*a.version, *b.version) > 0;
+    return a.version != b.version && version_order(*a.version, *b.version) > 0;
   });
   return std::make_unique<MultipleDependencyVersions>(name, std::move(kept), select, std::move(storage));
 }
