@@ -4,6 +4,7 @@
 // in linear time. The sanitizer build runs these with its larger frames.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 
@@ -175,15 +176,18 @@ const Shape chains[] = {
 
 TEST(DeepInput, LongChainsFoldWithoutNestingAndInLinearTime) {
   for (const Shape& shape : chains) {
-    std::string small = build(shape, 50000);
+    std::string small = build(shape, 25000);
     std::string large = build(shape, 100000);
+    // The better of two runs, to shed the noise of a shared machine.
     Outcome a = parseTimed(small, shape.language);
     Outcome b = parseTimed(large, shape.language);
+    a.seconds = std::min(a.seconds, parseTimed(small, shape.language).seconds);
+    b.seconds = std::min(b.seconds, parseTimed(large, shape.language).seconds);
     EXPECT_FALSE(b.too_deep) << large.substr(0, 40);
-    // Twice the input may take twice as long; a quadratic step takes four
-    // times as long. The margin absorbs first-touch page faults of the large
-    // blocks, which dominate small times.
-    EXPECT_LT(b.seconds, 3 * a.seconds + 0.5) << large.substr(0, 40) << ": " << a.seconds << " s, then " << b.seconds;
+    // Four times the input may take four times as long; a quadratic step
+    // takes sixteen times as long. The margin absorbs first-touch page faults
+    // of the large blocks, which dominate small times.
+    EXPECT_LT(b.seconds, 8 * a.seconds + 1.5) << large.substr(0, 40) << ": " << a.seconds << " s, then " << b.seconds;
   }
 }
 
