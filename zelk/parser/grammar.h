@@ -260,7 +260,7 @@ NodeResult parseAsyncFunctionOrArrow(Parser& p, uint8_t min_precedence, uint8_t 
 [[nodiscard]] ErrorCode formatExponentParenthesesHint(Parser& p, std::string_view op, std::string_view* out);
 
 // ---------------------------------------------------------------------------
-// Constructs whose parsers come later (stand-ins live in pending.cc)
+// Constructs parsed in files of their own
 
 NodeResult parseCallArguments(Parser& p, NodeIndex callee, bool optional, NodeIndex type_arguments);
 NodeResult parseElementAccess(Parser& p, NodeIndex object, bool optional);

@@ -210,7 +210,7 @@ NodeResult parseParenthesizedOrArrow(Parser& p, uint8_t min_precedence, uint8_t 
 }
 
 // Only the identifier reading of `async` is handled here; the async function
-// and arrow forms come with functions and arrows (see pending.cc).
+// and arrow forms are the function and arrow parsers'.
 NodeResult parseAsyncFunctionOrArrow(Parser& p, uint8_t min_precedence, uint8_t flags) {
   Token word = current(p);
   NodeResult identifier = parseIdentifierReferenceToken(p);

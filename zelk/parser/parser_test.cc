@@ -830,19 +830,11 @@ TEST(Languages, TypeScriptAndJsxOperandsAndOperators) {
     Options options;
     const char* diagnostic_start;
   };
-  for (const LanguageCase& c : {LanguageCase{"<div/>", tsx, "Not supported yet: JSX elements"},
-                                LanguageCase{"<div/>", jsx, "Not supported yet: JSX elements"},
+  for (const LanguageCase& c : {LanguageCase{"new <div/>", tsx, "JSX expressions must be parenthesized"},
+                                LanguageCase{"<div></span>", jsx, "Expected corresponding JSX closing tag"},
                                 LanguageCase{"<div/>", Options{}, "Expected an expression, but found '<'"}}) {
     Parsed parsed = parse(c.source, c.options);
     EXPECT_EQ(parsed.diagnostics.rfind(c.diagnostic_start, 0), 0u) << c.source << ": " << parsed.diagnostics;
-  }
-}
-
-TEST(StandIns, LaterConstructsReportPlainly) {
-  for (const char* source : {"x = <a />;"}) {
-    Parsed parsed = parse(source, Options{SourceType::module, Language::jsx});
-    EXPECT_EQ(parsed.diagnostics.rfind("Not supported yet: ", 0), 0u) << source << ": " << parsed.diagnostics;
-    EXPECT_EQ(parsed.diagnostics.find('|'), std::string::npos) << source << ": " << parsed.diagnostics;
   }
 }
 
