@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_GEN := -G Ninja
 
-.PHONY: setup build build-asan demo test test-release test-asan bench clean
+.PHONY: setup build build-asan demo test test-release test-asan bench fuzz clean
 
 setup:
 	@scripts/setup.sh
@@ -32,5 +32,13 @@ bench: setup
 	@cmake --build build-bench -j $(JOBS)
 	@scripts/bench.sh
 
+# Not part of test: builds the fuzz targets with clang and runs each for
+# FUZZ_SECONDS (default 60) on a corpus seeded from examples/ and node_modules.
+fuzz:
+	@scripts/setup.sh fuzz
+	@CXX=clang++ cmake -S . -B build-fuzz $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DZELK_BUILD_TESTS=OFF -DZELK_FUZZ=ON >/dev/null
+	@cmake --build build-fuzz -j $(JOBS) --target zelk_parse_fuzz zelk_lex_fuzz
+	@scripts/fuzz.sh
+
 clean:
-	rm -rf build build-asan build-bench
+	rm -rf build build-asan build-bench build-fuzz

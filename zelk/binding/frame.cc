@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "zelk/binding/arena_pool.h"
+#include "zelk/binding/page_memory.h"
 #include "zelk/binding/utf16.h"
 
 namespace zelk {
@@ -88,6 +89,9 @@ ErrorCode createResultBuffer(CallContext& ctx, uint64_t size, uint8_t** data) {
     return ErrorCode::napi_failed;
   }
   if (bytes == nullptr && size != 0) return ErrorCode::out_of_memory;
+  // A big buffer is fresh zeroed memory that the writer fills from end to
+  // end: most of its cost is page faults, far fewer on huge pages.
+  adviseHugePages(bytes, static_cast<size_t>(size));
   ctx.result = buffer;
   *data = static_cast<uint8_t*>(bytes);
   return ErrorCode::none;

@@ -10,6 +10,9 @@
 namespace zelk {
 
 inline constexpr size_t kPageSize = 4096;
+/// Mappings of at least this size are asked to use huge pages and start on
+/// a boundary of this size.
+inline constexpr size_t kHugePageSize = size_t{2} << 20;
 
 /// Maps `size` bytes (rounded up to whole pages) of zeroed, private,
 /// read-write memory; nullptr when the kernel refuses.
@@ -20,6 +23,11 @@ void unmapPages(void* pages, size_t size);
 
 /// Grows or shrinks a mapping without moving it; false when it cannot.
 bool resizePagesInPlace(void* pages, size_t old_size, size_t new_size);
+
+/// Asks for huge pages on the whole 2 MiB pages inside [bytes, bytes + size):
+/// memory about to be written from end to end (a result buffer) then faults
+/// once per 2 MiB. Advice only; the contents are untouched.
+void adviseHugePages(void* bytes, size_t size);
 
 /// The three calls above as an Allocator: the child of every call arena.
 /// Alignment up to one page.

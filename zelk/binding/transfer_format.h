@@ -77,6 +77,7 @@ struct FlagPacking {
   uint8_t byte;
   uint8_t bit;
   uint8_t width;
+  uint8_t mask;  // (1 << width) - 1, so the writer needs no shift to make it
 };
 
 /// How one kind's payload becomes a transfer record.
@@ -122,7 +123,8 @@ constexpr std::array<KindPacking, 256> buildPacking() {
           if (p.flag_count >= 12 || field.transfer_bit + field.transfer_width > 16) {
             layoutDoesNotFit("flags do not fit the 16-bit flag word");
           }
-          p.flags[p.flag_count++] = FlagPacking{field.position, field.transfer_bit, field.transfer_width};
+          p.flags[p.flag_count++] = FlagPacking{field.position, field.transfer_bit, field.transfer_width,
+                                                static_cast<uint8_t>((1u << field.transfer_width) - 1)};
           break;
       }
     }

@@ -7,6 +7,10 @@
 
 #include "zelk/binding/transfer_format.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace zelk {
 namespace {
 
@@ -30,34 +34,66 @@ const Comment& commentAt(const Tree& tree, uint32_t i) {
   return i < tree.comment_count ? tree.comments[i] : tree.attachments.extra_comments.data[i - tree.comment_count];
 }
 
-uint64_t writeNodes(const Tree& tree, const PositionMap& map, uint8_t* dest, uint64_t at) {
-  const Node* nodes = tree.nodes.nodes;
-  const Span* spans = tree.nodes.spans;
-  for (uint32_t i = 0; i < tree.nodes.count; ++i) {
-    const Node& node = nodes[i];
-    const KindPacking& p = kind_packing[static_cast<uint8_t>(node.kind)];
-    TransferNode t;
-    t.kind = static_cast<uint8_t>(node.kind);
-    t.zero = 0;
-    for (uint32_t w = 0; w < transfer_word_count; ++w) t.words[w] = node.words[w] & p.keep[w];
+// The packing of one record, without its span. Words a kind does not name
+// are masked to zero; texts and flag bytes only cost for kinds that have them.
+[[gnu::always_inline]] inline void packNode(const Node& node, const KindPacking& p, const PositionMap& map,
+                                            TransferNode& t) {
+  t.kind = static_cast<uint8_t>(node.kind);
+  t.zero = 0;
+#if defined(__SSE2__)
+  static_assert(transfer_word_count == 9);
+  for (uint32_t w = 0; w < 8; w += 4) {
+    __m128i words = _mm_loadu_si128(reinterpret_cast<const __m128i*>(node.words + w));
+    __m128i keep = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p.keep + w));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(t.words + w), _mm_and_si128(words, keep));
+  }
+  t.words[8] = node.words[8] & p.keep[8];
+#else
+  for (uint32_t w = 0; w < transfer_word_count; ++w) t.words[w] = node.words[w] & p.keep[w];
+#endif
+  uint32_t flags = 0;
+  if ((p.text_words | p.flag_count) != 0) {
     for (uint32_t texts = p.text_words; texts != 0; texts &= texts - 1) {
       uint32_t w = static_cast<uint32_t>(std::countr_zero(texts));
       StringRef ref = map.stringRef({node.words[w], node.words[w + 1]});
       t.words[w] = ref.start;
       t.words[w + 1] = ref.end;
     }
-    uint32_t flags = 0;
     for (uint32_t f = 0; f < p.flag_count; ++f) {
       const FlagPacking& fp = p.flags[f];
-      flags |= (payloadByte(node, fp.byte) & ((1u << fp.width) - 1)) << fp.bit;
+      flags |= (payloadByte(node, fp.byte) & fp.mask) << fp.bit;
     }
-    t.flags = static_cast<uint16_t>(flags);
-    t.start = map.position(spans[i].start);
-    t.end = map.position(spans[i].end);
-    std::memcpy(dest + at, &t, sizeof t);
-    at += sizeof t;
   }
-  return at;
+  t.flags = static_cast<uint16_t>(flags);
+}
+
+uint64_t writeNodes(const Tree& tree, const PositionMap& map, uint8_t* dest, uint64_t at) {
+  const Node* nodes = tree.nodes.nodes;
+  const Span* spans = tree.nodes.spans;
+  uint32_t count = tree.nodes.count;
+  uint8_t* out = dest + at;
+  TransferNode t;
+  if (map.allAscii()) {
+    // Byte offsets are UTF-16 units already: spans travel as they are.
+    for (uint32_t i = 0; i < count; ++i) {
+      const Node& node = nodes[i];
+      packNode(node, kind_packing[static_cast<uint8_t>(node.kind)], map, t);
+      t.start = spans[i].start;
+      t.end = spans[i].end;
+      std::memcpy(out, &t, sizeof t);
+      out += sizeof t;
+    }
+  } else {
+    for (uint32_t i = 0; i < count; ++i) {
+      const Node& node = nodes[i];
+      packNode(node, kind_packing[static_cast<uint8_t>(node.kind)], map, t);
+      t.start = map.position(spans[i].start);
+      t.end = map.position(spans[i].end);
+      std::memcpy(out, &t, sizeof t);
+      out += sizeof t;
+    }
+  }
+  return at + uint64_t{count} * sizeof(TransferNode);
 }
 
 uint64_t writeComments(const Tree& tree, const PositionMap& map, uint8_t* dest, uint64_t at) {

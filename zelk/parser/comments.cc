@@ -38,20 +38,43 @@ struct AttachState {
 constexpr uint32_t kInitialChildEntries = 394;
 constexpr uint32_t kInitialFrames = 104;
 
-/// Whether an LF, CR, U+2028 or U+2029 starts at an offset in [min, max).
+/// Whether an LF, CR, U+2028 or U+2029 starts at offset i.
+bool lineBreakAt(const AttachState& s, uint32_t i) {
+  const auto* text = reinterpret_cast<const uint8_t*>(s.source);
+  uint8_t c = text[i];
+  if (c == '\n' || c == '\r') return true;
+  return c == 0xE2 && i + 2 < s.source_length && text[i + 1] == 0x80 && (text[i + 2] == 0xA8 || text[i + 2] == 0xA9);
+}
+
+/// Whether a line break starts at an offset in [min, max).
 bool hasLineBreakBetween(const AttachState& s, uint32_t x, uint32_t y) {
   uint32_t from = x < y ? x : y;
   uint32_t to = x < y ? y : x;
   if (to > s.source_length) to = s.source_length;
-  const auto* text = reinterpret_cast<const uint8_t*>(s.source);
   for (uint32_t i = from; i < to; ++i) {
-    uint8_t c = text[i];
-    if (c == '\n' || c == '\r') return true;
-    if (c == 0xE2 && i + 2 < s.source_length && text[i + 1] == 0x80 && (text[i + 2] == 0xA8 || text[i + 2] == 0xA9)) {
-      return true;
-    }
+    if (lineBreakAt(s, i)) return true;
   }
   return false;
+}
+
+constexpr uint32_t no_break = UINT32_MAX;
+
+/// The first line break in [from, to), or no_break.
+uint32_t firstLineBreak(const AttachState& s, uint32_t from, uint32_t to) {
+  if (to > s.source_length) to = s.source_length;
+  for (uint32_t i = from; i < to; ++i) {
+    if (lineBreakAt(s, i)) return i;
+  }
+  return no_break;
+}
+
+/// The last line break in [from, to), or no_break.
+uint32_t lastLineBreak(const AttachState& s, uint32_t from, uint32_t to) {
+  if (to > s.source_length) to = s.source_length;
+  for (uint32_t i = to; i > from; --i) {
+    if (lineBreakAt(s, i - 1)) return i - 1;
+  }
+  return no_break;
 }
 
 ErrorCode pushChild(AttachState& s, NodeIndex child) {
@@ -130,20 +153,34 @@ ErrorCode attachCommentsInGap(AttachState& s, NodeIndex parent, NodeIndex previo
   const NodeStore& nodes = s.tree.nodes;
   if (previous != node_none && nodes.nodes[previous].kind == NodeKind::formal_parameters) previous = node_none;
   if (next != node_none && nodes.nodes[next].kind == NodeKind::formal_parameters) next = node_none;
+  if (s.cursor >= s.comment_count || s.comments[s.cursor].start >= gap_end) return ErrorCode::none;
+  // The line breaks nearest to the gap's ends are found once, so that many
+  // comments in one gap cost one pass over it rather than one each.
+  const uint32_t first_end = s.comments[s.cursor].end < gap_end ? s.comments[s.cursor].end : gap_end;
+  const uint32_t last_break = lastLineBreak(s, first_end, gap_end);
+  const uint32_t first_break = previous != node_none ? firstLineBreak(s, previous_end, gap_end) : no_break;
+  auto break_after = [&](const Comment& c) {
+    if (c.end > gap_end) return hasLineBreakBetween(s, c.end, gap_end);
+    return last_break != no_break && last_break >= c.end;
+  };
+  auto break_before = [&](const Comment& c) {
+    if (previous_end > c.start) return hasLineBreakBetween(s, previous_end, c.start);
+    return first_break != no_break && first_break < c.start;
+  };
   for (; s.cursor < s.comment_count && s.comments[s.cursor].start < gap_end; ++s.cursor) {
     const Comment& c = s.comments[s.cursor];
     ErrorCode e;
     if (previous != node_none && next != node_none) {
-      bool break_after = hasLineBreakBetween(s, c.end, gap_end);
-      if (break_after && !hasLineBreakBetween(s, previous_end, c.start)) {
+      bool after = break_after(c);
+      if (after && !break_before(c)) {
         e = attach(s, previous, placement_trailing, true);
       } else {
-        e = attach(s, next, placement_leading, !break_after);
+        e = attach(s, next, placement_leading, !after);
       }
     } else if (next != node_none) {
-      e = attach(s, next, placement_leading, !hasLineBreakBetween(s, c.end, gap_end));
+      e = attach(s, next, placement_leading, !break_after(c));
     } else if (previous != node_none) {
-      e = attach(s, previous, placement_trailing, !hasLineBreakBetween(s, previous_end, c.start));
+      e = attach(s, previous, placement_trailing, !break_before(c));
     } else {
       e = attach(s, parent, placement_dangling, false);
     }

@@ -1,8 +1,7 @@
 // Real-world TypeScript through the parser: the standard library
 // declaration files of the `typescript` package and the `.ts`/`.tsx`
 // sources that TanStack Query, RxJS and Zod ship, all pinned development
-// dependencies. Every file must parse without a diagnostic; files waiting
-// on a parser that has not landed yet are listed with the stand-in they meet.
+// dependencies. Every file must parse without a diagnostic.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -63,14 +62,10 @@ std::vector<CorpusFile> corpus() {
   return files;
 }
 
-/// The stand-in message a file may still meet while its parser is missing.
-constexpr std::string_view kJsxStandIn = "Not supported yet: JSX elements";
-
 TEST(TypeScriptCorpus, ParsesWithoutDiagnostics) {
   std::vector<CorpusFile> files = corpus();
   // The package set is pinned: a missing directory is a broken install.
   ASSERT_GE(files.size(), 700u) << "run scripts/setup.sh";
-  size_t waiting = 0;
   for (const CorpusFile& file : files) {
     std::ifstream in(file.path, std::ios::binary);
     std::stringstream text;
@@ -83,18 +78,9 @@ TEST(TypeScriptCorpus, ParsesWithoutDiagnostics) {
     parseProgram(result, heapAllocator(), source.data(), source.size(), options);
     ASSERT_EQ(result.error, ErrorCode::none) << file.path;
     std::string diagnostics = testing::dumpDiagnostics(result.tree);
-    // What follows the first stand-in is the fallout of skipping the rest
-    // of its statement.
-    bool stopped_at_jsx = result.tree.diagnostics.length != 0 &&
-                          std::string_view(result.tree.diagnostics.data[0].message).starts_with(kJsxStandIn);
-    if (file.language == Language::tsx && stopped_at_jsx) {
-      ++waiting;
-    } else {
-      EXPECT_EQ(diagnostics.substr(0, 2000), "") << file.path;
-    }
+    EXPECT_EQ(diagnostics.substr(0, 2000), "") << file.path;
     releaseTree(result.tree);
   }
-  if (waiting != 0) std::printf("%zu .tsx files wait for the JSX parser\n", waiting);
 }
 
 }  // namespace

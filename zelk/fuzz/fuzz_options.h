@@ -1,0 +1,39 @@
+// The option byte of the parse fuzzer: one input byte spread over every
+// parse option, so that the corpus carries its options with it.
+#pragma once
+
+#include <cstdint>
+
+namespace zelk::fuzz {
+
+struct FuzzOptions {
+  uint8_t source_type;  // 0 script, 1 module, 2 commonjs
+  uint8_t language;     // 0 js, 1 ts, 2 jsx, 3 tsx, 4 dts
+  uint8_t keep_parentheses;
+  uint8_t comment_mode;  // 0 none, 1 collect, 2 attach
+  uint8_t collect_tokens;
+};
+
+/// All 180 combinations are reachable from one byte.
+inline FuzzOptions decodeOptions(uint8_t b) {
+  FuzzOptions o{};
+  o.language = b % 5;
+  uint32_t rest = b / 5;  // 0..51
+  o.source_type = rest % 3;
+  rest /= 3;  // 0..17
+  o.keep_parentheses = rest & 1;
+  rest >>= 1;  // 0..8
+  o.comment_mode = rest % 3;
+  o.collect_tokens = (rest / 3) & 1;
+  return o;
+}
+
+/// The byte decodeOptions maps to these options (the corpus seeder's side).
+inline uint8_t encodeOptions(const FuzzOptions& o) {
+  uint32_t rest = (o.collect_tokens & 1u) * 3 + o.comment_mode % 3u;
+  rest = (rest << 1) | (o.keep_parentheses & 1u);
+  rest = rest * 3 + o.source_type % 3u;
+  return static_cast<uint8_t>(rest * 5 + o.language % 5u);
+}
+
+}  // namespace zelk::fuzz
