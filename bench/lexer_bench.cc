@@ -87,10 +87,22 @@ class Rescanner {
 
   bool regexMayStart() const {
     switch (previous_) {
-      case tok::right_paren: case tok::right_bracket: case tok::right_brace: case tok::identifier_token:
-      case tok::private_identifier_token: case tok::string_token: case tok::regex_token:
-      case tok::template_no_substitution: case tok::template_tail: case tok::plus_plus: case tok::minus_minus:
-      case tok::kw_this: case tok::kw_super: case tok::kw_true: case tok::kw_false: case tok::null_literal:
+      case tok::right_paren:
+      case tok::right_bracket:
+      case tok::right_brace:
+      case tok::identifier_token:
+      case tok::private_identifier_token:
+      case tok::string_token:
+      case tok::regex_token:
+      case tok::template_no_substitution:
+      case tok::template_tail:
+      case tok::plus_plus:
+      case tok::minus_minus:
+      case tok::kw_this:
+      case tok::kw_super:
+      case tok::kw_true:
+      case tok::kw_false:
+      case tok::null_literal:
         return false;
       default:
         return !tokenHas(previous_, k_numeric);

@@ -176,8 +176,7 @@ Options merge_options(const Config* config, const Args& args) {
   return options;
 }
 
-std::variant<Args, int> parse_args(int argc, const char* const* argv, std::ostream& out,
-                                   std::ostream& err) {
+std::variant<Args, int> parse_args(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
   Args args;
   std::string path = ".";
   std::string select;
@@ -189,18 +188,15 @@ std::variant<Args, int> parse_args(int argc, const char* const* argv, std::ostre
   app.formatter(std::make_shared<HelpFormatter>());
 
   app.add_option("PATH", path, "Path to the monorepo root")->type_name("")->default_str(".");
-  app.add_flag("-f,--fix", args.fix, "Fix the issues automatically, if possible")
-      ->disable_flag_override();
+  app.add_flag("-f,--fix", args.fix, "Fix the issues automatically, if possible")->disable_flag_override();
   app.add_option("-s,--select", select,
                  "When using `--fix` with the `multiple-dependency-versions` rule, automatically "
                  "select the highest or lower version of the dependency")
       ->type_name("SELECT")
       ->check(select_validator());
-  app.add_flag("--no-install", args.no_install,
-               "Don't run your package manager's install command when autofixing")
+  app.add_flag("--no-install", args.no_install, "Don't run your package manager's install command when autofixing")
       ->disable_flag_override();
-  app.add_flag("--fail-on-warnings", args.fail_on_warnings,
-               "Fail with a non-zero exit code if any warnings are found")
+  app.add_flag("--fail-on-warnings", args.fail_on_warnings, "Fail with a non-zero exit code if any warnings are found")
       ->disable_flag_override();
   // One value per occurrence, appended; never split at commas.
   const auto repeatable = [&](const char* names, std::vector<std::string>& into, const char* value_name,

@@ -45,7 +45,6 @@ Options merge_options(const Config* config, const Args& args);
 /// Parses argv. Returns the values, or the exit status the process should end
 /// with after the parser has printed help or version (0, on `out`) or an
 /// argument error with the usage (2, on `err`).
-std::variant<Args, int> parse_args(int argc, const char* const* argv, std::ostream& out,
-                                   std::ostream& err);
+std::variant<Args, int> parse_args(int argc, const char* const* argv, std::ostream& out, std::ostream& err);
 
 }  // namespace belvik

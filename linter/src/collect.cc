@@ -18,8 +18,8 @@
 
 #include "file_io.h"
 #include "paths.h"
-#include "utf8.h"
 #include "rules/rules.h"
+#include "utf8.h"
 
 namespace fs = std::filesystem;
 
@@ -132,9 +132,9 @@ std::vector<std::string> positive_patterns(const std::vector<std::string>& patte
   return positive;
 }
 
-std::optional<Fatal> expand_patterns(
-    const fs::path& root, const std::vector<std::string>& patterns, std::vector<std::string>& unmatched,
-    const std::function<std::optional<Fatal>(fs::path)>& on_match) {
+std::optional<Fatal> expand_patterns(const fs::path& root, const std::vector<std::string>& patterns,
+                                     std::vector<std::string>& unmatched,
+                                     const std::function<std::optional<Fatal>(fs::path)>& on_match) {
   const std::string root_text = path_text(root);
   std::vector<std::string> exclusions;
   const std::vector<std::string> positive = positive_patterns(patterns, root, exclusions);
@@ -201,8 +201,7 @@ std::optional<Fatal> expand_patterns(
       if (const int error = is_listed_directory(entry, is_dir); error != 0)
         return Fatal{"Failed to collect packages", os_error_text(error)};
       if (!is_dir) continue;
-      if (!name_prefix.empty() &&
-          !lossy_utf8(std::string_view(entry.path).substr(name_start)).starts_with(name_prefix))
+      if (!name_prefix.empty() && !lossy_utf8(std::string_view(entry.path).substr(name_start)).starts_with(name_prefix))
         continue;
       if (!exclusions.empty() && is_excluded(lossy_utf8(entry.path), exclusions)) continue;
       if (auto fatal = on_match(fs::path(std::move(entry.path)))) return fatal;
@@ -317,8 +316,8 @@ void load_all(const std::vector<fs::path>& dirs, const std::vector<bool>& skip, 
 
 }  // namespace
 
-std::optional<Fatal> collect_packages(const fs::path& root, const std::vector<std::string>& patterns,
-                                      bool from_yaml, Collected& collected) {
+std::optional<Fatal> collect_packages(const fs::path& root, const std::vector<std::string>& patterns, bool from_yaml,
+                                      Collected& collected) {
   // The matched directories in order; expansion does not depend on what
   // loading finds, so it runs first, and its own failure, if any, comes
   // after every directory it matched.
@@ -348,7 +347,8 @@ std::optional<Fatal> collect_packages(const fs::path& root, const std::vector<st
     } else if (failures[i]->kind == LoadError::Kind::manifest_missing) {
       // A directory holding a manifest is not empty, so only a directory
       // without one is listed: an empty one is passed over in silence.
-      if (!is_empty_directory(dirs[i])) collected.issues.push_back(make_packages_without_package_json(path_text(dirs[i])));
+      if (!is_empty_directory(dirs[i]))
+        collected.issues.push_back(make_packages_without_package_json(path_text(dirs[i])));
     } else {
       packages.resize(kept);
       return Fatal{"Failed to collect package", std::move(failures[i]->message)};
@@ -356,7 +356,8 @@ std::optional<Fatal> collect_packages(const fs::path& root, const std::vector<st
   }
   packages.resize(kept);
   if (expansion_fatal) return expansion_fatal;
-  if (!unmatched.empty()) collected.issues.push_back(make_non_existant_packages(patterns, std::move(unmatched), from_yaml));
+  if (!unmatched.empty())
+    collected.issues.push_back(make_non_existant_packages(patterns, std::move(unmatched), from_yaml));
   return std::nullopt;
 }
 

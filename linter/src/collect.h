@@ -34,8 +34,7 @@ struct Fatal {
 
 /// Splits `patterns` into the positive ones, in order, and the exclusion list
 /// made from the negated ones (each joined to `root`, as text).
-std::vector<std::string> positive_patterns(const std::vector<std::string>& patterns,
-                                           const std::filesystem::path& root,
+std::vector<std::string> positive_patterns(const std::vector<std::string>& patterns, const std::filesystem::path& root,
                                            std::vector<std::string>& exclusions);
 
 /// Expands the workspace patterns under `root` and calls `on_match` for each
@@ -43,10 +42,9 @@ std::vector<std::string> positive_patterns(const std::vector<std::string>& patte
 /// twice). Appends the patterns that matched nothing to `unmatched`. Returns
 /// a fatal failure when a listing cannot be read, or what `on_match`
 /// returned to stop the expansion.
-std::optional<Fatal> expand_patterns(
-    const std::filesystem::path& root, const std::vector<std::string>& patterns,
-    std::vector<std::string>& unmatched,
-    const std::function<std::optional<Fatal>(std::filesystem::path)>& on_match);
+std::optional<Fatal> expand_patterns(const std::filesystem::path& root, const std::vector<std::string>& patterns,
+                                     std::vector<std::string>& unmatched,
+                                     const std::function<std::optional<Fatal>(std::filesystem::path)>& on_match);
 
 /// The packages of the workspace and the issues raised while collecting them.
 struct Collected {

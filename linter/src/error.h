@@ -25,9 +25,7 @@ using Result = tl::expected<T, Error>;
 using Status = tl::expected<void, Error>;
 
 /// Builds the failing side of any Result: `return fail("...")`.
-inline tl::unexpected<Error> fail(std::string message) {
-  return tl::unexpected<Error>(Error{std::move(message)});
-}
+inline tl::unexpected<Error> fail(std::string message) { return tl::unexpected<Error>(Error{std::move(message)}); }
 
 /// The text of an operating-system error number, as the user sees it:
 /// "No such file or directory (os error 2)".

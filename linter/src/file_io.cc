@@ -99,7 +99,8 @@ Status replace_file(const std::filesystem::path& path, std::string_view contents
   }
 
   std::filesystem::path dir = target->parent_path();
-  std::string temp = (dir.empty() ? std::filesystem::path(".") : dir) / ("." + target->filename().string() + ".belvik-XXXXXX");
+  std::string temp =
+      (dir.empty() ? std::filesystem::path(".") : dir) / ("." + target->filename().string() + ".belvik-XXXXXX");
   Fd fd(::mkostemp(temp.data(), O_CLOEXEC));
   if (fd.get() < 0) return os_failure(errno);
 

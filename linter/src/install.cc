@@ -20,10 +20,14 @@ namespace belvik {
 
 std::string_view to_string(PackageManager manager) {
   switch (manager) {
-    case PackageManager::npm: return "npm";
-    case PackageManager::yarn: return "yarn";
-    case PackageManager::pnpm: return "pnpm";
-    case PackageManager::bun: return "bun";
+    case PackageManager::npm:
+      return "npm";
+    case PackageManager::yarn:
+      return "yarn";
+    case PackageManager::pnpm:
+      return "pnpm";
+    case PackageManager::bun:
+      return "bun";
   }
   return "npm";
 }
@@ -36,8 +40,9 @@ struct LockFile {
 };
 
 constexpr LockFile kLockFiles[] = {
-    {"package-lock.json", PackageManager::npm}, {"bun.lockb", PackageManager::bun}, {"bun.lock", PackageManager::bun},
-    {"yarn.lock", PackageManager::yarn},         {"pnpm-lock.yaml", PackageManager::pnpm},
+    {"package-lock.json", PackageManager::npm}, {"bun.lockb", PackageManager::bun},
+    {"bun.lock", PackageManager::bun},          {"yarn.lock", PackageManager::yarn},
+    {"pnpm-lock.yaml", PackageManager::pnpm},
 };
 
 constexpr PackageManager kManagers[] = {PackageManager::npm, PackageManager::yarn, PackageManager::pnpm,

@@ -12,9 +12,12 @@ namespace belvik {
 
 double JsonNumber::as_double() const {
   switch (form) {
-    case Form::unsigned_integer: return static_cast<double>(magnitude);
-    case Form::negative_integer: return -static_cast<double>(magnitude);
-    case Form::floating: break;
+    case Form::unsigned_integer:
+      return static_cast<double>(magnitude);
+    case Form::negative_integer:
+      return -static_cast<double>(magnitude);
+    case Form::floating:
+      break;
   }
   return floating;
 }
@@ -112,12 +115,18 @@ JsonValue JsonValue::object(JsonObject o) {
 bool operator==(const JsonValue& a, const JsonValue& b) {
   if (a.kind_ != b.kind_) return false;
   switch (a.kind_) {
-    case JsonValue::Kind::null: return true;
-    case JsonValue::Kind::boolean: return a.bool_ == b.bool_;
-    case JsonValue::Kind::number: return a.number_ == b.number_;
-    case JsonValue::Kind::string: return a.string_ == b.string_;
-    case JsonValue::Kind::array: return a.array_ == b.array_;
-    case JsonValue::Kind::object: return a.object_ == b.object_;
+    case JsonValue::Kind::null:
+      return true;
+    case JsonValue::Kind::boolean:
+      return a.bool_ == b.bool_;
+    case JsonValue::Kind::number:
+      return a.number_ == b.number_;
+    case JsonValue::Kind::string:
+      return a.string_ == b.string_;
+    case JsonValue::Kind::array:
+      return a.array_ == b.array_;
+    case JsonValue::Kind::object:
+      return a.object_ == b.object_;
   }
   return false;
 }
@@ -136,13 +145,27 @@ void append_json_string(std::string& out, std::string_view text) {
   for (char ch : text) {
     unsigned char c = static_cast<unsigned char>(ch);
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\b': out += "\\b"; break;
-      case '\f': out += "\\f"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\b':
+        out += "\\b";
+        break;
+      case '\f':
+        out += "\\f";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
       default:
         if (c < 0x20) {
           out += "\\u00";
@@ -241,12 +264,15 @@ std::string format_double_plain(double v) {
 
 void append_json_number(std::string& out, const JsonNumber& n) {
   switch (n.form) {
-    case JsonNumber::Form::unsigned_integer: out += std::to_string(n.magnitude); return;
+    case JsonNumber::Form::unsigned_integer:
+      out += std::to_string(n.magnitude);
+      return;
     case JsonNumber::Form::negative_integer:
       out += '-';
       out += std::to_string(n.magnitude);
       return;
-    case JsonNumber::Form::floating: break;
+    case JsonNumber::Form::floating:
+      break;
   }
   if (!std::isfinite(n.floating)) {
     // JSON has no infinities; the reader never produces one.

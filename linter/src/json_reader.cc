@@ -31,11 +31,13 @@ int hex_value(unsigned char c) {
 // How an "invalid type" error names a number it found.
 std::string describe_number(const JsonNumber& n) {
   switch (n.form) {
-    case JsonNumber::Form::unsigned_integer: return "integer `" + std::to_string(n.magnitude) + "`";
+    case JsonNumber::Form::unsigned_integer:
+      return "integer `" + std::to_string(n.magnitude) + "`";
     case JsonNumber::Form::negative_integer:
       if (n.magnitude == 0) return "floating point `-0.0`";
       return "integer `-" + std::to_string(n.magnitude) + "`";
-    case JsonNumber::Form::floating: break;
+    case JsonNumber::Form::floating:
+      break;
   }
   return "floating point `" + format_double_plain(n.floating) + "`";
 }
@@ -181,16 +183,34 @@ ReadStatus JsonReader::parse_escape(std::string& out) {
   auto ch = next_char();
   if (!ch) return raise(error("EOF while parsing a string"));
   switch (*ch) {
-    case '"': out.push_back('"'); break;
-    case '\\': out.push_back('\\'); break;
-    case '/': out.push_back('/'); break;
-    case 'b': out.push_back('\b'); break;
-    case 'f': out.push_back('\f'); break;
-    case 'n': out.push_back('\n'); break;
-    case 'r': out.push_back('\r'); break;
-    case 't': out.push_back('\t'); break;
-    case 'u': return parse_unicode_escape(out);
-    default: return raise(error("invalid escape"));
+    case '"':
+      out.push_back('"');
+      break;
+    case '\\':
+      out.push_back('\\');
+      break;
+    case '/':
+      out.push_back('/');
+      break;
+    case 'b':
+      out.push_back('\b');
+      break;
+    case 'f':
+      out.push_back('\f');
+      break;
+    case 'n':
+      out.push_back('\n');
+      break;
+    case 'r':
+      out.push_back('\r');
+      break;
+    case 't':
+      out.push_back('\t');
+      break;
+    case 'u':
+      return parse_unicode_escape(out);
+    default:
+      return raise(error("invalid escape"));
   }
   return {};
 }
@@ -259,14 +279,23 @@ ReadStatus JsonReader::ignore_escape() {
   auto ch = next_char();
   if (!ch) return raise(error("EOF while parsing a string"));
   switch (*ch) {
-    case '"': case '\\': case '/': case 'b': case 'f': case 'n': case 'r': case 't': return {};
+    case '"':
+    case '\\':
+    case '/':
+    case 'b':
+    case 'f':
+    case 'n':
+    case 'r':
+    case 't':
+      return {};
     case 'u': {
       // Any four hex digits will do: the text is skipped, not decoded.
       auto v = decode_hex_escape();
       if (!v) return raise(v.error());
       return {};
     }
-    default: return raise(error("invalid escape"));
+    default:
+      return raise(error("invalid escape"));
   }
 }
 
@@ -707,8 +736,12 @@ ReadError JsonReader::peek_invalid_type(std::string_view expected) {
       err = invalid_type("string " + belvik::quoted(*s), expected);
       break;
     }
-    case '[': err = invalid_type("sequence", expected); break;
-    case '{': err = invalid_type("map", expected); break;
+    case '[':
+      err = invalid_type("sequence", expected);
+      break;
+    case '{':
+      err = invalid_type("map", expected);
+      break;
     default:
       if (is_digit(c)) {
         auto n = parse_number(true);

@@ -7,10 +7,14 @@ std::string_view to_string(SelectMode mode) { return mode == SelectMode::highest
 
 std::string_view to_string(DependencyKind kind) {
   switch (kind) {
-    case DependencyKind::dependencies: return "dependencies";
-    case DependencyKind::dev_dependencies: return "devDependencies";
-    case DependencyKind::peer_dependencies: return "peerDependencies";
-    case DependencyKind::optional_dependencies: return "optionalDependencies";
+    case DependencyKind::dependencies:
+      return "dependencies";
+    case DependencyKind::dev_dependencies:
+      return "devDependencies";
+    case DependencyKind::peer_dependencies:
+      return "peerDependencies";
+    case DependencyKind::optional_dependencies:
+      return "optionalDependencies";
   }
   return "dependencies";
 }
@@ -25,10 +29,18 @@ const std::string* find_dependency(const DependencyMap& map, std::string_view na
 const DependencyMap* dependency_map(const PackageInner& package, DependencyKind kind) {
   const std::optional<DependencyMap>* field = nullptr;
   switch (kind) {
-    case DependencyKind::dependencies: field = &package.dependencies; break;
-    case DependencyKind::dev_dependencies: field = &package.dev_dependencies; break;
-    case DependencyKind::peer_dependencies: field = &package.peer_dependencies; break;
-    case DependencyKind::optional_dependencies: field = &package.optional_dependencies; break;
+    case DependencyKind::dependencies:
+      field = &package.dependencies;
+      break;
+    case DependencyKind::dev_dependencies:
+      field = &package.dev_dependencies;
+      break;
+    case DependencyKind::peer_dependencies:
+      field = &package.peer_dependencies;
+      break;
+    case DependencyKind::optional_dependencies:
+      field = &package.optional_dependencies;
+      break;
   }
   return field && *field ? &**field : nullptr;
 }

@@ -41,8 +41,8 @@ constexpr Shape kPackageShape{"struct PackageInner", "struct PackageInner with 1
 constexpr std::string_view kDevEnginesKeys[] = {"packageManager"};
 constexpr Shape kDevEnginesShape{"struct DevEngines", "struct DevEngines with 1 element", kDevEnginesKeys, false};
 
-constexpr std::string_view kConfigKeys[] = {"fix",           "select",           "noInstall",   "failOnWarnings",
-                                            "ignoreDependency", "ignorePackage", "ignoreRule"};
+constexpr std::string_view kConfigKeys[] = {
+    "fix", "select", "noInstall", "failOnWarnings", "ignoreDependency", "ignorePackage", "ignoreRule"};
 constexpr Shape kConfigShape{"struct Config", "struct Config with 7 elements", kConfigKeys, true};
 // read_struct keeps the keys it has seen as bits of a 32-bit word.
 static_assert(std::size(kPackageKeys) <= 32 && std::size(kConfigKeys) <= 32);
@@ -357,13 +357,20 @@ ReadResult<SelectMode> read_select(JsonReader& r) {
 ReadResult<Config> read_config(JsonReader& r) {
   return read_struct<Config>(r, kConfigShape, [](JsonReader& r, Config& c, size_t i) -> ReadStatus {
     switch (i) {
-      case 0: return store(read_bool(r), c.fix);
-      case 1: return store(read_option(r, read_select), c.select);
-      case 2: return store(read_bool(r), c.no_install);
-      case 3: return store(read_bool(r), c.fail_on_warnings);
-      case 4: return store(read_string_seq(r), c.ignore_dependency);
-      case 5: return store(read_string_seq(r), c.ignore_package);
-      default: return store(read_string_seq(r), c.ignore_rule);
+      case 0:
+        return store(read_bool(r), c.fix);
+      case 1:
+        return store(read_option(r, read_select), c.select);
+      case 2:
+        return store(read_bool(r), c.no_install);
+      case 3:
+        return store(read_bool(r), c.fail_on_warnings);
+      case 4:
+        return store(read_string_seq(r), c.ignore_dependency);
+      case 5:
+        return store(read_string_seq(r), c.ignore_package);
+      default:
+        return store(read_string_seq(r), c.ignore_rule);
     }
   });
 }
@@ -377,16 +384,26 @@ ReadResult<DevEngines> read_dev_engines(JsonReader& r) {
 ReadResult<PackageInner> read_package(JsonReader& r) {
   return read_struct<PackageInner>(r, kPackageShape, [](JsonReader& r, PackageInner& p, size_t i) -> ReadStatus {
     switch (i) {
-      case 0: return store(read_option(r, read_string), p.name);
-      case 1: return store(read_option(r, read_bool), p.is_private);
-      case 2: return store(read_option(r, read_workspaces), p.workspaces);
-      case 3: return store(read_option(r, read_string), p.package_manager);
-      case 4: return store(read_option(r, read_dev_engines), p.dev_engines);
-      case 5: return store(read_option(r, read_dependency_map), p.dependencies);
-      case 6: return store(read_option(r, read_dependency_map), p.dev_dependencies);
-      case 7: return store(read_option(r, read_dependency_map), p.peer_dependencies);
-      case 8: return store(read_option(r, read_dependency_map), p.optional_dependencies);
-      default: return store(read_option(r, read_config), p.belvik);
+      case 0:
+        return store(read_option(r, read_string), p.name);
+      case 1:
+        return store(read_option(r, read_bool), p.is_private);
+      case 2:
+        return store(read_option(r, read_workspaces), p.workspaces);
+      case 3:
+        return store(read_option(r, read_string), p.package_manager);
+      case 4:
+        return store(read_option(r, read_dev_engines), p.dev_engines);
+      case 5:
+        return store(read_option(r, read_dependency_map), p.dependencies);
+      case 6:
+        return store(read_option(r, read_dependency_map), p.dev_dependencies);
+      case 7:
+        return store(read_option(r, read_dependency_map), p.peer_dependencies);
+      case 8:
+        return store(read_option(r, read_dependency_map), p.optional_dependencies);
+      default:
+        return store(read_option(r, read_config), p.belvik);
     }
   });
 }

@@ -14,9 +14,12 @@ std::string at(std::string message, const YamlNode& n) {
 // How an "invalid type" error names a node it found.
 std::string describe(const YamlNode& n) {
   switch (n.kind()) {
-    case YamlNode::Kind::sequence: return "sequence";
-    case YamlNode::Kind::mapping: return "map";
-    case YamlNode::Kind::scalar: break;
+    case YamlNode::Kind::sequence:
+      return "sequence";
+    case YamlNode::Kind::mapping:
+      return "map";
+    case YamlNode::Kind::scalar:
+      break;
   }
   if (n.is_null()) return "unit value";
   return "string " + belvik::quoted(n.value());
@@ -27,7 +30,8 @@ std::string describe(const YamlNode& n) {
 Result<PnpmWorkspace> parse_pnpm_workspace(std::string_view text) {
   auto root = parse_yaml_document(text);
   if (!root) return tl::unexpected(root.error());
-  if (!root->is_mapping()) return fail(at("invalid type: " + describe(*root) + ", expected struct PnpmWorkspace", *root));
+  if (!root->is_mapping())
+    return fail(at("invalid type: " + describe(*root) + ", expected struct PnpmWorkspace", *root));
   const YamlNode* packages = nullptr;
   for (const YamlEntry& e : root->entries()) {
     if (!e.key.is_scalar() || e.key.value() != "packages") continue;

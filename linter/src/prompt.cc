@@ -106,7 +106,7 @@ class RawMode {
   }
 
  private:
-  struct sigaction previous_[std::size(kFatalSignals)] {};
+  struct sigaction previous_[std::size(kFatalSignals)]{};
 };
 
 void write_terminal(std::string_view text) {
@@ -140,7 +140,9 @@ struct KeyPress {
 };
 
 bool input_pending(int timeout_ms) {
-  struct pollfd fd {STDIN_FILENO, POLLIN, 0};
+  struct pollfd fd {
+    STDIN_FILENO, POLLIN, 0
+  };
   return ::poll(&fd, 1, timeout_ms) > 0;
 }
 
@@ -161,15 +163,22 @@ Result<KeyPress> read_key() {
   if (!*first) return KeyPress{Key::interrupt};
   const char c = **first;
   switch (c) {
-    case '\x03': return KeyPress{Key::interrupt};
+    case '\x03':
+      return KeyPress{Key::interrupt};
     case '\r':
-    case '\n': return KeyPress{Key::enter};
+    case '\n':
+      return KeyPress{Key::enter};
     case '\x7f':
-    case '\x08': return KeyPress{Key::backspace};
-    case '\x15': return KeyPress{Key::clear};
-    case '\x10': return KeyPress{Key::up};
-    case '\x0e': return KeyPress{Key::down};
-    default: break;
+    case '\x08':
+      return KeyPress{Key::backspace};
+    case '\x15':
+      return KeyPress{Key::clear};
+    case '\x10':
+      return KeyPress{Key::up};
+    case '\x0e':
+      return KeyPress{Key::down};
+    default:
+      break;
   }
   if (c != '\x1b') {
     if (static_cast<unsigned char>(c) < 0x20) return KeyPress{Key::none};
@@ -228,12 +237,24 @@ class Selection {
   void apply(const KeyPress& press) {
     const size_t n = visible_.size();
     switch (press.key) {
-      case Key::up: move_to(n == 0 ? 0 : (cursor_ + n - 1) % n); break;
-      case Key::down: move_to(n == 0 ? 0 : (cursor_ + 1) % n); break;
-      case Key::page_up: move_to(cursor_ > page() ? cursor_ - page() : 0); break;
-      case Key::page_down: move_to(n == 0 ? 0 : std::min(cursor_ + page(), n - 1)); break;
-      case Key::home: move_to(0); break;
-      case Key::end: move_to(n == 0 ? 0 : n - 1); break;
+      case Key::up:
+        move_to(n == 0 ? 0 : (cursor_ + n - 1) % n);
+        break;
+      case Key::down:
+        move_to(n == 0 ? 0 : (cursor_ + 1) % n);
+        break;
+      case Key::page_up:
+        move_to(cursor_ > page() ? cursor_ - page() : 0);
+        break;
+      case Key::page_down:
+        move_to(n == 0 ? 0 : std::min(cursor_ + page(), n - 1));
+        break;
+      case Key::home:
+        move_to(0);
+        break;
+      case Key::end:
+        move_to(n == 0 ? 0 : n - 1);
+        break;
       case Key::backspace:
         if (!filter_.empty()) {
           // Drop a whole UTF-8 character.
@@ -250,7 +271,8 @@ class Selection {
         filter_ += press.byte;
         refilter();
         break;
-      default: break;
+      default:
+        break;
     }
   }
 
@@ -353,7 +375,9 @@ Result<std::optional<size_t>> select_prompt(const SelectPrompt& prompt) {
           return std::optional<size_t>(*chosen);
         }
         break;
-      default: selection.apply(*press); break;
+      default:
+        selection.apply(*press);
+        break;
     }
   }
 }

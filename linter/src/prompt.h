@@ -16,13 +16,13 @@ namespace belvik {
 
 /// The look shared by every prompt of the program.
 struct RenderConfig {
-  std::string asking_prefix;     // before a prompt being asked
-  std::string answered_prefix;   // before an answered prompt
+  std::string asking_prefix;       // before a prompt being asked
+  std::string answered_prefix;     // before an answered prompt
   std::string highlighted_prefix;  // before the option under the cursor
-  std::string plain_prefix;      // before every other option (same width)
-  std::string cancelled;         // after a prompt skipped with Escape
-  std::string more_above;        // first row when options are hidden above
-  std::string more_below;        // last row when options are hidden below
+  std::string plain_prefix;        // before every other option (same width)
+  std::string cancelled;           // after a prompt skipped with Escape
+  std::string more_above;          // first row when options are hidden above
+  std::string more_below;          // last row when options are hidden below
   std::string help(const std::string& text) const;
 };
 

@@ -45,9 +45,12 @@ std::string format_duration(std::chrono::nanoseconds elapsed) {
 
 std::string level_label(IssueLevel level) {
   switch (level) {
-    case IssueLevel::error: return paint("⨯ error", {Color::red, true});
-    case IssueLevel::warning: return paint("⚠️ warning", {Color::yellow, true});
-    case IssueLevel::fixed: return paint("✓ fixed", {Color::green, true});
+    case IssueLevel::error:
+      return paint("⨯ error", {Color::red, true});
+    case IssueLevel::warning:
+      return paint("⚠️ warning", {Color::yellow, true});
+    case IssueLevel::fixed:
+      return paint("✓ fixed", {Color::green, true});
   }
   return {};
 }

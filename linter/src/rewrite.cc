@@ -10,9 +10,12 @@ namespace belvik {
 
 std::string_view newline_text(NewlineStyle style) {
   switch (style) {
-    case NewlineStyle::cr: return "\r";
-    case NewlineStyle::lf: return "\n";
-    case NewlineStyle::crlf: return "\r\n";
+    case NewlineStyle::cr:
+      return "\r";
+    case NewlineStyle::lf:
+      return "\n";
+    case NewlineStyle::crlf:
+      return "\r\n";
   }
   return "\n";
 }
@@ -80,10 +83,18 @@ void render(std::string& out, const JsonValue& value, std::string_view indent, s
     for (size_t i = 0; i < level; ++i) out.append(indent);
   };
   switch (value.kind()) {
-    case JsonValue::Kind::null: out += "null"; return;
-    case JsonValue::Kind::boolean: out += value.as_bool() ? "true" : "false"; return;
-    case JsonValue::Kind::number: append_json_number(out, value.as_number()); return;
-    case JsonValue::Kind::string: append_json_string(out, value.as_string()); return;
+    case JsonValue::Kind::null:
+      out += "null";
+      return;
+    case JsonValue::Kind::boolean:
+      out += value.as_bool() ? "true" : "false";
+      return;
+    case JsonValue::Kind::number:
+      append_json_number(out, value.as_number());
+      return;
+    case JsonValue::Kind::string:
+      append_json_string(out, value.as_string());
+      return;
     case JsonValue::Kind::array: {
       const JsonArray& items = value.as_array();
       if (items.empty()) {

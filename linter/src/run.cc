@@ -13,12 +13,12 @@
 #include "collect.h"
 #include "file_io.h"
 #include "install.h"
-#include "prompt.h"
 #include "issues/engine.h"
-#include "style.h"
 #include "paths.h"
-#include "utf8.h"
+#include "prompt.h"
 #include "report.h"
+#include "style.h"
+#include "utf8.h"
 
 namespace fs = std::filesystem;
 
@@ -101,7 +101,7 @@ int run(int argc, const char* const* argv) {
     if (options.select) {
       std::string note = " " +
                          grey("Note: automatically selecting " + std::string(to_string(*options.select)) +
-                                     " dependencies for `multiple-dependency-versions` rule...") +
+                              " dependencies for `multiple-dependency-versions` rule...") +
                          "\n\n";
       write_stdout(note);
     }

@@ -178,14 +178,22 @@ std::optional<std::vector<Comparator>> parse_requirement(std::string_view text) 
 
 std::string_view op_text(ComparatorOp op) {
   switch (op) {
-    case ComparatorOp::exact: return "=";
-    case ComparatorOp::greater: return ">";
-    case ComparatorOp::greater_eq: return ">=";
-    case ComparatorOp::less: return "<";
-    case ComparatorOp::less_eq: return "<=";
-    case ComparatorOp::tilde: return "~";
-    case ComparatorOp::caret: return "^";
-    case ComparatorOp::wildcard: return "";
+    case ComparatorOp::exact:
+      return "=";
+    case ComparatorOp::greater:
+      return ">";
+    case ComparatorOp::greater_eq:
+      return ">=";
+    case ComparatorOp::less:
+      return "<";
+    case ComparatorOp::less_eq:
+      return "<=";
+    case ComparatorOp::tilde:
+      return "~";
+    case ComparatorOp::caret:
+      return "^";
+    case ComparatorOp::wildcard:
+      return "";
   }
   return "";
 }

@@ -14,18 +14,30 @@ bool g_colors = false;
 
 const char* color_code(Color c) {
   switch (c) {
-    case Color::none: return nullptr;
-    case Color::red: return "31";
-    case Color::green: return "32";
-    case Color::yellow: return "33";
-    case Color::blue: return "34";
-    case Color::magenta: return "35";
-    case Color::cyan: return "36";
-    case Color::white: return "37";
-    case Color::grey: return "90";
-    case Color::bright_red: return "91";
-    case Color::bright_green: return "92";
-    case Color::bright_cyan: return "96";
+    case Color::none:
+      return nullptr;
+    case Color::red:
+      return "31";
+    case Color::green:
+      return "32";
+    case Color::yellow:
+      return "33";
+    case Color::blue:
+      return "34";
+    case Color::magenta:
+      return "35";
+    case Color::cyan:
+      return "36";
+    case Color::white:
+      return "37";
+    case Color::grey:
+      return "90";
+    case Color::bright_red:
+      return "91";
+    case Color::bright_green:
+      return "92";
+    case Color::bright_cyan:
+      return "96";
   }
   return nullptr;
 }

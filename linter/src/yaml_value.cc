@@ -20,9 +20,7 @@ std::string mark_text(const yaml_mark_t& mark) {
   return "line " + std::to_string(mark.line + 1) + " column " + std::to_string(mark.column + 1);
 }
 
-std::string at_mark(std::string message, const yaml_mark_t& mark) {
-  return message + " at " + mark_text(mark);
-}
+std::string at_mark(std::string message, const yaml_mark_t& mark) { return message + " at " + mark_text(mark); }
 
 size_t count_nodes(const YamlNode& node) {
   size_t n = 1;
@@ -33,12 +31,18 @@ size_t count_nodes(const YamlNode& node) {
 
 YamlNode::Style style_of(yaml_scalar_style_t style) {
   switch (style) {
-    case YAML_PLAIN_SCALAR_STYLE: return YamlNode::Style::plain;
-    case YAML_SINGLE_QUOTED_SCALAR_STYLE: return YamlNode::Style::single_quoted;
-    case YAML_DOUBLE_QUOTED_SCALAR_STYLE: return YamlNode::Style::double_quoted;
-    case YAML_LITERAL_SCALAR_STYLE: return YamlNode::Style::literal;
-    case YAML_FOLDED_SCALAR_STYLE: return YamlNode::Style::folded;
-    default: return YamlNode::Style::any;
+    case YAML_PLAIN_SCALAR_STYLE:
+      return YamlNode::Style::plain;
+    case YAML_SINGLE_QUOTED_SCALAR_STYLE:
+      return YamlNode::Style::single_quoted;
+    case YAML_DOUBLE_QUOTED_SCALAR_STYLE:
+      return YamlNode::Style::double_quoted;
+    case YAML_LITERAL_SCALAR_STYLE:
+      return YamlNode::Style::literal;
+    case YAML_FOLDED_SCALAR_STYLE:
+      return YamlNode::Style::folded;
+    default:
+      return YamlNode::Style::any;
   }
 }
 
@@ -206,7 +210,8 @@ class YamlBuilder {
         remember(ev.e.data.mapping_start.anchor, n);
         return n;
       }
-      default: return fail(at_mark("unexpected event", ev.e.start_mark));
+      default:
+        return fail(at_mark("unexpected event", ev.e.start_mark));
     }
   }
 
@@ -254,9 +259,10 @@ YamlNode* YamlNode::find(std::string_view key) {
 }
 
 bool plain_reads_as_non_string(std::string_view s) {
-  static constexpr std::string_view kWords[] = {
-      "", "~", "null", "Null", "NULL", "true", "True", "TRUE", "false", "False", "FALSE", "y", "Y", "yes", "Yes",
-      "YES", "n", "N", "no", "No", "NO", "on", "On", "ON", "off", "Off", "OFF", ".nan", ".NaN", ".NAN"};
+  static constexpr std::string_view kWords[] = {"",      "~",     "null",  "Null", "NULL", "true", "True", "TRUE",
+                                                "false", "False", "FALSE", "y",    "Y",    "yes",  "Yes",  "YES",
+                                                "n",     "N",     "no",    "No",   "NO",   "on",   "On",   "ON",
+                                                "off",   "Off",   "OFF",   ".nan", ".NaN", ".NAN"};
   for (std::string_view w : kWords) {
     if (s == w) return true;
   }
@@ -323,12 +329,18 @@ class Emitter {
 
   static yaml_scalar_style_t scalar_style(const YamlNode& n) {
     switch (n.style()) {
-      case YamlNode::Style::plain: return YAML_PLAIN_SCALAR_STYLE;
-      case YamlNode::Style::single_quoted: return YAML_SINGLE_QUOTED_SCALAR_STYLE;
-      case YamlNode::Style::double_quoted: return YAML_DOUBLE_QUOTED_SCALAR_STYLE;
-      case YamlNode::Style::literal: return YAML_LITERAL_SCALAR_STYLE;
-      case YamlNode::Style::folded: return YAML_FOLDED_SCALAR_STYLE;
-      case YamlNode::Style::any: break;
+      case YamlNode::Style::plain:
+        return YAML_PLAIN_SCALAR_STYLE;
+      case YamlNode::Style::single_quoted:
+        return YAML_SINGLE_QUOTED_SCALAR_STYLE;
+      case YamlNode::Style::double_quoted:
+        return YAML_DOUBLE_QUOTED_SCALAR_STYLE;
+      case YamlNode::Style::literal:
+        return YAML_LITERAL_SCALAR_STYLE;
+      case YamlNode::Style::folded:
+        return YAML_FOLDED_SCALAR_STYLE;
+      case YamlNode::Style::any:
+        break;
     }
     // A string that would read back as another type is quoted.
     if (n.tag().empty() && plain_reads_as_non_string(n.value())) return YAML_SINGLE_QUOTED_SCALAR_STYLE;

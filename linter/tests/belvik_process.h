@@ -6,8 +6,8 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
-#include <termios.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -79,7 +79,7 @@ struct Run {
   fs::path cwd;
   std::vector<std::string> args;
   std::vector<std::pair<std::string, std::string>> env;  // set for the run
-  std::string path_prefix;                             // put before PATH
+  std::string path_prefix;                               // put before PATH
 };
 
 /// Runs belvik with standard input from /dev/null and CI, the colour
@@ -135,8 +135,8 @@ struct Step {
 };
 
 struct PtyOutcome {
-  std::string output;   // everything the terminal showed
-  int status = -1;      // exit status, or 128 + signal
+  std::string output;  // everything the terminal showed
+  int status = -1;     // exit status, or 128 + signal
   bool timed_out = false;
   struct termios after {};  // the terminal's settings once belvik ended
 };
@@ -184,12 +184,16 @@ inline PtyOutcome run_in_pty(const Run& run, const std::vector<Step>& steps, int
       kill(pid, SIGKILL);
       break;
     }
-    struct pollfd fd {master, POLLIN, 0};
+    struct pollfd fd {
+      master, POLLIN, 0
+    };
     if (poll(&fd, 1, 100) <= 0) continue;
     char buffer[4096];
     const ssize_t n = read(master, buffer, sizeof buffer);
-    if (n <= 0) open = false;  // EIO once the program and its terminal are gone
-    else outcome.output.append(buffer, static_cast<size_t>(n));
+    if (n <= 0)
+      open = false;  // EIO once the program and its terminal are gone
+    else
+      outcome.output.append(buffer, static_cast<size_t>(n));
   }
   int wstatus = 0;
   waitpid(pid, &wstatus, 0);

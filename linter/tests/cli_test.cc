@@ -70,8 +70,8 @@ TEST(Cli, SelectValues) {
 
 TEST(Cli, MalformedCommandLinesExitWithTwo) {
   const std::vector<std::string> cases[] = {
-      {"-s", "Highest"}, {"--select", "lowest,highest"}, {"-s"},         {"--bogus"},
-      {"-i"},            {"a", "b"},                     {"--fix=false"}, {"-r", "\xff"},
+      {"-s", "Highest"}, {"--select", "lowest,highest"}, {"-s"}, {"--bogus"}, {"-i"}, {"a", "b"}, {"--fix=false"},
+      {"-r", "\xff"},
   };
   for (const auto& words : cases) {
     const Parsed p = parse(words);

@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <algorithm>
 #include <fstream>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -147,7 +147,7 @@ TEST_F(CollectTest, LargeWorkspacesKeepTheOrderOfTheListing) {
     fs::create_directories(big / "packages" / name);
     if (i % 97 == 5) {
       std::ofstream(big / "packages" / name / "README") << "x";  // no manifest
-    } else if (i % 101 != 7) {  // otherwise empty
+    } else if (i % 101 != 7) {                                   // otherwise empty
       std::ofstream(big / "packages" / name / "package.json") << "{\"name\": \"" << name << "\"}";
     }
   }
@@ -186,7 +186,8 @@ TEST_F(CollectTest, LargeWorkspacesKeepTheOrderOfTheListing) {
   // Two invalid manifests: the one matched first is reported.
   std::ofstream(big / "packages/p300/package.json") << "{";
   std::ofstream(big / "packages/p40/package.json") << "[";
-  const auto first = std::find_if(order.begin(), order.end(), [](const std::string& n) { return n == "p300" || n == "p40"; });
+  const auto first =
+      std::find_if(order.begin(), order.end(), [](const std::string& n) { return n == "p300" || n == "p40"; });
   ASSERT_NE(first, order.end());
   Collected failed;
   fatal = collect_packages("big", {"packages/*"}, false, failed);

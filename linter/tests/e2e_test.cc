@@ -131,12 +131,11 @@ TEST_P(Fixture, Matches) {
   EXPECT_EQ(status, read_file(source / "status"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Belvik, Fixture, ::testing::ValuesIn(fixture_names()),
-                         [](const auto& info) {
-                           std::string name = info.param;
-                           for (char& c : name)
-                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Belvik, Fixture, ::testing::ValuesIn(fixture_names()), [](const auto& info) {
+  std::string name = info.param;
+  for (char& c : name)
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  return name;
+});
 
 }  // namespace

@@ -40,7 +40,8 @@ TEST_P(FixCase, WritesExactly) {
   fs::copy(source / "before", scratch.path(), fs::copy_options::recursive | fs::copy_options::copy_symlinks);
 
   const std::vector<std::string> cwd = read_lines(source / "cwd");
-  const Outcome got = run_belvik({scratch.path() / (cwd.empty() ? "repo" : cwd[0]), read_lines(source / "args"), {}, {}});
+  const Outcome got =
+      run_belvik({scratch.path() / (cwd.empty() ? "repo" : cwd[0]), read_lines(source / "args"), {}, {}});
   const std::string out = mask_elapsed(got.out);
   const std::string status = std::to_string(got.status) + "\n";
   if (std::getenv("BELVIK_UPDATE_SNAPSHOTS") != nullptr) {

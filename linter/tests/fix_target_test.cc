@@ -27,12 +27,12 @@ TEST(FixTarget, InsideOrOutsideTheRoot) {
   const Case cases[] = {
       {root / "package.json", true},
       {root / "packages/a/package.json", true},
-      {root / "packages/new/package.json", true},       // created
-      {root / "packages/inner.json", true},             // a link that stays inside
+      {root / "packages/new/package.json", true},  // created
+      {root / "packages/inner.json", true},        // a link that stays inside
       {root / "packages/../package.json", true},
-      {root / "packages/a/linked.json", false},         // a link that leads out
-      {root / "escape/package.json", false},            // a linked directory
-      {root / "../outside/package.json", false},        // a pattern such as "../x/*"
+      {root / "packages/a/linked.json", false},               // a link that leads out
+      {root / "escape/package.json", false},                  // a linked directory
+      {root / "../outside/package.json", false},              // a pattern such as "../x/*"
       {scratch.path() / "repo-sibling/package.json", false},  // a name that only starts like the root
   };
   for (const Case& c : cases) {

@@ -63,9 +63,11 @@ class InstallRun : public ::testing::Test {
       write_file(script,
                  "#!/bin/sh\n"
                  "echo \"stand-in $(basename \"$0\") $* in $(pwd)\"\n"
-                 "echo \"$(basename \"$0\") $*\" >> \"" + log().string() + "\"\n"
-                 "if [ -n \"$STAND_IN_SIGNAL\" ]; then kill -TERM $$; fi\n"
-                 "exit ${STAND_IN_EXIT:-0}\n");
+                 "echo \"$(basename \"$0\") $*\" >> \"" +
+                     log().string() +
+                     "\"\n"
+                     "if [ -n \"$STAND_IN_SIGNAL\" ]; then kill -TERM $$; fi\n"
+                     "exit ${STAND_IN_EXIT:-0}\n");
       fs::permissions(script, fs::perms::owner_all);
     }
   }
@@ -119,7 +121,8 @@ TEST_F(InstallRun, AFailingInstallEndsThePassWithoutAReport) {
 TEST_F(InstallRun, AManagerThatIsNotInstalled) {
   write_file(work() / "yarn.lock", "");
   fs::create_directories(scratch_.path() / "empty");
-  const Outcome got = run_belvik({work(), {"--fix", mono().string()}, {{"PATH", (scratch_.path() / "empty").string()}}, {}});
+  const Outcome got =
+      run_belvik({work(), {"--fix", mono().string()}, {{"PATH", (scratch_.path() / "empty").string()}}, {}});
   EXPECT_EQ(got.status, 1);
   EXPECT_EQ(got.err, "\n ⨯ error Failed to install packages\n   No such file or directory (os error 2)\n");
 }
@@ -134,9 +137,8 @@ TEST_F(InstallRun, NothingInstalledWithoutAFixOrWithNoInstall) {
 }
 
 TEST_F(InstallRun, AskedOnTheTerminalWithoutALockFile) {
-  const PtyOutcome got =
-      run_in_pty({work(), {"--fix", mono().string()}, {}, bin().string()},
-                 {{"Select a package manager to use", "pn"}, {"pnpm", "\r"}});
+  const PtyOutcome got = run_in_pty({work(), {"--fix", mono().string()}, {}, bin().string()},
+                                    {{"Select a package manager to use", "pn"}, {"pnpm", "\r"}});
   ASSERT_FALSE(got.timed_out) << got.output;
   EXPECT_EQ(got.status, 0) << got.output;
   EXPECT_EQ(read_file(log()), "pnpm install\n");

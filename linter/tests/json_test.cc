@@ -176,12 +176,11 @@ TEST(JsonObject, SetAppendRemove) {
     const char* after;
   };
   const Case cases[] = {
-      {"abcd", "+b", "abcd"},  // an existing member keeps its place
+      {"abcd", "+b", "abcd"},   // an existing member keeps its place
       {"abcd", "+e", "abcde"},  // a new one goes to the end
-      {"abcd", "-b", "adc"},  // the last member fills the gap
-      {"abcd", "-d", "abc"},  // removing the last just drops it
-      {"abcd", "-x", "abcd"},
-      {"a", "-a", ""},
+      {"abcd", "-b", "adc"},    // the last member fills the gap
+      {"abcd", "-d", "abc"},    // removing the last just drops it
+      {"abcd", "-x", "abcd"},  {"a", "-a", ""},
   };
   for (const Case& c : cases) {
     JsonObject o;

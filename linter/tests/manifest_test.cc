@@ -93,8 +93,7 @@ TEST(ParsePackageJson, Values) {
        {.workspaces = Workspaces{Workspaces::Form::yarn, {"a"}}}},
       {R"({"workspaces": [["a"]]})", {.workspaces = Workspaces{Workspaces::Form::yarn, {"a"}}}},
       {R"({"dependencies": {}})", {.dependencies = DependencyMap{}}},
-      {R"({"dependencies": {"b": "1", "a": "2", "b": "3"}})",
-       {.dependencies = DependencyMap{{"b", "3"}, {"a", "2"}}}},
+      {R"({"dependencies": {"b": "1", "a": "2", "b": "3"}})", {.dependencies = DependencyMap{{"b", "3"}, {"a", "2"}}}},
       {R"({"devDependencies": {"x": "1"}, "peerDependencies": {"y": "2"}, "optionalDependencies": {"z": "3"}})",
        {.dev_dependencies = DependencyMap{{"x", "1"}},
         .peer_dependencies = DependencyMap{{"y", "2"}},
@@ -155,7 +154,8 @@ TEST(ParsePackageJson, EscapedNamesAndSeveralMaps) {
       R"({"dependencies": {"a\"b": "^1", "\u0063": "\u00e9"}, "devDependencies": {"c": "2"}, "dependencies": {}})");
   ASSERT_FALSE(p);
   EXPECT_EQ(p.error().message, "duplicate field `dependencies` at line 1 column 98");
-  p = parse_package_json(R"({"dependencies": {"a\"b": "^1", "\u0063": "\u00e9", "c": "3"}, "devDependencies": {"c": "2"}})");
+  p = parse_package_json(
+      R"({"dependencies": {"a\"b": "^1", "\u0063": "\u00e9", "c": "3"}, "devDependencies": {"c": "2"}})");
   ASSERT_TRUE(p) << p.error().message;
   EXPECT_EQ(*p->dependencies, (DependencyMap{{"a\"b", "^1"}, {"c", "3"}}));
   EXPECT_EQ(*p->dev_dependencies, (DependencyMap{{"c", "2"}}));

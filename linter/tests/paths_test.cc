@@ -12,10 +12,12 @@ TEST(Paths, LossyUtf8) {
   } cases[] = {
       {"plain", "plain"},
       {"é/ü", "é/ü"},
-      {"a\xff" "b", "a\uFFFDb"},
-      {"\xe2\x82", "\uFFFD"},          // truncated sequence: one replacement
+      {"a\xff"
+       "b",
+       "a\uFFFDb"},
+      {"\xe2\x82", "\uFFFD"},                  // truncated sequence: one replacement
       {"\xed\xa0\x80", "\uFFFD\uFFFD\uFFFD"},  // surrogate: each byte
-      {"\xc0\xaf", "\uFFFD\uFFFD"},    // overlong
+      {"\xc0\xaf", "\uFFFD\uFFFD"},            // overlong
       // ASCII is passed eight bytes at a time: a bad byte anywhere in or
       // after such a run is still found.
       {"packages/lib-1234", "packages/lib-1234"},

@@ -50,8 +50,7 @@ std::string manifest(const std::string& name, const std::string& dependencies) {
 // zod at `zod`, where given); the root has nothing to fix.
 class Monorepo {
  public:
-  Monorepo(const std::string& name, const std::vector<std::string>& versions,
-           const std::vector<std::string>& zod = {})
+  Monorepo(const std::string& name, const std::vector<std::string>& versions, const std::vector<std::string>& zod = {})
       : scratch_(name) {
     write_file(root() / "package.json",
                "{\n  \"name\": \"mono\",\n  \"private\": true,\n  \"packageManager\": \"pnpm@9.0.0\",\n"

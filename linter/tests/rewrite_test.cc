@@ -34,7 +34,8 @@ TEST(RenderManifest, Bytes) {
   const Case cases[] = {
       {"two spaces", "{\n  \"a\": 1,\n  \"b\": {\n    \"c\": [1, 2]\n  }\n}\n",
        "{\n  \"a\": 1,\n  \"b\": {\n    \"c\": [\n      1,\n      2\n    ]\n  }\n}\n"},
-      {"four spaces", "{\n    \"a\": {\n        \"b\": true\n    }\n}", "{\n    \"a\": {\n        \"b\": true\n    }\n}\n"},
+      {"four spaces", "{\n    \"a\": {\n        \"b\": true\n    }\n}",
+       "{\n    \"a\": {\n        \"b\": true\n    }\n}\n"},
       {"tabs", "{\n\t\"a\": {\n\t\t\"b\": null\n\t}\n}\n", "{\n\t\"a\": {\n\t\t\"b\": null\n\t}\n}\n"},
       {"one line", "{\"a\": [1, {\"b\": 2}], \"c\": {}}", "{\n\"a\": [\n1,\n{\n\"b\": 2\n}\n],\n\"c\": {}\n}\n"},
       {"crlf", "{\r\n  \"a\": 1,\r\n  \"b\": 2\r\n}\r\n", "{\n  \"a\": 1,\n  \"b\": 2\n}\r\n"},
@@ -93,12 +94,12 @@ TEST(DetectNewline, Styles) {
     NewlineStyle style;
   };
   const Case cases[] = {
-      {"", NewlineStyle::lf},           {"a", NewlineStyle::lf},
-      {"a\nb\n", NewlineStyle::lf},     {"a\r\nb\r\n", NewlineStyle::crlf},
-      {"a\rb\r", NewlineStyle::cr},     {"a\r\nb\n", NewlineStyle::lf},
-      {"a\r\nb\r", NewlineStyle::lf},   {"a\r\nb\r\nc\n", NewlineStyle::crlf},
-      {"a\rb\rc\n", NewlineStyle::cr},  {"\n\r", NewlineStyle::lf},
-      {"\r\r\n", NewlineStyle::lf},     {"\r\r\r\n\n", NewlineStyle::cr},
+      {"", NewlineStyle::lf},          {"a", NewlineStyle::lf},
+      {"a\nb\n", NewlineStyle::lf},    {"a\r\nb\r\n", NewlineStyle::crlf},
+      {"a\rb\r", NewlineStyle::cr},    {"a\r\nb\n", NewlineStyle::lf},
+      {"a\r\nb\r", NewlineStyle::lf},  {"a\r\nb\r\nc\n", NewlineStyle::crlf},
+      {"a\rb\rc\n", NewlineStyle::cr}, {"\n\r", NewlineStyle::lf},
+      {"\r\r\n", NewlineStyle::lf},    {"\r\r\r\n\n", NewlineStyle::cr},
   };
   for (const Case& c : cases) EXPECT_EQ(detect_newline(c.text), c.style) << c.text;
 }
@@ -217,7 +218,8 @@ TEST(ReplaceFile, FailedWriteLeavesTheOriginalUntouched) {
   // The write fails half way (file size limit): the original stays whole.
   struct rlimit saved;
   ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-  struct sigaction ignore {}, previous {};
+  struct sigaction ignore {
+  }, previous{};
   ignore.sa_handler = SIG_IGN;
   ::sigaction(SIGXFSZ, &ignore, &previous);
   struct rlimit small = saved;

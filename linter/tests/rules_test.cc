@@ -46,9 +46,8 @@ TEST(IgnorePackage, NamesPathsAndPrefixes) {
     const char* entry;
     bool ignored;
   } cases[] = {
-      {"@scope/a", true},       {"@scope/*", true},   {"@scope", false},      {"./packages/a", true},
-      {"./packages/*", true},   {"packages/*", false}, {"*", true},           {"@scope/a*", true},
-      {"@Scope/*", false},      {"a", false},
+      {"@scope/a", true},    {"@scope/*", true}, {"@scope", false},   {"./packages/a", true}, {"./packages/*", true},
+      {"packages/*", false}, {"*", true},        {"@scope/a*", true}, {"@Scope/*", false},    {"a", false},
   };
   for (const auto& c : cases) EXPECT_EQ(ignores_package(c.entry, "@scope/a", "./packages/a"), c.ignored) << c.entry;
 }
@@ -82,7 +81,7 @@ TEST(MultipleDependencyVersions, IgnoreEntries) {
       {{"*eact"}, false},
       {{"*eac*"}, false},
       {{"*"}, false},
-      {{"rea"}, true},  // a plain entry must equal the name
+      {{"rea"}, true},             // a plain entry must equal the name
       {{"react@^18.2.0"}, false},  // one pair left
       {{"react@18.2.0"}, true},
       {{"React"}, true},

@@ -58,9 +58,28 @@ TEST(DependencyVersion, ParseAndDisplay) {
 
 TEST(DependencyVersion, DroppedTexts) {
   const char* cases[] = {
-      "workspace:*", "latest", "file:../x", "1.0.0 - 2.0.0", "^1.0.0 || ^2.0.0", "npm:react@18.2.0",
-      "", "v1.2.3", "01.2.3", "1.2.3-", "1.2.3-01", "1.2.3+", "1.2.3-a..b", "1.x.3", "*, 1", "1.2.3 4",
-      "18446744073709551616.0.0", "https://example.com/x.tgz", "github:user/repo", ">=", "^", "1.2.3-beta,",
+      "workspace:*",
+      "latest",
+      "file:../x",
+      "1.0.0 - 2.0.0",
+      "^1.0.0 || ^2.0.0",
+      "npm:react@18.2.0",
+      "",
+      "v1.2.3",
+      "01.2.3",
+      "1.2.3-",
+      "1.2.3-01",
+      "1.2.3+",
+      "1.2.3-a..b",
+      "1.x.3",
+      "*, 1",
+      "1.2.3 4",
+      "18446744073709551616.0.0",
+      "https://example.com/x.tgz",
+      "github:user/repo",
+      ">=",
+      "^",
+      "1.2.3-beta,",
   };
   for (const char* text : cases) EXPECT_FALSE(DependencyVersion::parse(text)) << text;
 }

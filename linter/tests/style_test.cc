@@ -15,26 +15,20 @@ TEST(Colors, Decision) {
     bool expected;
   };
   const Case cases[] = {
-      {nullptr, nullptr, nullptr, true, true},
-      {nullptr, nullptr, nullptr, false, false},
+      {nullptr, nullptr, nullptr, true, true}, {nullptr, nullptr, nullptr, false, false},
       {"1", nullptr, nullptr, false, false},  // CLICOLOR only allows colour on a terminal
-      {"0", nullptr, nullptr, true, false},
-      {"", nullptr, nullptr, true, true},
-      {nullptr, nullptr, "1", true, false},
-      {nullptr, nullptr, "0", true, false},  // any non-empty NO_COLOR
-      {nullptr, nullptr, "", true, true},  // an empty NO_COLOR is not set
-      {nullptr, "1", nullptr, false, true},
-      {nullptr, "", nullptr, false, true},
-      {nullptr, "0", nullptr, false, false},
-      {nullptr, "0", nullptr, true, true},
+      {"0", nullptr, nullptr, true, false},    {"", nullptr, nullptr, true, true},
+      {nullptr, nullptr, "1", true, false},    {nullptr, nullptr, "0", true, false},  // any non-empty NO_COLOR
+      {nullptr, nullptr, "", true, true},                                             // an empty NO_COLOR is not set
+      {nullptr, "1", nullptr, false, true},    {nullptr, "", nullptr, false, true},
+      {nullptr, "0", nullptr, false, false},   {nullptr, "0", nullptr, true, true},
       {nullptr, "1", "1", false, true},  // forcing wins over NO_COLOR
-      {"0", "1", nullptr, false, true},
-      {"0", "0", "1", true, false},
+      {"0", "1", nullptr, false, true},        {"0", "0", "1", true, false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(decide_colors(c.clicolor, c.force, c.no_color, c.terminal), c.expected)
-        << (c.clicolor ? c.clicolor : "-") << " " << (c.force ? c.force : "-") << " "
-        << (c.no_color ? c.no_color : "-") << " " << c.terminal;
+        << (c.clicolor ? c.clicolor : "-") << " " << (c.force ? c.force : "-") << " " << (c.no_color ? c.no_color : "-")
+        << " " << c.terminal;
   }
 }
 

@@ -87,10 +87,22 @@ TEST(Yaml, NewStringsAreQuotedWhenTheyWouldReadAsAnotherType) {
     const char* out;
   };
   const Case cases[] = {
-      {"packages/*", "packages/*\n"}, {"true", "'true'\n"},     {"No", "'No'\n"},       {"", "''\n"},
-      {"~", "'~'\n"},                 {"null", "'null'\n"},     {"1.10", "'1.10'\n"},   {"0123", "'0123'\n"},
-      {"0x1F", "'0x1F'\n"},           {"-1e3", "'-1e3'\n"},     {".inf", "'.inf'\n"},   {"1.2.3", "1.2.3\n"},
-      {"^1.0.0", "^1.0.0\n"},         {"a b", "a b\n"},         {"!x", "'!x'\n"},       {"a\nb", "|-\n  a\n  b\n"},
+      {"packages/*", "packages/*\n"},
+      {"true", "'true'\n"},
+      {"No", "'No'\n"},
+      {"", "''\n"},
+      {"~", "'~'\n"},
+      {"null", "'null'\n"},
+      {"1.10", "'1.10'\n"},
+      {"0123", "'0123'\n"},
+      {"0x1F", "'0x1F'\n"},
+      {"-1e3", "'-1e3'\n"},
+      {".inf", "'.inf'\n"},
+      {"1.2.3", "1.2.3\n"},
+      {"^1.0.0", "^1.0.0\n"},
+      {"a b", "a b\n"},
+      {"!x", "'!x'\n"},
+      {"a\nb", "|-\n  a\n  b\n"},
   };
   for (const Case& c : cases) {
     auto out = emit_yaml(YamlNode::scalar(c.value));
@@ -123,9 +135,11 @@ TEST(Yaml, Documents) {
       {"---\na: 1\n", "a: 1\n"},
       {"a: 1\n...\n", "a: 1\n"},
       {"a: 1\n---\nb: 2\n", "<deserializing from YAML containing more than one document is not supported>"},
-      {"a: [1\n", "<did not find expected ',' or ']' at line 2 column 1, while parsing a flow sequence at line 1 column 4>"},
+      {"a: [1\n",
+       "<did not find expected ',' or ']' at line 2 column 1, while parsing a flow sequence at line 1 column 4>"},
       {"a: 1\n b: 2\n", "<mapping values are not allowed in this context at line 2 column 3>"},
-      {"- a\nb: 1\n", "<did not find expected '-' indicator at line 2 column 1, while parsing a block collection at line 1 column 1>"},
+      {"- a\nb: 1\n",
+       "<did not find expected '-' indicator at line 2 column 1, while parsing a block collection at line 1 column 1>"},
       {"a: \"\xff\"\n", "<invalid leading UTF-8 octet at position 4>"},
   };
   for (const Case& c : cases) EXPECT_EQ(reemit(c.text), c.result) << c.text;

@@ -16,8 +16,8 @@ ErrorCode decodeParseOptions(uint32_t word, ParseOptions* options) {
   options->source_type = static_cast<uint8_t>(source_type);
   options->language = static_cast<uint8_t>(language);
   options->keep_parentheses = (word & parse_keep_parentheses) != 0 ? 1 : 0;
-  options->comment_mode = static_cast<uint8_t>((word & parse_attach_comments) != 0 ? CommentMode::attach
-                                                                                   : CommentMode::collect);
+  options->comment_mode =
+      static_cast<uint8_t>((word & parse_attach_comments) != 0 ? CommentMode::attach : CommentMode::collect);
   options->collect_tokens = (word & parse_collect_tokens) != 0 ? 1 : 0;
   return ErrorCode::none;
 }

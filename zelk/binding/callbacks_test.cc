@@ -12,8 +12,8 @@
 namespace zelk {
 namespace {
 
-using testing::FakeNode;
 using testing::fakeNapi;
+using testing::FakeNode;
 
 TEST(ParseOptionsWord, Decoding) {
   struct Case {

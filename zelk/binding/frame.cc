@@ -47,8 +47,7 @@ ErrorCode getArgs(const CallContext& ctx, napi_callback_info info, size_t count,
   return argc < count ? ErrorCode::napi_failed : ErrorCode::none;
 }
 
-ErrorCode readStringArg(Arena& arena, const CallContext& ctx, napi_value value, const char** text,
-                        uint32_t* length) {
+ErrorCode readStringArg(Arena& arena, const CallContext& ctx, napi_value value, const char** text, uint32_t* length) {
   size_t units = 0;
   if (ctx.napi->get_value_string_utf16(ctx.env, value, nullptr, 0, &units) != napi_ok) return ErrorCode::napi_failed;
   if (units >= SIZE_MAX / 2 - 1) return ErrorCode::out_of_memory;

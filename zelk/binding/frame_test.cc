@@ -13,9 +13,9 @@
 namespace zelk {
 namespace {
 
+using testing::fakeNapi;
 using testing::FakeNode;
 using testing::FakeValue;
-using testing::fakeNapi;
 
 napi_value noop(napi_env, napi_callback_info) { return nullptr; }
 

@@ -11,8 +11,8 @@ namespace zelk {
 namespace {
 
 constexpr NapiTable kNodeApi = {
-    napi_create_function,        napi_set_named_property,  napi_get_cb_info,        napi_get_value_string_utf16,
-    napi_get_value_uint32,       napi_get_typedarray_info, napi_create_arraybuffer, napi_throw_error,
+    napi_create_function,  napi_set_named_property,  napi_get_cb_info,        napi_get_value_string_utf16,
+    napi_get_value_uint32, napi_get_typedarray_info, napi_create_arraybuffer, napi_throw_error,
 };
 
 napi_value parseCallback(napi_env env, napi_callback_info info) { return runCall(kNodeApi, env, info, parseBody); }
@@ -28,18 +28,14 @@ napi_value notBuiltCallback(napi_env env, napi_callback_info) {
 
 // The order JavaScript sees in Object.keys().
 constexpr JsFunction kFunctions[] = {
-    {"parse", parseCallback},
-    {"analyze", notBuiltCallback},
-    {"printSource", notBuiltCallback},
-    {"printTree", notBuiltCallback},
-    {"analyzeTree", notBuiltCallback},
+    {"parse", parseCallback},        {"analyze", notBuiltCallback},     {"printSource", notBuiltCallback},
+    {"printTree", notBuiltCallback}, {"analyzeTree", notBuiltCallback},
 };
 
 }  // namespace
 }  // namespace zelk
 
-extern "C" __attribute__((visibility("default"))) napi_value napi_register_module_v1(napi_env env,
-                                                                                    napi_value exports) {
+extern "C" __attribute__((visibility("default"))) napi_value napi_register_module_v1(napi_env env, napi_value exports) {
   return zelk::registerFunctions(zelk::kNodeApi, env, exports, zelk::kFunctions,
                                  sizeof(zelk::kFunctions) / sizeof(zelk::kFunctions[0]));
 }

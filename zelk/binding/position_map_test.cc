@@ -47,7 +47,10 @@ TEST_F(MapFixture, FixedCases) {
   const Case cases[] = {
       {"", 0, {{0, 0}}},
       {"let a = 1;", 10, {{0, 0}, {4, 4}, {10, 10}}},
-      {"\xC3\xA9" "a", 2, {{0, 0}, {2, 1}, {3, 2}}},
+      {"\xC3\xA9"
+       "a",
+       2,
+       {{0, 0}, {2, 1}, {3, 2}}},
       {"\xF0\x9F\x98\x80", 2, {{0, 0}, {4, 2}}},
       {std::string(70, 'a') + "\xC3\xA9" + std::string(56, 'b'), 127, {{70, 70}, {72, 71}, {128, 127}}},
       // A four-byte character from byte 63 to 66: its low surrogate is counted

@@ -83,7 +83,9 @@ TEST_F(TreeFixture, EmptyProgramIs84Bytes) {
 }
 
 TEST_F(TreeFixture, ModuleAndHashbangInTheProgramRecord) {
-  start("#!/usr/bin/env n\xC3\xB6" "de\nx");
+  start(
+      "#!/usr/bin/env n\xC3\xB6"
+      "de\nx");
   Node p = makeNode(NodeKind::program);
   fields::program::hashbang.set(p, {2, 18});
   fields::program::has_hashbang.set(p, true);
@@ -96,8 +98,8 @@ TEST_F(TreeFixture, ModuleAndHashbangInTheProgramRecord) {
   EXPECT_EQ(t.words[2], 2u);
   EXPECT_EQ(t.words[3], 17u);  // the o with diaeresis is one unit
   EXPECT_EQ(t.end, 21u);
-  EXPECT_EQ(word(b, 12), 21u);           // UTF-16 length
-  EXPECT_EQ(word(b, 32), 1u);            // is_typescript, no comments
+  EXPECT_EQ(word(b, 12), 21u);  // UTF-16 length
+  EXPECT_EQ(word(b, 32), 1u);   // is_typescript, no comments
 }
 
 TEST_F(TreeFixture, StringsArePaddedAndPoolReferencesShiftToTheUtf16Length) {
@@ -198,8 +200,8 @@ TEST_F(TreeFixture, TokensAndDiagnosticsConvertPositions) {
   EXPECT_EQ(word(b, d + 1), 5u);
   EXPECT_EQ(word(b, d + 5), 6u);
   EXPECT_EQ(word(b, d + 9), 10u);
-  EXPECT_EQ(b[d + 23], 0);          // has hint
-  EXPECT_EQ(word(b, d + 24), 0u);   // labels
+  EXPECT_EQ(b[d + 23], 0);         // has hint
+  EXPECT_EQ(word(b, d + 24), 0u);  // labels
   d += 28;
   EXPECT_EQ(b[d], 2);
   EXPECT_EQ(word(b, d + 1), 2u);
@@ -293,37 +295,58 @@ TEST(KindPacking, DocumentedFlagLayouts) {
     set(n);
     cases.push_back({what, n, flags});
   };
-  add("method set, static, protected", NodeKind::method_definition, [](Node& n) {
-    fields::method_definition::kind.set(n, MethodKind::set);
-    fields::method_definition::static_.set(n, true);
-    fields::method_definition::access.set(n, Accessibility::protected_);
-  }, (3 << 7) | (1 << 3) | 3);
-  add("property abstract, private", NodeKind::property_definition, [](Node& n) {
-    fields::property_definition::abstract.set(n, true);
-    fields::property_definition::access.set(n, Accessibility::private_);
-  }, (1 << 8) | (2 << 9));
-  add("function expression without body, async, declare", NodeKind::function, [](Node& n) {
-    fields::function::kind.set(n, FunctionKind::expression_without_body);
-    fields::function::async.set(n, true);
-    fields::function::declare.set(n, true);
-  }, 0b11011);
-  add("import defer type", NodeKind::import_declaration, [](Node& n) {
-    fields::import_declaration::has_phase.set(n, true);
-    fields::import_declaration::phase.set(n, ImportPhase::defer);
-    fields::import_declaration::type_only.set(n, true);
-  }, 0b111);
-  add("mapped type -? +readonly", NodeKind::ts_mapped_type, [](Node& n) {
-    fields::ts_mapped_type::optional.set(n, MappedTypeModifier::minus);
-    fields::ts_mapped_type::readonly.set(n, MappedTypeModifier::plus);
-  }, 3 | (2 << 2));
-  add("await using, declare", NodeKind::variable_declaration, [](Node& n) {
-    fields::variable_declaration::kind.set(n, VariableKind::await_using);
-    fields::variable_declaration::declare.set(n, true);
-  }, 4 | 8);
-  add("prefix --", NodeKind::update_expression, [](Node& n) {
-    fields::update_expression::operator_.set(n, UpdateOperator::minus_minus);
-    fields::update_expression::prefix.set(n, true);
-  }, 0b11);
+  add(
+      "method set, static, protected", NodeKind::method_definition,
+      [](Node& n) {
+        fields::method_definition::kind.set(n, MethodKind::set);
+        fields::method_definition::static_.set(n, true);
+        fields::method_definition::access.set(n, Accessibility::protected_);
+      },
+      (3 << 7) | (1 << 3) | 3);
+  add(
+      "property abstract, private", NodeKind::property_definition,
+      [](Node& n) {
+        fields::property_definition::abstract.set(n, true);
+        fields::property_definition::access.set(n, Accessibility::private_);
+      },
+      (1 << 8) | (2 << 9));
+  add(
+      "function expression without body, async, declare", NodeKind::function,
+      [](Node& n) {
+        fields::function::kind.set(n, FunctionKind::expression_without_body);
+        fields::function::async.set(n, true);
+        fields::function::declare.set(n, true);
+      },
+      0b11011);
+  add(
+      "import defer type", NodeKind::import_declaration,
+      [](Node& n) {
+        fields::import_declaration::has_phase.set(n, true);
+        fields::import_declaration::phase.set(n, ImportPhase::defer);
+        fields::import_declaration::type_only.set(n, true);
+      },
+      0b111);
+  add(
+      "mapped type -? +readonly", NodeKind::ts_mapped_type,
+      [](Node& n) {
+        fields::ts_mapped_type::optional.set(n, MappedTypeModifier::minus);
+        fields::ts_mapped_type::readonly.set(n, MappedTypeModifier::plus);
+      },
+      3 | (2 << 2));
+  add(
+      "await using, declare", NodeKind::variable_declaration,
+      [](Node& n) {
+        fields::variable_declaration::kind.set(n, VariableKind::await_using);
+        fields::variable_declaration::declare.set(n, true);
+      },
+      4 | 8);
+  add(
+      "prefix --", NodeKind::update_expression,
+      [](Node& n) {
+        fields::update_expression::operator_.set(n, UpdateOperator::minus_minus);
+        fields::update_expression::prefix.set(n, true);
+      },
+      0b11);
 
   for (const Case& c : cases) {
     TransferNode t = packOne(c.node);

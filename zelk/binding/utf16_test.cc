@@ -26,9 +26,13 @@ TEST(Utf16ToUtf8, Cases) {
       {u"\u20ac", "\xE2\x82\xAC"},
       {u"\U0001F600", "\xF0\x9F\x98\x80"},
       {u"\U0001F600\U00010000", "\xF0\x9F\x98\x80\xF0\x90\x80\x80"},
-      {std::u16string(1, char16_t(0xD800)), "\xEF\xBF\xBD"},               // high alone at the end
-      {std::u16string({char16_t(0xDC00), u'a'}), "\xEF\xBF\xBD" "a"},      // low alone
-      {std::u16string({char16_t(0xD83D), u'x'}), "\xEF\xBF\xBD" "x"},      // high not followed by low
+      {std::u16string(1, char16_t(0xD800)), "\xEF\xBF\xBD"},  // high alone at the end
+      {std::u16string({char16_t(0xDC00), u'a'}),
+       "\xEF\xBF\xBD"
+       "a"},  // low alone
+      {std::u16string({char16_t(0xD83D), u'x'}),
+       "\xEF\xBF\xBD"
+       "x"},                                                                               // high not followed by low
       {std::u16string({char16_t(0xDE00), char16_t(0xD83D)}), "\xEF\xBF\xBD\xEF\xBF\xBD"},  // reversed pair
       {std::u16string({char16_t(0xD83D), char16_t(0xD83D), char16_t(0xDE00)}), "\xEF\xBF\xBD\xF0\x9F\x98\x80"},
       {u"\u007f\u0080\u07ff\u0800\uffff", "\x7F\xC2\x80\xDF\xBF\xE0\xA0\x80\xEF\xBF\xBF"},

@@ -59,7 +59,8 @@ void checkTree(const Tree& tree, const fuzz::FuzzOptions& o, uint32_t length) {
         },
         [&](ExtraRange range, bool holes) {
           if (range.count == 0) return;
-          if (uint64_t{range.start} + range.count > tree.extra.length) fail("list outside the extra list", i, range.start);
+          if (uint64_t{range.start} + range.count > tree.extra.length)
+            fail("list outside the extra list", i, range.start);
           for (uint32_t k = 0; k < range.count; ++k) {
             NodeIndex child = tree.extra.data[range.start + k];
             if (child == node_none ? !holes : child >= i) fail("list entry does not precede its parent", i, child);

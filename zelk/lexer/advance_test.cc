@@ -36,9 +36,9 @@ struct TestParser {
 };
 
 struct Walk {
-  std::vector<Token> tokens;        // every current token, in order, eof excluded
+  std::vector<Token> tokens;  // every current token, in order, eof excluded
   std::vector<Diagnostic> diagnostics;
-  std::vector<Token> recorded;      // the token list (collecting parsers)
+  std::vector<Token> recorded;  // the token list (collecting parsers)
   uint32_t comments = 0;
 };
 
@@ -76,8 +76,8 @@ std::string describe(const Token& t) {
 void expectSameWalk(const Walk& a, const Walk& b, const char* what) {
   ASSERT_EQ(a.tokens.size(), b.tokens.size()) << what;
   for (size_t i = 0; i < a.tokens.size(); ++i) {
-    ASSERT_TRUE(sameToken(a.tokens[i], b.tokens[i])) << what << " token " << i << ": " << describe(a.tokens[i])
-                                                     << " vs " << describe(b.tokens[i]);
+    ASSERT_TRUE(sameToken(a.tokens[i], b.tokens[i]))
+        << what << " token " << i << ": " << describe(a.tokens[i]) << " vs " << describe(b.tokens[i]);
   }
   ASSERT_EQ(a.diagnostics.size(), b.diagnostics.size()) << what;
   for (size_t i = 0; i < a.diagnostics.size(); ++i) {
@@ -107,9 +107,10 @@ std::vector<std::string> sources() {
   }
   if (!real.empty()) out.push_back(real.substr(0, 300000));
   std::mt19937 rng(99);
-  const char* bits[] = {"a", " ", "\n", "//c\n", "/*x*/", "/*\n*/", "'s'", "1", "07", "1.5", "if", ".", "..",
-                        "?.", "--", "-->", "<!--", "(", ")", "\\u0061", "'\\u", "`a${", "}", "`", "#p", "\xC3\xA9",
-                        "\xFF", "  ", "\t", "=>", ">>>=", "1_", "0x", "1e5n"};
+  const char* bits[] = {"a",   " ",       "\n",   "//c\n", "/*x*/", "/*\n*/", "'s'", "1",        "07",
+                        "1.5", "if",      ".",    "..",    "?.",    "--",     "-->", "<!--",     "(",
+                        ")",   "\\u0061", "'\\u", "`a${",  "}",     "`",      "#p",  "\xC3\xA9", "\xFF",
+                        "  ",  "\t",      "=>",   ">>>=",  "1_",    "0x",     "1e5n"};
   for (int i = 0; i < 400; ++i) {
     std::string s;
     for (int k = 0; k < 20 + i % 60; ++k) s += bits[rng() % std::size(bits)];
@@ -212,48 +213,103 @@ TEST(Advance, EveryLexerErrorHasItsDiagnostic) {
       {"'abc", false, "Unterminated string literal", "Add a closing quote to end the string", {4, 4}},
       {"'a\r\nb'", false, "Unterminated string literal", "Add a closing quote to end the string", {2, 3}},
       {"`abc", false, "Unterminated template literal", "Add a closing backtick to end the template", {4, 4}},
-      {"\xE2\x98\x83", false, "Invalid character at the start of an identifier",
-       "Start the identifier with a letter, '_', or '$'", {0, 3}},
-      {"\xC2\xA0\xE2\x98\x83", false, "Invalid character at the start of an identifier",
-       "Start the identifier with a letter, '_', or '$'", {2, 5}},
-      {"#\xE2\x98\x83", false, "Invalid character at the start of an identifier",
-       "Start the identifier with a letter, '_', or '$'", {1, 4}},
-      {"\\u0031", false, "Invalid character at the start of an identifier",
-       "Start the identifier with a letter, '_', or '$'", {1, 2}},
-      {"a\\u0020", false, "Invalid character in an identifier",
-       "Use only letters, digits, '_', and '$' in an identifier", {2, 3}},
+      {"\xE2\x98\x83",
+       false,
+       "Invalid character at the start of an identifier",
+       "Start the identifier with a letter, '_', or '$'",
+       {0, 3}},
+      {"\xC2\xA0\xE2\x98\x83",
+       false,
+       "Invalid character at the start of an identifier",
+       "Start the identifier with a letter, '_', or '$'",
+       {2, 5}},
+      {"#\xE2\x98\x83",
+       false,
+       "Invalid character at the start of an identifier",
+       "Start the identifier with a letter, '_', or '$'",
+       {1, 4}},
+      {"\\u0031",
+       false,
+       "Invalid character at the start of an identifier",
+       "Start the identifier with a letter, '_', or '$'",
+       {1, 2}},
+      {"a\\u0020",
+       false,
+       "Invalid character in an identifier",
+       "Use only letters, digits, '_', and '$' in an identifier",
+       {2, 3}},
       {"/* abc", false, "Unterminated multi-line comment", "Add '*/' to close the comment", {6, 6}},
-      {"'\\u{110000}'", false, "Invalid Unicode escape sequence",
+      {"'\\u{110000}'",
+       false,
+       "Invalid Unicode escape sequence",
        "Write four hexadecimal digits, such as '\\u00e9', or a code point of one to six digits in braces, such as "
        "'\\u{1f600}'",
        {2, 3}},
-      {"a\\x", false, "Invalid Unicode escape sequence",
+      {"a\\x",
+       false,
+       "Invalid Unicode escape sequence",
        "Write four hexadecimal digits, such as '\\u00e9', or a code point of one to six digits in braces, such as "
        "'\\u{1f600}'",
        {2, 3}},
-      {"\"\\xG0\"", false, "Invalid hexadecimal escape sequence",
-       "Write two hexadecimal digits after '\\x', such as '\\x41'", {2, 3}},
-      {"0o", false, "An octal literal must contain at least one octal digit",
-       "Add an octal digit (0-7) after '0o', such as '0o17'", {2, 2}},
-      {"0b2", false, "A binary literal must contain at least one binary digit",
-       "Add a binary digit (0 or 1) after '0b', such as '0b101'", {2, 3}},
-      {"0x ", false, "A hexadecimal literal must contain at least one hexadecimal digit",
-       "Add a hexadecimal digit (0-9, a-f) after '0x', such as '0xff'", {2, 3}},
-      {"1e+", false, "An exponent must contain at least one digit",
-       "Add digits after the exponent, such as '1e10' or '1e-5'", {3, 3}},
-      {"0x_1", false, "Numeric separators are only allowed between two digits",
-       "Place the separator between two digits, or remove it", {2, 3}},
-      {"1__0", false, "Multiple consecutive numeric separators are not permitted", "Remove the extra separator",
+      {"\"\\xG0\"",
+       false,
+       "Invalid hexadecimal escape sequence",
+       "Write two hexadecimal digits after '\\x', such as '\\x41'",
        {2, 3}},
-      {"1e5n", false, "A bigint literal cannot use exponential notation",
-       "Write the value without an exponent, or remove the 'n' suffix", {3, 4}},
-      {"1.5n", false, "A bigint literal must be an integer", "Remove the fractional part, or remove the 'n' suffix",
+      {"0o",
+       false,
+       "An octal literal must contain at least one octal digit",
+       "Add an octal digit (0-7) after '0o', such as '0o17'",
+       {2, 2}},
+      {"0b2",
+       false,
+       "A binary literal must contain at least one binary digit",
+       "Add a binary digit (0 or 1) after '0b', such as '0b101'",
+       {2, 3}},
+      {"0x ",
+       false,
+       "A hexadecimal literal must contain at least one hexadecimal digit",
+       "Add a hexadecimal digit (0-9, a-f) after '0x', such as '0xff'",
+       {2, 3}},
+      {"1e+",
+       false,
+       "An exponent must contain at least one digit",
+       "Add digits after the exponent, such as '1e10' or '1e-5'",
+       {3, 3}},
+      {"0x_1",
+       false,
+       "Numeric separators are only allowed between two digits",
+       "Place the separator between two digits, or remove it",
+       {2, 3}},
+      {"1__0",
+       false,
+       "Multiple consecutive numeric separators are not permitted",
+       "Remove the extra separator",
+       {2, 3}},
+      {"1e5n",
+       false,
+       "A bigint literal cannot use exponential notation",
+       "Write the value without an exponent, or remove the 'n' suffix",
        {3, 4}},
-      {"3in", false, "An identifier or keyword cannot immediately follow a numeric literal",
-       "Add a space between the number and the identifier", {1, 2}},
-      {"a\\u0062", true, "JSX tag names cannot contain escape sequences",
-       "Write the character itself instead of the escape", {1, 2}},
-      {"\\u0061", true, "JSX tag names cannot start with a backslash", "Write the tag name without escape sequences",
+      {"1.5n",
+       false,
+       "A bigint literal must be an integer",
+       "Remove the fractional part, or remove the 'n' suffix",
+       {3, 4}},
+      {"3in",
+       false,
+       "An identifier or keyword cannot immediately follow a numeric literal",
+       "Add a space between the number and the identifier",
+       {1, 2}},
+      {"a\\u0062",
+       true,
+       "JSX tag names cannot contain escape sequences",
+       "Write the character itself instead of the escape",
+       {1, 2}},
+      {"\\u0061",
+       true,
+       "JSX tag names cannot start with a backslash",
+       "Write the tag name without escape sequences",
        {0, 1}},
   };
   for (const ErrorCase& c : cases) {

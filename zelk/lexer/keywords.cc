@@ -21,9 +21,7 @@ constexpr WordKind kAllKinds[] = {
 #undef TOKEN
 };
 
-constexpr bool isWord(const WordKind& w) {
-  return tokenHas(w.kind, k_identifier_like) && !w.word.empty();
-}
+constexpr bool isWord(const WordKind& w) { return tokenHas(w.kind, k_identifier_like) && !w.word.empty(); }
 
 constexpr size_t countWords() {
   size_t n = 0;
@@ -80,15 +78,8 @@ const KeywordSlot kKeywordTable[256] = {
 };
 
 const uint64_t kKeywordHeadMask[13] = {
-    0,
-    0xFFull,
-    0xFFFFull,
-    0xFFFFFFull,
-    0xFFFFFFFFull,
-    0xFFFFFFFFFFull,
-    0xFFFFFFFFFFFFull,
-    0xFFFFFFFFFFFFFFull,
-    ~0ull, ~0ull, ~0ull, ~0ull, ~0ull,
+    0,     0xFFull, 0xFFFFull, 0xFFFFFFull, 0xFFFFFFFFull, 0xFFFFFFFFFFull, 0xFFFFFFFFFFFFull, 0xFFFFFFFFFFFFFFull,
+    ~0ull, ~0ull,   ~0ull,     ~0ull,       ~0ull,
 };
 const uint32_t kKeywordTailMask[13] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFFFF, 0xFFFFFF, 0xFFFFFFFF};
 

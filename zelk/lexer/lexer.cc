@@ -14,9 +14,7 @@
 namespace zelk {
 namespace {
 
-inline uint8_t byteAt(const Lexer& lx, uint64_t i) {
-  return i < lx.length ? static_cast<uint8_t>(lx.source[i]) : 0;
-}
+inline uint8_t byteAt(const Lexer& lx, uint64_t i) { return i < lx.length ? static_cast<uint8_t>(lx.source[i]) : 0; }
 
 inline Token makeToken(Lexer& lx, uint32_t start, uint32_t end, TokenKind kind) {
   Token t{start, end, kind, lx.pending_flags, {0, 0, 0}};
@@ -189,8 +187,8 @@ bool scanAsciiIdentifier(Lexer& lx, Token& out) {
   if (after == '\\' || after >= 0x80) return false;
   TokenKind kind = tok::identifier_token;
   if (run >= 2 && run <= 11) {
-    kind = uint64_t{p} + 12 <= lx.length ? lookupKeywordUnbounded(lx.source + p, run)
-                                         : lookupKeyword(lx.source + p, run);
+    kind =
+        uint64_t{p} + 12 <= lx.length ? lookupKeywordUnbounded(lx.source + p, run) : lookupKeyword(lx.source + p, run);
   }
   out = makeToken(lx, p, end, kind);
   lx.position = end;
@@ -326,20 +324,26 @@ Token scanPunctuator(Lexer& lx) {
   switch (c0) {
     case '!':
       if (c1 == '=') {
-        if (c2 == '=') kind = tok::bang_equal_equal, n = 3;
-        else kind = tok::bang_equal, n = 2;
+        if (c2 == '=')
+          kind = tok::bang_equal_equal, n = 3;
+        else
+          kind = tok::bang_equal, n = 2;
       } else {
         kind = tok::bang;
       }
       break;
     case '%':
-      if (c1 == '=') kind = tok::percent_equal, n = 2;
-      else kind = tok::percent;
+      if (c1 == '=')
+        kind = tok::percent_equal, n = 2;
+      else
+        kind = tok::percent;
       break;
     case '&':
       if (c1 == '&') {
-        if (c2 == '=') kind = tok::ampersand_ampersand_equal, n = 3;
-        else kind = tok::ampersand_ampersand, n = 2;
+        if (c2 == '=')
+          kind = tok::ampersand_ampersand_equal, n = 3;
+        else
+          kind = tok::ampersand_ampersand, n = 2;
       } else if (c1 == '=') {
         kind = tok::ampersand_equal, n = 2;
       } else {
@@ -348,8 +352,10 @@ Token scanPunctuator(Lexer& lx) {
       break;
     case '*':
       if (c1 == '*') {
-        if (c2 == '=') kind = tok::star_star_equal, n = 3;
-        else kind = tok::star_star, n = 2;
+        if (c2 == '=')
+          kind = tok::star_star_equal, n = 3;
+        else
+          kind = tok::star_star, n = 2;
       } else if (c1 == '=') {
         kind = tok::star_equal, n = 2;
       } else {
@@ -357,23 +363,33 @@ Token scanPunctuator(Lexer& lx) {
       }
       break;
     case '+':
-      if (c1 == '+') kind = tok::plus_plus, n = 2;
-      else if (c1 == '=') kind = tok::plus_equal, n = 2;
-      else kind = tok::plus;
+      if (c1 == '+')
+        kind = tok::plus_plus, n = 2;
+      else if (c1 == '=')
+        kind = tok::plus_equal, n = 2;
+      else
+        kind = tok::plus;
       break;
     case '-':
-      if (c1 == '-') kind = tok::minus_minus, n = 2;
-      else if (c1 == '=') kind = tok::minus_equal, n = 2;
-      else kind = tok::minus;
+      if (c1 == '-')
+        kind = tok::minus_minus, n = 2;
+      else if (c1 == '=')
+        kind = tok::minus_equal, n = 2;
+      else
+        kind = tok::minus;
       break;
     case '/':
-      if (c1 == '=') kind = tok::slash_equal, n = 2;
-      else kind = tok::slash;
+      if (c1 == '=')
+        kind = tok::slash_equal, n = 2;
+      else
+        kind = tok::slash;
       break;
     case '<':
       if (c1 == '<') {
-        if (c2 == '=') kind = tok::shift_left_equal, n = 3;
-        else kind = tok::shift_left, n = 2;
+        if (c2 == '=')
+          kind = tok::shift_left_equal, n = 3;
+        else
+          kind = tok::shift_left, n = 2;
       } else if (c1 == '=') {
         kind = tok::less_equal, n = 2;
       } else {
@@ -382,8 +398,10 @@ Token scanPunctuator(Lexer& lx) {
       break;
     case '=':
       if (c1 == '=') {
-        if (c2 == '=') kind = tok::equal_equal_equal, n = 3;
-        else kind = tok::equal_equal, n = 2;
+        if (c2 == '=')
+          kind = tok::equal_equal_equal, n = 3;
+        else
+          kind = tok::equal_equal, n = 2;
       } else if (c1 == '>') {
         kind = tok::arrow, n = 2;
       } else {
@@ -395,8 +413,10 @@ Token scanPunctuator(Lexer& lx) {
         kind = tok::greater_than;  // ">>" closes two tags in JSX
       } else if (c1 == '>') {
         if (c2 == '>') {
-          if (c3 == '=') kind = tok::shift_right_unsigned_equal, n = 4;
-          else kind = tok::shift_right_unsigned, n = 3;
+          if (c3 == '=')
+            kind = tok::shift_right_unsigned_equal, n = 4;
+          else
+            kind = tok::shift_right_unsigned, n = 3;
         } else if (c2 == '=') {
           kind = tok::shift_right_equal, n = 3;
         } else {
@@ -410,8 +430,10 @@ Token scanPunctuator(Lexer& lx) {
       break;
     case '?':
       if (c1 == '?') {
-        if (c2 == '=') kind = tok::question_question_equal, n = 3;
-        else kind = tok::question_question, n = 2;
+        if (c2 == '=')
+          kind = tok::question_question_equal, n = 3;
+        else
+          kind = tok::question_question, n = 2;
       } else if (c1 == '.' && !isDecimalDigit(c2)) {
         kind = tok::question_dot, n = 2;  // "a?.5:b" is a conditional
       } else {
@@ -419,13 +441,17 @@ Token scanPunctuator(Lexer& lx) {
       }
       break;
     case '^':
-      if (c1 == '=') kind = tok::caret_equal, n = 2;
-      else kind = tok::caret;
+      if (c1 == '=')
+        kind = tok::caret_equal, n = 2;
+      else
+        kind = tok::caret;
       break;
     case '|':
       if (c1 == '|') {
-        if (c2 == '=') kind = tok::pipe_pipe_equal, n = 3;
-        else kind = tok::pipe_pipe, n = 2;
+        if (c2 == '=')
+          kind = tok::pipe_pipe_equal, n = 3;
+        else
+          kind = tok::pipe_pipe, n = 2;
       } else if (c1 == '=') {
         kind = tok::pipe_equal, n = 2;
       } else {

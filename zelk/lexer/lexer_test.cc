@@ -51,15 +51,31 @@ TEST(Lexer, TriviaAndLineBreaks) {
       {"a\r\nb", "identifier_token(a) identifier_token(b){lb}"},
       {"a\rb", "identifier_token(a) identifier_token(b){lb}"},
       {"a\n", "identifier_token(a) eof{lb}"},
-      {"a\xE2\x80\xA8" "b", "identifier_token(a) identifier_token(b){lb}"},
-      {"a\xE2\x80\xA9" "b", "identifier_token(a) identifier_token(b){lb}"},
-      {"a\xC2\x85" "b\xC2\xA0" "c\xEF\xBB\xBF" "d", "identifier_token(a) identifier_token(b) identifier_token(c) identifier_token(d)"},
-      {"a\xE1\x9A\x80" "b\xE2\x80\x80" "c\xE2\x80\x8A" "d\xE2\x80\xAF" "e\xE2\x81\x9F" "f\xE3\x80\x80" "g",
+      {"a\xE2\x80\xA8"
+       "b",
+       "identifier_token(a) identifier_token(b){lb}"},
+      {"a\xE2\x80\xA9"
+       "b",
+       "identifier_token(a) identifier_token(b){lb}"},
+      {"a\xC2\x85"
+       "b\xC2\xA0"
+       "c\xEF\xBB\xBF"
+       "d",
+       "identifier_token(a) identifier_token(b) identifier_token(c) identifier_token(d)"},
+      {"a\xE1\x9A\x80"
+       "b\xE2\x80\x80"
+       "c\xE2\x80\x8A"
+       "d\xE2\x80\xAF"
+       "e\xE2\x81\x9F"
+       "f\xE3\x80\x80"
+       "g",
        "identifier_token(a) identifier_token(b) identifier_token(c) identifier_token(d) identifier_token(e) "
        "identifier_token(f) identifier_token(g)"},
       {"a\xE2\x80\x8B", "identifier_token(a) !invalid_identifier_start@1-4"},  // U+200B is no blank
       {"\xE2\x98\x83", "!invalid_identifier_start@0-3"},
-      {"\xFF" "a", "!invalid_utf8@0-1"},
+      {"\xFF"
+       "a",
+       "!invalid_utf8@0-1"},
       {"a \xC3", "identifier_token(a) !invalid_utf8@2-3"},
       {"@\x01", "at(@) !invalid_identifier_start@1-2"},
       {"\x7F", "!invalid_identifier_start@0-1"},
@@ -115,12 +131,14 @@ TEST(Lexer, CommentRecords) {
   std::string src = "a // one\n/* two */ <!-- three --> b\n--> four\n/* \xE2\x80\xA8 */";
   testing::LexRun run = testing::lexAll(src);
   ASSERT_EQ(run.comments.size(), 5u);
-  struct Expected { uint32_t text_start, text_end, start, end; uint8_t kind; };
+  struct Expected {
+    uint32_t text_start, text_end, start, end;
+    uint8_t kind;
+  };
   const Expected expected[] = {
-      {4, 8, 2, 8, comment_line},
-      {11, 16, 9, 18, comment_block},
-      {23, 33, 19, 33, comment_line},   // <!-- closed on its line
-      {39, 44, 36, 44, comment_line},   // -->
+      {4, 8, 2, 8, comment_line},      {11, 16, 9, 18, comment_block},
+      {23, 33, 19, 33, comment_line},  // <!-- closed on its line
+      {39, 44, 36, 44, comment_line},  // -->
       {47, 52, 45, 54, comment_block},
   };
   for (size_t i = 0; i < 5; ++i) {
@@ -141,14 +159,19 @@ TEST(Lexer, CommentRecords) {
 TEST(Lexer, IdentifiersAndKeywords) {
   const LexCase cases[] = {
       {"if else null true false", "kw_if(if) kw_else(else) null_literal(null) kw_true(true) kw_false(false)"},
-      {"iff i $ _ $a _1 a$b", "identifier_token(iff) identifier_token(i) identifier_token($) identifier_token(_) "
-                              "identifier_token($a) identifier_token(_1) identifier_token(a$b)"},
-      {"instanceof constructor accessor", "kw_instanceof(instanceof) kw_constructor(constructor) kw_accessor(accessor)"},
+      {"iff i $ _ $a _1 a$b",
+       "identifier_token(iff) identifier_token(i) identifier_token($) identifier_token(_) "
+       "identifier_token($a) identifier_token(_1) identifier_token(a$b)"},
+      {"instanceof constructor accessor",
+       "kw_instanceof(instanceof) kw_constructor(constructor) kw_accessor(accessor)"},
       {"implements1 constructors", "identifier_token(implements1) identifier_token(constructors)"},
       {"If IF", "identifier_token(If) identifier_token(IF)"},
       {"caf\xC3\xA9 \xC3\xA9t\xC3\xA9", "identifier_token(caf\xC3\xA9) identifier_token(\xC3\xA9t\xC3\xA9)"},
-      {"a\xE2\x80\x8C" "b", "identifier_token(a\xE2\x80\x8C" "b)"},  // ZWNJ continues
-      {"\xF0\x9D\x92\x9C", "identifier_token(\xF0\x9D\x92\x9C)"},      // U+1D49C
+      {"a\xE2\x80\x8C"
+       "b",
+       "identifier_token(a\xE2\x80\x8C"
+       "b)"},                                                      // ZWNJ continues
+      {"\xF0\x9D\x92\x9C", "identifier_token(\xF0\x9D\x92\x9C)"},  // U+1D49C
       {"x\xE2\x98\x83", "identifier_token(x) !invalid_identifier_start@1-4"},
       {"a\xC3", "!invalid_utf8@1-2"},
       {"\\u0069f", "kw_if(\\u0069f){esc}"},
@@ -207,8 +230,8 @@ TEST(Lexer, EveryKeywordIsFound) {
     std::snprintf(hex, sizeof hex, "\\u%04x", static_cast<unsigned>(word[0]));
     escaped = std::string(hex) + std::string(word.substr(1));
     EXPECT_EQ(lookupEscapedKeyword(escaped.data(), escaped.size()), kind) << escaped;
-    EXPECT_EQ(testing::dumpTokens(std::string(word)), std::string(testing::tokenKindName(kind)) + "(" +
-                                                          std::string(word) + ")");
+    EXPECT_EQ(testing::dumpTokens(std::string(word)),
+              std::string(testing::tokenKindName(kind)) + "(" + std::string(word) + ")");
   }
   EXPECT_EQ(lookupKeyword("", 0), tok::identifier_token);
   EXPECT_EQ(lookupKeyword("i", 1), tok::identifier_token);
@@ -219,22 +242,27 @@ TEST(Lexer, EveryKeywordIsFound) {
 
 TEST(Lexer, Punctuators) {
   const LexCase cases[] = {
-      {"( ) , : ; @ [ ] { } ~", "left_paren(() right_paren()) comma(,) colon(:) semicolon(;) at(@) left_bracket([) "
-                                "right_bracket(]) left_brace({) right_brace(}) tilde(~)"},
+      {"( ) , : ; @ [ ] { } ~",
+       "left_paren(() right_paren()) comma(,) colon(:) semicolon(;) at(@) left_bracket([) "
+       "right_bracket(]) left_brace({) right_brace(}) tilde(~)"},
       {"! != !== !===", "bang(!) bang_equal(!=) bang_equal_equal(!==) bang_equal_equal(!==) equal(=)"},
       {"% %= ^ ^=", "percent(%) percent_equal(%=) caret(^) caret_equal(^=)"},
-      {"& && &= &&= &&&", "ampersand(&) ampersand_ampersand(&&) ampersand_equal(&=) ampersand_ampersand_equal(&&=) "
-                          "ampersand_ampersand(&&) ampersand(&)"},
+      {"& && &= &&= &&&",
+       "ampersand(&) ampersand_ampersand(&&) ampersand_equal(&=) ampersand_ampersand_equal(&&=) "
+       "ampersand_ampersand(&&) ampersand(&)"},
       {"* ** *= **= ***", "star(*) star_star(**) star_equal(*=) star_star_equal(**=) star_star(**) star(*)"},
       {"+ ++ += +++", "plus(+) plus_plus(++) plus_equal(+=) plus_plus(++) plus(+)"},
       {"- -- -= ---", "minus(-) minus_minus(--) minus_equal(-=) minus_minus(--) minus(-)"},
-      {"< << <= <<= <<<", "less_than(<) shift_left(<<) less_equal(<=) shift_left_equal(<<=) shift_left(<<) less_than(<)"},
+      {"< << <= <<= <<<",
+       "less_than(<) shift_left(<<) less_equal(<=) shift_left_equal(<<=) shift_left(<<) less_than(<)"},
       {"= == === => ====", "equal(=) equal_equal(==) equal_equal_equal(===) arrow(=>) equal_equal_equal(===) equal(=)"},
-      {"> >> >>> >= >>= >>>= >>>>", "greater_than(>) shift_right(>>) shift_right_unsigned(>>>) greater_equal(>=) "
-                                   "shift_right_equal(>>=) shift_right_unsigned_equal(>>>=) "
-                                   "shift_right_unsigned(>>>) greater_than(>)"},
-      {"? ?\? ?\?= ?. ?.5", "question(?) question_question(?\?) question_question_equal(?\?=) question_dot(?.) "
-                          "question(?) numeric_decimal(.5)"},
+      {"> >> >>> >= >>= >>>= >>>>",
+       "greater_than(>) shift_right(>>) shift_right_unsigned(>>>) greater_equal(>=) "
+       "shift_right_equal(>>=) shift_right_unsigned_equal(>>>=) "
+       "shift_right_unsigned(>>>) greater_than(>)"},
+      {"? ?\? ?\?= ?. ?.5",
+       "question(?) question_question(?\?) question_question_equal(?\?=) question_dot(?.) "
+       "question(?) numeric_decimal(.5)"},
       {"a?.5:b", "identifier_token(a) question(?) numeric_decimal(.5) colon(:) identifier_token(b)"},
       {"a?.b", "identifier_token(a) question_dot(?.) identifier_token(b)"},
       {"| || |= ||=", "pipe(|) pipe_pipe(||) pipe_equal(|=) pipe_pipe_equal(||=)"},
@@ -272,8 +300,14 @@ TEST(Lexer, Strings) {
       {"'a\"' \"b'\"", "string_token('a\"') string_token(\"b'\")"},
       {"'a\\\nb'", "string_token('a\\\nb'){esc}"},
       {"'a\\\r\nb'", "string_token('a\\\r\nb'){esc}"},
-      {"'a\\\xE2\x80\xA8" "b'", "string_token('a\\\xE2\x80\xA8" "b'){esc}"},
-      {"'a\xE2\x80\xA8" "b'", "string_token('a\xE2\x80\xA8" "b')"},  // allowed in strings
+      {"'a\\\xE2\x80\xA8"
+       "b'",
+       "string_token('a\\\xE2\x80\xA8"
+       "b'){esc}"},
+      {"'a\xE2\x80\xA8"
+       "b'",
+       "string_token('a\xE2\x80\xA8"
+       "b')"},  // allowed in strings
       {"'a\nb'", "!unterminated_string@2-3"},
       {"'a\r\nb'", "!unterminated_string@2-3"},
       {"'abc", "!unterminated_string@4-4"},
@@ -306,14 +340,17 @@ TEST(Lexer, Strings) {
 
 TEST(Lexer, Numbers) {
   const LexCase cases[] = {
-      {"0 1 123 1.5 .5 1. 1e3 1E+3 1e-3 1.5e3", "numeric_decimal(0) numeric_decimal(1) numeric_decimal(123) "
-                                               "numeric_decimal(1.5) numeric_decimal(.5) numeric_decimal(1.) "
-                                               "numeric_decimal(1e3) numeric_decimal(1E+3) numeric_decimal(1e-3) "
-                                               "numeric_decimal(1.5e3)"},
-      {"0x1F 0XaB 0o17 0O7 0b101 0B1", "numeric_hex(0x1F) numeric_hex(0XaB) numeric_octal(0o17) numeric_octal(0O7) "
-                                      "numeric_binary(0b101) numeric_binary(0B1)"},
-      {"0n 12n 0x1Fn 0o7n 0b1n", "numeric_bigint(0n) numeric_bigint(12n) numeric_bigint(0x1Fn) numeric_bigint(0o7n) "
-                                "numeric_bigint(0b1n)"},
+      {"0 1 123 1.5 .5 1. 1e3 1E+3 1e-3 1.5e3",
+       "numeric_decimal(0) numeric_decimal(1) numeric_decimal(123) "
+       "numeric_decimal(1.5) numeric_decimal(.5) numeric_decimal(1.) "
+       "numeric_decimal(1e3) numeric_decimal(1E+3) numeric_decimal(1e-3) "
+       "numeric_decimal(1.5e3)"},
+      {"0x1F 0XaB 0o17 0O7 0b101 0B1",
+       "numeric_hex(0x1F) numeric_hex(0XaB) numeric_octal(0o17) numeric_octal(0O7) "
+       "numeric_binary(0b101) numeric_binary(0B1)"},
+      {"0n 12n 0x1Fn 0o7n 0b1n",
+       "numeric_bigint(0n) numeric_bigint(12n) numeric_bigint(0x1Fn) numeric_bigint(0o7n) "
+       "numeric_bigint(0b1n)"},
       {"1_000 0x_1", "numeric_decimal(1_000) !misplaced_numeric_separator@8-9"},
       {"1_000_000.5_5e1_0", "numeric_decimal(1_000_000.5_5e1_0)"},
       {"0xF_F 0b1_0 0o1_7", "numeric_hex(0xF_F) numeric_binary(0b1_0) numeric_octal(0o1_7)"},
@@ -442,14 +479,35 @@ TEST(Lexer, FastPathDecidesTheCommonCasesOnly) {
     uint32_t fast_tokens;
   };
   const Case cases[] = {
-      {"a b", 2},           {"a  b", 1},          {"a\tb", 1},         {"a\n\n  b", 2},
-      {"a // c\nb", 2},     {"a /* c */ b", 2},   {"a;", 2},            {"a += 1", 3},
-      {"'s' \"t\"", 2},     {"'\\n'", 1},         {"12", 1},            {"0", 1},
-      {"0123", 0},          {"1e3", 0},           {"12n", 0},           {"1_0", 0},
-      {"1.5", 0},           {"12345678901234567890123456789012", 1},
+      {"a b", 2},
+      {"a  b", 1},
+      {"a\tb", 1},
+      {"a\n\n  b", 2},
+      {"a // c\nb", 2},
+      {"a /* c */ b", 2},
+      {"a;", 2},
+      {"a += 1", 3},
+      {"'s' \"t\"", 2},
+      {"'\\n'", 1},
+      {"12", 1},
+      {"0", 1},
+      {"0123", 0},
+      {"1e3", 0},
+      {"12n", 0},
+      {"1_0", 0},
+      {"1.5", 0},
+      {"12345678901234567890123456789012", 1},
       {"123456789012345678901234567890123", 0},
-      {"a\xC3\xA9", 0},      {"a\\u0062", 0},      {"--x", 1},           {"...a", 1},
-      {"a<!--b", 1},        {"`t`", 0},           {"#x", 0},            {"\xC2\xA0" "a", 0},
+      {"a\xC3\xA9", 0},
+      {"a\\u0062", 0},
+      {"--x", 1},
+      {"...a", 1},
+      {"a<!--b", 1},
+      {"`t`", 0},
+      {"#x", 0},
+      {"\xC2\xA0"
+       "a",
+       0},
   };
   for (const Case& c : cases) {
     std::string source = std::string(c.source) + std::string(100, ' ');

@@ -9,9 +9,7 @@
 namespace zelk {
 namespace {
 
-inline uint8_t byteAt(const Lexer& lx, uint64_t i) {
-  return i < lx.length ? static_cast<uint8_t>(lx.source[i]) : 0;
-}
+inline uint8_t byteAt(const Lexer& lx, uint64_t i) { return i < lx.length ? static_cast<uint8_t>(lx.source[i]) : 0; }
 
 inline ScanResult success(Lexer& lx, uint32_t start, uint32_t end, TokenKind kind) {
   Token t{start, end, kind, lx.pending_flags, {0, 0, 0}};
@@ -21,9 +19,7 @@ inline ScanResult success(Lexer& lx, uint32_t start, uint32_t end, TokenKind kin
 
 inline ScanResult failure(ErrorCode code) { return ScanResult{Token{}, code}; }
 
-inline bool isHexDigit(uint8_t c) {
-  return isDecimalDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
+inline bool isHexDigit(uint8_t c) { return isDecimalDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
 inline bool isOctalDigit(uint8_t c) { return c >= '0' && c <= '7'; }
 
@@ -79,7 +75,10 @@ ErrorCode pairSurrogates(Lexer& lx, uint32_t cp, uint64_t* p, bool template_piec
 // digits of the base.
 ErrorCode scanDigits(Lexer& lx, uint64_t* p, int base) {
   auto isDigit = [base](uint8_t c) {
-    return base == 16 ? isHexDigit(c) : base == 10 ? isDecimalDigit(c) : base == 8 ? isOctalDigit(c) : (c == '0' || c == '1');
+    return base == 16   ? isHexDigit(c)
+           : base == 10 ? isDecimalDigit(c)
+           : base == 8  ? isOctalDigit(c)
+                        : (c == '0' || c == '1');
   };
   uint64_t i = *p;
   bool any = false;
@@ -133,7 +132,15 @@ void scanTemplateEscape(Lexer& lx) {
       if (p + 1 < lx.length && isDecimalDigit(byteAt(lx, p + 1))) lx.pending_flags |= invalid_escape;
       ++p;
       break;
-    case '1': case '2': case '3': case '4': case '5': case '6': case '7': case '8': case '9':
+    case '1':
+    case '2':
+    case '3':
+    case '4':
+    case '5':
+    case '6':
+    case '7':
+    case '8':
+    case '9':
       lx.pending_flags |= invalid_escape;
       ++p;
       break;
@@ -244,13 +251,18 @@ ScanResult scanString(Lexer& lx) {
           break;
         }
         [[fallthrough]];
-      case '1': case '2': case '3': {
+      case '1':
+      case '2':
+      case '3': {
         // Legacy octal: up to three octal digits.
         p = e + 1;
         for (int k = 1; k < 3 && p < lx.length && isOctalDigit(byteAt(lx, p)); ++k) ++p;
         break;
       }
-      case '4': case '5': case '6': case '7':
+      case '4':
+      case '5':
+      case '6':
+      case '7':
         p = e + 1;
         if (p < lx.length && isOctalDigit(byteAt(lx, p))) ++p;
         break;
@@ -300,7 +312,7 @@ ScanResult scanNumber(Lexer& lx) {
     if (e != ErrorCode::none) return failure(e);
     if (p == uint64_t{s} + 2) {
       lx.position = s + 2;
-      return failure(base == 16 ? LexerError::empty_hex_literal
+      return failure(base == 16  ? LexerError::empty_hex_literal
                      : base == 8 ? LexerError::empty_octal_literal
                                  : LexerError::empty_binary_literal);
     }

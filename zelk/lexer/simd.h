@@ -48,7 +48,8 @@ inline uint64_t identBitmap64(const char* p) {
     __m128i letter = _mm_cmpeq_epi8(_mm_min_epu8(l, z_span), l);
     __m128i d = _mm_sub_epi8(x, zero);
     __m128i digit = _mm_cmpeq_epi8(_mm_min_epu8(d, nine_span), d);
-    __m128i m = _mm_or_si128(_mm_or_si128(letter, digit), _mm_or_si128(_mm_cmpeq_epi8(x, under), _mm_cmpeq_epi8(x, dollar)));
+    __m128i m =
+        _mm_or_si128(_mm_or_si128(letter, digit), _mm_or_si128(_mm_cmpeq_epi8(x, under), _mm_cmpeq_epi8(x, dollar)));
     bits |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(m))} << (16 * k);
   }
   return bits;
@@ -82,8 +83,10 @@ inline uint32_t nonBlankMask16(const char* p, uint32_t* newlines) {
   uint32_t other = 0, lines = 0;
   for (int i = 0; i < 16; ++i) {
     char c = p[i];
-    if (c == '\n' || c == '\r') lines |= 1u << i;
-    else if (c != ' ' && c != '\t') other |= 1u << i;
+    if (c == '\n' || c == '\r')
+      lines |= 1u << i;
+    else if (c != ' ' && c != '\t')
+      other |= 1u << i;
   }
   *newlines = lines;
   return other;

@@ -34,9 +34,12 @@ constexpr bool isAsciiAlnum(unsigned char c) {
 // The value of c as a digit of base 10 or 16 in a numeric reference, or -1.
 constexpr int referenceDigit(unsigned char c, int base) {
   int v = -1;
-  if (c >= '0' && c <= '9') v = c - '0';
-  else if (c >= 'A' && c <= 'Z') v = c - 'A' + 10;
-  else if (c >= 'a' && c <= 'z') v = c - 'a' + 10;
+  if (c >= '0' && c <= '9')
+    v = c - '0';
+  else if (c >= 'A' && c <= 'Z')
+    v = c - 'A' + 10;
+  else if (c >= 'a' && c <= 'z')
+    v = c - 'a' + 10;
   return v < base ? v : -1;
 }
 

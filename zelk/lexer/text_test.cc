@@ -35,22 +35,22 @@ TEST(DecodeUtf8At, ValidatesEveryForm) {
       {"\xF0\x9F\x98\x80", 0x1F600, 4},
       {"\xF4\x8F\xBF\xBF", 0x10FFFF, 4},
       // invalid
-      {"\x80", 0, 0},                  // lone continuation
+      {"\x80", 0, 0},  // lone continuation
       {"\xBF", 0, 0},
-      {"\xC0\x80", 0, 0},              // overlong lead
+      {"\xC0\x80", 0, 0},  // overlong lead
       {"\xC1\xBF", 0, 0},
-      {"\xE0\x9F\xBF", 0, 0},          // overlong three-byte
-      {"\xED\xA0\x80", 0, 0},          // surrogate
+      {"\xE0\x9F\xBF", 0, 0},  // overlong three-byte
+      {"\xED\xA0\x80", 0, 0},  // surrogate
       {"\xED\xBF\xBF", 0, 0},
-      {"\xF0\x8F\xBF\xBF", 0, 0},      // overlong four-byte
-      {"\xF4\x90\x80\x80", 0, 0},      // above U+10FFFF
+      {"\xF0\x8F\xBF\xBF", 0, 0},  // overlong four-byte
+      {"\xF4\x90\x80\x80", 0, 0},  // above U+10FFFF
       {"\xF5\x80\x80\x80", 0, 0},
       {"\xF8\x80\x80\x80\x80", 0, 0},
       {"\xFF", 0, 0},
-      {"\xE2\x82", 0, 0},              // cut by the end
+      {"\xE2\x82", 0, 0},  // cut by the end
       {"\xF0\x9F\x98", 0, 0},
       {"\xC2", 0, 0},
-      {"\xE2\x28\xA1", 0, 0},          // wrong continuation
+      {"\xE2\x28\xA1", 0, 0},  // wrong continuation
       {"\xC2\xC0", 0, 0},
   };
   for (const Utf8Case& c : cases) {
@@ -86,9 +86,9 @@ TEST(DecodeUnicodeEscape, FourDigitsAndBraces) {
   const EscapeCase cases[] = {
       {"0041", true, 0x41, 4},
       {"00e9x", true, 0xE9, 4},
-      {"D83D", true, 0xD83D, 4},   // surrogates are returned as they are
+      {"D83D", true, 0xD83D, 4},  // surrogates are returned as they are
       {"FFFF", true, 0xFFFF, 4},
-      {"004", false, 0, 0},        // text too short
+      {"004", false, 0, 0},  // text too short
       {"00G1", false, 0, 0},
       {"", false, 0, 0},
       {"{61}", true, 0x61, 4},
@@ -174,7 +174,7 @@ TEST(DecodeJsxEntities, ReplacesValidReferencesOnly) {
       {"&#1114111;", "\xF4\x8F\xBF\xBF"},
       {"&#1114112;", "&#1114112;"},
       {"&#99999999999999999999;", "&#99999999999999999999;"},
-      {"&#X41;", "&#X41;"},      // uppercase X is not a hex marker
+      {"&#X41;", "&#X41;"},  // uppercase X is not a hex marker
       {"&#x41;", "A"},
       {"&#xD800;", "\xED\xA0\x80"},
       {"&#0;", std::string("\0", 1)},
@@ -211,11 +211,14 @@ TEST(DecodeJsxEntities, AppendsToTheBuffer) {
 }
 
 TEST(JsxEntityTable, HoldsTheXhtmlNames) {
-  struct { const char* name; uint32_t cp; } names[] = {
-      {"quot", 34}, {"amp", 38}, {"apos", 39}, {"lt", 60}, {"gt", 62}, {"nbsp", 160}, {"yuml", 255},
-      {"OElig", 338}, {"fnof", 402}, {"Alpha", 913}, {"omega", 969}, {"piv", 982}, {"bull", 8226},
-      {"trade", 8482}, {"alefsym", 8501}, {"rArr", 8658}, {"diams", 9830}, {"euro", 8364},
-      {"zwnj", 8204}, {"rsaquo", 8250},
+  struct {
+    const char* name;
+    uint32_t cp;
+  } names[] = {
+      {"quot", 34},   {"amp", 38},     {"apos", 39},   {"lt", 60},      {"gt", 62},
+      {"nbsp", 160},  {"yuml", 255},   {"OElig", 338}, {"fnof", 402},   {"Alpha", 913},
+      {"omega", 969}, {"piv", 982},    {"bull", 8226}, {"trade", 8482}, {"alefsym", 8501},
+      {"rArr", 8658}, {"diams", 9830}, {"euro", 8364}, {"zwnj", 8204},  {"rsaquo", 8250},
   };
   for (const auto& n : names) EXPECT_EQ(lookupJsxEntity(n.name, std::strlen(n.name)), n.cp) << n.name;
   EXPECT_EQ(lookupJsxEntity("AMP", 3), 0u);

@@ -10,7 +10,10 @@ namespace zelk {
 namespace {
 
 // Token kind values as published: the packed words that must not change.
-struct ExpectedToken { const char* name; uint32_t value; };
+struct ExpectedToken {
+  const char* name;
+  uint32_t value;
+};
 constexpr ExpectedToken kExpectedTokens[] = {
     {"numeric_decimal", 0x2001},
     {"numeric_hex", 0x2002},
@@ -196,8 +199,8 @@ TEST(TokenKinds, ClassFacts) {
   for (TokenKind k : {tok::kw_delete, tok::kw_void, tok::kw_typeof}) {
     EXPECT_TRUE(tokenHas(k, k_unary_op) && tokenHas(k, k_reserved));
   }
-  for (TokenKind k : {tok::kw_let, tok::kw_static, tok::kw_yield, tok::kw_public, tok::kw_private,
-                      tok::kw_protected, tok::kw_interface, tok::kw_implements, tok::kw_package}) {
+  for (TokenKind k : {tok::kw_let, tok::kw_static, tok::kw_yield, tok::kw_public, tok::kw_private, tok::kw_protected,
+                      tok::kw_interface, tok::kw_implements, tok::kw_package}) {
     EXPECT_TRUE(tokenHas(k, k_strict_reserved));
     EXPECT_FALSE(tokenHas(k, k_reserved));
   }

@@ -22,17 +22,17 @@ struct IdCase {
 
 TEST(UnicodeTables, StartAndPart) {
   const IdCase cases[] = {
-      {'a', true, true},      {'Z', true, true},      {'$', true, true},     {'_', true, true},
-      {'0', false, true},     {'9', false, true},     {'-', false, false},   {' ', false, false},
-      {'\\', false, false},   {0x7F, false, false},   {0xAA, true, true},    {0xB5, true, true},
-      {0xB7, false, true},    {0xBA, true, true},     {0xC0, true, true},    {0xD7, false, false},
-      {0xF7, false, false},   {0xFF, true, true},     {0xA0, false, false},  {0x100, true, true},
-      {0x0387, false, true},  {0x0660, false, true},  {0x1369, false, true}, {0x1885, true, true},
-      {0x19DA, false, true},  {0x200C, false, true},  {0x200D, false, true}, {0x2118, true, true},
-      {0x212E, true, true},   {0x2E2F, false, false}, {0x309B, true, true},  {0x30FB, false, true},
-      {0x3042, true, true},   {0x4E00, true, true},   {0xFF65, false, true}, {0xFEFF, false, false},
-      {0xD800, false, false}, {0x1F600, false, false}, {0x10000, true, true}, {0x20000, true, true},
-      {0x2EBF0, true, true},  {0x323B0, true, true},  {0xE0100, false, true}, {0x10FFFF, false, false},
+      {'a', true, true},        {'Z', true, true},          {'$', true, true},      {'_', true, true},
+      {'0', false, true},       {'9', false, true},         {'-', false, false},    {' ', false, false},
+      {'\\', false, false},     {0x7F, false, false},       {0xAA, true, true},     {0xB5, true, true},
+      {0xB7, false, true},      {0xBA, true, true},         {0xC0, true, true},     {0xD7, false, false},
+      {0xF7, false, false},     {0xFF, true, true},         {0xA0, false, false},   {0x100, true, true},
+      {0x0387, false, true},    {0x0660, false, true},      {0x1369, false, true},  {0x1885, true, true},
+      {0x19DA, false, true},    {0x200C, false, true},      {0x200D, false, true},  {0x2118, true, true},
+      {0x212E, true, true},     {0x2E2F, false, false},     {0x309B, true, true},   {0x30FB, false, true},
+      {0x3042, true, true},     {0x4E00, true, true},       {0xFF65, false, true},  {0xFEFF, false, false},
+      {0xD800, false, false},   {0x1F600, false, false},    {0x10000, true, true},  {0x20000, true, true},
+      {0x2EBF0, true, true},    {0x323B0, true, true},      {0xE0100, false, true}, {0x10FFFF, false, false},
       {0x110000, false, false}, {0xFFFFFFFF, false, false},
   };
   for (const IdCase& c : cases) {

@@ -55,7 +55,12 @@ ErrorCode reportEscapedAsync(Parser& p, NodeIndex async_identifier) {
 }
 
 NodeResult emitParameters(Parser& p, ExtraRange params, NodeIndex rest, Span span) {
-  return emit(p, NodeDraft(NodeKind::formal_parameters).range(0, params).word(2, rest).byte(12, static_cast<uint8_t>(FormalParametersKind::arrow_params)), span);
+  return emit(p,
+              NodeDraft(NodeKind::formal_parameters)
+                  .range(0, params)
+                  .word(2, rest)
+                  .byte(12, static_cast<uint8_t>(FormalParametersKind::arrow_params)),
+              span);
 }
 
 }  // namespace

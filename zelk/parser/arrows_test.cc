@@ -27,7 +27,8 @@ std::string arrowParams(const std::string& list, const std::string& rest = "_") 
   return "(formal_parameters [" + list + "] " + rest + " kind=2)";
 }
 /// An arrow function over parameters with an expression body.
-std::string arrow(const std::string& parameters, const std::string& body, const std::string& flags = " expression_body") {
+std::string arrow(const std::string& parameters, const std::string& body,
+                  const std::string& flags = " expression_body") {
   return "(arrow_function _ " + parameters + " _ " + body + flags + ")";
 }
 std::string names(std::initializer_list<const char*> list) {
@@ -51,7 +52,8 @@ TEST(Arrows, CoverGrammar) {
        "A parenthesized expression cannot have a trailing comma [Remove the trailing comma, or add '=>' after ')' to "
        "make this an arrow function] @0-4"},
       {"(a,) => a", statementOf(arrow(arrowParams(names({"a"})), "a")), ""},
-      {"(a, ...b) => b", statementOf(arrow(arrowParams(names({"a"}), "(rest_element [] " + bind("b") + " _)"), "b")), ""},
+      {"(a, ...b) => b", statementOf(arrow(arrowParams(names({"a"}), "(rest_element [] " + bind("b") + " _)"), "b")),
+       ""},
       {"(...a, b) => a", "", "A rest parameter cannot have a trailing comma [Remove the trailing comma] @1-5"},
       {"(a, ...b,) => a", "", "A rest parameter cannot have a trailing comma [Remove the trailing comma] @4-8"},
       {"(...a, b, c) => a", "",
@@ -61,11 +63,12 @@ TEST(Arrows, CoverGrammar) {
        "function] @1-5"},
       {"(a)\n=> a", "", "Line terminator not permitted before arrow [Move '=>' to the line of the parameters] @4-6"},
       {"({a = 1}, [b] = c) => a",
-       statementOf(arrow(arrowParams(param("(object_pattern [] [(binding_property (identifier_name 'a') "
-                                           "(assignment_pattern [] " +
-                                           bind("a") + " _ 1) shorthand)] _ _)") +
-                                     " " + param("(assignment_pattern [] (array_pattern [] [" + bind("b") + "] _ _) _ c)")),
-                         "a")),
+       statementOf(
+           arrow(arrowParams(param("(object_pattern [] [(binding_property (identifier_name 'a') "
+                                   "(assignment_pattern [] " +
+                                   bind("a") + " _ 1) shorthand)] _ _)") +
+                             " " + param("(assignment_pattern [] (array_pattern [] [" + bind("b") + "] _ _) _ c)")),
+                 "a")),
        ""},
       // Conversion errors are reported and the arrow is still built.
       {"(a.b) => 1", statementOf(arrow(arrowParams(param("(member_expression a (identifier_name 'b'))")), "1")),
@@ -86,8 +89,8 @@ TEST(Arrows, BodiesAndPrecedence) {
        statementOf("(sequence_expression [(assignment_expression x " + arrow(arrowParams(names({"a", "b"})), "a") +
                    " =) y])"),
        ""},
-      {"a ? (b) => c : d",
-       statementOf("(conditional_expression a " + arrow(arrowParams(names({"b"})), "c") + " d)"), ""},
+      {"a ? (b) => c : d", statementOf("(conditional_expression a " + arrow(arrowParams(names({"b"})), "c") + " d)"),
+       ""},
       {"a ? (b) : c", statementOf("(conditional_expression a b c)"), ""},
       // Above assignment level `(a) =>` is no arrow: the climb reports the `=>`.
       {"x + (a) => 1", "",
@@ -141,31 +144,33 @@ TEST(Arrows, Async) {
 }
 
 TEST(Arrows, TypeScriptAttempts) {
-  expectParseCases({
-      {"(x) => x", statementOf(arrow(arrowParams(names({"x"})), "x")), ""},
-      {"({a}) => a",
-       statementOf(arrow(arrowParams(param("(object_pattern [] [(binding_property (identifier_name 'a') " + bind("a") +
-                                           " shorthand)] _ _)")),
-                         "a")),
-       ""},
-      {"(x, y = 1) => x",
-       statementOf(arrow(arrowParams(param(bind("x")) + " " + param("(assignment_pattern [] " + bind("y") + " _ 1)")),
-                         "x")),
-       ""},
-      {"(a + b)", statementOf("(binary_expression a b +)"), ""},
-      {"(a, b)", statementOf("(sequence_expression [a b])"), ""},
-      {"(x)", statementOf("x"), ""},
-      {"c ? (x) : y", statementOf("(conditional_expression c x y)"), ""},
-      {"(a?) => a", statementOf(arrow(arrowParams(param("(binding_identifier 'a' [] _ optional)")), "a")), ""},
-      // `this` without a type is no certain parameter: the cover list takes it.
-      {"(this) => 1", statementOf(arrow(arrowParams(param("(this_expression)")), "1")),
-       "Binding patterns can only contain identifiers and nested patterns @1-5"},
-      {"(...r) => r", statementOf(arrow(arrowParams("", "(rest_element [] " + bind("r") + " _)"), "r")), ""},
-      {"(a) b", "", "Expected ';' after the statement, but found 'b' [Add ';' or a line break before it] @4-5"},
-      {"(...r)", "", "Expected '=>' after the arrow function parameters, but found end of file @6-6"},
-      {"(...r)\n=> r", "", "Line terminator not permitted before arrow [Move '=>' to the line of the parameters] @7-9"},
-  },
-                   kTypeScript);
+  expectParseCases(
+      {
+          {"(x) => x", statementOf(arrow(arrowParams(names({"x"})), "x")), ""},
+          {"({a}) => a",
+           statementOf(arrow(arrowParams(param("(object_pattern [] [(binding_property (identifier_name 'a') " +
+                                               bind("a") + " shorthand)] _ _)")),
+                             "a")),
+           ""},
+          {"(x, y = 1) => x",
+           statementOf(arrow(
+               arrowParams(param(bind("x")) + " " + param("(assignment_pattern [] " + bind("y") + " _ 1)")), "x")),
+           ""},
+          {"(a + b)", statementOf("(binary_expression a b +)"), ""},
+          {"(a, b)", statementOf("(sequence_expression [a b])"), ""},
+          {"(x)", statementOf("x"), ""},
+          {"c ? (x) : y", statementOf("(conditional_expression c x y)"), ""},
+          {"(a?) => a", statementOf(arrow(arrowParams(param("(binding_identifier 'a' [] _ optional)")), "a")), ""},
+          // `this` without a type is no certain parameter: the cover list takes it.
+          {"(this) => 1", statementOf(arrow(arrowParams(param("(this_expression)")), "1")),
+           "Binding patterns can only contain identifiers and nested patterns @1-5"},
+          {"(...r) => r", statementOf(arrow(arrowParams("", "(rest_element [] " + bind("r") + " _)"), "r")), ""},
+          {"(a) b", "", "Expected ';' after the statement, but found 'b' [Add ';' or a line break before it] @4-5"},
+          {"(...r)", "", "Expected '=>' after the arrow function parameters, but found end of file @6-6"},
+          {"(...r)\n=> r", "",
+           "Line terminator not permitted before arrow [Move '=>' to the line of the parameters] @7-9"},
+      },
+      kTypeScript);
 }
 
 /// A Parser over `source` at its first token.
@@ -190,10 +195,28 @@ TEST(Arrows, LookaheadVerdicts) {
     uint8_t verdict;
   };
   for (const Case& c : std::vector<Case>{
-           {"() => 1", 1}, {"(): T => 1", 1}, {"()", 0},         {"(...a)", 1},   {"([a])", 2},    {"({a})", 2},
-           {"(this: T)", 1}, {"(this)", 0},  {"(a: T)", 1},     {"(a, b)", 2},   {"(a = 1)", 2},  {"(a)", 2},
-           {"(a?)", 1},      {"(a?: T)", 1}, {"(a?, b)", 1},    {"(a? = 1)", 1}, {"(a ? b : c)", 0},
-           {"(a b)", 0},     {"(1)", 0},     {"(a + b)", 0},    {"x", 0},        {"(a /* c */ ,b)", 2},
+           {"() => 1", 1},
+           {"(): T => 1", 1},
+           {"()", 0},
+           {"(...a)", 1},
+           {"([a])", 2},
+           {"({a})", 2},
+           {"(this: T)", 1},
+           {"(this)", 0},
+           {"(a: T)", 1},
+           {"(a, b)", 2},
+           {"(a = 1)", 2},
+           {"(a)", 2},
+           {"(a?)", 1},
+           {"(a?: T)", 1},
+           {"(a?, b)", 1},
+           {"(a? = 1)", 1},
+           {"(a ? b : c)", 0},
+           {"(a b)", 0},
+           {"(1)", 0},
+           {"(a + b)", 0},
+           {"x", 0},
+           {"(a /* c */ ,b)", 2},
            {"(\"\\u{zz}\")", 0},
        }) {
     Started s(c.source);

@@ -46,8 +46,8 @@ class GeneratorAsyncScope {
   GeneratorAsyncScope(const GeneratorAsyncScope&) = delete;
   GeneratorAsyncScope& operator=(const GeneratorAsyncScope&) = delete;
   ~GeneratorAsyncScope() {
-    p_.context_flags = static_cast<uint8_t>((p_.context_flags & ~(in_generator | in_async)) |
-                                            (saved_ & (in_generator | in_async)));
+    p_.context_flags =
+        static_cast<uint8_t>((p_.context_flags & ~(in_generator | in_async)) | (saved_ & (in_generator | in_async)));
   }
 
  private:
@@ -110,36 +110,69 @@ bool candidateIsKey(Parser& p, const ClassMemberHead& h) {
   if (after.kind == tok::star && get_or_set) return true;
   if (!get_or_set && t.kind != tok::kw_static && hasLineBreakBefore(after)) return true;
   switch (t.kind) {
-    case tok::kw_static: return h.is_static;
+    case tok::kw_static:
+      return h.is_static;
     case tok::kw_public:
     case tok::kw_private:
-    case tok::kw_protected: return h.access != 0;
+    case tok::kw_protected:
+      return h.access != 0;
     case tok::kw_async:
     case tok::kw_get:
-    case tok::kw_set: return h.kind != kind_method || h.is_async;
-    case tok::kw_override: return h.is_override;
-    case tok::kw_readonly: return h.is_readonly;
-    case tok::kw_abstract: return h.is_abstract;
-    case tok::kw_declare: return h.is_declare;
-    default: return false;
+    case tok::kw_set:
+      return h.kind != kind_method || h.is_async;
+    case tok::kw_override:
+      return h.is_override;
+    case tok::kw_readonly:
+      return h.is_readonly;
+    case tok::kw_abstract:
+      return h.is_abstract;
+    case tok::kw_declare:
+      return h.is_declare;
+    default:
+      return false;
   }
 }
 
 void recordModifier(ClassMemberHead& h, TokenKind kind) {
   switch (kind) {
-    case tok::kw_static: h.is_static = true; break;
-    case tok::kw_public: h.access = 1; break;
-    case tok::kw_private: h.access = 2; break;
-    case tok::kw_protected: h.access = 3; break;
-    case tok::kw_async: h.is_async = true; break;
-    case tok::kw_get: h.kind = kind_get; break;
-    case tok::kw_set: h.kind = kind_set; break;
-    case tok::kw_override: h.is_override = true; break;
-    case tok::kw_readonly: h.is_readonly = true; break;
-    case tok::kw_abstract: h.is_abstract = true; break;
-    case tok::kw_declare: h.is_declare = true; break;
-    case tok::kw_accessor: h.is_accessor = true; break;
-    default: break;
+    case tok::kw_static:
+      h.is_static = true;
+      break;
+    case tok::kw_public:
+      h.access = 1;
+      break;
+    case tok::kw_private:
+      h.access = 2;
+      break;
+    case tok::kw_protected:
+      h.access = 3;
+      break;
+    case tok::kw_async:
+      h.is_async = true;
+      break;
+    case tok::kw_get:
+      h.kind = kind_get;
+      break;
+    case tok::kw_set:
+      h.kind = kind_set;
+      break;
+    case tok::kw_override:
+      h.is_override = true;
+      break;
+    case tok::kw_readonly:
+      h.is_readonly = true;
+      break;
+    case tok::kw_abstract:
+      h.is_abstract = true;
+      break;
+    case tok::kw_declare:
+      h.is_declare = true;
+      break;
+    case tok::kw_accessor:
+      h.is_accessor = true;
+      break;
+    default:
+      break;
   }
 }
 
@@ -148,9 +181,9 @@ void recordModifier(ClassMemberHead& h, TokenKind kind) {
 NodeResult parseStaticBlock(Parser& p, const ClassMemberHead& h, bool* abandoned) {
   *abandoned = false;
   if (h.decorators.count != 0) {
-    if (ErrorCode e = report(p, spanAt(p, p.tree.extra.data[h.decorators.start]),
-                             "Decorators cannot be applied to static blocks",
-                             "Remove the decorator, or apply it to a method or field instead");
+    if (ErrorCode e =
+            report(p, spanAt(p, p.tree.extra.data[h.decorators.start]), "Decorators cannot be applied to static blocks",
+                   "Remove the decorator, or apply it to a method or field instead");
         e != ErrorCode::none) {
       return NodeResult::failure(e);
     }
@@ -232,7 +265,8 @@ uint32_t countAccessorParameters(const Parser& p, NodeIndex parameters) {
   uint32_t count = wordAt(p, parameters, 1);
   if (count != 0) {
     NodeIndex first = p.tree.extra.data[start];
-    if (kindAt(p, first) == NodeKind::formal_parameter && kindAt(p, wordAt(p, first, 0)) == NodeKind::ts_this_parameter) {
+    if (kindAt(p, first) == NodeKind::formal_parameter &&
+        kindAt(p, wordAt(p, first, 0)) == NodeKind::ts_this_parameter) {
       --count;
     }
   }
@@ -277,8 +311,9 @@ NodeResult completeMethod(Parser& p, const ClassMemberHead& h) {
     if (list.error != ErrorCode::none) return NodeResult::failure(list.error);
     type_parameters = list.index;
     if (is_constructor && type_parameters != node_none) {
-      if (ErrorCode e = report(p, spanAt(p, type_parameters), "Type parameters cannot appear on a constructor declaration",
-                               "Declare the type parameters on the class instead");
+      if (ErrorCode e =
+              report(p, spanAt(p, type_parameters), "Type parameters cannot appear on a constructor declaration",
+                     "Declare the type parameters on the class instead");
           e != ErrorCode::none) {
         return NodeResult::failure(e);
       }
@@ -300,7 +335,8 @@ NodeResult completeMethod(Parser& p, const ClassMemberHead& h) {
       hint = "Declare one parameter for the assigned value";
     }
     if (!message.empty()) {
-      if (ErrorCode e = report(p, spanAt(p, params), message, hint); e != ErrorCode::none) return NodeResult::failure(e);
+      if (ErrorCode e = report(p, spanAt(p, params), message, hint); e != ErrorCode::none)
+        return NodeResult::failure(e);
     }
   }
   NodeIndex return_type = node_none;
@@ -380,7 +416,8 @@ NodeResult completeField(Parser& p, const ClassMemberHead& h) {
         return NodeResult::failure(e);
       }
     } else if (name == "constructor") {
-      if (ErrorCode e = reportAtKey(p, h, "Classes may not have a static field named 'constructor'", "Rename the field");
+      if (ErrorCode e =
+              reportAtKey(p, h, "Classes may not have a static field named 'constructor'", "Rename the field");
           e != ErrorCode::none) {
         return NodeResult::failure(e);
       }
@@ -410,7 +447,8 @@ NodeResult completeField(Parser& p, const ClassMemberHead& h) {
       if (ErrorCode e = formatAbstractInitializerMessage(p, keySource(p, h), &message); e != ErrorCode::none) {
         return NodeResult::failure(e);
       }
-      if (ErrorCode e = report(p, spanAt(p, value), message, "Remove the initializer, or remove the 'abstract' modifier");
+      if (ErrorCode e =
+              report(p, spanAt(p, value), message, "Remove the initializer, or remove the 'abstract' modifier");
           e != ErrorCode::none) {
         return NodeResult::failure(e);
       }
@@ -545,7 +583,8 @@ NodeResult parseClassMember(Parser& p) {
       if (h.kind == kind_method) {
         h.kind = kind_constructor;
       } else if (h.kind == kind_get || h.kind == kind_set) {
-        if (ErrorCode e = reportAtKey(p, h, "Class constructor may not be an accessor", "Remove the 'get' or 'set' keyword");
+        if (ErrorCode e =
+                reportAtKey(p, h, "Class constructor may not be an accessor", "Remove the 'get' or 'set' keyword");
             e != ErrorCode::none) {
           return NodeResult::failure(e);
         }

@@ -28,7 +28,9 @@ class AmbientScope {
   explicit AmbientScope(Parser& p) : p_(p), saved_(p.type_context_flags & in_ambient_context) {}
   AmbientScope(const AmbientScope&) = delete;
   AmbientScope& operator=(const AmbientScope&) = delete;
-  ~AmbientScope() { p_.type_context_flags = static_cast<uint8_t>((p_.type_context_flags & ~in_ambient_context) | saved_); }
+  ~AmbientScope() {
+    p_.type_context_flags = static_cast<uint8_t>((p_.type_context_flags & ~in_ambient_context) | saved_);
+  }
 
  private:
   Parser& p_;
@@ -46,7 +48,8 @@ bool isClassName(Parser& p) {
 NodeResult parseClassName(Parser& p) {
   Token t = current(p);
   if (t.kind != tok::identifier_token &&
-      (tokenHas(t.kind, k_reserved) || (t.kind == tok::kw_await && ((p.context_flags & in_async) != 0 || isModule(p))) ||
+      (tokenHas(t.kind, k_reserved) ||
+       (t.kind == tok::kw_await && ((p.context_flags & in_async) != 0 || isModule(p))) ||
        (t.kind == tok::kw_yield && (p.context_flags & in_generator) != 0))) {
     if (ErrorCode e = checkBindingIdentifier(p, t.kind, t.start, t.end); e != ErrorCode::none) {
       return NodeResult::failure(e);
@@ -73,7 +76,8 @@ ListResult parseImplementsClauses(Parser& p, bool* present) {
       if (arguments.error != ErrorCode::none) return ListResult{{0, 0}, arguments.error};
     }
     if (arguments.index == node_none) {
-      if (ErrorCode e = rememberFailedSpeculation(speculationKey(p, at_start, attempt_type_arguments, 3), p); e != ErrorCode::none) {
+      if (ErrorCode e = rememberFailedSpeculation(speculationKey(p, at_start, attempt_type_arguments, 3), p);
+          e != ErrorCode::none) {
         return ListResult{{0, 0}, e};
       }
     }
@@ -141,8 +145,9 @@ NodeResult parseClass(Parser& p, ClassOptions& options, uint32_t start, bool sta
 
   const bool expression = options.is_expression != 0 && options.is_export_default == 0;
   if (!expression && (p.context_flags & in_single_statement) != 0) {
-    if (ErrorCode e = report(p, Span{start, current(p).end}, "Classes can only be declared at the top level or inside a block",
-                             "Wrap the declaration in a block");
+    if (ErrorCode e =
+            report(p, Span{start, current(p).end}, "Classes can only be declared at the top level or inside a block",
+                   "Wrap the declaration in a block");
         e != ErrorCode::none) {
       return NodeResult::failure(e);
     }
@@ -297,7 +302,9 @@ NodeResult parseDecoratedClassDeclaration(Parser& p, ExtraRange decorators) {
 
 NodeResult parseClassExpression(Parser& p) { return parseClassExpression(p, ClassOptions{1, 0, 0, 0}, 0); }
 
-NodeResult parseDecoratedClassExpression(Parser& p) { return parseDecoratedClassExpression(p, ClassOptions{1, 0, 0, 0}); }
+NodeResult parseDecoratedClassExpression(Parser& p) {
+  return parseDecoratedClassExpression(p, ClassOptions{1, 0, 0, 0});
+}
 
 NodeResult parseClassDeclaration(Parser& p) {
   ClassOptions options{};

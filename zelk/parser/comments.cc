@@ -228,7 +228,8 @@ ErrorCode runAttachment(AttachState& s, NodeIndex root) {
 }
 
 void giveBack(Arena& arena, void* data, uint32_t capacity, size_t size) {
-  if (data != nullptr && arena.isMostRecent(data, size_t{capacity} * size)) arena.freeLast(data, size_t{capacity} * size);
+  if (data != nullptr && arena.isMostRecent(data, size_t{capacity} * size))
+    arena.freeLast(data, size_t{capacity} * size);
 }
 
 }  // namespace
@@ -236,8 +237,16 @@ void giveBack(Arena& arena, void* data, uint32_t capacity, size_t size) {
 ErrorCode attachComments(Parser& parser) {
   Tree& tree = parser.tree;
   if (tree.root == node_none || tree.comment_count == 0) return ErrorCode::none;
-  AttachState s{tree,         parser.source, parser.source_length, tree.comments, tree.comment_count, tree.attachments,
-                tree.arena,   {},            {},                   0};
+  AttachState s{tree,
+                parser.source,
+                parser.source_length,
+                tree.comments,
+                tree.comment_count,
+                tree.attachments,
+                tree.arena,
+                {},
+                {},
+                0};
   ErrorCode e = s.children.setCapacity(s.arena, kInitialChildEntries);
   if (e == ErrorCode::none) e = s.frames.setCapacity(s.arena, kInitialFrames);
   if (e == ErrorCode::none) e = runAttachment(s, tree.root);

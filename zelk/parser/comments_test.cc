@@ -136,8 +136,8 @@ TEST(CommentAttachment, OutOfMemoryAtEveryStep) {
   for (int i = 0; i < 60; ++i) {
     source += "import a" + std::to_string(i) + ", { b as c" + std::to_string(i) +
               " } from \"m\" with { type: json }; // i\n"
-              "export { default };\n/* c */ class K" + std::to_string(i) +
-              " { /* m */ static {} #x = 1; get y() {} [k] = 2 }\n";
+              "export { default };\n/* c */ class K" +
+              std::to_string(i) + " { /* m */ static {} #x = 1; get y() {} [k] = 2 }\n";
   }
   testing::failAtEveryAllocation(
       [&](testing::TestAllocator& alloc) {

@@ -29,8 +29,10 @@ TEST(Variables, Declarations) {
       {"let\nx = 1", declaration(declarator(bind("x"), "1"), " kind=1"), ""},
       {"let {a = 1, b: [c]} = d;",
        declaration(declarator("(object_pattern [] [(binding_property (identifier_name 'a') (assignment_pattern [] " +
-                                  bind("a") + " _ 1) shorthand) (binding_property (identifier_name 'b') "
-                                  "(array_pattern [] [" + bind("c") + "] _ _))] _ _)",
+                                  bind("a") +
+                                  " _ 1) shorthand) (binding_property (identifier_name 'b') "
+                                  "(array_pattern [] [" +
+                                  bind("c") + "] _ _))] _ _)",
                               "d"),
                    " kind=1"),
        ""},
@@ -39,9 +41,11 @@ TEST(Variables, Declarations) {
        ""},
       {"const x;", declaration(declarator(bind("x")), " kind=2"),
        "'const' declarations must be initialized [Add an initializer, or use 'let' to assign the value later] @6-7"},
-      {"let [a, b];", declaration(declarator("(array_pattern [] [" + bind("a") + " " + bind("b") + "] _ _)"), " kind=1"),
+      {"let [a, b];",
+       declaration(declarator("(array_pattern [] [" + bind("a") + " " + bind("b") + "] _ _)"), " kind=1"),
        "A destructuring declaration must have an initializer [Add an initializer with the value to destructure] @4-10"},
-      {"var [a.b] = c;", declaration(declarator("(array_pattern [] [(member_expression a (identifier_name 'b'))] _ _)", "c")),
+      {"var [a.b] = c;",
+       declaration(declarator("(array_pattern [] [(member_expression a (identifier_name 'b'))] _ _)", "c")),
        "Member expressions are not allowed in binding patterns [Use an identifier instead] @5-8"},
       {"let yield = 1;", declaration(declarator(bind("yield"), "1"), " kind=1"), ""},
       {"var if = 1;", declaration(declarator(bind("if"), "1")),
@@ -62,23 +66,25 @@ TEST(Variables, Declarations) {
       {"let x = 1 y", "", "Expected ';' after the statement, but found 'y' [Add ';' or a line break before it] @10-11"},
       {"let x!;", "", "Expected ';' after the statement, but found '!' [Add ';' or a line break before it] @5-6"},
   });
-  expectParseCases({
-      {"using x = f();", declaration(declarator(bind("x"), "(call_expression f _ [])"), " kind=3"), ""},
-      {"using x;", declaration(declarator(bind("x")), " kind=3"),
-       "'using' declarations must be initialized [Add an initializer with the resource to dispose] @6-7"},
-      {"await using x;", declaration(declarator(bind("x")), " kind=4"),
-       "'await using' declarations must be initialized [Add an initializer with the resource to dispose] @12-13"},
-      {"if (a) await using x = y;", "(if_statement a " + declaration(declarator(bind("x"), "y"), " kind=4") + " _)",
-       "'await using' declarations can only be declared inside a block [Wrap the declaration in a block] @7-25"},
-      {"let await = 1;", declaration(declarator(bind("await"), "1"), " kind=1"),
-       "'await' is a reserved word in async functions and modules and cannot be used as a binding identifier @4-9"},
-  },
-                   kModule);
+  expectParseCases(
+      {
+          {"using x = f();", declaration(declarator(bind("x"), "(call_expression f _ [])"), " kind=3"), ""},
+          {"using x;", declaration(declarator(bind("x")), " kind=3"),
+           "'using' declarations must be initialized [Add an initializer with the resource to dispose] @6-7"},
+          {"await using x;", declaration(declarator(bind("x")), " kind=4"),
+           "'await using' declarations must be initialized [Add an initializer with the resource to dispose] @12-13"},
+          {"if (a) await using x = y;", "(if_statement a " + declaration(declarator(bind("x"), "y"), " kind=4") + " _)",
+           "'await using' declarations can only be declared inside a block [Wrap the declaration in a block] @7-25"},
+          {"let await = 1;", declaration(declarator(bind("await"), "1"), " kind=1"),
+           "'await' is a reserved word in async functions and modules and cannot be used as a binding identifier @4-9"},
+      },
+      kModule);
 }
 
 TEST(Variables, SpanRunsToTheSemicolonOrTheLastDeclarator) {
   for (auto [source, span] : {std::pair<std::string_view, Span>{"var a = 1, b;", Span{0, 13}},
-                              {"var a = 1, b\nx", Span{0, 12}}, {"let [a] = (b)", Span{0, 13}}}) {
+                              {"var a = 1, b\nx", Span{0, 12}},
+                              {"let [a] = (b)", Span{0, 13}}}) {
     ParseResult result;
     parseProgram(result, heapAllocator(), source.data(), source.size(), ParseOptions{});
     ASSERT_EQ(result.error, ErrorCode::none);
@@ -115,13 +121,14 @@ TEST(For, Heads) {
       {"for ((a in b);;) ;", "(for_statement (binary_expression a b in) _ _ " + empty + ")", ""},
       {"for (let in obj) ;", "(for_in_statement let obj " + empty + ")", ""},
       {"for (let [a] of xs) ;",
-       "(for_of_statement " + declaration(declarator("(array_pattern [] [" + bind("a") + "] _ _)"), " kind=1") + " xs " +
-           empty + ")",
+       "(for_of_statement " + declaration(declarator("(array_pattern [] [" + bind("a") + "] _ _)"), " kind=1") +
+           " xs " + empty + ")",
        ""},
       {"for (let.x of xs) ;", "(for_of_statement (member_expression let (identifier_name 'x')) xs " + empty + ")",
        "The left-hand side of a 'for...of' statement may not start with 'let' [Wrap 'let' in parentheses, such as "
        "'for ((let).x of y)'] @5-8"},
-      {"for ((let).x of xs) ;", "(for_of_statement (member_expression let (identifier_name 'x')) xs " + empty + ")", ""},
+      {"for ((let).x of xs) ;", "(for_of_statement (member_expression let (identifier_name 'x')) xs " + empty + ")",
+       ""},
       {"for (async of xs) ;", "(for_of_statement async xs " + empty + ")",
        "The left-hand side of a 'for...of' statement may not be 'async' [Wrap 'async' in parentheses, such as "
        "'for ((async) of y)'] @5-10"},
@@ -163,46 +170,52 @@ TEST(For, Heads) {
 
 TEST(For, HeadsInModules) {
   std::string empty = "(empty_statement)";
-  expectParseCases({
-      {"for (var x = 1 in o) ;", "(for_in_statement " + declaration(declarator(bind("x"), "1")) + " o " + empty + ")",
-       "The variable declaration of a 'for...in' statement cannot have an initializer [Remove the initializer] @9-14"},
-      {"for await (x of y) ;", "(for_of_statement x y " + empty + " await)", ""},
-      {"for await (async of xs) ;", "(for_of_statement async xs " + empty + " await)", ""},
-      {"for await (x in y) ;", "",
-       "Expected 'of' in the 'for await' loop, but found 'in' ['for await' only works with 'for...of' loops] @13-15"},
-      {"for await (;;) ;", "",
-       "Expected 'of' in the 'for await' loop, but found ';' ['for await' only works with 'for...of' loops] @11-12"},
-      {"for await x", "", "Expected '(' after 'for await', but found 'x' @10-11"},
-      // `using of` declares `of` only before `;`, `:` or `=`.
-      {"for (using of = r;;) ;",
-       "(for_statement " + declaration(declarator(bind("of"), "r"), " kind=3") + " _ _ " + empty + ")", ""},
-      {"for (using of xs) ;", "(for_of_statement using xs " + empty + ")", ""},
-      {"for (using\nx of xs) ;", "", "Expected ';' after the loop initializer, but found 'x' @11-12"},
-      {"for (using x of y) ;",
-       "(for_of_statement " + declaration(declarator(bind("x")), " kind=3") + " y " + empty + ")", ""},
-      {"for (await using x of y) ;",
-       "(for_of_statement " + declaration(declarator(bind("x")), " kind=4") + " y " + empty + ")", ""},
-      {"for (using x;;) ;", "",
-       "'using' declarations in a 'for' loop head must be initialized [Add an initializer with the resource to "
-       "dispose] @11-12"},
-      {"for (await using x;;) ;", "",
-       "'await using' declarations in a 'for' loop head must be initialized [Add an initializer with the resource to "
-       "dispose] @17-18"},
-      {"for (using x in y) ;",
-       "(for_in_statement " + declaration(declarator(bind("x")), " kind=3") + " y " + empty + ")",
-       "The left-hand side of a 'for...in' statement cannot be a 'using' declaration [Use a 'for...of' statement "
-       "instead] @5-12"},
-      {"for (await using x in y) ;",
-       "(for_in_statement " + declaration(declarator(bind("x")), " kind=4") + " y " + empty + ")",
-       "The left-hand side of a 'for...in' statement cannot be an 'await using' declaration [Use a 'for...of' "
-       "statement instead] @5-18"},
-  },
-                   kModule);
-  expectParseCases({{"for (var x = 1 in o) ;",
-                     "(for_in_statement " + declaration(declarator(bind("x"), "1")) + " o " + empty + ")",
-                     "The variable declaration of a 'for...in' statement cannot have an initializer [Remove the "
-                     "initializer] @9-14"}},
-                   CaseOptions{SourceType::script, Language::ts});
+  expectParseCases(
+      {
+          {"for (var x = 1 in o) ;",
+           "(for_in_statement " + declaration(declarator(bind("x"), "1")) + " o " + empty + ")",
+           "The variable declaration of a 'for...in' statement cannot have an initializer [Remove the initializer] "
+           "@9-14"},
+          {"for await (x of y) ;", "(for_of_statement x y " + empty + " await)", ""},
+          {"for await (async of xs) ;", "(for_of_statement async xs " + empty + " await)", ""},
+          {"for await (x in y) ;", "",
+           "Expected 'of' in the 'for await' loop, but found 'in' ['for await' only works with 'for...of' loops] "
+           "@13-15"},
+          {"for await (;;) ;", "",
+           "Expected 'of' in the 'for await' loop, but found ';' ['for await' only works with 'for...of' loops] "
+           "@11-12"},
+          {"for await x", "", "Expected '(' after 'for await', but found 'x' @10-11"},
+          // `using of` declares `of` only before `;`, `:` or `=`.
+          {"for (using of = r;;) ;",
+           "(for_statement " + declaration(declarator(bind("of"), "r"), " kind=3") + " _ _ " + empty + ")", ""},
+          {"for (using of xs) ;", "(for_of_statement using xs " + empty + ")", ""},
+          {"for (using\nx of xs) ;", "", "Expected ';' after the loop initializer, but found 'x' @11-12"},
+          {"for (using x of y) ;",
+           "(for_of_statement " + declaration(declarator(bind("x")), " kind=3") + " y " + empty + ")", ""},
+          {"for (await using x of y) ;",
+           "(for_of_statement " + declaration(declarator(bind("x")), " kind=4") + " y " + empty + ")", ""},
+          {"for (using x;;) ;", "",
+           "'using' declarations in a 'for' loop head must be initialized [Add an initializer with the resource to "
+           "dispose] @11-12"},
+          {"for (await using x;;) ;", "",
+           "'await using' declarations in a 'for' loop head must be initialized [Add an initializer with the resource "
+           "to "
+           "dispose] @17-18"},
+          {"for (using x in y) ;",
+           "(for_in_statement " + declaration(declarator(bind("x")), " kind=3") + " y " + empty + ")",
+           "The left-hand side of a 'for...in' statement cannot be a 'using' declaration [Use a 'for...of' statement "
+           "instead] @5-12"},
+          {"for (await using x in y) ;",
+           "(for_in_statement " + declaration(declarator(bind("x")), " kind=4") + " y " + empty + ")",
+           "The left-hand side of a 'for...in' statement cannot be an 'await using' declaration [Use a 'for...of' "
+           "statement instead] @5-18"},
+      },
+      kModule);
+  expectParseCases(
+      {{"for (var x = 1 in o) ;", "(for_in_statement " + declaration(declarator(bind("x"), "1")) + " o " + empty + ")",
+        "The variable declaration of a 'for...in' statement cannot have an initializer [Remove the "
+        "initializer] @9-14"}},
+      CaseOptions{SourceType::script, Language::ts});
 }
 
 TEST(For, DeclarationBindingsCountAgainstNesting) {
@@ -226,7 +239,8 @@ TEST(For, DeclarationBindingsCountAgainstNesting) {
 TEST(Catch, Patterns) {
   expectParseCases({
       {"try {} catch ({ a, b: [c] }) {}",
-       "(try_statement (block_statement []) (catch_clause (object_pattern [] [(binding_property (identifier_name 'a') " +
+       "(try_statement (block_statement []) (catch_clause (object_pattern [] [(binding_property (identifier_name "
+       "'a') " +
            bind("a") + " shorthand) (binding_property (identifier_name 'b') (array_pattern [] [" + bind("c") +
            "] _ _))] _ _) (block_statement [])) _)",
        ""},
@@ -236,13 +250,15 @@ TEST(Catch, Patterns) {
        ""},
       {"try {} catch ({a = 1}) {}",
        "(try_statement (block_statement []) (catch_clause (object_pattern [] [(binding_property (identifier_name 'a') "
-       "(assignment_pattern [] " + bind("a") + " _ 1) shorthand)] _ _) (block_statement [])) _)",
+       "(assignment_pattern [] " +
+           bind("a") + " _ 1) shorthand)] _ _) (block_statement [])) _)",
        ""},
       {"try {} catch ([a.b]) {}",
        "(try_statement (block_statement []) (catch_clause (array_pattern [] [(member_expression a (identifier_name "
        "'b'))] _ _) (block_statement [])) _)",
        "Member expressions are not allowed in binding patterns [Use an identifier instead] @15-18"},
-      {"try {} catch ([a) {}", "", "Expected ',' or ']' in the array, but found ')' [Separate the elements with ','] @16-17"},
+      {"try {} catch ([a) {}", "",
+       "Expected ',' or ']' in the array, but found ')' [Separate the elements with ','] @16-17"},
       {"try {} catch (1) {}", "", "Expected an identifier or a destructuring pattern, but found '1' @14-15"},
   });
 }

@@ -48,11 +48,13 @@ TEST(Literals, Objects) {
       {"({})", statementOf("(object_expression [])"), ""},
       {"({a,})", statementOf("(object_expression [" + shorthand("a") + "])"), ""},
       {"({a: 1, 'b': 2, 3: c, [d]: e, ...f})",
-       statementOf("(object_expression [" + prop("a", "1") + " (object_property 'b' 2) (object_property 3 c) "
+       statementOf("(object_expression [" + prop("a", "1") +
+                   " (object_property 'b' 2) (object_property 3 c) "
                    "(object_property d e computed) (spread_element f)])"),
        ""},
       {"({async, get, set})",
-       statementOf("(object_expression [" + shorthand("async") + " " + shorthand("get") + " " + shorthand("set") + "])"),
+       statementOf("(object_expression [" + shorthand("async") + " " + shorthand("get") + " " + shorthand("set") +
+                   "])"),
        ""},
       {"({async: 1, get: 2})", statementOf("(object_expression [" + prop("async", "1") + " " + prop("get", "2") + "])"),
        ""},
@@ -111,8 +113,8 @@ TEST(Patterns, AssignmentTargets) {
                           "computed)] _ _)",
                           "d")),
        ""},
-      {"[...[a]] = c", statementOf(assign("(array_pattern [] [] (rest_element [] (array_pattern [] [a] _ _) _) _)", "c")),
-       ""},
+      {"[...[a]] = c",
+       statementOf(assign("(array_pattern [] [] (rest_element [] (array_pattern [] [a] _ _) _) _)", "c")), ""},
       {"[(a)] = c", statementOf(assign("(array_pattern [] [a] _ _)", "c")), ""},
       {"(a) = 1", statementOf(assign("a", "1")), ""},
       {"((a)) = 1", statementOf(assign("a", "1")), ""},
@@ -120,7 +122,8 @@ TEST(Patterns, AssignmentTargets) {
        "A rest element must be last in a destructuring pattern [Move the rest element to the end] @1-5"},
       {"[...a,] = c", statementOf(assign("(array_pattern [] [] (rest_element [] a _) _)", "c")),
        "A rest element cannot have a trailing comma [Remove the trailing comma] @0-7"},
-      {"[...a = 1] = c", statementOf(assign("(array_pattern [] [] (rest_element [] (assignment_pattern [] a _ 1) _) _)", "c")),
+      {"[...a = 1] = c",
+       statementOf(assign("(array_pattern [] [] (rest_element [] (assignment_pattern [] a _ 1) _) _)", "c")),
        "A rest element cannot have an initializer [Remove the initializer] @1-9"},
       {"({...{a}} = c)",
        statementOf(assign("(object_pattern [] [] (rest_element [] (object_pattern [] [(binding_property "
@@ -132,7 +135,8 @@ TEST(Patterns, AssignmentTargets) {
        "Only '=' can assign a default value in a destructuring pattern [Replace the operator with '='] @1-7"},
       {"[a + 1] = b", statementOf(assign("(array_pattern [] [(binary_expression a 1 +)] _ _)", "b")),
        "The left-hand side of an assignment expression must be a variable or a property access @1-6"},
-      {"(a?.b) = 1", statementOf(assign("(chain_expression (member_expression a (identifier_name 'b') optional))", "1")),
+      {"(a?.b) = 1",
+       statementOf(assign("(chain_expression (member_expression a (identifier_name 'b') optional))", "1")),
        "A parenthesized assignment target must be a variable or a property access [Optional chains cannot be "
        "assigned to, even in parentheses] @1-5"},
       {"(a + b) = 1", statementOf(assign("(binary_expression a b +)", "1")),
@@ -218,8 +222,9 @@ struct BindingCase {
 TEST(Patterns, BindingTargets) {
   for (const BindingCase& c : {
            BindingCase{"a", "(binding_identifier 'a' [] _)", ""},
-           BindingCase{"[a, , ...b]", "(array_pattern [] [(binding_identifier 'a' [] _) _] (rest_element [] "
-                                      "(binding_identifier 'b' [] _) _) _)",
+           BindingCase{"[a, , ...b]",
+                       "(array_pattern [] [(binding_identifier 'a' [] _) _] (rest_element [] "
+                       "(binding_identifier 'b' [] _) _) _)",
                        ""},
            BindingCase{"{a, b: [c] = d}",
                        "(object_pattern [] [(binding_property (identifier_name 'a') (binding_identifier 'a' [] _) "
@@ -230,9 +235,10 @@ TEST(Patterns, BindingTargets) {
                        "Member expressions are not allowed in binding patterns [Use an identifier instead] @1-4"},
            BindingCase{"[(a)]", "(array_pattern [] [(parenthesized_expression a)] _ _)",
                        "Parentheses are not allowed in binding patterns [Remove the parentheses] @1-4"},
-           BindingCase{"[a?.b]",
-                       "(array_pattern [] [(chain_expression (member_expression a (identifier_name 'b') optional))] _ _)",
-                       "Optional chaining is not allowed in binding patterns [Use an identifier instead] @1-5"},
+           BindingCase{
+               "[a?.b]",
+               "(array_pattern [] [(chain_expression (member_expression a (identifier_name 'b') optional))] _ _)",
+               "Optional chaining is not allowed in binding patterns [Use an identifier instead] @1-5"},
            BindingCase{"[1]", "(array_pattern [] [1] _ _)",
                        "Binding patterns can only contain identifiers and nested patterns @1-2"},
            BindingCase{"[a = 1] = b",
@@ -287,7 +293,8 @@ TEST(Patterns, PatchBindingNodeAttachesDecorators) {
   ListResult decorators = copyToExtra(p, decorator_stack, 0, 1);
   ASSERT_FALSE(decorators.failed());
   NodeIndex name = appendNode(p, NodeDraft(NodeKind::binding_identifier).word(4, node_none).node, Span{6, 7}).index();
-  NodeIndex rest = appendNode(p, NodeDraft(NodeKind::rest_element).word(2, name).word(3, node_none).node, Span{3, 7}).index();
+  NodeIndex rest =
+      appendNode(p, NodeDraft(NodeKind::rest_element).word(2, name).word(3, node_none).node, Span{3, 7}).index();
   NodeIndex other = appendNode(p, NodeKind::identifier_reference, Span{6, 7}).index();
   patchBindingNode(p, name, decorators.range);
   patchBindingNode(p, rest, decorators.range);

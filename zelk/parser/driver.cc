@@ -195,7 +195,8 @@ void parseProgram(ParseResult& result, Allocator allocator, const char* source, 
   auto parseFailed = [&](ErrorCode code) {
     Span at{parser.current.start, parser.current.end};
     parser.tree.arena.release();
-    if (code == ErrorCode::nesting_too_deep) return nestingTooDeepResult(result, allocator, source, length, options, at);
+    if (code == ErrorCode::nesting_too_deep)
+      return nestingTooDeepResult(result, allocator, source, length, options, at);
     failWith(result, ErrorCode::out_of_memory);
   };
   // Any allocation failure after the first token.

@@ -66,8 +66,8 @@ TEST(Presize, FollowsTheSourceLength) {
     uint32_t token_capacity;
   };
   const Case cases[] = {
-      {0, true, 386, 0, 104},             // base 256; extra target 0; tokens target 64
-      {6000, false, 4502, 1532, 0},       // base 3000; extra target 1000
+      {0, true, 386, 0, 104},                 // base 256; extra target 0; tokens target 64
+      {6000, false, 4502, 1532, 0},           // base 3000; extra target 1000
       {600000, true, 225002, 75032, 300008},  // past 512,000: n / 4, n / 12; tokens n / 3
   };
   for (const Case& c : cases) {
@@ -227,8 +227,8 @@ TEST(NestingTooDeep, EmptyProgramAndOneDiagnostic) {
     TestAllocator alloc;
     const std::string source(300, '(');
     ParseResult result;
-    nestingTooDeepResult(result, alloc.allocator(), source.data(), 300, options(SourceType::module, Language::ts, tokens),
-                         Span{256, 257});
+    nestingTooDeepResult(result, alloc.allocator(), source.data(), 300,
+                         options(SourceType::module, Language::ts, tokens), Span{256, 257});
     ASSERT_EQ(result.error, ErrorCode::none);
     Tree& tree = result.tree;
     ASSERT_EQ(tree.diagnostics.length, 1u);
@@ -268,8 +268,10 @@ TEST(NestingTooDeep, OutOfMemoryLeavesNothing) {
         ParseResult result;
         nestingTooDeepResult(result, alloc.allocator(), "((", 2, options(SourceType::script, Language::js, 1), {1, 2});
         ErrorCode e = result.error;
-        if (e == ErrorCode::none) releaseTree(result.tree);
-        else EXPECT_EQ(result.tree.nodes.count, 0u);
+        if (e == ErrorCode::none)
+          releaseTree(result.tree);
+        else
+          EXPECT_EQ(result.tree.nodes.count, 0u);
         return e;
       },
       "nestingTooDeepResult");

@@ -17,23 +17,29 @@ NodeResult reportExpectedExportDeclaration(Parser& p) {
 }
 
 NodeResult expectedModuleSpecifier(Parser& p) {
-  return absentOr(
-      reportExpectedHere(p, "Expected a module specifier", "Write the module specifier as a string, such as './file.js'"));
+  return absentOr(reportExpectedHere(p, "Expected a module specifier",
+                                     "Write the module specifier as a string, such as './file.js'"));
 }
 
 /// The type-only byte of an exported TypeScript declaration: its declare
 /// byte, or 1 for declarations that are types only.
 uint8_t declarationTypeOnly(const Parser& p, NodeIndex declaration) {
   switch (kindAt(p, declaration)) {
-    case NodeKind::function: return byteAt(p, declaration, 23);
-    case NodeKind::class_definition: return byteAt(p, declaration, 38);
+    case NodeKind::function:
+      return byteAt(p, declaration, 23);
+    case NodeKind::class_definition:
+      return byteAt(p, declaration, 38);
     case NodeKind::variable_declaration:
     case NodeKind::ts_enum_declaration:
-    case NodeKind::ts_module_declaration: return byteAt(p, declaration, 9);
-    case NodeKind::ts_global_declaration: return byteAt(p, declaration, 8);
+    case NodeKind::ts_module_declaration:
+      return byteAt(p, declaration, 9);
+    case NodeKind::ts_global_declaration:
+      return byteAt(p, declaration, 8);
     case NodeKind::ts_type_alias_declaration:
-    case NodeKind::ts_interface_declaration: return 1;
-    default: return 0;
+    case NodeKind::ts_interface_declaration:
+      return 1;
+    default:
+      return 0;
   }
 }
 
@@ -190,7 +196,8 @@ NodeResult parseExportAll(Parser& p, uint32_t start, bool type_only) {
     exported = name.index();
   }
   if (!at(p, tok::kw_from)) {
-    return absentOr(reportExpectedHere(p, "Expected 'from' after 'export *'", "Write the re-export as 'export * from \"m\"'"));
+    return absentOr(
+        reportExpectedHere(p, "Expected 'from' after 'export *'", "Write the re-export as 'export * from \"m\"'"));
   }
   if (Stepped s = advancePastKeyword(p); !s.ok()) return s.result();
   if (!at(p, tok::string_token)) return expectedModuleSpecifier(p);
@@ -261,9 +268,9 @@ NodeResult parseExportNamed(Parser& p, uint32_t start, bool type_only) {
       if (!copy.present()) return copy;
       local = copy.index();
     }
-    NodeResult specifier = emit(
-        p, NodeDraft(NodeKind::export_specifier).word(0, local).word(1, names.second).byte(8, names.type_only),
-        Span{specifier_start, spanAt(p, names.second).end});
+    NodeResult specifier =
+        emit(p, NodeDraft(NodeKind::export_specifier).word(0, local).word(1, names.second).byte(8, names.type_only),
+             Span{specifier_start, spanAt(p, names.second).end});
     if (!specifier.present()) return specifier;
     if (ErrorCode e = pushScratch(p, list_stack, specifier.index()); e != ErrorCode::none) {
       return NodeResult::failure(e);

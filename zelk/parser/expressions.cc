@@ -55,28 +55,50 @@ bool takesNoTypeArguments(NodeKind kind) {
 
 uint8_t binaryOperator(TokenKind kind) {
   switch (kind) {
-    case tok::equal_equal: return 0;
-    case tok::bang_equal: return 1;
-    case tok::equal_equal_equal: return 2;
-    case tok::bang_equal_equal: return 3;
-    case tok::less_than: return 4;
-    case tok::less_equal: return 5;
-    case tok::greater_than: return 6;
-    case tok::greater_equal: return 7;
-    case tok::plus: return 8;
-    case tok::minus: return 9;
-    case tok::star: return 10;
-    case tok::slash: return 11;
-    case tok::percent: return 12;
-    case tok::star_star: return 13;
-    case tok::pipe: return 14;
-    case tok::caret: return 15;
-    case tok::ampersand: return 16;
-    case tok::shift_left: return 17;
-    case tok::shift_right: return 18;
-    case tok::shift_right_unsigned: return 19;
-    case tok::kw_in: return 20;
-    default: return 21;  // kw_instanceof
+    case tok::equal_equal:
+      return 0;
+    case tok::bang_equal:
+      return 1;
+    case tok::equal_equal_equal:
+      return 2;
+    case tok::bang_equal_equal:
+      return 3;
+    case tok::less_than:
+      return 4;
+    case tok::less_equal:
+      return 5;
+    case tok::greater_than:
+      return 6;
+    case tok::greater_equal:
+      return 7;
+    case tok::plus:
+      return 8;
+    case tok::minus:
+      return 9;
+    case tok::star:
+      return 10;
+    case tok::slash:
+      return 11;
+    case tok::percent:
+      return 12;
+    case tok::star_star:
+      return 13;
+    case tok::pipe:
+      return 14;
+    case tok::caret:
+      return 15;
+    case tok::ampersand:
+      return 16;
+    case tok::shift_left:
+      return 17;
+    case tok::shift_right:
+      return 18;
+    case tok::shift_right_unsigned:
+      return 19;
+    case tok::kw_in:
+      return 20;
+    default:
+      return 21;  // kw_instanceof
   }
 }
 
@@ -88,34 +110,57 @@ uint8_t logicalOperator(TokenKind kind) {
 
 uint8_t assignmentOperator(TokenKind kind) {
   switch (kind) {
-    case tok::equal: return 0;
-    case tok::plus_equal: return 1;
-    case tok::minus_equal: return 2;
-    case tok::star_equal: return 3;
-    case tok::slash_equal: return 4;
-    case tok::percent_equal: return 5;
-    case tok::star_star_equal: return 6;
-    case tok::shift_left_equal: return 7;
-    case tok::shift_right_equal: return 8;
-    case tok::shift_right_unsigned_equal: return 9;
-    case tok::pipe_equal: return 10;
-    case tok::caret_equal: return 11;
-    case tok::ampersand_equal: return 12;
-    case tok::pipe_pipe_equal: return 13;
-    case tok::ampersand_ampersand_equal: return 14;
-    default: return 15;  // question_question_equal
+    case tok::equal:
+      return 0;
+    case tok::plus_equal:
+      return 1;
+    case tok::minus_equal:
+      return 2;
+    case tok::star_equal:
+      return 3;
+    case tok::slash_equal:
+      return 4;
+    case tok::percent_equal:
+      return 5;
+    case tok::star_star_equal:
+      return 6;
+    case tok::shift_left_equal:
+      return 7;
+    case tok::shift_right_equal:
+      return 8;
+    case tok::shift_right_unsigned_equal:
+      return 9;
+    case tok::pipe_equal:
+      return 10;
+    case tok::caret_equal:
+      return 11;
+    case tok::ampersand_equal:
+      return 12;
+    case tok::pipe_pipe_equal:
+      return 13;
+    case tok::ampersand_ampersand_equal:
+      return 14;
+    default:
+      return 15;  // question_question_equal
   }
 }
 
 uint8_t unaryOperator(TokenKind kind) {
   switch (kind) {
-    case tok::minus: return 0;
-    case tok::plus: return 1;
-    case tok::bang: return 2;
-    case tok::tilde: return 3;
-    case tok::kw_typeof: return 4;
-    case tok::kw_void: return 5;
-    default: return 6;  // kw_delete
+    case tok::minus:
+      return 0;
+    case tok::plus:
+      return 1;
+    case tok::bang:
+      return 2;
+    case tok::tilde:
+      return 3;
+    case tok::kw_typeof:
+      return 4;
+    case tok::kw_void:
+      return 5;
+    default:
+      return 6;  // kw_delete
   }
 }
 
@@ -223,8 +268,7 @@ NodeResult parseOperand(Parser& p, uint8_t min_precedence, uint8_t flags) {
     case tok::kw_yield:
       if ((p.context_flags & in_generator) != 0) {
         if (min_precedence > precedence_assignment) {
-          if (ErrorCode e = report(p, spanOf(current(p)), kMisplacedYield, kMisplacedYieldHint);
-              e != ErrorCode::none) {
+          if (ErrorCode e = report(p, spanOf(current(p)), kMisplacedYield, kMisplacedYieldHint); e != ErrorCode::none) {
             return NodeResult::failure(e);
           }
         }
@@ -302,12 +346,9 @@ NodeResult foldBinary(Parser& p, NodeIndex left, uint8_t precedence, uint8_t fla
     }
   }
   Span span{spanAt(p, left).start, spanAt(p, right.index()).end};
-  return emit(p,
-              NodeDraft(NodeKind::binary_expression)
-                  .word(0, left)
-                  .word(1, right.index())
-                  .byte(8, binaryOperator(op.kind)),
-              span);
+  return emit(
+      p, NodeDraft(NodeKind::binary_expression).word(0, left).word(1, right.index()).byte(8, binaryOperator(op.kind)),
+      span);
 }
 
 NodeResult foldLogical(Parser& p, NodeIndex left, uint8_t precedence, uint8_t flags) {
@@ -329,8 +370,8 @@ NodeResult foldLogical(Parser& p, NodeIndex left, uint8_t precedence, uint8_t fl
   Span span{spanAt(p, left).start, spanAt(p, r).end};
   if (first >= 0) {
     std::string_view message;
-    if (ErrorCode e = formatMixedOperatorsMessage(p, static_cast<uint8_t>(first), static_cast<uint8_t>(second),
-                                                  &message);
+    if (ErrorCode e =
+            formatMixedOperatorsMessage(p, static_cast<uint8_t>(first), static_cast<uint8_t>(second), &message);
         e != ErrorCode::none) {
       return NodeResult::failure(e);
     }
@@ -369,12 +410,10 @@ NodeResult foldAssignment(Parser& p, NodeIndex left, uint8_t precedence, uint8_t
   p.paren_target_set = saved_target_set;
   if (!value.present()) return value;
   Span span{start, spanAt(p, value.index()).end};
-  return emit(p,
-              NodeDraft(NodeKind::assignment_expression)
-                  .word(0, target)
-                  .word(1, value.index())
-                  .byte(8, assignmentOperator(op)),
-              span);
+  return emit(
+      p,
+      NodeDraft(NodeKind::assignment_expression).word(0, target).word(1, value.index()).byte(8, assignmentOperator(op)),
+      span);
 }
 
 NodeResult foldTypeOperator(Parser& p, NodeIndex left) {
@@ -570,8 +609,8 @@ NodeResult parseConditionalExpression(Parser& p, uint8_t precedence, NodeIndex t
   NodeResult consequent = parseExpression(p, precedence, allow_in);
   if (!consequent.present()) return consequent;
   if (!at(p, tok::colon)) {
-    if (ErrorCode e = reportExpectedHere(p, "Expected ':' in the conditional expression",
-                                         "Separate the two branches with ':'");
+    if (ErrorCode e =
+            reportExpectedHere(p, "Expected ':' in the conditional expression", "Separate the two branches with ':'");
         e != ErrorCode::none) {
       return NodeResult::failure(e);
     }
@@ -581,12 +620,10 @@ NodeResult parseConditionalExpression(Parser& p, uint8_t precedence, NodeIndex t
   NodeResult alternate = parseExpression(p, precedence, flags);
   if (!alternate.present()) return alternate;
   Span span{spanAt(p, test).start, spanAt(p, alternate.index()).end};
-  return emit(p,
-              NodeDraft(NodeKind::conditional_expression)
-                  .word(0, test)
-                  .word(1, consequent.index())
-                  .word(2, alternate.index()),
-              span);
+  return emit(
+      p,
+      NodeDraft(NodeKind::conditional_expression).word(0, test).word(1, consequent.index()).word(2, alternate.index()),
+      span);
 }
 
 // ---------------------------------------------------------------------------
@@ -612,8 +649,7 @@ NodeResult parseUnaryExpression(Parser& p) {
     }
     if (ErrorCode e = report(p, span, message, hint); e != ErrorCode::none) return NodeResult::failure(e);
   }
-  return emit(p, NodeDraft(NodeKind::unary_expression).word(0, argument.index()).byte(4, unaryOperator(op.kind)),
-              span);
+  return emit(p, NodeDraft(NodeKind::unary_expression).word(0, argument.index()).byte(4, unaryOperator(op.kind)), span);
 }
 
 NodeResult parseUpdateExpression(Parser& p, bool prefix, NodeIndex operand) {
@@ -651,8 +687,9 @@ NodeResult parseAwaitExpression(Parser& p) {
   if (!argument.present()) return argument;
   Span span{kw.start, spanAt(p, argument.index()).end};
   if (at(p, tok::star_star)) {
-    if (ErrorCode e = report(p, span, "An 'await' expression is not allowed in the left-hand side of an exponentiation expression",
-                             "Add parentheses to make the precedence explicit, such as '(await x) ** y'");
+    if (ErrorCode e = report(
+            p, span, "An 'await' expression is not allowed in the left-hand side of an exponentiation expression",
+            "Add parentheses to make the precedence explicit, such as '(await x) ** y'");
         e != ErrorCode::none) {
       return NodeResult::failure(e);
     }
@@ -685,9 +722,7 @@ NodeResult parseYieldExpression(Parser& p, uint8_t flags) {
   NodeResult argument = parseExpression(p, precedence_assignment, flags);
   if (!argument.present()) return argument;
   Span span{kw.start, spanAt(p, argument.index()).end};
-  return emit(p,
-              NodeDraft(NodeKind::yield_expression).word(0, argument.index()).byte(4, delegate ? 1 : 0),
-              span);
+  return emit(p, NodeDraft(NodeKind::yield_expression).word(0, argument.index()).byte(4, delegate ? 1 : 0), span);
 }
 
 // ---------------------------------------------------------------------------
@@ -706,17 +741,18 @@ ErrorCode formatMixedOperatorsMessage(Parser& p, uint8_t left_op, uint8_t right_
 }
 
 ErrorCode formatUnaryExponentMessage(Parser& p, std::string_view op, std::string_view* out) {
-  return joinText(p, out, {"A unary expression with the '", op,
-                  "' operator is not allowed in the left-hand side of an exponentiation expression"});
+  return joinText(p, out,
+                  {"A unary expression with the '", op,
+                   "' operator is not allowed in the left-hand side of an exponentiation expression"});
 }
 
 ErrorCode formatExponentParenthesesHint(Parser& p, std::string_view op, std::string_view* out) {
   char first = op.empty() ? '\0' : op[0];
   bool word = (first >= 'a' && first <= 'z') || (first >= 'A' && first <= 'Z');
   std::string_view sep = word ? " " : "";
-  return joinText(p, out,
-                  {"Add parentheses to make the precedence explicit, such as '(", op, sep, "x) ** y' or '", op, sep,
-                   "(x ** y)'"});
+  return joinText(
+      p, out,
+      {"Add parentheses to make the precedence explicit, such as '(", op, sep, "x) ** y' or '", op, sep, "(x ** y)'"});
 }
 
 }  // namespace zelk

@@ -14,8 +14,8 @@ NodeResult absentOr(ErrorCode e) { return e != ErrorCode::none ? NodeResult::fai
 constexpr uint8_t head_flags = allow_arrow_return_type;  // `in` off
 
 NodeResult reportNotForAwait(Parser& p) {
-  return absentOr(reportExpectedHere(p, "Expected 'of' in the 'for await' loop",
-                                     "'for await' only works with 'for...of' loops"));
+  return absentOr(
+      reportExpectedHere(p, "Expected 'of' in the 'for await' loop", "'for await' only works with 'for...of' loops"));
 }
 
 /// The loop body; the node spans from `for` to its end.
@@ -32,9 +32,8 @@ NodeResult parseForOfRest(Parser& p, uint32_t start, NodeIndex left, bool is_awa
   if (!right.present()) return right;
   if (!at(p, tok::right_paren)) return absentOr(reportExpectedHere(p, "Expected ')' after the 'for...of' expression"));
   if (Stepped s = next(p); !s.ok()) return s.result();
-  return parseLoopBody(p, start,
-                       NodeDraft(NodeKind::for_of_statement).word(0, left).word(1, right.index()).byte(12, is_await),
-                       2);
+  return parseLoopBody(
+      p, start, NodeDraft(NodeKind::for_of_statement).word(0, left).word(1, right.index()).byte(12, is_await), 2);
 }
 
 NodeResult parseForInRest(Parser& p, uint32_t start, NodeIndex left, bool is_await) {
@@ -117,8 +116,7 @@ ErrorCode reportMissingHeadInitializer(Parser& p, ExtraRange declarators, uint8_
   return ErrorCode::none;
 }
 
-NodeResult parseForDeclarationHead(Parser& p, uint32_t start, bool is_await, uint8_t kind,
-                                   uint32_t declaration_start) {
+NodeResult parseForDeclarationHead(Parser& p, uint32_t start, bool is_await, uint8_t kind, uint32_t declaration_start) {
   std::string_view keyword = variableKeyword(kind);
   ScratchMark mark(p, list_stack);
   uint32_t end = declaration_start;
@@ -175,9 +173,9 @@ NodeResult parseForDeclarationHead(Parser& p, uint32_t start, bool is_await, uin
       }
     }
     end = init != node_none ? spanAt(p, init).end : binding_span.end;
-    NodeResult declarator = emit(
-        p, NodeDraft(NodeKind::variable_declarator).word(0, binding).word(1, init).byte(8, definite ? 1 : 0),
-        Span{declarator_start, end});
+    NodeResult declarator =
+        emit(p, NodeDraft(NodeKind::variable_declarator).word(0, binding).word(1, init).byte(8, definite ? 1 : 0),
+             Span{declarator_start, end});
     if (!declarator.present()) return declarator;
     if (ErrorCode e = pushScratch(p, list_stack, declarator.index()); e != ErrorCode::none) {
       return NodeResult::failure(e);
@@ -246,14 +244,16 @@ NodeResult parseForExpressionHead(Parser& p, uint32_t start, bool is_await) {
   if (!of && !at(p, tok::kw_in)) return parseForLoopRest(p, start, left, is_await);
   Span span = spanAt(p, left);
   if (kindAt(p, left) == NodeKind::assignment_expression) {
-    std::string_view message = of ? "The left-hand side of a 'for...of' statement must be a variable or a property access"
-                                  : "The left-hand side of a 'for...in' statement must be a variable or a property access";
+    std::string_view message =
+        of ? "The left-hand side of a 'for...of' statement must be a variable or a property access"
+           : "The left-hand side of a 'for...in' statement must be a variable or a property access";
     if (ErrorCode e = report(p, span, message); e != ErrorCode::none) return NodeResult::failure(e);
   }
   if (of) {
     if (starts_with_let) {
-      if (ErrorCode e = report(p, spanOf(first), "The left-hand side of a 'for...of' statement may not start with 'let'",
-                               "Wrap 'let' in parentheses, such as 'for ((let).x of y)'");
+      if (ErrorCode e =
+              report(p, spanOf(first), "The left-hand side of a 'for...of' statement may not start with 'let'",
+                     "Wrap 'let' in parentheses, such as 'for ((let).x of y)'");
           e != ErrorCode::none) {
         return NodeResult::failure(e);
       }

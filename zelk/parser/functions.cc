@@ -20,7 +20,8 @@ NodeResult parseFunctionBody(Parser& p) {
   if (Stepped s = next(p); !s.ok()) return s.result();
   const uint8_t saved_return = p.context_flags & return_allowed;
   auto leave = [&]() {
-    p.context_flags = static_cast<uint8_t>((p.context_flags & ~(return_allowed | in_directive_prologue)) | saved_return);
+    p.context_flags =
+        static_cast<uint8_t>((p.context_flags & ~(return_allowed | in_directive_prologue)) | saved_return);
   };
   p.context_flags |= return_allowed | in_directive_prologue;
   ScratchMark mark(p, statement_stack);
@@ -124,8 +125,9 @@ NodeResult parseFunction(Parser& p, FunctionOptions options, uint32_t start, boo
   bits.set(generator, options.async != 0);
 
   if (name == node_none && options.expression == 0 && options.default_export == 0) {
-    if (ErrorCode e = report(p, spanOf(current(p)), "A function declaration without the 'default' modifier must have a name",
-                             "Add a name after 'function'");
+    if (ErrorCode e =
+            report(p, spanOf(current(p)), "A function declaration without the 'default' modifier must have a name",
+                   "Add a name after 'function'");
         e != ErrorCode::none) {
       return NodeResult::failure(e);
     }

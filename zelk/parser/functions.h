@@ -18,8 +18,8 @@ class GeneratorAsyncScope {
   GeneratorAsyncScope& operator=(const GeneratorAsyncScope&) = delete;
   ~GeneratorAsyncScope() { p_.context_flags = static_cast<uint8_t>((p_.context_flags & ~kBits) | saved_); }
   void set(bool generator, bool async) {
-    p_.context_flags = static_cast<uint8_t>((p_.context_flags & ~kBits) | (generator ? in_generator : 0) |
-                                            (async ? in_async : 0));
+    p_.context_flags =
+        static_cast<uint8_t>((p_.context_flags & ~kBits) | (generator ? in_generator : 0) | (async ? in_async : 0));
   }
 
  private:
@@ -32,8 +32,7 @@ class GeneratorAsyncScope {
 /// here: a reserved word, `await` in an async function or a module, `yield`
 /// in a generator.
 inline bool needsBindingCheck(const Parser& p, TokenKind kind) {
-  return tokenHas(kind, k_reserved) ||
-         (kind == tok::kw_await && ((p.context_flags & in_async) != 0 || isModule(p))) ||
+  return tokenHas(kind, k_reserved) || (kind == tok::kw_await && ((p.context_flags & in_async) != 0 || isModule(p))) ||
          (kind == tok::kw_yield && (p.context_flags & in_generator) != 0);
 }
 

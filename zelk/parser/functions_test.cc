@@ -43,8 +43,8 @@ TEST(Functions, DeclarationsAndExpressions) {
                  "(rest_element [] " + bind("c") + " _)"),
           body("(return_statement a)")),
        ""},
-      {"function* g() { yield 1; }", fn("g", params(""), body("(expression_statement (yield_expression 1))"), " generator"),
-       ""},
+      {"function* g() { yield 1; }",
+       fn("g", params(""), body("(expression_statement (yield_expression 1))"), " generator"), ""},
       {"async function h() { await x; }",
        fn("h", params(""), body("(expression_statement (await_expression x))"), " async"), ""},
       {"async function* i() {}", fn("i", params(""), body(), " generator async"), ""},
@@ -78,7 +78,8 @@ TEST(Functions, NamesAreCheckedInTheirOwnContext) {
       {"(function* yield() {})", statementOf(fn("yield", params(""), body(), " kind=1 generator")),
        "'yield' is a reserved word in generators and cannot be used as a binding identifier @11-16"},
       // ...a declaration's to the code around it.
-      {"function* g() { function yield() {} }", fn("g", params(""), body(fn("yield", params(""), body())), " generator"),
+      {"function* g() { function yield() {} }",
+       fn("g", params(""), body(fn("yield", params(""), body())), " generator"),
        "'yield' is a reserved word in generators and cannot be used as a binding identifier @25-30"},
       {"function* yield() {}", fn("yield", params(""), body(), " generator"), ""},
       {"async function await() {}", fn("await", params(""), body(), " async"), ""},
@@ -106,15 +107,16 @@ TEST(Functions, PlacementAsTheBodyOfAStatement) {
        "(if_statement x " + fn("f", params(""), body("(if_statement y (expression_statement z) _)"), " generator") +
            " _)",
        "Generators can only be declared at the top level or inside a block @7-20"},
-      {"while (x) async function* f() {}", "(while_statement x " + fn("f", params(""), body(), " generator async") + ")",
+      {"while (x) async function* f() {}",
+       "(while_statement x " + fn("f", params(""), body(), " generator async") + ")",
        "Async functions can only be declared at the top level or inside a block @10-29 | Generators can only be "
        "declared at the top level or inside a block @10-29"},
       {"a: async function f() {}",
        "(labeled_statement (label_identifier 'a') " + fn("f", params(""), body(), " async") + ")",
        "Async functions can only be declared at the top level or inside a block @3-21"},
       {"if (x) function f() {}", "(if_statement x " + fn("f", params(""), body()) + " _)", ""},
-      {"if (x) { async function f() {} }", "(if_statement x (block_statement [" + fn("f", params(""), body(), " async") + "]) _)",
-       ""},
+      {"if (x) { async function f() {} }",
+       "(if_statement x (block_statement [" + fn("f", params(""), body(), " async") + "]) _)", ""},
       // An expression is no declaration, wherever it stands.
       {"if (x) (async function () {});",
        "(if_statement x " + statementOf(fn("_", params(""), body(), " kind=1 async")) + " _)", ""},
@@ -122,20 +124,25 @@ TEST(Functions, PlacementAsTheBodyOfAStatement) {
 }
 
 TEST(Functions, SignaturesAndAmbientDeclarations) {
-  expectParseCases({
-      {"function f(); function f() {}", fn("f", params(""), "_", " kind=2") + " " + fn("f", params(""), body()), ""},
-      {"function f()\nfunction g() {}", fn("f", params(""), "_", " kind=2") + " " + fn("g", params(""), body()), ""},
-      {"function f() x", "", "Expected ';' after the statement, but found 'x' [Add ';' or a line break before it] @13-14"},
-  },
-                   kTypeScript);
-  expectParseCases({
-      {"function f() {}", "",
-       "An implementation cannot be declared in ambient contexts [Remove the function body, or the surrounding "
-       "'declare' modifier] @13-14"},
-      {"function f()\nfunction g();", fn("f", params(""), "_", " kind=2") + " " + fn("g", params(""), "_", " kind=2"),
-       ""},
-  },
-                   kDeclarationFile);
+  expectParseCases(
+      {
+          {"function f(); function f() {}", fn("f", params(""), "_", " kind=2") + " " + fn("f", params(""), body()),
+           ""},
+          {"function f()\nfunction g() {}", fn("f", params(""), "_", " kind=2") + " " + fn("g", params(""), body()),
+           ""},
+          {"function f() x", "",
+           "Expected ';' after the statement, but found 'x' [Add ';' or a line break before it] @13-14"},
+      },
+      kTypeScript);
+  expectParseCases(
+      {
+          {"function f() {}", "",
+           "An implementation cannot be declared in ambient contexts [Remove the function body, or the surrounding "
+           "'declare' modifier] @13-14"},
+          {"function f()\nfunction g();",
+           fn("f", params(""), "_", " kind=2") + " " + fn("g", params(""), "_", " kind=2"), ""},
+      },
+      kDeclarationFile);
 }
 
 TEST(Functions, SpanRunsToTheBodyOrTheSemicolon) {
@@ -205,13 +212,19 @@ TEST(Functions, DefaultExportsAndDeclareForms) {
            {"async function* () {}", {1, 0, 0, 1}, false, fn("_", params(""), body(), " generator async"), ""},
            {"function f();", {0, 0, 1, 0}, true, fn("f", params(""), "_", " kind=2 declare"), ""},
            {"async function f()\nx", {1, 0, 1, 0}, true, fn("f", params(""), "_", " kind=2 async declare"), ""},
-           {"function f() {}", {0, 0, 1, 0}, true, "",
+           {"function f() {}",
+            {0, 0, 1, 0},
+            true,
+            "",
             "An implementation cannot be declared in ambient contexts [Remove the function body, or the surrounding "
             "'declare' modifier] @13-14"},
            // An expression keeps its body even in an ambient context.
            {"function () {}", {0, 1, 0, 0}, true, fn("_", params(""), body(), " kind=1"), ""},
            // A missing body leaves an expression without one.
-           {"function ();", {0, 1, 0, 0}, false, fn("_", params(""), "_", " kind=3"),
+           {"function ();",
+            {0, 1, 0, 0},
+            false,
+            fn("_", params(""), "_", " kind=3"),
             "Expected '{' to start the function body, but found ';' @11-12"},
            {"async x", {1, 0, 0, 0}, false, "", "Expected 'function', but found 'x' @6-7"},
        }) {
@@ -234,13 +247,14 @@ TEST(Parameters, Lists) {
           params(param("(object_pattern [] [(binding_property (identifier_name 'a') " + bind("a") +
                        " shorthand) (binding_property (identifier_name 'b') (array_pattern [] [" + bind("c") +
                        "] _ _))] _ _)") +
-                 " " + param("(assignment_pattern [] (array_pattern [] [" + bind("d") + "] _ _) _ (array_expression []))")),
+                 " " +
+                 param("(assignment_pattern [] (array_pattern [] [" + bind("d") + "] _ _) _ (array_expression []))")),
           body()),
        ""},
       {"function f(a = function (b) {}, c) {}",
        fn("f",
-          params(param("(assignment_pattern [] " + bind("a") + " _ " + fn("_", params(param(bind("b"))), body(), " kind=1") +
-                       ")") +
+          params(param("(assignment_pattern [] " + bind("a") + " _ " +
+                       fn("_", params(param(bind("b"))), body(), " kind=1") + ")") +
                  " " + param(bind("c"))),
           body()),
        ""},
@@ -263,35 +277,37 @@ TEST(Parameters, Lists) {
       {"function f {}", "", "Expected '(' to start the parameter list, but found '{' @11-12"},
       {"function f({a = 1}) {}",
        fn("f",
-          params(param("(object_pattern [] [(binding_property (identifier_name 'a') (assignment_pattern [] " + bind("a") +
-                       " _ 1) shorthand)] _ _)")),
+          params(param("(object_pattern [] [(binding_property (identifier_name 'a') (assignment_pattern [] " +
+                       bind("a") + " _ 1) shorthand)] _ _)")),
           body()),
        ""},
   });
 }
 
 TEST(Parameters, TypeScriptForms) {
-  expectParseCases({
-      {"function f(this, a?, [b]?, c = 1) {}",
-       fn("f",
-          params(param("(ts_this_parameter _)") + " " + param("(binding_identifier 'a' [] _ optional)") + " " +
-                 param("(array_pattern [] [" + bind("b") + "] _ _ optional)") + " " +
-                 param("(assignment_pattern [] " + bind("c") + " _ 1)")),
-          body()),
-       ""},
-      {"function f(@dec x, @a.b() ...r) {}",
-       fn("f", params(param("(binding_identifier 'x' [(decorator dec)] _)"),
-                      "(rest_element [(decorator (call_expression (member_expression a (identifier_name 'b')) _ []))] " +
-                          bind("r") + " _)"),
-          body()),
-       ""},
-      // Without the constructor's permission a modifier word is a name.
-      {"function f(public x) {}", "", "Expected ')' to close the parameter list, but found 'x' @18-19"},
-  },
-                   kTypeScript);
-  expectParseCases({{"function f(...a,);", fn("f", params("", "(rest_element [] " + bind("a") + " _)"), "_", " kind=2"),
-                     ""}},
-                   kDeclarationFile);
+  expectParseCases(
+      {
+          {"function f(this, a?, [b]?, c = 1) {}",
+           fn("f",
+              params(param("(ts_this_parameter _)") + " " + param("(binding_identifier 'a' [] _ optional)") + " " +
+                     param("(array_pattern [] [" + bind("b") + "] _ _ optional)") + " " +
+                     param("(assignment_pattern [] " + bind("c") + " _ 1)")),
+              body()),
+           ""},
+          {"function f(@dec x, @a.b() ...r) {}",
+           fn("f",
+              params(param("(binding_identifier 'x' [(decorator dec)] _)"),
+                     "(rest_element [(decorator (call_expression (member_expression a (identifier_name 'b')) _ []))] " +
+                         bind("r") + " _)"),
+              body()),
+           ""},
+          // Without the constructor's permission a modifier word is a name.
+          {"function f(public x) {}", "", "Expected ')' to close the parameter list, but found 'x' @18-19"},
+      },
+      kTypeScript);
+  expectParseCases(
+      {{"function f(...a,);", fn("f", params("", "(rest_element [] " + bind("a") + " _)"), "_", " kind=2"), ""}},
+      kDeclarationFile);
 }
 
 /// Parses a parameter list directly, the way a class constructor asks for it.
@@ -324,9 +340,10 @@ TEST(Parameters, ParameterProperties) {
   };
   for (const Case& c : std::vector<Case>{
            {"(public x, readonly y = 1, private override readonly z?)",
-            params("(ts_parameter_property [] " + bind("x") + " access=1) (ts_parameter_property [] (assignment_pattern [] " +
-                       bind("y") + " _ 1) readonly) (ts_parameter_property [] (binding_identifier 'z' [] _ optional) "
-                                   "override readonly access=2)",
+            params("(ts_parameter_property [] " + bind("x") +
+                       " access=1) (ts_parameter_property [] (assignment_pattern [] " + bind("y") +
+                       " _ 1) readonly) (ts_parameter_property [] (binding_identifier 'z' [] _ optional) "
+                       "override readonly access=2)",
                    "_", " kind=1"),
             ""},
            {"(readonly, public = 1)",
@@ -335,8 +352,8 @@ TEST(Parameters, ParameterProperties) {
             ""},
            {"(public\n x)", "", "Expected ')' to close the parameter list, but found 'x' @9-10"},
            {"(private {a})",
-            params("(ts_parameter_property [] (object_pattern [] [(binding_property (identifier_name 'a') " + bind("a") +
-                       " shorthand)] _ _) access=2)",
+            params("(ts_parameter_property [] (object_pattern [] [(binding_property (identifier_name 'a') " +
+                       bind("a") + " shorthand)] _ _) access=2)",
                    "_", " kind=1"),
             "A parameter property may not be declared using a binding pattern [Use an identifier, then destructure it "
             "in the constructor body] @9-12"},
@@ -368,12 +385,9 @@ TEST(Parameters, Spans) {
   }
   std::vector<std::pair<NodeKind, Span>> expected = {
       {NodeKind::binding_identifier, {6, 7}},  // the decorator is not part of the name's span
-      {NodeKind::formal_parameter, {6, 7}},
-      {NodeKind::binding_identifier, {9, 11}},  // `a?` covers the mark
-      {NodeKind::formal_parameter, {9, 11}},
-      {NodeKind::binding_identifier, {17, 18}},
-      {NodeKind::rest_element, {13, 19}},
-      {NodeKind::formal_parameters, {0, 20}},
+      {NodeKind::formal_parameter, {6, 7}},   {NodeKind::binding_identifier, {9, 11}},  // `a?` covers the mark
+      {NodeKind::formal_parameter, {9, 11}},  {NodeKind::binding_identifier, {17, 18}},
+      {NodeKind::rest_element, {13, 19}},     {NodeKind::formal_parameters, {0, 20}},
   };
   ASSERT_EQ(seen.size(), expected.size());
   for (size_t i = 0; i < seen.size(); ++i) {
@@ -417,17 +431,16 @@ TEST(Bodies, PrologueReturnAndRecovery) {
   expectParseCases({
       {"function f() { \"use strict\"; return 1 }",
        fn("f", params(""), body("(directive \"use strict\" 'use strict') (return_statement 1)")), ""},
-      {"function f() { a; \"b\"; }",
-       fn("f", params(""), body("(expression_statement a) (expression_statement \"b\")")), ""},
+      {"function f() { a; \"b\"; }", fn("f", params(""), body("(expression_statement a) (expression_statement \"b\")")),
+       ""},
       // `return` is allowed inside, and no longer after the body.
-      {"function f() { return } return",
-       fn("f", params(""), body("(return_statement _)")) + " (return_statement _)",
+      {"function f() { return } return", fn("f", params(""), body("(return_statement _)")) + " (return_statement _)",
        "A 'return' statement can only be used within a function body [Remove the 'return', or move it into a "
        "function] @24-30"},
-      {"x = () => { return }; return", statementOf("(assignment_expression x (arrow_function _ " +
-                                                   params("", "_", " kind=2") + " _ " + body("(return_statement _)") +
-                                                   ") =)") +
-                                           " (return_statement _)",
+      {"x = () => { return }; return",
+       statementOf("(assignment_expression x (arrow_function _ " + params("", "_", " kind=2") + " _ " +
+                   body("(return_statement _)") + ") =)") +
+           " (return_statement _)",
        "A 'return' statement can only be used within a function body [Remove the 'return', or move it into a "
        "function] @22-28"},
       // A failed statement is skipped; the body still closes at its brace.
@@ -459,7 +472,8 @@ TEST(Yield, GeneratorsAsyncFunctionsAndArrowBodies) {
       // An arrow body clears the generator context...
       {"function* g() { x => yield }",
        fn("g", params(""),
-          body(statementOf("(arrow_function _ " + params(param(bind("x")), "_", " kind=2") + " _ yield expression_body)")),
+          body(statementOf("(arrow_function _ " + params(param(bind("x")), "_", " kind=2") +
+                           " _ yield expression_body)")),
           " generator"),
        ""},
       // ...and takes `await` as an operator exactly when it is async.
@@ -467,15 +481,16 @@ TEST(Yield, GeneratorsAsyncFunctionsAndArrowBodies) {
        "Expected ';' after the statement, but found 'x' [Add ';' or a line break before it] @33-34"},
       {"function f() { async () => await x }",
        fn("f", params(""),
-          body(statementOf("(arrow_function _ " + params("", "_", " kind=2") + " _ (await_expression x) expression_body async)"))),
+          body(statementOf("(arrow_function _ " + params("", "_", " kind=2") +
+                           " _ (await_expression x) expression_body async)"))),
        ""},
       // Parameter defaults are parsed in the function's own context.
       {"function* g() { (a = yield) => 1 }",
        fn("g", params(""),
-          body(statementOf("(arrow_function _ " +
-                           params(param("(assignment_pattern [] " + bind("a") + " _ (yield_expression _))"), "_",
-                                  " kind=2") +
-                           " _ 1 expression_body)")),
+          body(statementOf(
+              "(arrow_function _ " +
+              params(param("(assignment_pattern [] " + bind("a") + " _ (yield_expression _))"), "_", " kind=2") +
+              " _ 1 expression_body)")),
           " generator"),
        ""},
   });
@@ -491,9 +506,10 @@ TEST(ObjectMethods, MethodsAndAccessors) {
   expectParseCases({
       {"({m() {}, get x() { return 1 }, set x(v) {}, async *g() {}, [k]() {}})",
        object("(object_property (identifier_name 'm') " + method(kNoParams) + " method) " +
-              "(object_property (identifier_name 'x') " + method(kNoParams, body("(return_statement 1)")) + " kind=1) " +
-              "(object_property (identifier_name 'x') " + method(params(param(bind("v")), "_", " kind=1")) +
-              " kind=2) " + "(object_property (identifier_name 'g') " + method(kNoParams, body(), " kind=1 generator async") +
+              "(object_property (identifier_name 'x') " + method(kNoParams, body("(return_statement 1)")) +
+              " kind=1) " + "(object_property (identifier_name 'x') " +
+              method(params(param(bind("v")), "_", " kind=1")) + " kind=2) " +
+              "(object_property (identifier_name 'g') " + method(kNoParams, body(), " kind=1 generator async") +
               " method) " + "(object_property k " + method(kNoParams) + " method computed)"),
        ""},
       {"({'a'() {}, 1() {}, get 'b'() {}, set 2(v) {}})",
@@ -506,10 +522,11 @@ TEST(ObjectMethods, MethodsAndAccessors) {
               " method) (object_property (identifier_name 'set') " + method(kNoParams) +
               " method) (object_property (identifier_name 'async') " + method(kNoParams) + " method)"),
        ""},
-      {"({*[k]() {}})", object("(object_property k " + method(kNoParams, body(), " kind=1 generator") + " method computed)"),
-       ""},
+      {"({*[k]() {}})",
+       object("(object_property k " + method(kNoParams, body(), " kind=1 generator") + " method computed)"), ""},
       {"({get\nfoo() {}})", object("(object_property (identifier_name 'foo') " + method(kNoParams) + " kind=1)"), ""},
-      {"({async\nfoo() {}})", "", "Expected ',' or '}' in the object, but found 'foo' [Separate the properties with ','] @8-11"},
+      {"({async\nfoo() {}})", "",
+       "Expected ',' or '}' in the object, but found 'foo' [Separate the properties with ','] @8-11"},
       {"({get *x() {}})", "",
        "Expected a property name, but found '*' [Use an identifier, a string, a number, or a computed name such as "
        "'[key]'] @6-7"},
@@ -539,15 +556,16 @@ TEST(ObjectMethods, AccessorArity) {
               method(params(param("(assignment_pattern [] " + bind("a") + " _ 1)"), "_", " kind=1")) + " kind=2)"),
        ""},
   });
-  expectParseCases({
-      {"({set x(this, v) {}, get y(this) {}})",
-       object("(object_property (identifier_name 'x') " +
-              method(params(param("(ts_this_parameter _)") + " " + param(bind("v")), "_", " kind=1")) +
-              " kind=2) (object_property (identifier_name 'y') " +
-              method(params(param("(ts_this_parameter _)"), "_", " kind=1")) + " kind=1)"),
-       ""},
-  },
-                   kTypeScript);
+  expectParseCases(
+      {
+          {"({set x(this, v) {}, get y(this) {}})",
+           object("(object_property (identifier_name 'x') " +
+                  method(params(param("(ts_this_parameter _)") + " " + param(bind("v")), "_", " kind=1")) +
+                  " kind=2) (object_property (identifier_name 'y') " +
+                  method(params(param("(ts_this_parameter _)"), "_", " kind=1")) + " kind=1)"),
+           ""},
+      },
+      kTypeScript);
 }
 
 TEST(Decorators, ListsInSourceOrder) {
@@ -557,7 +575,9 @@ TEST(Decorators, ListsInSourceOrder) {
     TokenKind next;
   };
   for (const Case& c : std::vector<Case>{
-           {"@a @b.c @d() x", "(decorator a) (decorator (member_expression b (identifier_name 'c'))) (decorator (call_expression d _ []))",
+           {"@a @b.c @d() x",
+            "(decorator a) (decorator (member_expression b (identifier_name 'c'))) (decorator (call_expression d _ "
+            "[]))",
             tok::identifier_token},
            {"@a[0]", "(decorator a)", tok::left_bracket},
            {"x", "", tok::identifier_token},

@@ -140,14 +140,12 @@ inline void truncateScratch(Parser& p, ScratchStackId s, uint32_t length) { p.sc
 // Diagnostics as the parsers use them (fixed texts; no labels)
 
 /// A diagnostic with a fixed hint text (empty: no hint) and no labels.
-[[nodiscard]] inline ErrorCode report(Parser& p, Span span, std::string_view message,
-                                      std::string_view hint = {}) {
+[[nodiscard]] inline ErrorCode report(Parser& p, Span span, std::string_view message, std::string_view hint = {}) {
   return reportDiagnostic(p, span, message, Hint{hint});
 }
 /// `message` + ", but found " + the current token's description, at the
 /// current token.
-[[nodiscard]] inline ErrorCode reportExpectedHere(Parser& p, std::string_view message,
-                                                  std::string_view hint = {}) {
+[[nodiscard]] inline ErrorCode reportExpectedHere(Parser& p, std::string_view message, std::string_view hint = {}) {
   return reportExpected(p, spanOf(p.current), message, Hint{hint});
 }
 /// Joins the pieces into one text in the Tree arena.
@@ -271,8 +269,7 @@ NodeResult parseInstantiationExpression(Parser& p, NodeIndex left);
 NodeResult parseNonNullExpression(Parser& p, NodeIndex expression);
 NodeResult parseTypeAssertion(Parser& p);
 NodeResult parseArrowFromIdentifier(Parser& p, NodeIndex identifier, bool async, uint32_t start, uint8_t flags);
-NodeResult parseArrowFromParenthesizedList(Parser& p, const ParenthesizedList& list, uint32_t start,
-                                           uint8_t flags);
+NodeResult parseArrowFromParenthesizedList(Parser& p, const ParenthesizedList& list, uint32_t start, uint8_t flags);
 NodeResult tryParseGenericArrowFunction(Parser& p, bool async, uint32_t start, uint8_t flags);
 /// 0 not an arrow function, 1 certainly one, 2 undecided.
 uint8_t isParenthesizedArrowStart(Parser& p);

@@ -73,8 +73,8 @@ ErrorCode checkImportBinding(Parser& p, const Token& t) {
     return report(p, span, message);
   }
   if (t.kind == tok::kw_await && ((p.context_flags & in_async) != 0 || isModule(p))) {
-    return report(p, span,
-                  "'await' is a reserved word in async functions and modules and cannot be used as an imported binding");
+    return report(
+        p, span, "'await' is a reserved word in async functions and modules and cannot be used as an imported binding");
   }
   if (t.kind == tok::kw_yield && (p.context_flags & in_generator) != 0) {
     return report(p, span, "'yield' is a reserved word in generators and cannot be used as an imported binding");
@@ -105,10 +105,9 @@ NodeResult pushNamedImports(Parser& p, uint32_t* end) {
     NodeResult binding = appendBinding(p, StringRef{wordAt(p, local, 0), wordAt(p, local, 1)}, local_span);
     if (!binding.present()) return binding;
     NodeIndex imported = names.first != node_none ? names.first : local;
-    NodeResult specifier =
-        emit(p,
-             NodeDraft(NodeKind::import_specifier).word(0, imported).word(1, binding.index()).byte(8, names.type_only),
-             Span{start, local_span.end});
+    NodeResult specifier = emit(
+        p, NodeDraft(NodeKind::import_specifier).word(0, imported).word(1, binding.index()).byte(8, names.type_only),
+        Span{start, local_span.end});
     if (!specifier.present()) return specifier;
     if (ErrorCode e = pushScratch(p, list_stack, specifier.index()); e != ErrorCode::none) {
       return NodeResult::failure(e);
@@ -127,8 +126,8 @@ NodeResult pushNamespaceImport(Parser& p) {
   uint32_t start = current(p).start;
   if (Stepped s = next(p); !s.ok()) return s.result();
   if (!at(p, tok::kw_as)) {
-    return absentOr(
-        reportExpectedHere(p, "Expected 'as' after '*' in the namespace import", "Write a namespace import as '* as name'"));
+    return absentOr(reportExpectedHere(p, "Expected 'as' after '*' in the namespace import",
+                                       "Write a namespace import as '* as name'"));
   }
   if (Stepped s = advancePastKeyword(p); !s.ok()) return s.result();
   NodeResult binding = parseClauseBinding(p);
@@ -142,8 +141,8 @@ NodeResult pushNamespaceImport(Parser& p) {
 
 NodeResult finishImportDeclaration(Parser& p, uint32_t start, ExtraRange specifiers, uint16_t phase, bool type_only) {
   if (!at(p, tok::string_token)) {
-    return absentOr(
-        reportExpectedHere(p, "Expected a module specifier", "Write the module specifier as a string, such as './file.js'"));
+    return absentOr(reportExpectedHere(p, "Expected a module specifier",
+                                       "Write the module specifier as a string, such as './file.js'"));
   }
   uint32_t end = current(p).end;
   NodeResult source = parseStringLiteral(p);
@@ -233,8 +232,8 @@ NodeResult parseImportDeclaration(Parser& p, uint32_t explicit_start, bool use_s
     default_start = current(p).start;
     NodeResult binding = parseClauseBinding(p);
     if (!binding.present()) return binding;
-    NodeResult specifier = emit(p, NodeDraft(NodeKind::import_default_specifier).word(0, binding.index()),
-                                spanAt(p, binding.index()));
+    NodeResult specifier =
+        emit(p, NodeDraft(NodeKind::import_default_specifier).word(0, binding.index()), spanAt(p, binding.index()));
     if (!specifier.present()) return specifier;
     if (ErrorCode e = pushScratch(p, list_stack, specifier.index()); e != ErrorCode::none) {
       return NodeResult::failure(e);
@@ -247,10 +246,10 @@ NodeResult parseImportDeclaration(Parser& p, uint32_t explicit_start, bool use_s
         if (NodeResult r = pushNamedImports(p, &clause_end); !r.present()) return r;
       } else if (at(p, tok::star)) {
         if (NodeResult r = pushNamespaceImport(p); !r.present()) {
-      return r;
-    } else {
-      clause_end = spanAt(p, r.index()).end;
-    }
+          return r;
+        } else {
+          clause_end = spanAt(p, r.index()).end;
+        }
       } else {
         return absentOr(reportExpectedHere(p, "Expected a namespace import or named imports after ','",
                                            "Write '* as name' or '{ name }' after the default import"));

@@ -163,8 +163,7 @@ NodeResult parseJsxAttributeValue(Parser& p) {
         return NodeResult::failure(e);
       }
       if (Stepped s = next(p); !s.ok()) return s.result();
-      return emit(p, NodeDraft(NodeKind::string_literal).text(0, value).text(2, StringRef{t.start, t.end}),
-                  spanOf(t));
+      return emit(p, NodeDraft(NodeKind::string_literal).text(0, value).text(2, StringRef{t.start, t.end}), spanOf(t));
     }
     case tok::left_brace: {
       if (Stepped s = nextOutsideTag(p); !s.ok()) return s.result();
@@ -410,12 +409,9 @@ NodeResult parseJsxFragment(Parser& p, uint32_t start, JsxEnding ending) {
   if (Stepped s = endElement(p, ending); !s.ok()) return s.result();
   NodeResult closing = appendNode(p, NodeKind::jsx_closing_fragment, Span{close_start, end});
   if (!closing.present()) return closing;
-  return emit(p,
-              NodeDraft(NodeKind::jsx_fragment)
-                  .word(0, opening.index())
-                  .range(1, children.range)
-                  .word(3, closing.index()),
-              Span{start, end});
+  return emit(
+      p, NodeDraft(NodeKind::jsx_fragment).word(0, opening.index()).range(1, children.range).word(3, closing.index()),
+      Span{start, end});
 }
 
 /// The type arguments of `<C<T> ...>` (TypeScript only), then the current
@@ -463,10 +459,7 @@ NodeResult parseJsxTaggedElement(Parser& p, uint32_t start, JsxEnding ending) {
     NodeResult opening = emit(p, opening_draft.byte(16, 1), Span{start, end});
     if (!opening.present()) return opening;
     return emit(p,
-                NodeDraft(NodeKind::jsx_element)
-                    .word(0, opening.index())
-                    .range(1, ExtraRange{0, 0})
-                    .word(3, node_none),
+                NodeDraft(NodeKind::jsx_element).word(0, opening.index()).range(1, ExtraRange{0, 0}).word(3, node_none),
                 Span{start, end});
   }
   if (!at(p, tok::greater_than)) return expected(p, "Expected '>' to end the JSX opening tag");
@@ -496,12 +489,9 @@ NodeResult parseJsxTaggedElement(Parser& p, uint32_t start, JsxEnding ending) {
   NodeResult closing =
       emit(p, NodeDraft(NodeKind::jsx_closing_element).word(0, closing_name.index()), Span{close_start, end});
   if (!closing.present()) return closing;
-  return emit(p,
-              NodeDraft(NodeKind::jsx_element)
-                  .word(0, opening.index())
-                  .range(1, children.range)
-                  .word(3, closing.index()),
-              Span{start, end});
+  return emit(
+      p, NodeDraft(NodeKind::jsx_element).word(0, opening.index()).range(1, children.range).word(3, closing.index()),
+      Span{start, end});
 }
 
 bool sameIdentifier(const Tree& tree, NodeIndex a, NodeIndex b) {
@@ -534,8 +524,7 @@ bool jsxElementNamesEqual(const Tree& tree, NodeIndex opening, NodeIndex closing
       case NodeKind::jsx_namespaced_name:
         return sameIdentifier(tree, fields::jsx_namespaced_name::namespace_.get(a),
                               fields::jsx_namespaced_name::namespace_.get(b)) &&
-               sameIdentifier(tree, fields::jsx_namespaced_name::name.get(a),
-                              fields::jsx_namespaced_name::name.get(b));
+               sameIdentifier(tree, fields::jsx_namespaced_name::name.get(a), fields::jsx_namespaced_name::name.get(b));
       default: {
         Span x = tree.nodes.spans[opening];
         Span y = tree.nodes.spans[closing];
@@ -551,8 +540,7 @@ ErrorCode decodeJsxText(Parser& p, uint32_t start, uint32_t end, StringRef* out)
       e != ErrorCode::none) {
     return e;
   }
-  return internText(p, std::string_view(reinterpret_cast<const char*>(p.byte_buffer.data), p.byte_buffer.length),
-                    out);
+  return internText(p, std::string_view(reinterpret_cast<const char*>(p.byte_buffer.data), p.byte_buffer.length), out);
 }
 
 NodeResult parseJsxElement(Parser& p, JsxEnding ending) {

@@ -10,8 +10,8 @@
 #include "zelk/lexer/token.h"
 #include "zelk/parser/driver.h"
 #include "zelk/parser/grammar.h"
-#include "zelk/testing/parse_cases.h"
 #include "zelk/testing/failure_injection.h"
+#include "zelk/testing/parse_cases.h"
 #include "zelk/testing/test_allocator.h"
 #include "zelk/testing/tree_dump.h"
 
@@ -85,8 +85,8 @@ TEST(Jsx, ElementsAndFragments) {
           {"<a/> < <b/>", statementOf("(binary_expression " + selfClosing(a) + " " + selfClosing(id("b")) + " <)"), ""},
           {"f(<a/>, <></>)", statementOf("(call_expression f _ [" + selfClosing(a) + " " + fragment("") + "])"), ""},
           {"<a/>.b", statementOf("(member_expression " + selfClosing(a) + " (identifier_name 'b'))"), ""},
-          {"<a></a>\n/x/g",
-           statementOf("(binary_expression (binary_expression " + element(a, "", "") + " x /) g /)"), ""},
+          {"<a></a>\n/x/g", statementOf("(binary_expression (binary_expression " + element(a, "", "") + " x /) g /)"),
+           ""},
       },
       jsx());
 }
@@ -119,8 +119,10 @@ TEST(Jsx, ElementDiagnostics) {
           {"<>text", "",
            "Expected corresponding closing tag for JSX fragment, but found end of file "
            "[Close the fragment with '</>'] @6-6"},
-          {"<a></>", "", "Expected a JSX element name, but found '>' [Start the tag name with a letter, '_', or '$'] @5-6"},
-          {"<1/>", "", "Expected a JSX element name, but found '1' [Start the tag name with a letter, '_', or '$'] @1-2"},
+          {"<a></>", "",
+           "Expected a JSX element name, but found '>' [Start the tag name with a letter, '_', or '$'] @5-6"},
+          {"<1/>", "",
+           "Expected a JSX element name, but found '1' [Start the tag name with a letter, '_', or '$'] @1-2"},
           {"<a:/>", "",
            "Expected an identifier after ':' in the element name, but found '/' "
            "[Write a namespaced name as 'namespace:name'] @3-4"},
@@ -136,7 +138,8 @@ TEST(Jsx, ElementDiagnostics) {
           // Type arguments exist only in TypeScript.
           {"<C<T> prop />", "", "Expected '>' to end the JSX opening tag, but found '<' @2-3"},
           // Scanner errors inside a tag.
-          {"<\\u0061 />", "", "JSX tag names cannot start with a backslash [Write the tag name without escape sequences] @1-2"},
+          {"<\\u0061 />", "",
+           "JSX tag names cannot start with a backslash [Write the tag name without escape sequences] @1-2"},
           {"<a\\u0061 />", "",
            "JSX tag names cannot contain escape sequences [Write the character itself instead of the escape] @2-3"},
       },
@@ -148,25 +151,27 @@ TEST(Jsx, Attributes) {
   expectParseCases(
       {
           {"<a b />", statementOf(selfClosing(a, attr(id("b")))), ""},
-          {"<a b=\"plain\" c='q' />", statementOf(selfClosing(a, attr(id("b"), "\"plain\"") + " " + attr(id("c"), "'q'"))),
-           ""},
+          {"<a b=\"plain\" c='q' />",
+           statementOf(selfClosing(a, attr(id("b"), "\"plain\"") + " " + attr(id("c"), "'q'"))), ""},
           // No escapes in attribute strings: a backslash is text.
           {"<a b=\"x\\\" />", statementOf(selfClosing(a, attr(id("b"), "\"x\\\""))), ""},
           {"<a b={c} />", statementOf(selfClosing(a, attr(id("b"), container("c")))), ""},
           {"<a b={c, d} />", "", "Expected '}' to close the JSX expression, but found ',' @7-8"},
           {"<a b={x > y} c />",
-           statementOf(selfClosing(a, attr(id("b"), container("(binary_expression x y >)")) + " " + attr(id("c")))), ""},
+           statementOf(selfClosing(a, attr(id("b"), container("(binary_expression x y >)")) + " " + attr(id("c")))),
+           ""},
           {"<a b={<c/>} />", statementOf(selfClosing(a, attr(id("b"), container(selfClosing(id("c")))))), ""},
           {"<a b=<c/> />", statementOf(selfClosing(a, attr(id("b"), selfClosing(id("c"))))), ""},
           {"<a b=<></> c/>", statementOf(selfClosing(a, attr(id("b"), fragment("")) + " " + attr(id("c")))), ""},
           {"<a b=<c>x</c>></a>", statementOf(element(a, attr(id("b"), element(id("c"), "", text("x"))), "")), ""},
           {"<a x:y=\"1\" />", statementOf(selfClosing(a, attr(ns("x", "y"), "\"1\""))), ""},
           {"<a {...p} {...q.r} />",
-           statementOf(selfClosing(a, "(jsx_spread_attribute p) (jsx_spread_attribute (member_expression q "
-                                      "(identifier_name 'r')))")),
+           statementOf(selfClosing(a,
+                                   "(jsx_spread_attribute p) (jsx_spread_attribute (member_expression q "
+                                   "(identifier_name 'r')))")),
            ""},
-          {"<a data-x aria-y=\"z\" />", statementOf(selfClosing(a, attr(id("data-x")) + " " + attr(id("aria-y"), "\"z\""))),
-           ""},
+          {"<a data-x aria-y=\"z\" />",
+           statementOf(selfClosing(a, attr(id("data-x")) + " " + attr(id("aria-y"), "\"z\""))), ""},
           // A `.` after an attribute name ends the attributes.
           {"<a b.c=\"1\" />", "", "Expected '>' to end the JSX opening tag, but found '.' @4-5"},
           {"<a b={} />", "",
@@ -176,7 +181,8 @@ TEST(Jsx, Attributes) {
            "A JSX attribute value cannot be an empty expression "
            "[Add an expression inside the braces, or use a string] @5-14"},
           {"<a {p} />", "",
-           "Expected '...' after '{' in the JSX attributes, but found 'p' [Write a spread attribute as '{...props}'] @4-5"},
+           "Expected '...' after '{' in the JSX attributes, but found 'p' [Write a spread attribute as '{...props}'] "
+           "@4-5"},
           {"<a {...p q} />", "", "Expected '}' to close the JSX spread attribute, but found 'q' @9-10"},
           {"<a b=c />", "",
            "Expected an attribute value, but found 'c' [Use a string, an expression in braces, or a JSX element] @5-6"},
@@ -196,8 +202,8 @@ TEST(Jsx, Children) {
           {"<a>  </a>", statementOf(element(a, "", text("  "))), ""},
           {"<a>{}</a>", statementOf(element(a, "", kEmpty)), ""},
           {"<a>{/* c */}</a>", statementOf(element(a, "", kEmpty)), ""},
-          {"<a>{b}{c + 1}</a>", statementOf(element(a, "", container("b") + " " + container("(binary_expression c 1 +)"))),
-           ""},
+          {"<a>{b}{c + 1}</a>",
+           statementOf(element(a, "", container("b") + " " + container("(binary_expression c 1 +)"))), ""},
           {"<a>{...b}</a>", statementOf(element(a, "", "(jsx_spread_child b)")), ""},
           {"<a>x{y}z</a>", statementOf(element(a, "", text("x") + " " + container("y") + " " + text("z"))), ""},
           // Text is raw: no comments, strings or escapes in it.
@@ -211,7 +217,9 @@ TEST(Jsx, Children) {
            "Unexpected token '}' in JSX text [Write {'}'} or '&rbrace;' instead] @3-4"},
           {"<a>{b)</a>", "", "Expected '}' to close the JSX expression, but found ')' @5-6"},
           // `<` after an expression is an operator: `b < /a>/` is a regular expression.
-          {"<a>{b</a>", "", "Unterminated regular expression literal [Add a closing '/' to end the regular expression, followed by any flags] @9-9"},
+          {"<a>{b</a>", "",
+           "Unterminated regular expression literal [Add a closing '/' to end the regular expression, followed by any "
+           "flags] @9-9"},
           {"<a>{...b)</a>", "", "Expected '}' to close the JSX spread child, but found ')' @8-9"},
           {"<a>{,}</a>", "", "Expected an expression, but found ',' @4-5"},
           // Not an HTML-like comment, also in a script.
@@ -226,8 +234,8 @@ TEST(Jsx, EntitiesInTextAndStrings) {
   expectParseCases(
       {
           {"<a>&lt;</a>", statementOf(element(a, "", text("<", "&lt;"))), ""},
-          {"<a>x &amp;&amp; &#123;&#x7D; &nbsp</a>", statementOf(element(a, "", text("x && {} &nbsp", "x &amp;&amp; &#123;&#x7D; &nbsp"))),
-           ""},
+          {"<a>x &amp;&amp; &#123;&#x7D; &nbsp</a>",
+           statementOf(element(a, "", text("x && {} &nbsp", "x &amp;&amp; &#123;&#x7D; &nbsp"))), ""},
           {"<a b=\"x &amp; y\" />", statementOf(selfClosing(a, attr(id("b"), "\"x &amp; y\""))), ""},
           {"<a b='&bogus;' />", statementOf(selfClosing(a, attr(id("b"), "'&bogus;'"))), ""},
       },
@@ -268,8 +276,14 @@ TEST(Jsx, TypeScriptJsx) {
            "Expected '>' to close the type argument list, but found '/' "
            "[Check that every '<' in the type has a matching '>'] @5-6"},
           // The generic arrow is tried first; JSX when it fails.
-          {"x = <T,>(y) => y", statementOf("(assignment_expression x " + arrow("(ts_type_parameter (binding_identifier 'T' [] _) _ _)") + " =)"), ""},
-          {"x = <T>(y) => y", statementOf("(assignment_expression x " + arrow("(ts_type_parameter (binding_identifier 'T' [] _) _ _)") + " =)"), ""},
+          {"x = <T,>(y) => y",
+           statementOf("(assignment_expression x " + arrow("(ts_type_parameter (binding_identifier 'T' [] _) _ _)") +
+                       " =)"),
+           ""},
+          {"x = <T>(y) => y",
+           statementOf("(assignment_expression x " + arrow("(ts_type_parameter (binding_identifier 'T' [] _) _ _)") +
+                       " =)"),
+           ""},
           {"x = <div>(y) => y</div>",
            statementOf("(assignment_expression x " + element(id("div"), "", text("(y) =") + " " + text(" y")) + " =)"),
            "Unexpected token '>' in JSX text [Write {'>'} or '&gt;' instead] @14-15"},
@@ -349,7 +363,8 @@ TEST(Jsx, ElementSpansAndPayload) {
   EXPECT_EQ(s.span(self), (Span{4, 11}));
   EXPECT_EQ(fields::jsx_element::children.get(s.node(self)), (ExtraRange{0, 0}));
   EXPECT_EQ(fields::jsx_element::closing_element.get(s.node(self)), node_none);
-  NodeIndex name = fields::jsx_opening_element::name.get(s.node(fields::jsx_element::opening_element.get(s.node(self))));
+  NodeIndex name =
+      fields::jsx_opening_element::name.get(s.node(fields::jsx_element::opening_element.get(s.node(self))));
   EXPECT_EQ(s.span(name), (Span{5, 8}));
 }
 
@@ -435,7 +450,8 @@ std::string collectedTokens(std::string_view source, Language language = Languag
   for (uint32_t i = 0; i < t.tree().token_count; ++i) {
     const Token& token = t.tree().tokens[i];
     if (i != 0) texts += ' ';
-    texts += token.kind == tok::eof ? std::string("<eof>") : "`" + std::string(source.substr(token.start, token.end - token.start)) + "`";
+    texts += token.kind == tok::eof ? std::string("<eof>")
+                                    : "`" + std::string(source.substr(token.start, token.end - token.start)) + "`";
   }
   return texts;
 }
@@ -458,10 +474,10 @@ TEST(Jsx, TokenKindsInsideAndOutsideTags) {
   ParsedTree t("<a-b c>t</a-b>>>1", Language::jsx, true);
   std::vector<TokenKind> kinds;
   for (uint32_t i = 0; i < t.tree().token_count; ++i) kinds.push_back(t.tree().tokens[i].kind);
-  std::vector<TokenKind> expected{tok::less_than, tok::jsx_identifier_token, tok::jsx_identifier_token,
-                                  tok::greater_than, tok::jsx_text_token, tok::less_than, tok::slash,
-                                  tok::jsx_identifier_token, tok::greater_than, tok::shift_right,
-                                  tok::numeric_decimal, tok::eof};
+  std::vector<TokenKind> expected{tok::less_than,    tok::jsx_identifier_token, tok::jsx_identifier_token,
+                                  tok::greater_than, tok::jsx_text_token,       tok::less_than,
+                                  tok::slash,        tok::jsx_identifier_token, tok::greater_than,
+                                  tok::shift_right,  tok::numeric_decimal,      tok::eof};
   EXPECT_EQ(kinds, expected);
 }
 
@@ -471,12 +487,11 @@ TEST(Jsx, LongSourcesTakeTheSameRoute) {
   std::string source = "x = <a b={c}>text{d}<e-f g=\"&amp;\"/></a>;" + padding;
   testing::ParsedCase parsed = testing::parseCase(source, jsx());
   EXPECT_EQ(parsed.diagnostics, "");
-  EXPECT_EQ(parsed.statements,
-            statementOf("(assignment_expression x " +
-                        element(id("a"), attr(id("b"), container("c")),
-                                text("text") + " " + container("d") + " " +
-                                    selfClosing(id("e-f"), attr(id("g"), "\"&amp;\""))) +
-                        " =)"));
+  EXPECT_EQ(parsed.statements, statementOf("(assignment_expression x " +
+                                           element(id("a"), attr(id("b"), container("c")),
+                                                   text("text") + " " + container("d") + " " +
+                                                       selfClosing(id("e-f"), attr(id("g"), "\"&amp;\""))) +
+                                           " =)"));
 }
 
 TEST(Jsx, NestingLimit) {

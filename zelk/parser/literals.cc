@@ -37,8 +37,9 @@ uint32_t utf8Length(uint8_t lead) {
 ErrorCode reportFlag(Parser& p, uint32_t start, uint32_t end, bool duplicate) {
   std::string_view flag(p.source + start, end - start);
   std::string_view message;
-  if (ErrorCode e = joinText(p, &message, {duplicate ? "Duplicate regular expression flag '" : "Unknown regular expression flag '",
-                             flag, "'"});
+  if (ErrorCode e = joinText(
+          p, &message,
+          {duplicate ? "Duplicate regular expression flag '" : "Unknown regular expression flag '", flag, "'"});
       e != ErrorCode::none) {
     return e;
   }
@@ -203,11 +204,10 @@ NodeResult parseRegExpLiteral(Parser& p) {
   regex.kind = tok::regex_token;
   if (Stepped step = stepped(consumeRescannedToken(p, regex)); !step.ok()) return step.result();
   if (ErrorCode e = validateRegExpFlags(p, flags_start, j); e != ErrorCode::none) return NodeResult::failure(e);
-  return emit(p,
-              NodeDraft(NodeKind::regexp_literal)
-                  .text(0, StringRef{start + 1, pattern_end})
-                  .text(2, StringRef{flags_start, j}),
-              Span{start, j});
+  return emit(
+      p,
+      NodeDraft(NodeKind::regexp_literal).text(0, StringRef{start + 1, pattern_end}).text(2, StringRef{flags_start, j}),
+      Span{start, j});
 }
 
 NodeResult parseNoSubstitutionTemplate(Parser& p, uint8_t tagged) {
@@ -221,8 +221,7 @@ NodeResult parseNoSubstitutionTemplate(Parser& p, uint8_t tagged) {
   }
   ListResult quasis = finishList(p, list_stack, from);
   if (quasis.failed()) return NodeResult::failure(quasis.error);
-  return emit(p, NodeDraft(NodeKind::template_literal).range(0, quasis.range).range(2, ExtraRange{0, 0}),
-              spanOf(t));
+  return emit(p, NodeDraft(NodeKind::template_literal).range(0, quasis.range).range(2, ExtraRange{0, 0}), spanOf(t));
 }
 
 NodeResult parseTemplateLiteral(Parser& p, uint8_t tagged) {

@@ -19,8 +19,7 @@ LiteralList noList(ErrorCode e) {
 LiteralList noList(NodeResult r) { return noList(r.error()); }
 
 /// "Unterminated ... literal" over the literal so far, labelled at its bracket.
-ErrorCode reportUnterminated(Parser& p, uint32_t open, uint32_t end, std::string_view message,
-                             std::string_view hint) {
+ErrorCode reportUnterminated(Parser& p, uint32_t open, uint32_t end, std::string_view message, std::string_view hint) {
   auto* label = p.tree.arena.allocArray<DiagnosticLabel>(1);
   if (label == nullptr) return ErrorCode::out_of_memory;
   *label = DiagnosticLabel{"opened here", Span{open, open + 1}};
@@ -71,7 +70,8 @@ NodeResult parseComputedKey(Parser& p) {
   p.paren_target = saved_target;
   p.paren_target_set = saved_target_set;
   if (!key.present()) return key;
-  if (!at(p, tok::right_bracket)) return absentOr(reportExpectedHere(p, "Expected ']' to close the computed property name"));
+  if (!at(p, tok::right_bracket))
+    return absentOr(reportExpectedHere(p, "Expected ']' to close the computed property name"));
   if (Stepped s = next(p); !s.ok()) return s.result();
   return key;
 }
@@ -207,7 +207,8 @@ LiteralList parseArrayElementList(Parser& p) {
     TokenKind kind = currentKind(p);
     if (kind == tok::right_bracket) break;
     if (kind == tok::eof) {
-      return noList(reportUnterminated(p, open, end_so_far, "Unterminated array literal", "Add ']' to close the array"));
+      return noList(
+          reportUnterminated(p, open, end_so_far, "Unterminated array literal", "Add ']' to close the array"));
     }
     if (kind == tok::comma) {
       // A comma where an element could start is a hole.

@@ -128,8 +128,8 @@ ErrorCode reportUnclosed(Parser& p, std::string_view message, std::string_view h
 
 NodeResult parseMemberName(Parser& p) {
   if (at(p, tok::private_identifier_token)) return parsePrivateIdentifier(p);
-  return absentOr(
-      reportExpectedHere(p, "Expected a property name after '.'", "Use an identifier or a private name such as '#name'"));
+  return absentOr(reportExpectedHere(p, "Expected a property name after '.'",
+                                     "Use an identifier or a private name such as '#name'"));
 }
 
 NodeResult parseMemberAccess(Parser& p, NodeIndex object) {
@@ -175,7 +175,8 @@ NodeResult parseCallArguments(Parser& p, NodeIndex callee, bool optional, NodeIn
   ListResult arguments = copyToExtra(p, list_stack, mark);
   if (arguments.failed()) return NodeResult::failure(arguments.error);
   if (!at(p, tok::right_paren)) {
-    return absentOr(reportUnclosed(p, "Expected ')' to close the call arguments", "Separate the arguments with ','", open));
+    return absentOr(
+        reportUnclosed(p, "Expected ')' to close the call arguments", "Separate the arguments with ','", open));
   }
   uint32_t end = current(p).end;
   if (Stepped s = next(p); !s.ok()) return s.result();
@@ -189,15 +190,12 @@ NodeResult parseCallArguments(Parser& p, NodeIndex callee, bool optional, NodeIn
 }
 
 NodeResult parseTaggedTemplateExpression(Parser& p, NodeIndex tag, NodeIndex type_arguments) {
-  NodeResult quasi = at(p, tok::template_no_substitution) ? parseNoSubstitutionTemplate(p, 1)
-                                                          : parseTemplateLiteral(p, 1);
+  NodeResult quasi =
+      at(p, tok::template_no_substitution) ? parseNoSubstitutionTemplate(p, 1) : parseTemplateLiteral(p, 1);
   if (!quasi.present()) return quasi;
-  return emit(p,
-              NodeDraft(NodeKind::tagged_template_expression)
-                  .word(0, tag)
-                  .word(1, type_arguments)
-                  .word(2, quasi.index()),
-              Span{spanAt(p, tag).start, spanAt(p, quasi.index()).end});
+  return emit(
+      p, NodeDraft(NodeKind::tagged_template_expression).word(0, tag).word(1, type_arguments).word(2, quasi.index()),
+      Span{spanAt(p, tag).start, spanAt(p, quasi.index()).end});
 }
 
 NodeResult parseOptionalChain(Parser& p, NodeIndex object) {
@@ -281,8 +279,7 @@ NodeResult parseCallSuffixes(Parser& p, NodeIndex object) {
     if (!link.present()) return link;
   }
 close:
-  return emit(p, NodeDraft(NodeKind::chain_expression).word(0, link.index()),
-              Span{start, spanAt(p, link.index()).end});
+  return emit(p, NodeDraft(NodeKind::chain_expression).word(0, link.index()), Span{start, spanAt(p, link.index()).end});
 }
 
 NodeResult parseLeftHandSideExpression(Parser& p, uint8_t decorator_mode) {

@@ -60,14 +60,17 @@ TEST(Members, AccessCallsAndTemplates) {
       {"f(a, b,)", statementOf("(call_expression f _ [a b])"), ""},
       {"f(...xs, y)", statementOf("(call_expression f _ [(spread_element xs) y])"), ""},
       {"f()()", statementOf("(call_expression (call_expression f _ []) _ [])"), ""},
-      {"f`x`.y", statementOf("(member_expression (tagged_template_expression f _ (template_literal "
-                             "[(template_element 'x' 'x' tail)] [])) " + name("y") + ")"),
+      {"f`x`.y",
+       statementOf("(member_expression (tagged_template_expression f _ (template_literal "
+                   "[(template_element 'x' 'x' tail)] [])) " +
+                   name("y") + ")"),
        ""},
-      {"a.;",
-       "", "Expected a property name after '.', but found ';' [Use an identifier or a private name such as '#name'] @2-3"},
+      {"a.;", "",
+       "Expected a property name after '.', but found ';' [Use an identifier or a private name such as '#name'] @2-3"},
       {"f(,)", "", "Expected an expression, but found ',' @2-3"},
       {"f(a b)", "", "Expected ')' to close the call arguments, but found 'b' [Separate the arguments with ','] @4-5"},
-      {"f(a", "", "Expected ')' to close the call arguments, but found end of file [Separate the arguments with ','] @3-3"},
+      {"f(a", "",
+       "Expected ')' to close the call arguments, but found end of file [Separate the arguments with ','] @3-3"},
       {"x[0", "", "Expected ']' to close the element access, but found end of file @3-3"},
   });
 }
@@ -80,9 +83,8 @@ TEST(Members, OptionalChains) {
       {"a?.[0]", statementOf("(chain_expression (member_expression a 0 computed optional))"), ""},
       {"a?.()", statementOf("(chain_expression (call_expression a _ [] optional))"), ""},
       {"a?.#x", statementOf("(chain_expression (member_expression a (private_identifier 'x') optional))"), ""},
-      {"a?.b[c](d)", statementOf("(chain_expression (call_expression (member_expression " + ab +
-                                 " c computed) _ [d]))"),
-       ""},
+      {"a?.b[c](d)",
+       statementOf("(chain_expression (call_expression (member_expression " + ab + " c computed) _ [d]))"), ""},
       // Parentheses end a chain.
       {"(a?.b).c", statementOf(member("(chain_expression " + ab + ")", "c")), ""},
       {"a?.b`x`",
@@ -123,8 +125,8 @@ TEST(Members, ChainFlagsAndSpans) {
 }
 
 TEST(Members, MissingBracketsCarryAnOpenedHereLabel) {
-  for (auto [source, open] : {std::pair<std::string_view, Span>{"x[0", Span{1, 2}}, {"f(a", Span{1, 2}},
-                              {"new C(a", Span{5, 6}}}) {
+  for (auto [source, open] :
+       {std::pair<std::string_view, Span>{"x[0", Span{1, 2}}, {"f(a", Span{1, 2}}, {"new C(a", Span{5, 6}}}) {
     ParsedTree parsed(source);
     ASSERT_EQ(parsed.tree().diagnostics.length, 1u) << source;
     const Diagnostic& d = parsed.tree().diagnostics.data[0];
@@ -139,8 +141,9 @@ TEST(New, Forms) {
       {"new C", statementOf("(new_expression C _ [])"), ""},
       {"new a.b.c(x)", statementOf("(new_expression " + member(member("a", "b"), "c") + " _ [x])"), ""},
       {"new a.b().c", statementOf(member("(new_expression " + member("a", "b") + " _ [])", "c")), ""},
-      {"new a[b]`t`", statementOf("(new_expression (tagged_template_expression (member_expression a b computed) _ "
-                                  "(template_literal [(template_element 't' 't' tail)] [])) _ [])"),
+      {"new a[b]`t`",
+       statementOf("(new_expression (tagged_template_expression (member_expression a b computed) _ "
+                   "(template_literal [(template_element 't' 't' tail)] [])) _ [])"),
        ""},
       {"new f()()", statementOf("(call_expression (new_expression f _ []) _ [])"), ""},
       {"new new C()()", statementOf("(new_expression (new_expression C _ []) _ [])"), ""},
@@ -155,8 +158,7 @@ TEST(New, Forms) {
        statementOf("(new_expression " + member("(meta_property " + name("import") + " " + name("meta") + ")", "X") +
                    " _ [])"),
        ""},
-      {"new import.foo()", "",
-       "'foo' is not a valid meta-property for keyword 'import' [Use 'import.meta'] @11-14"},
+      {"new import.foo()", "", "'foo' is not a valid meta-property for keyword 'import' [Use 'import.meta'] @11-14"},
       {"new import(x)", statementOf("(new_expression import _ [x])"),
        "'import' is a reserved word and cannot be used as an identifier @4-10"},
       {"new.foo", "", "'foo' is not a valid meta-property for keyword 'new' [Use 'new.target'] @4-7"},
@@ -170,7 +172,8 @@ TEST(New, Forms) {
       {"new C(a b)", "",
        "Expected ')' to close the constructor arguments, but found 'b' [Separate the arguments with ','] @8-9"},
       {"new ;", "", "Expected an expression, but found ';' @4-5"},
-      {"n\\u0065w C", statementOf("(new_expression C _ [])"), "Keywords cannot contain escape characters [Write the keyword without escapes] @0-8"},
+      {"n\\u0065w C", statementOf("(new_expression C _ [])"),
+       "Keywords cannot contain escape characters [Write the keyword without escapes] @0-8"},
   });
 }
 
@@ -196,8 +199,8 @@ TEST(Import, Forms) {
       {"import(a)", statementOf("(import_expression a _)"), ""},
       {"import(a,)", statementOf("(import_expression a _)"), ""},
       {"import(a, b,)", statementOf("(import_expression a b)"), ""},
-      {"import(x).then(f)",
-       statementOf("(call_expression " + member("(import_expression x _)", "then") + " _ [f])"), ""},
+      {"import(x).then(f)", statementOf("(call_expression " + member("(import_expression x _)", "then") + " _ [f])"),
+       ""},
       {"import.source(a)", statementOf("(import_expression a _ has_phase)"), ""},
       {"import.defer(a)", statementOf("(import_expression a _ has_phase phase)"), ""},
       {"import.meta", statementOf(meta), ""},

@@ -74,7 +74,8 @@ NodeResult parseModuleExportName(Parser& p) {
     }
     return parseStringLiteral(p);
   }
-  if (!tokenHas(t.kind, k_identifier_like)) return absentOr(reportExpectedHere(p, "Expected an identifier or string literal"));
+  if (!tokenHas(t.kind, k_identifier_like))
+    return absentOr(reportExpectedHere(p, "Expected an identifier or string literal"));
   return parseIdentifierName(p);
 }
 

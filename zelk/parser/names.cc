@@ -96,8 +96,8 @@ void pairSurrogates(Parser& p) {
   uint32_t n = p.byte_buffer.length;
   uint32_t out = 0;
   for (uint32_t i = 0; i < n;) {
-    if (i + 6 <= n && b[i] == 0xED && b[i + 1] >= 0xA0 && b[i + 1] <= 0xAF && b[i + 3] == 0xED &&
-        b[i + 4] >= 0xB0 && b[i + 4] <= 0xBF) {
+    if (i + 6 <= n && b[i] == 0xED && b[i + 1] >= 0xA0 && b[i + 1] <= 0xAF && b[i + 3] == 0xED && b[i + 4] >= 0xB0 &&
+        b[i + 4] <= 0xBF) {
       uint32_t high = 0xD000 | ((b[i + 1] & 0x3Fu) << 6) | (b[i + 2] & 0x3Fu);
       uint32_t low = 0xD000 | ((b[i + 4] & 0x3Fu) << 6) | (b[i + 5] & 0x3Fu);
       uint32_t cp = 0x10000 + ((high - 0xD800) << 10) + (low - 0xDC00);
@@ -211,8 +211,7 @@ ErrorCode decodeEscapedIdentifier(Parser& p, uint32_t start, uint32_t end, Strin
   for (uint32_t i = 0; i < length && !fallback;) {
     if (text[i] == '\\' && i + 1 < length && text[i + 1] == 'u') {
       UnicodeEscape escape = decodeUnicodeEscape(text, length, i + 2);
-      if (!escape.ok || (escape.code_point >= 0xD800 && escape.code_point <= 0xDFFF) ||
-          escape.code_point > 0x10FFFF) {
+      if (!escape.ok || (escape.code_point >= 0xD800 && escape.code_point <= 0xDFFF) || escape.code_point > 0x10FFFF) {
         fallback = true;
         break;
       }
@@ -260,13 +259,26 @@ ErrorCode decodeStringLiteral(Parser& p, uint32_t start, uint32_t end, StringRef
     uint8_t d = s[i + 1];
     i += 2;
     switch (d) {
-      case 'b': b[n++] = 0x08; break;
-      case 'f': b[n++] = 0x0C; break;
-      case 'n': b[n++] = 0x0A; break;
-      case 'r': b[n++] = 0x0D; break;
-      case 't': b[n++] = 0x09; break;
-      case 'v': b[n++] = 0x0B; break;
-      case '\n': break;
+      case 'b':
+        b[n++] = 0x08;
+        break;
+      case 'f':
+        b[n++] = 0x0C;
+        break;
+      case 'n':
+        b[n++] = 0x0A;
+        break;
+      case 'r':
+        b[n++] = 0x0D;
+        break;
+      case 't':
+        b[n++] = 0x09;
+        break;
+      case 'v':
+        b[n++] = 0x0B;
+        break;
+      case '\n':
+        break;
       case '\r':
         if (i < end && s[i] == '\n') ++i;
         break;
@@ -310,8 +322,7 @@ ErrorCode decodeStringLiteral(Parser& p, uint32_t start, uint32_t end, StringRef
   }
   p.byte_buffer.length = n;
   pairSurrogates(p);
-  return internText(p, std::string_view(reinterpret_cast<const char*>(p.byte_buffer.data), p.byte_buffer.length),
-                    out);
+  return internText(p, std::string_view(reinterpret_cast<const char*>(p.byte_buffer.data), p.byte_buffer.length), out);
 }
 
 }  // namespace zelk

@@ -123,8 +123,8 @@ NodeResult parseNewExpression(Parser& p) {
         callee = parseNonNullExpression(p, left);
         break;
       case tok::question_dot:
-        return absentOr(report(p, spanOf(t), "Optional chaining is not allowed in a 'new' expression",
-                               "Use '.' instead of '?.'"));
+        return absentOr(
+            report(p, spanOf(t), "Optional chaining is not allowed in a 'new' expression", "Use '.' instead of '?.'"));
       default:
         goto arguments;
     }
@@ -134,17 +134,14 @@ NodeResult parseNewExpression(Parser& p) {
 arguments:
   NodeIndex target = callee.index();
   if (kindAt(p, target) == NodeKind::super) {
-    return absentOr(report(p, spanAt(p, target), "'super' cannot be the target of a 'new' expression",
-                           "Call 'super()' instead"));
+    return absentOr(
+        report(p, spanAt(p, target), "'super' cannot be the target of a 'new' expression", "Call 'super()' instead"));
   }
   if (!at(p, tok::left_paren)) {
     // `new C`: no argument list at all, unlike the empty one of `new C()`.
     uint32_t end = type_arguments != node_none ? spanAt(p, type_arguments).end : spanAt(p, target).end;
     return emit(p,
-                NodeDraft(NodeKind::new_expression)
-                    .word(0, target)
-                    .word(1, type_arguments)
-                    .range(2, ExtraRange{0, 0}),
+                NodeDraft(NodeKind::new_expression).word(0, target).word(1, type_arguments).range(2, ExtraRange{0, 0}),
                 Span{start, end});
   }
   Span open = spanOf(current(p));
@@ -163,13 +160,12 @@ arguments:
   ListResult arguments = copyToExtra(p, list_stack, mark);
   if (arguments.failed()) return NodeResult::failure(arguments.error);
   if (!at(p, tok::right_paren)) {
-    return absentOr(reportUnclosed(p, "Expected ')' to close the constructor arguments",
-                                   "Separate the arguments with ','", open));
+    return absentOr(
+        reportUnclosed(p, "Expected ')' to close the constructor arguments", "Separate the arguments with ','", open));
   }
   uint32_t end = current(p).end;
   if (Stepped s = next(p); !s.ok()) return s.result();
-  return emit(p,
-              NodeDraft(NodeKind::new_expression).word(0, target).word(1, type_arguments).range(2, arguments.range),
+  return emit(p, NodeDraft(NodeKind::new_expression).word(0, target).word(1, type_arguments).range(2, arguments.range),
               Span{start, end});
 }
 

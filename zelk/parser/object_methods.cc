@@ -15,8 +15,7 @@ ErrorCode checkAccessorArity(Parser& p, NodeIndex parameters, uint8_t kind, bool
   uint32_t count = wordAt(p, parameters, 1);
   if (count != 0) {
     NodeIndex head = p.tree.extra.data[first];
-    if (kindAt(p, head) == NodeKind::formal_parameter &&
-        kindAt(p, wordAt(p, head, 0)) == NodeKind::ts_this_parameter) {
+    if (kindAt(p, head) == NodeKind::formal_parameter && kindAt(p, wordAt(p, head, 0)) == NodeKind::ts_this_parameter) {
       --count;
     }
   }

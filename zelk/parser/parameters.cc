@@ -31,13 +31,10 @@ NodeResult parseBindingTarget(Parser& p) {
     StringRef name;
     if (ErrorCode e = identifierText(p, t, &name); e != ErrorCode::none) return NodeResult::failure(e);
     if (Stepped s = next(p); !s.ok()) return s.result();
-    return emit(p,
-                NodeDraft(NodeKind::binding_identifier)
-                    .text(0, name)
-                    .range(2, ExtraRange{0, 0})
-                    .word(4, node_none)
-                    .byte(20, 0),
-                spanOf(t));
+    return emit(
+        p,
+        NodeDraft(NodeKind::binding_identifier).text(0, name).range(2, ExtraRange{0, 0}).word(4, node_none).byte(20, 0),
+        spanOf(t));
   }
   if (t.kind == tok::left_brace) {
     LiteralList list = parsePropertyDefinitionList(p);
@@ -161,11 +158,21 @@ Parameter parseParameter(Parser& p, uint32_t allow_modifiers) {
       }
       if (Stepped s = next(p); !s.ok()) return parameterResult(s.result());
       switch (word.kind) {
-        case tok::kw_public: access = 1; break;
-        case tok::kw_private: access = 2; break;
-        case tok::kw_protected: access = 3; break;
-        case tok::kw_override: override_ = true; break;
-        default: readonly = true; break;
+        case tok::kw_public:
+          access = 1;
+          break;
+        case tok::kw_private:
+          access = 2;
+          break;
+        case tok::kw_protected:
+          access = 3;
+          break;
+        case tok::kw_override:
+          override_ = true;
+          break;
+        default:
+          readonly = true;
+          break;
       }
       property = true;
     }

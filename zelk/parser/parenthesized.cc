@@ -109,7 +109,8 @@ ParenthesizedList parseParenthesizedList(Parser& p) {
       return abandoned(reportUnterminatedParenthesis(p, open));
     }
     bool spread = kind == tok::dot_dot_dot;
-    NodeResult element = spread ? parseSpreadElement(p) : parseExpression(p, precedence_assignment, expression_flags_default);
+    NodeResult element =
+        spread ? parseSpreadElement(p) : parseExpression(p, precedence_assignment, expression_flags_default);
     if (!element.present()) {
       truncateScratch(p, member_stack, base);
       return abandoned(element.error());
@@ -169,8 +170,9 @@ NodeResult finishParenthesizedList(Parser& p, const ParenthesizedList& list) {
   const uint32_t* elements = p.tree.extra.data + list.elements.start;
   for (uint32_t i = 0; i < list.elements.count; ++i) {
     if (kindAt(p, elements[i]) == NodeKind::spread_element) {
-      if (ErrorCode e = report(p, spanAt(p, elements[i]), "A rest parameter is only allowed in arrow function parameters",
-                               "Add '=>' after ')' to make this an arrow function");
+      if (ErrorCode e =
+              report(p, spanAt(p, elements[i]), "A rest parameter is only allowed in arrow function parameters",
+                     "Add '=>' after ')' to make this an arrow function");
           e != ErrorCode::none) {
         return NodeResult::failure(e);
       }

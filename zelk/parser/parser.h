@@ -61,7 +61,7 @@ enum ScratchStackId : uint8_t {
   statement_stack = 0,  // statement lists, blocks, function bodies
   member_stack = 1,     // array and object literal members, parenthesised lists
   decorator_stack = 2,
-  list_stack = 3,       // every other list: arguments, params, declarators, ...
+  list_stack = 3,         // every other list: arguments, params, declarators, ...
   second_list_stack = 4,  // template expressions, JSX children, case statements,
                           // a second list kept beside one on list_stack
 };
@@ -205,7 +205,8 @@ class NestingGuard {
 /// Saves a set of context flags and gives them back on every way out.
 class ContextFlagsScope {
  public:
-  ContextFlagsScope(Parser& parser) : parser_(parser), saved_(parser.context_flags), saved_type_(parser.type_context_flags) {}
+  ContextFlagsScope(Parser& parser)
+      : parser_(parser), saved_(parser.context_flags), saved_type_(parser.type_context_flags) {}
   ContextFlagsScope(const ContextFlagsScope&) = delete;
   ContextFlagsScope& operator=(const ContextFlagsScope&) = delete;
   ~ContextFlagsScope() {

@@ -203,8 +203,7 @@ TEST(Statements, SimpleForms) {
        ""},
       {"switch (x) {}", "(switch_statement x [])", ""},
       {"switch (x) { case 1: case 2: f; default: }",
-       "(switch_statement x [(switch_case 1 []) (switch_case 2 [(expression_statement f)]) (switch_case _ [])])",
-       ""},
+       "(switch_statement x [(switch_case 1 []) (switch_case 2 [(expression_statement f)]) (switch_case _ [])])", ""},
       {"switch (x) { default: a; default: b; }",
        "(switch_statement x [(switch_case _ [(expression_statement a)]) (switch_case _ [(expression_statement b)])])",
        ""},
@@ -217,13 +216,17 @@ TEST(Statements, Diagnostics) {
       {"while x", "", "Expected '(' after 'while', but found 'x' @6-7"},
       {"with (o x", "", "Expected ')' after the 'with' object, but found 'x' @8-9"},
       {"do x; y", "", "Expected 'while' after the 'do' body, but found 'y' @6-7"},
-      {"break foo bar;", "", "Expected ';' after the statement, but found 'bar' [Add ';' or a line break before it] @10-13"},
+      {"break foo bar;", "",
+       "Expected ';' after the statement, but found 'bar' [Add ';' or a line break before it] @10-13"},
       {"continue class;", "(continue_statement (label_identifier 'class'))",
        "'class' is a reserved word and cannot be used as a label @9-14"},
       {"a.b: x;", "", "Expected ';' after the statement, but found ':' [Add ';' or a line break before it] @3-4"},
-      {"{ a;", "", "Expected '}' to close the block, but found end of file [Check that every '{' in the block has a matching '}'] @4-4"},
+      {"{ a;", "",
+       "Expected '}' to close the block, but found end of file [Check that every '{' in the block has a matching '}'] "
+       "@4-4"},
       {"{ a; ) }", "(block_statement [(expression_statement a)])", "Expected an expression, but found ')' @5-6"},
-      {"throw\nerr;", "", "Line break not permitted after 'throw' [Put the thrown expression on the same line as 'throw'] @6-9"},
+      {"throw\nerr;", "",
+       "Line break not permitted after 'throw' [Put the thrown expression on the same line as 'throw'] @6-9"},
       {"try {}", "", "Expected 'catch' or 'finally' after the 'try' block, but found end of file @6-6"},
       {"try {} catch (1) {}", "", "Expected an identifier or a destructuring pattern, but found '1' @14-15"},
       {"try {} catch (e: unknown) {}", "", "Expected ')' after the 'catch' parameter, but found ':' @15-16"},
@@ -263,8 +266,7 @@ TEST(Statements, DirectivesOnlyInThePrologue) {
       {"\"use strict\";", "(directive \"use strict\" 'use strict')", ""},
       {"'use\\x20strict'", "(directive 'use\\x20strict' 'use\\x20strict')", ""},
       {"(\"use strict\");", stmt("\"use strict\""), ""},
-      {"\"a\" + \"b\"; \"use strict\";",
-       stmt("(binary_expression \"a\" \"b\" +)") + " " + stmt("\"use strict\""), ""},
+      {"\"a\" + \"b\"; \"use strict\";", stmt("(binary_expression \"a\" \"b\" +)") + " " + stmt("\"use strict\""), ""},
       {"x; \"use strict\";", stmt("x") + " " + stmt("\"use strict\""), ""},
   });
 }
@@ -276,7 +278,7 @@ TEST(Statements, RecoveryResumesAtTheNextLineKeyword) {
       {") a b\nc\ndebugger;", "(debugger_statement)", "Expected an expression, but found ')' @0-1"},
       {"a b\nif (x) y;", "(if_statement x (expression_statement y) _)",
        "Expected ';' after the statement, but found 'b' [Add ';' or a line break before it] @2-3"},
- 
+
       // A statement that fails at the block's closing brace leaves it to the
       // block: one diagnostic, and the block ends where it should.
       {"{ a + }\nb;", "(block_statement []) (expression_statement b)", "Expected an expression, but found '}' @6-7"},
@@ -332,21 +334,36 @@ TEST(Expressions, PrecedenceAndAssociativity) {
       {"a << b + c", stmt("(binary_expression a (binary_expression b c +) <<)"), ""},
       {"a && b || c", stmt("(logical_expression (logical_expression a b &&) c ||)"), ""},
       {"a || b && c", stmt("(logical_expression a (logical_expression b c &&) ||)"), ""},
-      {"a ?" "? b ?" "? c", stmt("(logical_expression (logical_expression a b ?" "?) c ?" "?)"), ""},
-      {"(a ?" "? b) || c", stmt("(logical_expression (logical_expression a b ?" "?) c ||)"), ""},
+      {"a ?"
+       "? b ?"
+       "? c",
+       stmt("(logical_expression (logical_expression a b ?"
+            "?) c ?"
+            "?)"),
+       ""},
+      {"(a ?"
+       "? b) || c",
+       stmt("(logical_expression (logical_expression a b ?"
+            "?) c ||)"),
+       ""},
       {"a ? b : c ? d : e", stmt("(conditional_expression a b (conditional_expression c d e))"), ""},
       {"a ? b = 1 : c = 2",
        stmt("(conditional_expression a (assignment_expression b 1 =) (assignment_expression c 2 =))"), ""},
       {"a = b ? c : d", stmt("(assignment_expression a (conditional_expression b c d) =)"), ""},
       {"a += b -= c", stmt("(assignment_expression a (assignment_expression b c -=) +=)"), ""},
-      {"a ?" "?= b", stmt("(assignment_expression a b ?" "?=)"), ""},
+      {"a ?"
+       "?= b",
+       stmt("(assignment_expression a b ?"
+            "?=)"),
+       ""},
       {"a in b", stmt("(binary_expression a b in)"), ""},
       {"a instanceof b", stmt("(binary_expression a b instanceof)"), ""},
       {"a.b.c", stmt("(member_expression (member_expression a (identifier_name 'b')) (identifier_name 'c'))"), ""},
       {"a.if", stmt("(member_expression a (identifier_name 'if'))"), ""},
       {"-x", stmt("(unary_expression x -)"), ""},
       {"!-~+x", stmt("(unary_expression (unary_expression (unary_expression (unary_expression x +) ~) -) !)"), ""},
-      {"typeof x === void 0", stmt("(binary_expression (unary_expression x typeof) (unary_expression 0 void) ===)"), ""},
+      {"typeof x === void 0", stmt("(binary_expression (unary_expression x typeof) (unary_expression 0 void) ===)"),
+       ""},
       {"delete a.b", stmt("(unary_expression (member_expression a (identifier_name 'b')) delete)"), ""},
       {"++a", stmt("(update_expression a ++ prefix)"), ""},
       {"a--", stmt("(update_expression a --)"), ""},
@@ -364,30 +381,48 @@ TEST(Expressions, PrecedenceAndAssociativity) {
 TEST(Expressions, ParenthesesKeptOnRequest) {
   Options keep;
   keep.keep_parentheses = true;
-  expectCases({
-      {"((x))", stmt("(parenthesized_expression (parenthesized_expression x))"), ""},
-      {"(a, b)", stmt("(parenthesized_expression (sequence_expression [a b]))"), ""},
-      // The target of a compound assignment loses its parentheses...
-      {"(a) += 1", stmt("(assignment_expression a 1 +=)"), ""},
-      // ... and a parenthesised target of `=` becomes the node it encloses.
-      {"(a) = 1", stmt("(assignment_expression a 1 =)"), ""},
-      {"((a)) = 1", stmt("(assignment_expression a 1 =)"), ""},
-      {"++(a)", stmt("(update_expression a ++ prefix)"), ""},
-      {"(a ?" "? b) || c", stmt("(logical_expression (parenthesized_expression (logical_expression a b ?" "?)) c ||)"), ""},
-  },
-              keep);
+  expectCases(
+      {
+          {"((x))", stmt("(parenthesized_expression (parenthesized_expression x))"), ""},
+          {"(a, b)", stmt("(parenthesized_expression (sequence_expression [a b]))"), ""},
+          // The target of a compound assignment loses its parentheses...
+          {"(a) += 1", stmt("(assignment_expression a 1 +=)"), ""},
+          // ... and a parenthesised target of `=` becomes the node it encloses.
+          {"(a) = 1", stmt("(assignment_expression a 1 =)"), ""},
+          {"((a)) = 1", stmt("(assignment_expression a 1 =)"), ""},
+          {"++(a)", stmt("(update_expression a ++ prefix)"), ""},
+          {"(a ?"
+           "? b) || c",
+           stmt("(logical_expression (parenthesized_expression (logical_expression a b ?"
+                "?)) c ||)"),
+           ""},
+      },
+      keep);
 }
 
 TEST(Expressions, OperatorDiagnostics) {
   expectCases({
-      {"a ?" "? b || c", "",
-       "'?" "?' and '||' operations cannot be mixed without parentheses [Wrap one of the operations in parentheses] @0-11"},
-      {"a || b ?" "? c", "",
-       "'||' and '?" "?' operations cannot be mixed without parentheses [Wrap one of the operations in parentheses] @0-11"},
-      {"a ?" "? b && c", "",
-       "'?" "?' and '&&' operations cannot be mixed without parentheses [Wrap one of the operations in parentheses] @0-11"},
-      {"a ?" "? b ?" "? c && d", "",
-       "'?" "?' and '&&' operations cannot be mixed without parentheses [Wrap one of the operations in parentheses] @0-16"},
+      {"a ?"
+       "? b || c",
+       "",
+       "'?"
+       "?' and '||' operations cannot be mixed without parentheses [Wrap one of the operations in parentheses] @0-11"},
+      {"a || b ?"
+       "? c",
+       "",
+       "'||' and '?"
+       "?' operations cannot be mixed without parentheses [Wrap one of the operations in parentheses] @0-11"},
+      {"a ?"
+       "? b && c",
+       "",
+       "'?"
+       "?' and '&&' operations cannot be mixed without parentheses [Wrap one of the operations in parentheses] @0-11"},
+      {"a ?"
+       "? b ?"
+       "? c && d",
+       "",
+       "'?"
+       "?' and '&&' operations cannot be mixed without parentheses [Wrap one of the operations in parentheses] @0-16"},
       {"-x ** 2", stmt("(binary_expression (unary_expression x -) 2 **)"),
        "A unary expression with the '-' operator is not allowed in the left-hand side of an exponentiation "
        "expression [Add parentheses to make the precedence explicit, such as '(-x) ** y' or '-(x ** y)'] @0-2"},
@@ -395,7 +430,8 @@ TEST(Expressions, OperatorDiagnostics) {
        "A unary expression with the 'typeof' operator is not allowed in the left-hand side of an exponentiation "
        "expression [Add parentheses to make the precedence explicit, such as '(typeof x) ** y' or 'typeof (x ** "
        "y)'] @0-8"},
-      {"a ? b", "", "Expected ':' in the conditional expression, but found end of file [Separate the two branches with ':'] @5-5"},
+      {"a ? b", "",
+       "Expected ':' in the conditional expression, but found end of file [Separate the two branches with ':'] @5-5"},
       {"a, b,", "", "Expected an expression, but found end of file @5-5"},
       {"a +", "", "Expected an expression, but found end of file @3-3"},
       {"1++", "", "The operand of an increment or decrement operator must be a variable or a property access @0-1"},
@@ -410,7 +446,8 @@ TEST(Expressions, OperatorDiagnostics) {
       {"a + b => c", "",
        "Unexpected token '=>' [An arrow function takes an identifier or a parenthesized parameter list] @0-5"},
       {"x\n=> y", "", "Line terminator not permitted before arrow [Move '=>' to the line of the parameters] @2-4"},
-      {"a as T", "", "Unexpected token 'as' after the expression [Add an operator, or end the expression with ';'] @2-4"},
+      {"a as T", "",
+       "Unexpected token 'as' after the expression [Add an operator, or end the expression with ';'] @2-4"},
       {"#x", stmt("(private_identifier 'x')"),
        "Private identifiers are only allowed in class bodies and may only be used as part of a class member "
        "declaration, property access, or on the left-hand-side of an 'in' expression [Use it as 'this.#name' or "
@@ -422,23 +459,31 @@ TEST(Expressions, OperatorDiagnostics) {
 
 TEST(Expressions, ParenthesizedLists) {
   expectCases({
-      {"()", "", "Empty parentheses are only allowed as arrow function parameters [Add '=>' after ')' to make this an arrow function] @0-2"},
-      {"(a,)", "", "A parenthesized expression cannot have a trailing comma [Remove the trailing comma, or add '=>' after ')' to make this an arrow function] @0-4"},
-      {"(a b)", "", "Expected ',' or ')' in the parenthesized expression, but found 'b' [Separate the expressions with ','] @3-4"},
+      {"()", "",
+       "Empty parentheses are only allowed as arrow function parameters [Add '=>' after ')' to make this an arrow "
+       "function] @0-2"},
+      {"(a,)", "",
+       "A parenthesized expression cannot have a trailing comma [Remove the trailing comma, or add '=>' after ')' to "
+       "make this an arrow function] @0-4"},
+      {"(a b)", "",
+       "Expected ',' or ')' in the parenthesized expression, but found 'b' [Separate the expressions with ','] @3-4"},
       {"(a,", "", "Unterminated parenthesized expression [Add ')' to close the expression] @0-1"},
-      {"(a", "", "Expected ',' or ')' in the parenthesized expression, but found end of file [Separate the expressions with ','] @2-2"},
+      {"(a", "",
+       "Expected ',' or ')' in the parenthesized expression, but found end of file [Separate the expressions with ','] "
+       "@2-2"},
   });
 }
 
 TEST(Expressions, AwaitInModules) {
-  expectCases({
-      {"await x", stmt("(await_expression x)"), ""},
-      {"await x ** 2", stmt("(binary_expression (await_expression x) 2 **)"),
-       "An 'await' expression is not allowed in the left-hand side of an exponentiation expression [Add "
-       "parentheses to make the precedence explicit, such as '(await x) ** y'] @0-7"},
-      {"(await x) ** 2", stmt("(binary_expression (await_expression x) 2 **)"), ""},
-  },
-              Options{SourceType::module});
+  expectCases(
+      {
+          {"await x", stmt("(await_expression x)"), ""},
+          {"await x ** 2", stmt("(binary_expression (await_expression x) 2 **)"),
+           "An 'await' expression is not allowed in the left-hand side of an exponentiation expression [Add "
+           "parentheses to make the precedence explicit, such as '(await x) ** y'] @0-7"},
+          {"(await x) ** 2", stmt("(binary_expression (await_expression x) 2 **)"), ""},
+      },
+      Options{SourceType::module});
   // In a script `await` is an identifier.
   expectCases({{"await + 1", stmt("(binary_expression await 1 +)"), ""}});
 }
@@ -518,7 +563,8 @@ TEST(Literals, RegularExpressions) {
       {"/a\\/b/", stmt("(regexp_literal 'a\\/b' '')"), ""},
       {"a = /=/", stmt("(assignment_expression a (regexp_literal '=' '') =)"), ""},
       {"/x/dgimsvy", stmt("(regexp_literal 'x' 'dgimsvy')"), ""},
-      {"/x/gg", stmt("(regexp_literal 'x' 'gg')"), "Duplicate regular expression flag 'g' [Remove the repeated flag] @4-5"},
+      {"/x/gg", stmt("(regexp_literal 'x' 'gg')"),
+       "Duplicate regular expression flag 'g' [Remove the repeated flag] @4-5"},
       {"/x/uv", stmt("(regexp_literal 'x' 'uv')"),
        "The Unicode (u) flag and the Unicode Sets (v) flag cannot be set simultaneously [Keep only one of the two "
        "flags] @4-5"},
@@ -585,10 +631,10 @@ TEST(Literals, StringAndIdentifierDecoding) {
     const char* source;
     const char* decoded;
   };
-  for (DecodeCase c : {DecodeCase{"'a\\x41\\101\\u{42}'", "aAAB"}, DecodeCase{"'\\8'", "8"},
-                       DecodeCase{"'a\\\nb'", "ab"},
-                       DecodeCase{"'\\uD83D\\uDE00'", "\xF0\x9F\x98\x80"}, DecodeCase{"'\\uD83D'", "\xED\xA0\xBD"},
-                       DecodeCase{"'\\0'", std::string_view("\0", 1).data()}}) {
+  for (DecodeCase c :
+       {DecodeCase{"'a\\x41\\101\\u{42}'", "aAAB"}, DecodeCase{"'\\8'", "8"}, DecodeCase{"'a\\\nb'", "ab"},
+        DecodeCase{"'\\uD83D\\uDE00'", "\xF0\x9F\x98\x80"}, DecodeCase{"'\\uD83D'", "\xED\xA0\xBD"},
+        DecodeCase{"'\\0'", std::string_view("\0", 1).data()}}) {
     ParseResult result;
     // In parentheses, so that the literal is no directive.
     std::string source = std::string("(") + c.source + ")";
@@ -629,10 +675,9 @@ TEST(ParseNesting, DeepButAllowed) {
 }
 
 TEST(ParseNesting, TooDeepGivesOneDiagnosticAndAnEmptyProgram) {
-  for (std::string source : {std::string(257, '{') + std::string(257, '}'),
-                             std::string(300, '{') + std::string(300, '}'),
-                             std::string(300, '(') + "a" + std::string(300, ')'),
-                             std::string(300, '!') + "a"}) {
+  for (std::string source :
+       {std::string(257, '{') + std::string(257, '}'), std::string(300, '{') + std::string(300, '}'),
+        std::string(300, '(') + "a" + std::string(300, ')'), std::string(300, '!') + "a"}) {
     ParseResult result;
     parseProgram(result, heapAllocator(), source.data(), source.size(), ParseOptions{});
     ASSERT_EQ(result.error, ErrorCode::none);
@@ -776,9 +821,12 @@ TEST(Names, QualifiedNames) {
     const char* dump;
     const char* diagnostics;
   };
-  for (NameCase c : {NameCase{"a.b.c", "(ts_qualified_name (ts_qualified_name a (identifier_name 'b')) (identifier_name 'c'))", ""},
-                     NameCase{"a", "a", ""},
-                     NameCase{"a.(", "", "Expected an identifier after '.', but found '(' [Follow each '.' in a qualified name with an identifier] @2-3"}}) {
+  for (NameCase c :
+       {NameCase{"a.b.c", "(ts_qualified_name (ts_qualified_name a (identifier_name 'b')) (identifier_name 'c'))", ""},
+        NameCase{"a", "a", ""},
+        NameCase{"a.(", "",
+                 "Expected an identifier after '.', but found '(' [Follow each '.' in a qualified name with an "
+                 "identifier] @2-3"}}) {
     std::string_view source = c.source;
     Parser p;
     initParser(p, heapAllocator(), source.data(), static_cast<uint32_t>(source.size()), ParseOptions{});
@@ -797,7 +845,8 @@ TEST(Names, QualifiedNames) {
 TEST(Names, ChecksReportAtTheCheckedToken) {
   std::string_view source = "x";
   Parser p;
-  initParser(p, heapAllocator(), source.data(), static_cast<uint32_t>(source.size()), toParseOptions(Options{SourceType::module}));
+  initParser(p, heapAllocator(), source.data(), static_cast<uint32_t>(source.size()),
+             toParseOptions(Options{SourceType::module}));
   startLexer(p, findHashbang(source.data(), 1));
   ASSERT_EQ(readFirstToken(p), ErrorCode::none);
   ASSERT_EQ(checkIdentifierReference(p, tok::kw_class, 10, 15), ErrorCode::none);

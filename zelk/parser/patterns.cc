@@ -31,13 +31,14 @@ bool isTypeScriptWrapper(NodeKind kind) {
 void rewriteAsAssignmentPattern(Parser& p, NodeIndex n) {
   NodeIndex left = wordAt(p, n, 0);
   NodeIndex right = wordAt(p, n, 1);
-  rewrite(p, n, NodeDraft(NodeKind::assignment_pattern)
-                    .range(0, ExtraRange{0, 0})
-                    .word(2, left)
-                    .word(3, node_none)
-                    .word(4, right)
-                    .byte(20, 0)
-                    .node);
+  rewrite(p, n,
+          NodeDraft(NodeKind::assignment_pattern)
+              .range(0, ExtraRange{0, 0})
+              .word(2, left)
+              .word(3, node_none)
+              .word(4, right)
+              .byte(20, 0)
+              .node);
 }
 
 ErrorCode reportCompoundDefault(Parser& p, NodeIndex n) {
@@ -55,12 +56,13 @@ ErrorCode convertSpread(Parser& p, Target target, NodeIndex n) {
       return e;
     }
   }
-  rewrite(p, n, NodeDraft(NodeKind::rest_element)
-                    .range(0, ExtraRange{0, 0})
-                    .word(2, argument)
-                    .word(3, node_none)
-                    .byte(16, 0)
-                    .node);
+  rewrite(p, n,
+          NodeDraft(NodeKind::rest_element)
+              .range(0, ExtraRange{0, 0})
+              .word(2, argument)
+              .word(3, node_none)
+              .byte(16, 0)
+              .node);
   return ErrorCode::none;
 }
 
@@ -126,12 +128,9 @@ Members convertObjectMembers(Parser& p, Target target, uint32_t first, uint32_t 
         --p.pending_shorthand_defaults;
       }
       if (ErrorCode e = convertMember(p, target, value); e != ErrorCode::none) return {0, 0, e};
-      rewrite(p, member, NodeDraft(NodeKind::binding_property)
-                             .word(0, key)
-                             .word(1, value)
-                             .byte(8, shorthand)
-                             .byte(9, computed)
-                             .node);
+      rewrite(
+          p, member,
+          NodeDraft(NodeKind::binding_property).word(0, key).word(1, value).byte(8, shorthand).byte(9, computed).node);
       continue;
     }
     if (kind == NodeKind::spread_element) {
@@ -256,12 +255,13 @@ ErrorCode convertToBindingTarget(Parser& p, NodeIndex n) {
       case NodeKind::identifier_reference: {
         uint32_t start = wordAt(p, n, 0);
         uint32_t end = wordAt(p, n, 1);
-        rewrite(p, n, NodeDraft(NodeKind::binding_identifier)
-                          .text(0, StringRef{start, end})
-                          .range(2, ExtraRange{0, 0})
-                          .word(4, node_none)
-                          .byte(20, 0)
-                          .node);
+        rewrite(p, n,
+                NodeDraft(NodeKind::binding_identifier)
+                    .text(0, StringRef{start, end})
+                    .range(2, ExtraRange{0, 0})
+                    .word(4, node_none)
+                    .byte(20, 0)
+                    .node);
         return ErrorCode::none;
       }
       case NodeKind::binding_identifier:
@@ -282,14 +282,14 @@ ErrorCode convertToBindingTarget(Parser& p, NodeIndex n) {
   }
 }
 
-PatternResult convertObjectLiteralToPattern(Parser& p, NodeIndex literal, bool nested, uint32_t first,
-                                            uint32_t count, Span span) {
+PatternResult convertObjectLiteralToPattern(Parser& p, NodeIndex literal, bool nested, uint32_t first, uint32_t count,
+                                            Span span) {
   Members members = convertObjectMembers(p, Target::binding, first, count, span);
   return finishPattern(p, NodeKind::object_pattern, literal, nested, first, members, span);
 }
 
-PatternResult convertArrayLiteralToPattern(Parser& p, NodeIndex literal, bool nested, uint32_t first,
-                                           uint32_t count, Span span) {
+PatternResult convertArrayLiteralToPattern(Parser& p, NodeIndex literal, bool nested, uint32_t first, uint32_t count,
+                                           Span span) {
   Members members = convertArrayMembers(p, Target::binding, first, count, span);
   return finishPattern(p, NodeKind::array_pattern, literal, nested, first, members, span);
 }

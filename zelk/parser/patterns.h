@@ -28,11 +28,11 @@ struct [[nodiscard]] PatternResult {
 /// Object members [first, first + count) of the extra list as an
 /// object_pattern: the literal node rewritten (nested) or a new node with
 /// `span` appended (not nested; `literal` is then ignored).
-PatternResult convertObjectLiteralToPattern(Parser& p, NodeIndex literal, bool nested, uint32_t first,
-                                            uint32_t count, Span span);
+PatternResult convertObjectLiteralToPattern(Parser& p, NodeIndex literal, bool nested, uint32_t first, uint32_t count,
+                                            Span span);
 /// The same for array elements and array_pattern.
-PatternResult convertArrayLiteralToPattern(Parser& p, NodeIndex literal, bool nested, uint32_t first,
-                                           uint32_t count, Span span);
+PatternResult convertArrayLiteralToPattern(Parser& p, NodeIndex literal, bool nested, uint32_t first, uint32_t count,
+                                           Span span);
 
 /// Whether the first token after the node's end is `,`. Nothing moves.
 bool hasCommaAfter(Parser& p, NodeIndex node);

@@ -23,15 +23,11 @@ TEST(DescribeToken, NamesTokensForMessages) {
     const char* description;
   };
   const Case cases[] = {
-      {tok::eof, 0, 0, "end of file"},
-      {tok::identifier_token, 0, 3, "'foo'"},
-      {tok::string_token, 4, 9, "\"a'b\""},
-      {tok::string_token, 10, 13, "'c'"},
-      {tok::kw_while, 14, 19, "'while'"},
-      {tok::template_head, 20, 24, "`x${"},
+      {tok::eof, 0, 0, "end of file"},        {tok::identifier_token, 0, 3, "'foo'"},
+      {tok::string_token, 4, 9, "\"a'b\""},   {tok::string_token, 10, 13, "'c'"},
+      {tok::kw_while, 14, 19, "'while'"},     {tok::template_head, 20, 24, "`x${"},
       {tok::template_tail, 25, 29, "'} y`'"},  // starts with "}": quoted
-      {tok::left_brace, 30, 31, "'{'"},
-      {tok::invalid, 3, 3, "''"},
+      {tok::left_brace, 30, 31, "'{'"},       {tok::invalid, 3, 3, "''"},
   };
   for (const Case& c : cases) {
     TestParser t(source);

@@ -113,11 +113,7 @@ NodeResult parseIfStatement(Parser& p) {
     alternate = parsed.index();
     end = spanAt(p, alternate).end;
   }
-  return emit(p,
-              NodeDraft(NodeKind::if_statement)
-                  .word(0, test.index())
-                  .word(1, consequent.index())
-                  .word(2, alternate),
+  return emit(p, NodeDraft(NodeKind::if_statement).word(0, test.index()).word(1, consequent.index()).word(2, alternate),
               Span{start, end});
 }
 
@@ -129,8 +125,7 @@ NodeResult parseHeadAndBody(Parser& p, NodeKind kind, const HeadMessages& head_m
   if (!head.present()) return head;
   NodeResult body = parseBody(p);
   if (!body.present()) return body;
-  return emit(p, NodeDraft(kind).word(0, head.index()).word(1, body.index()),
-              Span{start, spanAt(p, body.index()).end});
+  return emit(p, NodeDraft(kind).word(0, head.index()).word(1, body.index()), Span{start, spanAt(p, body.index()).end});
 }
 
 NodeResult parseDoWhileStatement(Parser& p) {
@@ -148,8 +143,7 @@ NodeResult parseDoWhileStatement(Parser& p) {
     end = current(p).end;
     if (Stepped s = next(p); !s.ok()) return s.result();
   }
-  return emit(p, NodeDraft(NodeKind::do_while_statement).word(0, body.index()).word(1, test.index()),
-              Span{start, end});
+  return emit(p, NodeDraft(NodeKind::do_while_statement).word(0, body.index()).word(1, test.index()), Span{start, end});
 }
 
 NodeResult parseBreakOrContinueStatement(Parser& p) {
@@ -171,7 +165,8 @@ NodeResult parseBreakOrContinueStatement(Parser& p) {
 ErrorCode checkLabelIdentifier(Parser& p, const Token& t) {
   Span span = spanOf(t);
   if (!tokenHas(t.kind, k_identifier_like)) {
-    if (ErrorCode e = reportExpected(p, span, "Expected an identifier", Hint{"Identifiers start with a letter, '_', or '$'"});
+    if (ErrorCode e =
+            reportExpected(p, span, "Expected an identifier", Hint{"Identifiers start with a letter, '_', or '$'"});
         e != ErrorCode::none) {
       return e;
     }
@@ -227,7 +222,8 @@ ListResult parseSwitchCases(Parser& p) {
       test = parsed.index();
     }
     if (!at(p, tok::colon)) {
-      std::string_view message = is_default ? "Expected ':' after 'default'" : "Expected ':' after the 'case' expression";
+      std::string_view message =
+          is_default ? "Expected ':' after 'default'" : "Expected ':' after the 'case' expression";
       if (ErrorCode e = reportExpectedHere(p, message); e != ErrorCode::none) return fail(e);
       if (ErrorCode e = dropClause(p); e != ErrorCode::none) return fail(e);
       continue;
@@ -264,8 +260,8 @@ ListResult parseSwitchCases(Parser& p) {
     }
     ListResult consequent = finishList(p, second_list_stack, statement_base);
     if (consequent.failed()) return fail(consequent.error);
-    NodeResult clause = emit(p, NodeDraft(NodeKind::switch_case).word(0, test).range(1, consequent.range),
-                             Span{keyword.start, end});
+    NodeResult clause =
+        emit(p, NodeDraft(NodeKind::switch_case).word(0, test).range(1, consequent.range), Span{keyword.start, end});
     if (clause.failed()) return fail(clause.error());
     if (ErrorCode e = pushScratch(p, list_stack, clause.index()); e != ErrorCode::none) return fail(e);
   }
@@ -362,8 +358,7 @@ NodeResult parseTryStatement(Parser& p) {
     finalizer = parsed.index();
     end = spanAt(p, finalizer).end;
   }
-  return emit(p,
-              NodeDraft(NodeKind::try_statement).word(0, block.index()).word(1, handler).word(2, finalizer),
+  return emit(p, NodeDraft(NodeKind::try_statement).word(0, block.index()).word(1, handler).word(2, finalizer),
               Span{start, end});
 }
 
@@ -558,13 +553,12 @@ NodeResult parseExpressionOrLabeledStatement(Parser& p) {
   uint32_t end = span.end;
   if ((p.context_flags & in_directive_prologue) != 0 && kind == NodeKind::string_literal) {
     if (NodeResult r = consumeStatementSemicolon(p, &end); !r.present()) return r;
-    return emit(p,
-                NodeDraft(NodeKind::directive).word(0, node).text(1, StringRef{span.start + 1, span.end - 1}),
+    return emit(p, NodeDraft(NodeKind::directive).word(0, node).text(1, StringRef{span.start + 1, span.end - 1}),
                 Span{span.start, end});
   }
   if (kind == NodeKind::identifier_reference && at(p, tok::colon)) {
-    NodeResult label = emit(p, NodeDraft(NodeKind::label_identifier).word(0, wordAt(p, node, 0)).word(1, wordAt(p, node, 1)),
-                            span);
+    NodeResult label =
+        emit(p, NodeDraft(NodeKind::label_identifier).word(0, wordAt(p, node, 0)).word(1, wordAt(p, node, 1)), span);
     if (!label.present()) return label;
     if (Stepped s = next(p); !s.ok()) return s.result();
     NodeResult body = parseBody(p);
@@ -599,8 +593,9 @@ bool isAwaitUsingDeclaration(Parser& p) {
 }
 
 ErrorCode formatCaseDeclarationMessage(Parser& p, std::string_view keyword, std::string_view* out) {
-  return joinText(p, out, {"'", keyword,
-                  "' declarations are not allowed in 'case' or 'default' clauses unless contained within a block"});
+  return joinText(
+      p, out,
+      {"'", keyword, "' declarations are not allowed in 'case' or 'default' clauses unless contained within a block"});
 }
 
 }  // namespace zelk

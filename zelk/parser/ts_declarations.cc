@@ -135,8 +135,8 @@ NodeResult parseTypeAlias(Parser& p, bool declare, uint32_t start) {
     type_parameters = r.index;
   }
   if (!at(p, tok::equal)) {
-    return absentOr(
-        reportExpectedHere(p, "Expected '=' in the type alias declaration", "Write a type alias as 'type Name = Type'"));
+    return absentOr(reportExpectedHere(p, "Expected '=' in the type alias declaration",
+                                       "Write a type alias as 'type Name = Type'"));
   }
   if (Stepped s = next(p); !s.ok()) return s.result();
   NodeResult value = parseTypeAliasValue(p);
@@ -172,7 +172,8 @@ HeritageList parseInterfaceHeritage(Parser& p) {
       IndexResult r = parseTypeArguments(p);
       if (r.error != ErrorCode::none) return HeritageList{{0, 0}, false, r.error};
       if (r.index == node_none) {
-        if (ErrorCode e = rememberFailedSpeculation(key, p); e != ErrorCode::none) return HeritageList{{0, 0}, false, e};
+        if (ErrorCode e = rememberFailedSpeculation(key, p); e != ErrorCode::none)
+          return HeritageList{{0, 0}, false, e};
       }
       type_arguments = r.index;
     }
@@ -357,8 +358,8 @@ NodeResult parseImportAlias(Parser& p, uint32_t start, bool type_only) {
     }
     uint32_t end = current(p).end;
     if (Stepped s = next(p); !s.ok()) return s.result();
-    NodeResult r = emit(p, NodeDraft(NodeKind::ts_external_module_reference).word(0, specifier.index()),
-                        Span{require_start, end});
+    NodeResult r =
+        emit(p, NodeDraft(NodeKind::ts_external_module_reference).word(0, specifier.index()), Span{require_start, end});
     if (!r.present()) return r;
     reference = r.index();
   } else {

@@ -131,8 +131,8 @@ TEST(TsDeclarations, TypeAliases) {
   expectParseCases(
       {
           {"type T = intrinsic;", "(ts_type_alias_declaration " + bind("T") + " _ (ts_intrinsic_keyword))", ""},
-          {"declare type T = intrinsic", "(ts_type_alias_declaration " + bind("T") + " _ (ts_intrinsic_keyword) declare)",
-           ""},
+          {"declare type T = intrinsic",
+           "(ts_type_alias_declaration " + bind("T") + " _ (ts_intrinsic_keyword) declare)", ""},
           {"type T intrinsic", "",
            "Expected '=' in the type alias declaration, but found 'intrinsic' [Write a type alias as 'type Name = "
            "Type'] @7-16"},
@@ -193,8 +193,8 @@ TEST(TsDeclarations, EnumMemberNames) {
            enumOf(member("(template_literal [(template_element 'x' 'x' tail)] [])", "_", " computed") + " " +
                   member("\"x\"", "_", " computed")),
            ""},
-          {"enum E { [`1`] }", enumOf(member("(template_literal [(template_element '1' '1' tail)] [])", "_", " computed")),
-           n + " @9-14"},
+          {"enum E { [`1`] }",
+           enumOf(member("(template_literal [(template_element '1' '1' tail)] [])", "_", " computed")), n + " @9-14"},
           {"enum E { [1] }", enumOf(member("1", "_", " computed")), n + " @9-12"},
           {"enum E { [0x1_0] }", enumOf(member("(numeric_literal '0x1_0' base=1)", "_", " computed")), n + " @9-16"},
           {"enum E { [0o17], [017], [0b1] }",
@@ -225,13 +225,36 @@ TEST(TsDeclarations, EnumMemberNames) {
 }
 
 TEST(TsDeclarations, CanonicalNumericStrings) {
-  for (auto [text, numeric] : std::initializer_list<std::tuple<std::string_view, bool>>{
-           {"0", true}, {"-0", false}, {"0.1", true}, {"0.000001", true}, {"1e-7", true}, {"0.0000001", false},
-           {"100000000000000000000", true}, {"1e+21", true}, {"1e21", false}, {"1", true}, {"-5", true},
-           {"0.5", true}, {"1.5e-7", true}, {"123456789012345680000", true}, {"01", false}, {"1.0", false},
-           {"+1", false}, {"0x10", false}, {"1_000", false}, {"Infinity", false}, {"-Infinity", false},
-           {"NaN", false}, {"", false}, {".5", false}, {" 1", false}, {"1e999", false},
-           {"12345678901234567890123456", false}, {"1.7976931348623157e+308", true}, {"5e-324", true}}) {
+  for (auto [text, numeric] :
+       std::initializer_list<std::tuple<std::string_view, bool>>{{"0", true},
+                                                                 {"-0", false},
+                                                                 {"0.1", true},
+                                                                 {"0.000001", true},
+                                                                 {"1e-7", true},
+                                                                 {"0.0000001", false},
+                                                                 {"100000000000000000000", true},
+                                                                 {"1e+21", true},
+                                                                 {"1e21", false},
+                                                                 {"1", true},
+                                                                 {"-5", true},
+                                                                 {"0.5", true},
+                                                                 {"1.5e-7", true},
+                                                                 {"123456789012345680000", true},
+                                                                 {"01", false},
+                                                                 {"1.0", false},
+                                                                 {"+1", false},
+                                                                 {"0x10", false},
+                                                                 {"1_000", false},
+                                                                 {"Infinity", false},
+                                                                 {"-Infinity", false},
+                                                                 {"NaN", false},
+                                                                 {"", false},
+                                                                 {".5", false},
+                                                                 {" 1", false},
+                                                                 {"1e999", false},
+                                                                 {"12345678901234567890123456", false},
+                                                                 {"1.7976931348623157e+308", true},
+                                                                 {"5e-324", true}}) {
     EXPECT_EQ(isCanonicalNumericString(text), numeric) << text;
   }
 }
@@ -287,8 +310,8 @@ TEST(TsDeclarations, NamespacesModulesAndGlobal) {
            ""},
           {"global { }", "(ts_global_declaration " + idName("global") + " (ts_module_block []))", ""},
           {"declare global { var x }",
-           "(ts_global_declaration " + idName("global") + " (ts_module_block [(variable_declaration [(variable_declarator " +
-               bind("x") + " _)])]) declare)",
+           "(ts_global_declaration " + idName("global") +
+               " (ts_module_block [(variable_declaration [(variable_declarator " + bind("x") + " _)])]) declare)",
            ""},
           {"declare global", "",
            "Expected ';' after the statement, but found 'global' [Add ';' or a line break before it] @8-14"},
@@ -421,8 +444,9 @@ TEST(TsDeclarations, Interfaces) {
                ref("T") + "]))]" + empty_body + ")",
            ""},
           {"interface I extends this.X {}",
-           "(ts_interface_declaration " + bind("I") + " _ [(ts_interface_heritage (member_expression (this_expression) " +
-               idName("X") + ") _)]" + empty_body + ")",
+           "(ts_interface_declaration " + bind("I") +
+               " _ [(ts_interface_heritage (member_expression (this_expression) " + idName("X") + ") _)]" + empty_body +
+               ")",
            ""},
           {"declare interface I {}", "(ts_interface_declaration " + bind("I") + " _ []" + empty_body + " declare)", ""},
           {"interface I { a: string; b?(): void }",
@@ -440,10 +464,10 @@ TEST(TsDeclarations, Interfaces) {
            "interface body as '{ name: Type; }'] @25-25"},
       },
       kTs);
-  expectParseCases({{"export default interface I {}",
-                     "(export_default_declaration (ts_interface_declaration " + bind("I") + " _ []" + empty_body + "))",
-                     ""}},
-                   kTsModule);
+  expectParseCases(
+      {{"export default interface I {}",
+        "(export_default_declaration (ts_interface_declaration " + bind("I") + " _ []" + empty_body + "))", ""}},
+      kTsModule);
   EXPECT_EQ(lastSpanOf("export default interface I {}", NodeKind::ts_interface_declaration).start, 15u);
   Span body = lastSpanOf("interface I { a: 1 }", NodeKind::ts_interface_body);
   EXPECT_EQ(body.start, 12u);
@@ -462,15 +486,18 @@ TEST(TsDeclarations, TypeAliasValues) {
            "(ts_type_alias_declaration " + bind("T") + " (ts_type_parameter_list [(ts_type_parameter " + bind("U") +
                " _ _)]) (ts_type_reference U _))",
            ""},
-          {"type T = A B", "", "Expected ';' after the statement, but found 'B' [Add ';' or a line break before it] @11-12"},
+          {"type T = A B", "",
+           "Expected ';' after the statement, but found 'B' [Add ';' or a line break before it] @11-12"},
           // After `intrinsic`, these tokens make it an ordinary type name.
-          {"type T = intrinsic.X", alias("(ts_type_reference (ts_qualified_name intrinsic " + idName("X") + ") _)"), ""},
+          {"type T = intrinsic.X", alias("(ts_type_reference (ts_qualified_name intrinsic " + idName("X") + ") _)"),
+           ""},
           {"type T = intrinsic[]", alias("(ts_array_type " + intrinsic + ")"), ""},
           {"type T = intrinsic | A", alias("(ts_union_type [" + intrinsic + " (ts_type_reference A _)])"), ""},
-          {"type T = intrinsic<A>", alias("(ts_type_reference intrinsic (ts_type_argument_list [(ts_type_reference A _)]))"),
-           ""},
+          {"type T = intrinsic<A>",
+           alias("(ts_type_reference intrinsic (ts_type_argument_list [(ts_type_reference A _)]))"), ""},
           {"type T = intrinsic extends A ? B : C",
-           alias("(ts_conditional_type " + intrinsic + " (ts_type_reference A _) (ts_type_reference B _) "
+           alias("(ts_conditional_type " + intrinsic +
+                 " (ts_type_reference A _) (ts_type_reference B _) "
                  "(ts_type_reference C _))"),
            ""},
           {"type T = \\u0069ntrinsic", alias(intrinsic), ""},

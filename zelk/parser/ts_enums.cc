@@ -1,8 +1,8 @@
 // Enums and const enums: the member list with TypeScript's rules on member
 // names (identifiers and strings; templates and computed names reported;
 // numeric names refused), and the two numeric helpers those rules need.
-#include <cmath>
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -86,7 +86,7 @@ ErrorCode checkComputedName(Parser& p, NodeIndex expression, bool parenthesized,
           break;
         case NumericBase::octal:
           value = raw.size() > 1 && (raw[1] == 'o' || raw[1] == 'O') ? radixDigitsToDouble(raw.substr(2), 8)
-                                                                      : radixDigitsToDouble(raw.substr(1), 8);
+                                                                     : radixDigitsToDouble(raw.substr(1), 8);
           break;
         case NumericBase::binary:
           value = radixDigitsToDouble(raw.substr(2), 2);
@@ -159,8 +159,7 @@ NodeResult parseEnumMember(Parser& p) {
     initializer = value.index();
     end = spanAt(p, initializer).end;
   }
-  return emit(p,
-              NodeDraft(NodeKind::ts_enum_member).word(0, name).word(1, initializer).byte(8, computed ? 1 : 0),
+  return emit(p, NodeDraft(NodeKind::ts_enum_member).word(0, name).word(1, initializer).byte(8, computed ? 1 : 0),
               Span{start, end});
 }
 

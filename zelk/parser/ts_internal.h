@@ -54,8 +54,8 @@ bool nextTokenIsDot(Parser& p);
 /// Any of `>`, `>=`, `>>`, `>>>`, `>>=`, `>>>=`: the tokens a type list can
 /// close on.
 inline bool isGreaterThanFamily(TokenKind k) {
-  return k == tok::greater_than || k == tok::greater_equal || k == tok::shift_right ||
-         k == tok::shift_right_unsigned || k == tok::shift_right_equal || k == tok::shift_right_unsigned_equal;
+  return k == tok::greater_than || k == tok::greater_equal || k == tok::shift_right || k == tok::shift_right_unsigned ||
+         k == tok::shift_right_equal || k == tok::shift_right_unsigned_equal;
 }
 
 /// Consumes one `>` off the front of the current token (splitting longer

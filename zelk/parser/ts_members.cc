@@ -189,10 +189,10 @@ MemberList parseTypeMembers(Parser& p) {
       return MemberList{list.range, NodeResult::absent(), true};
     }
     if (at(p, tok::eof)) {
-      return MemberList{{0, 0},
-                        expected(p, "Expected '}' to close the object type",
-                                 "Check that every '{' in the type has a matching '}'"),
-                        false};
+      return MemberList{
+          {0, 0},
+          expected(p, "Expected '}' to close the object type", "Check that every '{' in the type has a matching '}'"),
+          false};
     }
     NodeResult member = parseOneTypeMember(p);
     if (!member.present()) return MemberList{{0, 0}, member, false};
@@ -274,12 +274,10 @@ NodeResult parseTupleElement(Parser& p) {
   if (Stepped s = next(p); !s.ok()) return s.result();
   NodeResult type = parseType(p);
   if (!type.present()) return type;
-  return emit(p,
-              NodeDraft(NodeKind::ts_named_tuple_member)
-                  .word(0, label.index())
-                  .word(1, type.index())
-                  .byte(8, optional ? 1 : 0),
-              Span{start, spanAt(p, type.index()).end});
+  return emit(
+      p,
+      NodeDraft(NodeKind::ts_named_tuple_member).word(0, label.index()).word(1, type.index()).byte(8, optional ? 1 : 0),
+      Span{start, spanAt(p, type.index()).end});
 }
 
 }  // namespace
@@ -369,14 +367,16 @@ NodeResult parseMappedType(Parser& p) {
   if (at(p, tok::plus) || at(p, tok::minus)) {
     readonly = at(p, tok::plus) ? 2 : 3;
     if (Stepped s = next(p); !s.ok()) return s.result();
-    if (!at(p, tok::kw_readonly)) return expected(p, "Expected 'readonly' after '+' or '-' in the mapped type", kSignHint);
+    if (!at(p, tok::kw_readonly))
+      return expected(p, "Expected 'readonly' after '+' or '-' in the mapped type", kSignHint);
   } else if (at(p, tok::kw_readonly)) {
     readonly = 1;
   }
   if (readonly != 0) {
     if (Stepped s = advancePastKeyword(p); !s.ok()) return s.result();
   }
-  if (!at(p, tok::left_bracket)) return expected(p, "Expected '[' in the mapped type", "Write a mapped type as '{ [K in T]: V }'");
+  if (!at(p, tok::left_bracket))
+    return expected(p, "Expected '[' in the mapped type", "Write a mapped type as '{ [K in T]: V }'");
   if (Stepped s = next(p); !s.ok()) return s.result();
   NodeResult key = parseTypeBindingName(p);
   if (!key.present()) return key;
@@ -441,8 +441,8 @@ NodeResult parseTupleType(Parser& p) {
       if (Stepped s = next(p); !s.ok()) return s.result();
       NodeResult inner = parseTupleElement(p);
       if (!inner.present()) return inner;
-      element = emit(p, NodeDraft(NodeKind::ts_rest_type).word(0, inner.index()),
-                     Span{rest, spanAt(p, inner.index()).end});
+      element =
+          emit(p, NodeDraft(NodeKind::ts_rest_type).word(0, inner.index()), Span{rest, spanAt(p, inner.index()).end});
     } else {
       element = parseTupleElement(p);
     }

@@ -77,12 +77,10 @@ NodeResult parseTsGlobalDeclaration(Parser& p, bool declare, uint32_t start) {
   if (!name.present()) return name;
   NodeResult body = parseTsModuleBlock(p);
   if (!body.present()) return body;
-  return emit(p,
-              NodeDraft(NodeKind::ts_global_declaration)
-                  .word(0, name.index())
-                  .word(1, body.index())
-                  .byte(8, declare ? 1 : 0),
-              Span{start, p.previous_end});
+  return emit(
+      p,
+      NodeDraft(NodeKind::ts_global_declaration).word(0, name.index()).word(1, body.index()).byte(8, declare ? 1 : 0),
+      Span{start, p.previous_end});
 }
 
 }  // namespace zelk

@@ -31,18 +31,30 @@ ErrorCode nameText(Parser& p, const Token& t, StringRef* out) {
 
 NodeKind keywordTypeKind(TokenKind k) {
   switch (k) {
-    case tok::kw_any: return NodeKind::ts_any_keyword;
-    case tok::kw_unknown: return NodeKind::ts_unknown_keyword;
-    case tok::kw_never: return NodeKind::ts_never_keyword;
-    case tok::kw_void: return NodeKind::ts_void_keyword;
-    case tok::null_literal: return NodeKind::ts_null_keyword;
-    case tok::kw_undefined: return NodeKind::ts_undefined_keyword;
-    case tok::kw_string: return NodeKind::ts_string_keyword;
-    case tok::kw_number: return NodeKind::ts_number_keyword;
-    case tok::kw_bigint: return NodeKind::ts_bigint_keyword;
-    case tok::kw_boolean: return NodeKind::ts_boolean_keyword;
-    case tok::kw_symbol: return NodeKind::ts_symbol_keyword;
-    default: return NodeKind::ts_object_keyword;
+    case tok::kw_any:
+      return NodeKind::ts_any_keyword;
+    case tok::kw_unknown:
+      return NodeKind::ts_unknown_keyword;
+    case tok::kw_never:
+      return NodeKind::ts_never_keyword;
+    case tok::kw_void:
+      return NodeKind::ts_void_keyword;
+    case tok::null_literal:
+      return NodeKind::ts_null_keyword;
+    case tok::kw_undefined:
+      return NodeKind::ts_undefined_keyword;
+    case tok::kw_string:
+      return NodeKind::ts_string_keyword;
+    case tok::kw_number:
+      return NodeKind::ts_number_keyword;
+    case tok::kw_bigint:
+      return NodeKind::ts_bigint_keyword;
+    case tok::kw_boolean:
+      return NodeKind::ts_boolean_keyword;
+    case tok::kw_symbol:
+      return NodeKind::ts_symbol_keyword;
+    default:
+      return NodeKind::ts_object_keyword;
   }
 }
 
@@ -50,11 +62,19 @@ NodeResult parseLiteralType(Parser& p) {
   uint32_t start = current(p).start;
   NodeResult literal;
   switch (currentKind(p)) {
-    case tok::string_token: literal = parseStringLiteral(p); break;
+    case tok::string_token:
+      literal = parseStringLiteral(p);
+      break;
     case tok::kw_true:
-    case tok::kw_false: literal = parseBooleanLiteral(p); break;
-    case tok::template_no_substitution: literal = parseNoSubstitutionTemplate(p, 0); break;
-    default: literal = parseNumericLiteral(p); break;
+    case tok::kw_false:
+      literal = parseBooleanLiteral(p);
+      break;
+    case tok::template_no_substitution:
+      literal = parseNoSubstitutionTemplate(p, 0);
+      break;
+    default:
+      literal = parseNumericLiteral(p);
+      break;
   }
   if (!literal.present()) return literal;
   return emit(p, NodeDraft(NodeKind::ts_literal_type).word(0, literal.index()),
@@ -307,8 +327,7 @@ NodeResult parseTypeBindingName(Parser& p) {
   StringRef name;
   if (ErrorCode e = nameText(p, t, &name); e != ErrorCode::none) return fail(e);
   if (Stepped s = next(p); !s.ok()) return s.result();
-  return emit(p,
-              NodeDraft(NodeKind::binding_identifier).text(0, name).range(2, ExtraRange{0, 0}).word(4, node_none),
+  return emit(p, NodeDraft(NodeKind::binding_identifier).text(0, name).range(2, ExtraRange{0, 0}).word(4, node_none),
               spanOf(t));
 }
 
@@ -499,12 +518,9 @@ NodeResult parseInferType(Parser& p) {
       }
     }
   }
-  NodeResult parameter = emit(p,
-                              NodeDraft(NodeKind::ts_type_parameter)
-                                  .word(0, name.index())
-                                  .word(1, constraint)
-                                  .word(2, node_none),
-                              Span{name_span.start, end});
+  NodeResult parameter =
+      emit(p, NodeDraft(NodeKind::ts_type_parameter).word(0, name.index()).word(1, constraint).word(2, node_none),
+           Span{name_span.start, end});
   if (!parameter.present()) return parameter;
   return emit(p, NodeDraft(NodeKind::ts_infer_type).word(0, parameter.index()), Span{start, end});
 }

@@ -255,8 +255,7 @@ NodeResult finishTypePredicate(Parser& p, uint32_t start, NodeIndex name, bool a
     annotation = wrapped.index();
     end = spanAt(p, inner).end;
   }
-  return emit(p,
-              NodeDraft(NodeKind::ts_type_predicate).word(0, name).word(1, annotation).byte(8, asserts ? 1 : 0),
+  return emit(p, NodeDraft(NodeKind::ts_type_predicate).word(0, name).word(1, annotation).byte(8, asserts ? 1 : 0),
               Span{start, end});
 }
 

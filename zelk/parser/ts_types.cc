@@ -236,8 +236,7 @@ NodeResult parseArrayOrIndexedAccessType(Parser& p, NodeIndex object) {
   }
   uint32_t end = current(p).end;
   if (Stepped s = next(p); !s.ok()) return s.result();
-  return emit(p, NodeDraft(NodeKind::ts_indexed_access_type).word(0, object).word(1, index.index()),
-              Span{start, end});
+  return emit(p, NodeDraft(NodeKind::ts_indexed_access_type).word(0, object).word(1, index.index()), Span{start, end});
 }
 
 NodeResult parsePrefixNonNullableType(Parser& p) {
@@ -303,11 +302,18 @@ NodeResult parseBindingTypeAnnotation(Parser& p, NodeIndex binding) {
   if (!annotation.present()) return annotation;
   int slot = -1;
   switch (record.kind) {
-    case NodeKind::binding_identifier: slot = 4; break;
-    case NodeKind::assignment_pattern: slot = 3; break;
+    case NodeKind::binding_identifier:
+      slot = 4;
+      break;
+    case NodeKind::assignment_pattern:
+      slot = 3;
+      break;
     case NodeKind::array_pattern:
-    case NodeKind::object_pattern: slot = 5; break;
-    default: break;
+    case NodeKind::object_pattern:
+      slot = 5;
+      break;
+    default:
+      break;
   }
   if (slot >= 0) {
     record.words[slot] = annotation.index();
@@ -369,7 +375,8 @@ IndexResult parseTypeArguments(Parser& p) {
     }
     NodeResult type = parseType(p);
     if (!type.present()) return IndexResult{node_none, type.error()};
-    if (ErrorCode e = pushScratch(p, member_stack, type.index()); e != ErrorCode::none) return IndexResult{node_none, e};
+    if (ErrorCode e = pushScratch(p, member_stack, type.index()); e != ErrorCode::none)
+      return IndexResult{node_none, e};
     if (!at(p, tok::comma)) break;
     if (Stepped s = next(p); !s.ok()) return IndexResult{node_none, s.error};
   }

@@ -21,8 +21,8 @@ namespace zelk {
 namespace {
 
 using testing::CaseOptions;
-using testing::ParseCase;
 using testing::expectParseCases;
+using testing::ParseCase;
 
 constexpr CaseOptions kTypeScript{SourceType::script, Language::ts};
 
@@ -49,140 +49,371 @@ void expectTypeCases(const std::vector<TypeCase>& cases) {
 
 TEST(TypeScriptTypes, Grammar) {
   expectTypeCases({
-      {"A | B & C", "(ts_union_type [(ts_type_reference A _) (ts_intersection_type [(ts_type_reference B _) (ts_type_reference C _)])])", ""},
-      {"A & B | C", "(ts_union_type [(ts_intersection_type [(ts_type_reference A _) (ts_type_reference B _)]) (ts_type_reference C _)])", ""},
+      {"A | B & C",
+       "(ts_union_type [(ts_type_reference A _) (ts_intersection_type [(ts_type_reference B _) (ts_type_reference C "
+       "_)])])",
+       ""},
+      {"A & B | C",
+       "(ts_union_type [(ts_intersection_type [(ts_type_reference A _) (ts_type_reference B _)]) (ts_type_reference C "
+       "_)])",
+       ""},
       {"| A", "(ts_union_type [(ts_type_reference A _)])", ""},
       {"& A", "(ts_intersection_type [(ts_type_reference A _)])", ""},
       {"| & A", "(ts_union_type [(ts_intersection_type [(ts_type_reference A _)])])", ""},
       {"A | & B", "(ts_union_type [(ts_type_reference A _) (ts_intersection_type [(ts_type_reference B _)])])", ""},
-      {"() => void | string", "(ts_function_type _ (formal_parameters [] _ kind=3) (ts_type_annotation (ts_union_type [(ts_void_keyword) (ts_string_keyword)])))", ""},
+      {"() => void | string",
+       "(ts_function_type _ (formal_parameters [] _ kind=3) (ts_type_annotation (ts_union_type [(ts_void_keyword) "
+       "(ts_string_keyword)])))",
+       ""},
       {"string | () => void", "", "Expected a type, but found ')' @17-18 | Expected a type, but found ')' @17-18"},
       {"T[]![]", "(ts_array_type (ts_jsdoc_non_nullable_type (ts_array_type (ts_type_reference T _)) postfix))", ""},
-      {"T[K][L]", "(ts_indexed_access_type (ts_indexed_access_type (ts_type_reference T _) (ts_type_reference K _)) (ts_type_reference L _))", ""},
-      {"A extends B ? C : D extends E ? F : G", "(ts_conditional_type (ts_type_reference A _) (ts_type_reference B _) (ts_type_reference C _) (ts_conditional_type (ts_type_reference D _) (ts_type_reference E _) (ts_type_reference F _) (ts_type_reference G _)))", ""},
-      {"A extends B ? -1 : 0", "(ts_conditional_type (ts_type_reference A _) (ts_type_reference B _) (ts_literal_type (unary_expression 1 -)) (ts_literal_type 0))", ""},
-      {"x extends y ? { } : never", "(ts_conditional_type (ts_type_reference x _) (ts_type_reference y _) (ts_type_literal []) (ts_never_keyword))", ""},
-      {"[string?, number?]", "(ts_tuple_type [(ts_optional_type (ts_string_keyword)) (ts_optional_type (ts_number_keyword))])", ""},
+      {"T[K][L]",
+       "(ts_indexed_access_type (ts_indexed_access_type (ts_type_reference T _) (ts_type_reference K _)) "
+       "(ts_type_reference L _))",
+       ""},
+      {"A extends B ? C : D extends E ? F : G",
+       "(ts_conditional_type (ts_type_reference A _) (ts_type_reference B _) (ts_type_reference C _) "
+       "(ts_conditional_type (ts_type_reference D _) (ts_type_reference E _) (ts_type_reference F _) "
+       "(ts_type_reference G _)))",
+       ""},
+      {"A extends B ? -1 : 0",
+       "(ts_conditional_type (ts_type_reference A _) (ts_type_reference B _) (ts_literal_type (unary_expression 1 -)) "
+       "(ts_literal_type 0))",
+       ""},
+      {"x extends y ? { } : never",
+       "(ts_conditional_type (ts_type_reference x _) (ts_type_reference y _) (ts_type_literal []) (ts_never_keyword))",
+       ""},
+      {"[string?, number?]",
+       "(ts_tuple_type [(ts_optional_type (ts_string_keyword)) (ts_optional_type (ts_number_keyword))])", ""},
       {"?", "(ts_jsdoc_unknown_type)", ""},
       {"?string", "(ts_jsdoc_nullable_type (ts_string_keyword))", ""},
       {"!string", "(ts_jsdoc_non_nullable_type (ts_string_keyword))", ""},
       {"?T[]", "(ts_jsdoc_nullable_type (ts_array_type (ts_type_reference T _)))", ""},
       {"!T[]", "(ts_array_type (ts_jsdoc_non_nullable_type (ts_type_reference T _)))", ""},
       {"A extends B ? C : ;", "", "Expected a type, but found ';' @25-26 | Expected a type, but found ';' @25-26"},
-      {"A[B;", "", "Expected ']' to close the indexed access type, but found ';' [Check that every '[' in the type has a matching ']'] @10-11 | Expected a type, but found ';' @10-11"},
+      {"A[B;", "",
+       "Expected ']' to close the indexed access type, but found ';' [Check that every '[' in the type has a matching "
+       "']'] @10-11 | Expected a type, but found ';' @10-11"},
       {"-1", "(ts_literal_type (unary_expression 1 -))", ""},
       {"+0x10", "(ts_literal_type (unary_expression (numeric_literal '0x10' base=1) +))", ""},
       {"-1n", "(ts_literal_type (unary_expression (bigint_literal '1') -))", ""},
       {"-x", "", "Expected a type, but found '-' @7-8"},
       {"number.x", "(ts_type_reference (ts_qualified_name number (identifier_name 'x')) _)", ""},
       {"\\u0061ny", "(ts_type_reference any _)", ""},
-      {"intrinsic | class | out", "(ts_union_type [(ts_type_reference intrinsic _) (ts_type_reference class _) (ts_type_reference out _)])", ""},
-      {"A.B<C>", "(ts_type_reference (ts_qualified_name A (identifier_name 'B')) (ts_type_argument_list [(ts_type_reference C _)]))", ""},
-      {"A<>", "(ts_type_reference A (ts_type_argument_list []))", "Type argument list cannot be empty [Remove the empty '<>'] @9-10"},
+      {"intrinsic | class | out",
+       "(ts_union_type [(ts_type_reference intrinsic _) (ts_type_reference class _) (ts_type_reference out _)])", ""},
+      {"A.B<C>",
+       "(ts_type_reference (ts_qualified_name A (identifier_name 'B')) (ts_type_argument_list [(ts_type_reference C "
+       "_)]))",
+       ""},
+      {"A<>", "(ts_type_reference A (ts_type_argument_list []))",
+       "Type argument list cannot be empty [Remove the empty '<>'] @9-10"},
       {"A<T,>", "(ts_type_reference A (ts_type_argument_list [(ts_type_reference T _)]))", ""},
-      {"A<B<C<D>>>", "(ts_type_reference A (ts_type_argument_list [(ts_type_reference B (ts_type_argument_list [(ts_type_reference C (ts_type_argument_list [(ts_type_reference D _)]))]))]))", ""},
-      {"A<<T>() => T>", "(ts_type_reference A (ts_type_argument_list [(ts_function_type (ts_type_parameter_list [(ts_type_parameter (binding_identifier 'T' [] _) _ _)]) (formal_parameters [] _ kind=3) (ts_type_annotation (ts_type_reference T _)))]))", ""},
-      {"A<T U>", "", "Expected '>' to close the type argument list, but found 'U' [Check that every '<' in the type has a matching '>'] @11-12 | Expected ';' after the statement, but found 'U' [Add ';' or a line break before it] @11-12"},
-      {"`a${T}b${U}c`", "(ts_template_literal_type [(template_element 'a' 'a') (template_element 'b' 'b') (template_element 'c' 'c' tail)] [(ts_type_reference T _) (ts_type_reference U _)])", ""},
-      {"`${T}`", "(ts_template_literal_type [(template_element '' '') (template_element '' '' tail)] [(ts_type_reference T _)])", ""},
-      {"( T", "", "Expected ')' to close the parenthesized type, but found end of file [Check that every '(' in the type has a matching ')'] @10-10 | Expected a type, but found end of file @10-10"},
+      {"A<B<C<D>>>",
+       "(ts_type_reference A (ts_type_argument_list [(ts_type_reference B (ts_type_argument_list [(ts_type_reference C "
+       "(ts_type_argument_list [(ts_type_reference D _)]))]))]))",
+       ""},
+      {"A<<T>() => T>",
+       "(ts_type_reference A (ts_type_argument_list [(ts_function_type (ts_type_parameter_list [(ts_type_parameter "
+       "(binding_identifier 'T' [] _) _ _)]) (formal_parameters [] _ kind=3) (ts_type_annotation (ts_type_reference T "
+       "_)))]))",
+       ""},
+      {"A<T U>", "",
+       "Expected '>' to close the type argument list, but found 'U' [Check that every '<' in the type has a matching "
+       "'>'] @11-12 | Expected ';' after the statement, but found 'U' [Add ';' or a line break before it] @11-12"},
+      {"`a${T}b${U}c`",
+       "(ts_template_literal_type [(template_element 'a' 'a') (template_element 'b' 'b') (template_element 'c' 'c' "
+       "tail)] [(ts_type_reference T _) (ts_type_reference U _)])",
+       ""},
+      {"`${T}`",
+       "(ts_template_literal_type [(template_element '' '') (template_element '' '' tail)] [(ts_type_reference T _)])",
+       ""},
+      {"( T", "",
+       "Expected ')' to close the parenthesized type, but found end of file [Check that every '(' in the type has a "
+       "matching ')'] @10-10 | Expected a type, but found end of file @10-10"},
   });
 }
 
 TEST(TypeScriptTypes, WordLedFormsAndSignatures) {
   expectTypeCases({
       {"keyof T[]", "(ts_type_operator (ts_array_type (ts_type_reference T _)) 0)", ""},
-      {"unique string | readonly X", "(ts_union_type [(ts_type_operator (ts_string_keyword) 1) (ts_type_operator (ts_type_reference X _) 2)])", ""},
-      {"typeof a.b.c<T>", "(ts_type_query (ts_qualified_name (ts_qualified_name a (identifier_name 'b')) (identifier_name 'c')) (ts_type_argument_list [(ts_type_reference T _)]))", ""},
+      {"unique string | readonly X",
+       "(ts_union_type [(ts_type_operator (ts_string_keyword) 1) (ts_type_operator (ts_type_reference X _) 2)])", ""},
+      {"typeof a.b.c<T>",
+       "(ts_type_query (ts_qualified_name (ts_qualified_name a (identifier_name 'b')) (identifier_name 'c')) "
+       "(ts_type_argument_list [(ts_type_reference T _)]))",
+       ""},
       {"typeof this", "(ts_type_query (this_expression) _)", ""},
       {"typeof import(\"m\").A", "(ts_type_query (ts_import_type \"m\" _ (identifier_name 'A') _) _)", ""},
-      {"typeof 1", "", "Expected an identifier, but found '1' [Start the type name with an identifier] @14-15 | Expected a type, but found '1' @14-15"},
-      {"import \"m\"", "", "Expected '(' after 'import' in the import type, but found \"m\" [Write an import type as 'import(\"m\").Name'] @14-17 | Expected a type, but found \"m\" @14-17"},
+      {"typeof 1", "",
+       "Expected an identifier, but found '1' [Start the type name with an identifier] @14-15 | Expected a type, but "
+       "found '1' @14-15"},
+      {"import \"m\"", "",
+       "Expected '(' after 'import' in the import type, but found \"m\" [Write an import type as 'import(\"m\").Name'] "
+       "@14-17 | Expected a type, but found \"m\" @14-17"},
       {"import(m)", "", "Expected a string literal, but found 'm' @14-15 | Expected a type, but found 'm' @14-15"},
-      {"import(\"m\", { with: {} },).A.B", "(ts_import_type \"m\" (object_expression [(object_property (identifier_name 'with') (object_expression []))]) (ts_qualified_name (identifier_name 'A') (identifier_name 'B')) _)", ""},
-      {"T extends infer U extends string ? U : never", "(ts_conditional_type (ts_type_reference T _) (ts_infer_type (ts_type_parameter (binding_identifier 'U' [] _) (ts_string_keyword) _)) (ts_type_reference U _) (ts_never_keyword))", ""},
-      {"T extends (infer U extends string ? 1 : 0) ? 2 : 3", "(ts_conditional_type (ts_type_reference T _) (ts_conditional_type (ts_infer_type (ts_type_parameter (binding_identifier 'U' [] _) _ _)) (ts_string_keyword) (ts_literal_type 1) (ts_literal_type 0)) (ts_literal_type 2) (ts_literal_type 3))", ""},
-      {"T extends infer U \\u0065xtends string ? U : never", "(ts_conditional_type (ts_type_reference T _) (ts_infer_type (ts_type_parameter (binding_identifier 'U' [] _) (ts_string_keyword) _)) (ts_type_reference U _) (ts_never_keyword))", "Keywords cannot contain escape characters [Write the keyword without escapes] @25-37"},
-      {"infer class", "(ts_infer_type (ts_type_parameter (binding_identifier 'class' [] _) _ _))", "'class' is a reserved word and cannot be used as a binding identifier @13-18"},
-      {"(...a) => void", "(ts_function_type _ (formal_parameters [] (rest_element [] (binding_identifier 'a' [] _) _) kind=3) (ts_type_annotation (ts_void_keyword)))", ""},
-      {"(a?) => U", "(ts_function_type _ (formal_parameters [(formal_parameter (binding_identifier 'a' [] _ optional))] _ kind=3) (ts_type_annotation (ts_type_reference U _)))", ""},
-      {"(a = 1, b) => U", "(ts_function_type _ (formal_parameters [(formal_parameter (assignment_pattern [] (binding_identifier 'a' [] _) _ 1)) (formal_parameter (binding_identifier 'b' [] _))] _ kind=3) (ts_type_annotation (ts_type_reference U _)))", ""},
-      {"(this) => void", "(ts_function_type _ (formal_parameters [(formal_parameter (ts_this_parameter _))] _ kind=3) (ts_type_annotation (ts_void_keyword)))", ""},
-      {"(class) => void", "", "Expected ';' after the statement, but found '=>' [Add ';' or a line break before it] @15-17"},
+      {"import(\"m\", { with: {} },).A.B",
+       "(ts_import_type \"m\" (object_expression [(object_property (identifier_name 'with') (object_expression []))]) "
+       "(ts_qualified_name (identifier_name 'A') (identifier_name 'B')) _)",
+       ""},
+      {"T extends infer U extends string ? U : never",
+       "(ts_conditional_type (ts_type_reference T _) (ts_infer_type (ts_type_parameter (binding_identifier 'U' [] _) "
+       "(ts_string_keyword) _)) (ts_type_reference U _) (ts_never_keyword))",
+       ""},
+      {"T extends (infer U extends string ? 1 : 0) ? 2 : 3",
+       "(ts_conditional_type (ts_type_reference T _) (ts_conditional_type (ts_infer_type (ts_type_parameter "
+       "(binding_identifier 'U' [] _) _ _)) (ts_string_keyword) (ts_literal_type 1) (ts_literal_type 0)) "
+       "(ts_literal_type 2) (ts_literal_type 3))",
+       ""},
+      {"T extends infer U \\u0065xtends string ? U : never",
+       "(ts_conditional_type (ts_type_reference T _) (ts_infer_type (ts_type_parameter (binding_identifier 'U' [] _) "
+       "(ts_string_keyword) _)) (ts_type_reference U _) (ts_never_keyword))",
+       "Keywords cannot contain escape characters [Write the keyword without escapes] @25-37"},
+      {"infer class", "(ts_infer_type (ts_type_parameter (binding_identifier 'class' [] _) _ _))",
+       "'class' is a reserved word and cannot be used as a binding identifier @13-18"},
+      {"(...a) => void",
+       "(ts_function_type _ (formal_parameters [] (rest_element [] (binding_identifier 'a' [] _) _) kind=3) "
+       "(ts_type_annotation (ts_void_keyword)))",
+       ""},
+      {"(a?) => U",
+       "(ts_function_type _ (formal_parameters [(formal_parameter (binding_identifier 'a' [] _ optional))] _ kind=3) "
+       "(ts_type_annotation (ts_type_reference U _)))",
+       ""},
+      {"(a = 1, b) => U",
+       "(ts_function_type _ (formal_parameters [(formal_parameter (assignment_pattern [] (binding_identifier 'a' [] _) "
+       "_ 1)) (formal_parameter (binding_identifier 'b' [] _))] _ kind=3) (ts_type_annotation (ts_type_reference U "
+       "_)))",
+       ""},
+      {"(this) => void",
+       "(ts_function_type _ (formal_parameters [(formal_parameter (ts_this_parameter _))] _ kind=3) "
+       "(ts_type_annotation (ts_void_keyword)))",
+       ""},
+      {"(class) => void", "",
+       "Expected ';' after the statement, but found '=>' [Add ';' or a line break before it] @15-17"},
       {"(A)", "(ts_type_reference A _)", ""},
-      {"({ a }: T) => U", "(ts_function_type _ (formal_parameters [(formal_parameter (object_pattern [] [(binding_property (identifier_name 'a') (binding_identifier 'a' [] _) shorthand)] _ (ts_type_annotation (ts_type_reference T _))))] _ kind=3) (ts_type_annotation (ts_type_reference U _)))", ""},
-      {"([a]) => U", "(ts_function_type _ (formal_parameters [(formal_parameter (array_pattern [] [(binding_identifier 'a' [] _)] _ _))] _ kind=3) (ts_type_annotation (ts_type_reference U _)))", ""},
+      {"({ a }: T) => U",
+       "(ts_function_type _ (formal_parameters [(formal_parameter (object_pattern [] [(binding_property "
+       "(identifier_name 'a') (binding_identifier 'a' [] _) shorthand)] _ (ts_type_annotation (ts_type_reference T "
+       "_))))] _ kind=3) (ts_type_annotation (ts_type_reference U _)))",
+       ""},
+      {"([a]) => U",
+       "(ts_function_type _ (formal_parameters [(formal_parameter (array_pattern [] [(binding_identifier 'a' [] _)] _ "
+       "_))] _ kind=3) (ts_type_annotation (ts_type_reference U _)))",
+       ""},
       {"({ a })", "(ts_type_literal [(ts_property_signature (identifier_name 'a') _)])", ""},
-      {"abstract new () => T", "(ts_constructor_type _ (formal_parameters [] _ kind=3) (ts_type_annotation (ts_type_reference T _)) abstract)", ""},
-      {"new <T>() => T", "(ts_constructor_type (ts_type_parameter_list [(ts_type_parameter (binding_identifier 'T' [] _) _ _)]) (formal_parameters [] _ kind=3) (ts_type_annotation (ts_type_reference T _)))", ""},
-      {"(a: T) | U", "", "Expected '=>' in the function type, but found '|' [Write a function type as '(params) => ReturnType'] @14-15"},
+      {"abstract new () => T",
+       "(ts_constructor_type _ (formal_parameters [] _ kind=3) (ts_type_annotation (ts_type_reference T _)) abstract)",
+       ""},
+      {"new <T>() => T",
+       "(ts_constructor_type (ts_type_parameter_list [(ts_type_parameter (binding_identifier 'T' [] _) _ _)]) "
+       "(formal_parameters [] _ kind=3) (ts_type_annotation (ts_type_reference T _)))",
+       ""},
+      {"(a: T) | U", "",
+       "Expected '=>' in the function type, but found '|' [Write a function type as '(params) => ReturnType'] @14-15"},
       {"(a) : void", "", "Expected ';' after the statement, but found ':' [Add ';' or a line break before it] @11-12"},
       {"this is string", "(ts_type_predicate (ts_this_type) (ts_type_annotation (ts_string_keyword)))", ""},
-      {"asserts this is T", "(ts_type_predicate (ts_this_type) (ts_type_annotation (ts_type_reference T _)) asserts)", ""},
+      {"asserts this is T", "(ts_type_predicate (ts_this_type) (ts_type_annotation (ts_type_reference T _)) asserts)",
+       ""},
       {"asserts x", "(ts_type_predicate (identifier_name 'x') _ asserts)", ""},
-      {"asserts x\nis T", "(ts_type_predicate (identifier_name 'x') (ts_type_annotation (ts_type_reference T _)) asserts)", ""},
-      {"typeof import(\"m\")\n<T>", "(ts_type_query (ts_import_type \"m\" _ _ (ts_type_argument_list [(ts_type_reference T _)])) _)", ""},
+      {"asserts x\nis T",
+       "(ts_type_predicate (identifier_name 'x') (ts_type_annotation (ts_type_reference T _)) asserts)", ""},
+      {"typeof import(\"m\")\n<T>",
+       "(ts_type_query (ts_import_type \"m\" _ _ (ts_type_argument_list [(ts_type_reference T _)])) _)", ""},
   });
 }
 
 TEST(TypeScriptTypes, ObjectMappedAndTupleTypes) {
   expectTypeCases({
       {"{}", "(ts_type_literal [])", ""},
-      {"{ a: string; b?: number, c }", "(ts_type_literal [(ts_property_signature (identifier_name 'a') (ts_type_annotation (ts_string_keyword))) (ts_property_signature (identifier_name 'b') (ts_type_annotation (ts_number_keyword)) optional) (ts_property_signature (identifier_name 'c') _)])", ""},
-      {"{ a: string b: number }", "", "Expected ';', ',', or a line break between type members, but found 'b' [Separate the members with ';', or close the type with '}'] @19-20 | Expected a type, but found 'b' @19-20"},
-      {"{ ; }", "", "Expected a type member name, but found ';' [Use an identifier, a string, a number, or a computed name such as '[key]'] @9-10 | Expected a type, but found ';' @9-10"},
-      {"{ readonly: T; readonly?: T; readonly(): void }", "(ts_type_literal [(ts_property_signature (identifier_name 'readonly') (ts_type_annotation (ts_type_reference T _))) (ts_property_signature (identifier_name 'readonly') (ts_type_annotation (ts_type_reference T _)) optional) (ts_method_signature (identifier_name 'readonly') _ (formal_parameters [] _ kind=3) (ts_type_annotation (ts_void_keyword)))])", ""},
-      {"{ readonly a: T; readonly [k: string]: T; readonly [k]: T }", "(ts_type_literal [(ts_property_signature (identifier_name 'a') (ts_type_annotation (ts_type_reference T _)) readonly) (ts_index_signature [(binding_identifier 'k' [] (ts_type_annotation (ts_string_keyword)))] (ts_type_annotation (ts_type_reference T _)) readonly) (ts_property_signature k (ts_type_annotation (ts_type_reference T _)) computed readonly)])", ""},
-      {"{ readonly m(): void }", "(ts_type_literal [(ts_method_signature (identifier_name 'm') _ (formal_parameters [] _ kind=3) (ts_type_annotation (ts_void_keyword)))])", "'readonly' modifier can only appear on a property declaration or index signature [Remove 'readonly'] @9-19"},
-      {"{ get x(): T; get [k](): T; get(): T; get: T; get?(): T; get<U>(): T }", "(ts_type_literal [(ts_method_signature (identifier_name 'x') _ (formal_parameters [] _ kind=3) (ts_type_annotation (ts_type_reference T _)) kind=1) (ts_method_signature k _ (formal_parameters [] _ kind=3) (ts_type_annotation (ts_type_reference T _)) kind=1 computed) (ts_method_signature (identifier_name 'get') _ (formal_parameters [] _ kind=3) (ts_type_annotation (ts_type_reference T _))) (ts_property_signature (identifier_name 'get') (ts_type_annotation (ts_type_reference T _))) (ts_method_signature (identifier_name 'get') _ (formal_parameters [] _ kind=3) (ts_type_annotation (ts_type_reference T _)) optional) (ts_method_signature (identifier_name 'get') (ts_type_parameter_list [(ts_type_parameter (binding_identifier 'U' [] _) _ _)]) (formal_parameters [] _ kind=3) (ts_type_annotation (ts_type_reference T _)))])", ""},
-      {"{ set x(v: T): void }", "(ts_type_literal [(ts_method_signature (identifier_name 'x') _ (formal_parameters [(formal_parameter (binding_identifier 'v' [] (ts_type_annotation (ts_type_reference T _))))] _ kind=3) (ts_type_annotation (ts_void_keyword)) kind=2)])", "A 'set' accessor cannot have a return type annotation [Remove the return type annotation] @20-26"},
-      {"{ (): T; <U>(x: U): U; new (): T; new: T; new?(): T }", "(ts_type_literal [(ts_call_signature _ (formal_parameters [] _ kind=3) (ts_type_annotation (ts_type_reference T _))) (ts_call_signature (ts_type_parameter_list [(ts_type_parameter (binding_identifier 'U' [] _) _ _)]) (formal_parameters [(formal_parameter (binding_identifier 'x' [] (ts_type_annotation (ts_type_reference U _))))] _ kind=3) (ts_type_annotation (ts_type_reference U _))) (ts_construct_signature _ (formal_parameters [] _ kind=3) (ts_type_annotation (ts_type_reference T _))) (ts_property_signature (identifier_name 'new') (ts_type_annotation (ts_type_reference T _))) (ts_method_signature (identifier_name 'new') _ (formal_parameters [] _ kind=3) (ts_type_annotation (ts_type_reference T _)) optional)])", ""},
-      {"{ [k: string, j: number]: T }", "", "An index signature must have exactly one parameter [Write an index signature as '[key: KeyType]: ValueType'] @19-20 | Expected a type, but found ',' @19-20"},
-      {"{ [k, j]: T }", "", "An index signature parameter must have a type annotation [Add a type after the name, such as '[key: string]'] @11-12 | Expected a type, but found ',' @11-12"},
-      {"{ [k: string] }", "", "An index signature must have a type annotation [Add a value type, such as '[key: string]: number'] @21-22 | Expected a type, but found '}' @21-22"},
-      {"{ 1: A, \"b\": B, [Symbol.iterator](): C }", "(ts_type_literal [(ts_property_signature 1 (ts_type_annotation (ts_type_reference A _))) (ts_property_signature \"b\" (ts_type_annotation (ts_type_reference B _))) (ts_method_signature (member_expression Symbol (identifier_name 'iterator')) _ (formal_parameters [] _ kind=3) (ts_type_annotation (ts_type_reference C _)) computed)])", ""},
-      {"{ #x: T }", "", "Expected a type member name, but found '#x' [Use an identifier, a string, a number, or a computed name such as '[key]'] @9-11 | Expected a type, but found '#x' @9-11"},
-      {"{ a: T;", "", "Expected '}' to close the object type, but found end of file [Check that every '{' in the type has a matching '}'] @14-14 | Expected a type, but found end of file @14-14"},
-      {"{ [K in keyof T]: T[K] }", "(ts_mapped_type (binding_identifier 'K' [] _) (ts_type_operator (ts_type_reference T _) 0) _ (ts_indexed_access_type (ts_type_reference T _) (ts_type_reference K _)))", ""},
-      {"{ readonly [K in T]?: V }", "(ts_mapped_type (binding_identifier 'K' [] _) (ts_type_reference T _) _ (ts_type_reference V _) optional=1 readonly=1)", ""},
-      {"{ +readonly [K in T]+?: V }", "(ts_mapped_type (binding_identifier 'K' [] _) (ts_type_reference T _) _ (ts_type_reference V _) optional=2 readonly=2)", ""},
+      {"{ a: string; b?: number, c }",
+       "(ts_type_literal [(ts_property_signature (identifier_name 'a') (ts_type_annotation (ts_string_keyword))) "
+       "(ts_property_signature (identifier_name 'b') (ts_type_annotation (ts_number_keyword)) optional) "
+       "(ts_property_signature (identifier_name 'c') _)])",
+       ""},
+      {"{ a: string b: number }", "",
+       "Expected ';', ',', or a line break between type members, but found 'b' [Separate the members with ';', or "
+       "close the type with '}'] @19-20 | Expected a type, but found 'b' @19-20"},
+      {"{ ; }", "",
+       "Expected a type member name, but found ';' [Use an identifier, a string, a number, or a computed name such as "
+       "'[key]'] @9-10 | Expected a type, but found ';' @9-10"},
+      {"{ readonly: T; readonly?: T; readonly(): void }",
+       "(ts_type_literal [(ts_property_signature (identifier_name 'readonly') (ts_type_annotation (ts_type_reference T "
+       "_))) (ts_property_signature (identifier_name 'readonly') (ts_type_annotation (ts_type_reference T _)) "
+       "optional) (ts_method_signature (identifier_name 'readonly') _ (formal_parameters [] _ kind=3) "
+       "(ts_type_annotation (ts_void_keyword)))])",
+       ""},
+      {"{ readonly a: T; readonly [k: string]: T; readonly [k]: T }",
+       "(ts_type_literal [(ts_property_signature (identifier_name 'a') (ts_type_annotation (ts_type_reference T _)) "
+       "readonly) (ts_index_signature [(binding_identifier 'k' [] (ts_type_annotation (ts_string_keyword)))] "
+       "(ts_type_annotation (ts_type_reference T _)) readonly) (ts_property_signature k (ts_type_annotation "
+       "(ts_type_reference T _)) computed readonly)])",
+       ""},
+      {"{ readonly m(): void }",
+       "(ts_type_literal [(ts_method_signature (identifier_name 'm') _ (formal_parameters [] _ kind=3) "
+       "(ts_type_annotation (ts_void_keyword)))])",
+       "'readonly' modifier can only appear on a property declaration or index signature [Remove 'readonly'] @9-19"},
+      {"{ get x(): T; get [k](): T; get(): T; get: T; get?(): T; get<U>(): T }",
+       "(ts_type_literal [(ts_method_signature (identifier_name 'x') _ (formal_parameters [] _ kind=3) "
+       "(ts_type_annotation (ts_type_reference T _)) kind=1) (ts_method_signature k _ (formal_parameters [] _ kind=3) "
+       "(ts_type_annotation (ts_type_reference T _)) kind=1 computed) (ts_method_signature (identifier_name 'get') _ "
+       "(formal_parameters [] _ kind=3) (ts_type_annotation (ts_type_reference T _))) (ts_property_signature "
+       "(identifier_name 'get') (ts_type_annotation (ts_type_reference T _))) (ts_method_signature (identifier_name "
+       "'get') _ (formal_parameters [] _ kind=3) (ts_type_annotation (ts_type_reference T _)) optional) "
+       "(ts_method_signature (identifier_name 'get') (ts_type_parameter_list [(ts_type_parameter (binding_identifier "
+       "'U' [] _) _ _)]) (formal_parameters [] _ kind=3) (ts_type_annotation (ts_type_reference T _)))])",
+       ""},
+      {"{ set x(v: T): void }",
+       "(ts_type_literal [(ts_method_signature (identifier_name 'x') _ (formal_parameters [(formal_parameter "
+       "(binding_identifier 'v' [] (ts_type_annotation (ts_type_reference T _))))] _ kind=3) (ts_type_annotation "
+       "(ts_void_keyword)) kind=2)])",
+       "A 'set' accessor cannot have a return type annotation [Remove the return type annotation] @20-26"},
+      {"{ (): T; <U>(x: U): U; new (): T; new: T; new?(): T }",
+       "(ts_type_literal [(ts_call_signature _ (formal_parameters [] _ kind=3) (ts_type_annotation (ts_type_reference "
+       "T _))) (ts_call_signature (ts_type_parameter_list [(ts_type_parameter (binding_identifier 'U' [] _) _ _)]) "
+       "(formal_parameters [(formal_parameter (binding_identifier 'x' [] (ts_type_annotation (ts_type_reference U "
+       "_))))] _ kind=3) (ts_type_annotation (ts_type_reference U _))) (ts_construct_signature _ (formal_parameters [] "
+       "_ kind=3) (ts_type_annotation (ts_type_reference T _))) (ts_property_signature (identifier_name 'new') "
+       "(ts_type_annotation (ts_type_reference T _))) (ts_method_signature (identifier_name 'new') _ "
+       "(formal_parameters [] _ kind=3) (ts_type_annotation (ts_type_reference T _)) optional)])",
+       ""},
+      {"{ [k: string, j: number]: T }", "",
+       "An index signature must have exactly one parameter [Write an index signature as '[key: KeyType]: ValueType'] "
+       "@19-20 | Expected a type, but found ',' @19-20"},
+      {"{ [k, j]: T }", "",
+       "An index signature parameter must have a type annotation [Add a type after the name, such as '[key: string]'] "
+       "@11-12 | Expected a type, but found ',' @11-12"},
+      {"{ [k: string] }", "",
+       "An index signature must have a type annotation [Add a value type, such as '[key: string]: number'] @21-22 | "
+       "Expected a type, but found '}' @21-22"},
+      {"{ 1: A, \"b\": B, [Symbol.iterator](): C }",
+       "(ts_type_literal [(ts_property_signature 1 (ts_type_annotation (ts_type_reference A _))) "
+       "(ts_property_signature \"b\" (ts_type_annotation (ts_type_reference B _))) (ts_method_signature "
+       "(member_expression Symbol (identifier_name 'iterator')) _ (formal_parameters [] _ kind=3) (ts_type_annotation "
+       "(ts_type_reference C _)) computed)])",
+       ""},
+      {"{ #x: T }", "",
+       "Expected a type member name, but found '#x' [Use an identifier, a string, a number, or a computed name such as "
+       "'[key]'] @9-11 | Expected a type, but found '#x' @9-11"},
+      {"{ a: T;", "",
+       "Expected '}' to close the object type, but found end of file [Check that every '{' in the type has a matching "
+       "'}'] @14-14 | Expected a type, but found end of file @14-14"},
+      {"{ [K in keyof T]: T[K] }",
+       "(ts_mapped_type (binding_identifier 'K' [] _) (ts_type_operator (ts_type_reference T _) 0) _ "
+       "(ts_indexed_access_type (ts_type_reference T _) (ts_type_reference K _)))",
+       ""},
+      {"{ readonly [K in T]?: V }",
+       "(ts_mapped_type (binding_identifier 'K' [] _) (ts_type_reference T _) _ (ts_type_reference V _) optional=1 "
+       "readonly=1)",
+       ""},
+      {"{ +readonly [K in T]+?: V }",
+       "(ts_mapped_type (binding_identifier 'K' [] _) (ts_type_reference T _) _ (ts_type_reference V _) optional=2 "
+       "readonly=2)",
+       ""},
       {"{ [K in T] }", "(ts_mapped_type (binding_identifier 'K' [] _) (ts_type_reference T _) _ _)", ""},
-      {"{ [K in T]: V;; }", "", "Expected '}' to close the mapped type, but found ';' [Check that every '{' in the mapped type has a matching '}'] @21-22 | Expected a type, but found ';' @21-22"},
-      {"{ [K in T]+: V }", "", "Expected '?' after '+' or '-' in the mapped type, but found ':' [Mapped type '+' and '-' modifiers can only apply to 'readonly' or '?'] @18-19 | Expected a type, but found ':' @18-19"},
-      {"{ +[K in T]: V }", "", "Expected a type member name, but found '+' [Use an identifier, a string, a number, or a computed name such as '[key]'] @9-10 | Expected a type, but found '+' @9-10"},
+      {"{ [K in T]: V;; }", "",
+       "Expected '}' to close the mapped type, but found ';' [Check that every '{' in the mapped type has a matching "
+       "'}'] @21-22 | Expected a type, but found ';' @21-22"},
+      {"{ [K in T]+: V }", "",
+       "Expected '?' after '+' or '-' in the mapped type, but found ':' [Mapped type '+' and '-' modifiers can only "
+       "apply to 'readonly' or '?'] @18-19 | Expected a type, but found ':' @18-19"},
+      {"{ +[K in T]: V }", "",
+       "Expected a type member name, but found '+' [Use an identifier, a string, a number, or a computed name such as "
+       "'[key]'] @9-10 | Expected a type, but found '+' @9-10"},
       {"[]", "(ts_tuple_type [])", ""},
-      {"[A, B?, ...C[]]", "(ts_tuple_type [(ts_type_reference A _) (ts_optional_type (ts_type_reference B _)) (ts_rest_type (ts_array_type (ts_type_reference C _)))])", ""},
-      {"[A?, ...B[], C]", "(ts_tuple_type [(ts_optional_type (ts_type_reference A _)) (ts_rest_type (ts_array_type (ts_type_reference B _))) (ts_type_reference C _)])", "A required element cannot follow an optional element [Mark the element optional, or move it before the optional elements] @20-21"},
-      {"[a?: A, b: B]", "(ts_tuple_type [(ts_named_tuple_member (identifier_name 'a') (ts_type_reference A _) optional) (ts_named_tuple_member (identifier_name 'b') (ts_type_reference B _))])", "A required element cannot follow an optional element [Mark the element optional, or move it before the optional elements] @15-19"},
+      {"[A, B?, ...C[]]",
+       "(ts_tuple_type [(ts_type_reference A _) (ts_optional_type (ts_type_reference B _)) (ts_rest_type "
+       "(ts_array_type (ts_type_reference C _)))])",
+       ""},
+      {"[A?, ...B[], C]",
+       "(ts_tuple_type [(ts_optional_type (ts_type_reference A _)) (ts_rest_type (ts_array_type (ts_type_reference B "
+       "_))) (ts_type_reference C _)])",
+       "A required element cannot follow an optional element [Mark the element optional, or move it before the "
+       "optional elements] @20-21"},
+      {"[a?: A, b: B]",
+       "(ts_tuple_type [(ts_named_tuple_member (identifier_name 'a') (ts_type_reference A _) optional) "
+       "(ts_named_tuple_member (identifier_name 'b') (ts_type_reference B _))])",
+       "A required element cannot follow an optional element [Mark the element optional, or move it before the "
+       "optional elements] @15-19"},
       {"[?A, B]", "(ts_tuple_type [(ts_jsdoc_nullable_type (ts_type_reference A _)) (ts_type_reference B _)])", ""},
-      {"[readonly: A, class: B]", "(ts_tuple_type [(ts_named_tuple_member (identifier_name 'readonly') (ts_type_reference A _)) (ts_named_tuple_member (identifier_name 'class') (ts_type_reference B _))])", ""},
-      {"{ readonly\na: T }", "(ts_type_literal [(ts_property_signature (identifier_name 'readonly') _) (ts_property_signature (identifier_name 'a') (ts_type_annotation (ts_type_reference T _)))])", ""},
-      {"{ new\n(): T }", "(ts_type_literal [(ts_construct_signature _ (formal_parameters [] _ kind=3) (ts_type_annotation (ts_type_reference T _)))])", ""},
+      {"[readonly: A, class: B]",
+       "(ts_tuple_type [(ts_named_tuple_member (identifier_name 'readonly') (ts_type_reference A _)) "
+       "(ts_named_tuple_member (identifier_name 'class') (ts_type_reference B _))])",
+       ""},
+      {"{ readonly\na: T }",
+       "(ts_type_literal [(ts_property_signature (identifier_name 'readonly') _) (ts_property_signature "
+       "(identifier_name 'a') (ts_type_annotation (ts_type_reference T _)))])",
+       ""},
+      {"{ new\n(): T }",
+       "(ts_type_literal [(ts_construct_signature _ (formal_parameters [] _ kind=3) (ts_type_annotation "
+       "(ts_type_reference T _)))])",
+       ""},
   });
 }
 
 TEST(TypeScriptTypes, TypeParameters) {
   expectTypeCases({
-      {"[A B]", "", "Expected ']' to close the tuple type, but found 'B' [Check that every '[' in the tuple has a matching ']'] @10-11 | Expected a type, but found 'B' @10-11"},
-      {"<T extends U = V, in out W, const X,>() => T", "(ts_function_type (ts_type_parameter_list [(ts_type_parameter (binding_identifier 'T' [] _) (ts_type_reference U _) (ts_type_reference V _)) (ts_type_parameter (binding_identifier 'W' [] _) _ _ in out) (ts_type_parameter (binding_identifier 'X' [] _) _ _ const_)]) (formal_parameters [] _ kind=3) (ts_type_annotation (ts_type_reference T _)))", ""},
-      {"<>() => T", "(ts_function_type (ts_type_parameter_list []) (formal_parameters [] _ kind=3) (ts_type_annotation (ts_type_reference T _)))", "Type parameter list cannot be empty [Remove the empty '<>'] @8-9"},
-      {"<out in T>() => T", "(ts_function_type (ts_type_parameter_list [(ts_type_parameter (binding_identifier 'T' [] _) _ _ in out)]) (formal_parameters [] _ kind=3) (ts_type_annotation (ts_type_reference T _)))", "'in' modifier must precede 'out' modifier @12-14"},
-      {"<out const in T>() => T", "(ts_function_type (ts_type_parameter_list [(ts_type_parameter (binding_identifier 'T' [] _) _ _ in out const_)]) (formal_parameters [] _ kind=3) (ts_type_annotation (ts_type_reference T _)))", "'const' modifier must precede 'out' modifier @12-17 | 'in' modifier must precede 'out' modifier @18-20"},
-      {"<in in T>() => T", "(ts_function_type (ts_type_parameter_list [(ts_type_parameter (binding_identifier 'T' [] _) _ _ in)]) (formal_parameters [] _ kind=3) (ts_type_annotation (ts_type_reference T _)))", "'in' modifier already seen [Remove the repeated modifier] @11-13"},
-      {"<in out in T>() => T", "(ts_function_type (ts_type_parameter_list [(ts_type_parameter (binding_identifier 'T' [] _) _ _ in out)]) (formal_parameters [] _ kind=3) (ts_type_annotation (ts_type_reference T _)))", "'in' modifier already seen [Remove the repeated modifier] @15-17"},
-      {"<out>() => T", "(ts_function_type (ts_type_parameter_list [(ts_type_parameter (binding_identifier 'out' [] _) _ _)]) (formal_parameters [] _ kind=3) (ts_type_annotation (ts_type_reference T _)))", ""},
-      {"<in>() => T", "(ts_function_type (ts_type_parameter_list [(ts_type_parameter (binding_identifier 'in' [] _) _ _)]) (formal_parameters [] _ kind=3) (ts_type_annotation (ts_type_reference T _)))", "'in' is a reserved word and cannot be used as a binding identifier @8-10"},
-      {"<T, U)", "", "Expected '>' to close the type parameter list, but found ')' [Check that every '<' in the type has a matching '>'] @12-13 | Expected '(' to start the parameter list, but found ')' @12-13"},
+      {"[A B]", "",
+       "Expected ']' to close the tuple type, but found 'B' [Check that every '[' in the tuple has a matching ']'] "
+       "@10-11 | Expected a type, but found 'B' @10-11"},
+      {"<T extends U = V, in out W, const X,>() => T",
+       "(ts_function_type (ts_type_parameter_list [(ts_type_parameter (binding_identifier 'T' [] _) (ts_type_reference "
+       "U _) (ts_type_reference V _)) (ts_type_parameter (binding_identifier 'W' [] _) _ _ in out) (ts_type_parameter "
+       "(binding_identifier 'X' [] _) _ _ const_)]) (formal_parameters [] _ kind=3) (ts_type_annotation "
+       "(ts_type_reference T _)))",
+       ""},
+      {"<>() => T",
+       "(ts_function_type (ts_type_parameter_list []) (formal_parameters [] _ kind=3) (ts_type_annotation "
+       "(ts_type_reference T _)))",
+       "Type parameter list cannot be empty [Remove the empty '<>'] @8-9"},
+      {"<out in T>() => T",
+       "(ts_function_type (ts_type_parameter_list [(ts_type_parameter (binding_identifier 'T' [] _) _ _ in out)]) "
+       "(formal_parameters [] _ kind=3) (ts_type_annotation (ts_type_reference T _)))",
+       "'in' modifier must precede 'out' modifier @12-14"},
+      {"<out const in T>() => T",
+       "(ts_function_type (ts_type_parameter_list [(ts_type_parameter (binding_identifier 'T' [] _) _ _ in out "
+       "const_)]) (formal_parameters [] _ kind=3) (ts_type_annotation (ts_type_reference T _)))",
+       "'const' modifier must precede 'out' modifier @12-17 | 'in' modifier must precede 'out' modifier @18-20"},
+      {"<in in T>() => T",
+       "(ts_function_type (ts_type_parameter_list [(ts_type_parameter (binding_identifier 'T' [] _) _ _ in)]) "
+       "(formal_parameters [] _ kind=3) (ts_type_annotation (ts_type_reference T _)))",
+       "'in' modifier already seen [Remove the repeated modifier] @11-13"},
+      {"<in out in T>() => T",
+       "(ts_function_type (ts_type_parameter_list [(ts_type_parameter (binding_identifier 'T' [] _) _ _ in out)]) "
+       "(formal_parameters [] _ kind=3) (ts_type_annotation (ts_type_reference T _)))",
+       "'in' modifier already seen [Remove the repeated modifier] @15-17"},
+      {"<out>() => T",
+       "(ts_function_type (ts_type_parameter_list [(ts_type_parameter (binding_identifier 'out' [] _) _ _)]) "
+       "(formal_parameters [] _ kind=3) (ts_type_annotation (ts_type_reference T _)))",
+       ""},
+      {"<in>() => T",
+       "(ts_function_type (ts_type_parameter_list [(ts_type_parameter (binding_identifier 'in' [] _) _ _)]) "
+       "(formal_parameters [] _ kind=3) (ts_type_annotation (ts_type_reference T _)))",
+       "'in' is a reserved word and cannot be used as a binding identifier @8-10"},
+      {"<T, U)", "",
+       "Expected '>' to close the type parameter list, but found ')' [Check that every '<' in the type has a matching "
+       "'>'] @12-13 | Expected '(' to start the parameter list, but found ')' @12-13"},
   });
 }
 
 TEST(TypeScriptTypes, LineBreaksEndTypes) {
   expectParseCases(
       {
-          {"let x: T\n[]", "(variable_declaration [(variable_declarator (binding_identifier 'x' [] (ts_type_annotation (ts_type_reference T _))) _)] kind=1) (expression_statement (array_expression []))", ""},
-          {"let x: this\nis T", "(variable_declaration [(variable_declarator (binding_identifier 'x' [] (ts_type_annotation (ts_this_type))) _)] kind=1)", "Expected ';' after the statement, but found 'T' [Add ';' or a line break before it] @15-16"},
-          {"let x: asserts\nx", "(variable_declaration [(variable_declarator (binding_identifier 'x' [] (ts_type_annotation (ts_type_reference asserts _))) _)] kind=1) (expression_statement x)", ""},
-          {"a < b >\nc", "(expression_statement (ts_instantiation_expression a (ts_type_argument_list [(ts_type_reference b _)]))) (expression_statement c)", ""},
+          {"let x: T\n[]",
+           "(variable_declaration [(variable_declarator (binding_identifier 'x' [] (ts_type_annotation "
+           "(ts_type_reference T _))) _)] kind=1) (expression_statement (array_expression []))",
+           ""},
+          {"let x: this\nis T",
+           "(variable_declaration [(variable_declarator (binding_identifier 'x' [] (ts_type_annotation "
+           "(ts_this_type))) _)] kind=1)",
+           "Expected ';' after the statement, but found 'T' [Add ';' or a line break before it] @15-16"},
+          {"let x: asserts\nx",
+           "(variable_declaration [(variable_declarator (binding_identifier 'x' [] (ts_type_annotation "
+           "(ts_type_reference asserts _))) _)] kind=1) (expression_statement x)",
+           ""},
+          {"a < b >\nc",
+           "(expression_statement (ts_instantiation_expression a (ts_type_argument_list [(ts_type_reference b _)]))) "
+           "(expression_statement c)",
+           ""},
       },
       kTypeScript);
 }
@@ -190,39 +421,99 @@ TEST(TypeScriptTypes, LineBreaksEndTypes) {
 TEST(TypeScriptExpressions, TypeArgumentsAssertionsAndNonNull) {
   expectParseCases(
       {
-      {"f<T>(x)", "(expression_statement (call_expression f (ts_type_argument_list [(ts_type_reference T _)]) [x]))", ""},
-      {"a < b > c", "(expression_statement (binary_expression (binary_expression a b <) c >))", ""},
-      {"a < b > (c)", "(expression_statement (call_expression a (ts_type_argument_list [(ts_type_reference b _)]) [c]))", ""},
-      {"a < b >= c", "(expression_statement (binary_expression (binary_expression a b <) c >=))", ""},
-      {"a < b >> c", "(expression_statement (binary_expression a (binary_expression b c >>) <))", ""},
-      {"f<T>.x", "(expression_statement (member_expression (ts_instantiation_expression f (ts_type_argument_list [(ts_type_reference T _)])) (identifier_name 'x')))", "An instantiation expression cannot be followed by a property access [Wrap the instantiation expression in parentheses] @0-4"},
-      {"f<T>;", "(expression_statement (ts_instantiation_expression f (ts_type_argument_list [(ts_type_reference T _)])))", ""},
-      {"f<T>?.x", "(expression_statement (chain_expression (member_expression (ts_instantiation_expression f (ts_type_argument_list [(ts_type_reference T _)])) (identifier_name 'x') optional)))", ""},
-      {"f<>()", "(expression_statement (call_expression f (ts_type_argument_list []) []))", "Type argument list cannot be empty [Remove the empty '<>'] @2-3"},
-      {"f<T,>()", "(expression_statement (call_expression f (ts_type_argument_list [(ts_type_reference T _)]) []))", ""},
-      {"x < 1 + 2", "(expression_statement (binary_expression x (binary_expression 1 2 +) <))", ""},
-      {"a?.b<T>()", "(expression_statement (chain_expression (call_expression (member_expression a (identifier_name 'b') optional) (ts_type_argument_list [(ts_type_reference T _)]) [])))", ""},
-      {"a?.b<T>.c", "(expression_statement (member_expression (ts_instantiation_expression (chain_expression (member_expression a (identifier_name 'b') optional)) (ts_type_argument_list [(ts_type_reference T _)])) (identifier_name 'c')))", "An instantiation expression cannot be followed by a property access [Wrap the instantiation expression in parentheses] @0-7"},
-      {"new C<T>()", "(expression_statement (new_expression C (ts_type_argument_list [(ts_type_reference T _)]) []))", ""},
-      {"f<T>`x`", "(expression_statement (tagged_template_expression f (ts_type_argument_list [(ts_type_reference T _)]) (template_literal [(template_element 'x' 'x' tail)] [])))", ""},
-      {"f<<T>(x: T) => T>(g)", "(expression_statement (call_expression f (ts_type_argument_list [(ts_function_type (ts_type_parameter_list [(ts_type_parameter (binding_identifier 'T' [] _) _ _)]) (formal_parameters [(formal_parameter (binding_identifier 'x' [] (ts_type_annotation (ts_type_reference T _))))] _ kind=3) (ts_type_annotation (ts_type_reference T _)))]) [g]))", ""},
-      {"c ? (x): T => x : y", "(expression_statement (conditional_expression c (arrow_function _ (formal_parameters [(formal_parameter (binding_identifier 'x' [] _))] _ kind=2) (ts_type_annotation (ts_type_reference T _)) x expression_body) y))", ""},
-      {"c ? (x) : y", "(expression_statement (conditional_expression c x y))", ""},
-      {"<any>x", "(expression_statement (ts_type_assertion (ts_any_keyword) x))", ""},
-      {"<T>a + b", "(expression_statement (binary_expression (ts_type_assertion (ts_type_reference T _) a) b +))", ""},
-      {"<T><U>a", "(expression_statement (ts_type_assertion (ts_type_reference T _) (ts_type_assertion (ts_type_reference U _) a)))", ""},
-      {"<T x", "", "Expected '>' to close the type assertion, but found 'x' [Write a type assertion as '<Type>value'] @3-4"},
-      {"a!", "(expression_statement (ts_non_null_expression a))", ""},
-      {"a!.b!", "(expression_statement (ts_non_null_expression (member_expression (ts_non_null_expression a) (identifier_name 'b'))))", ""},
-      {"a!!", "(expression_statement (ts_non_null_expression (ts_non_null_expression a)))", ""},
-      {"x as T ? a : b", "(expression_statement (conditional_expression (ts_as_expression x (ts_type_reference T _)) a b))", ""},
-      {"x satisfies T", "(expression_statement (ts_satisfies_expression x (ts_type_reference T _)))", ""},
-      // A list that ends inside a longer token splits it; the rest is scanned afresh.
-      {"let x: A<B>= y", "(variable_declaration [(variable_declarator (binding_identifier 'x' [] (ts_type_annotation (ts_type_reference A (ts_type_argument_list [(ts_type_reference B _)])))) y)] kind=1)", ""},
-      {"type F<T>= T", "(ts_type_alias_declaration (binding_identifier 'F' [] _) (ts_type_parameter_list [(ts_type_parameter (binding_identifier 'T' [] _) _ _)]) (ts_type_reference T _))", ""},
-      {"let x: A<B<C>>= y", "(variable_declaration [(variable_declarator (binding_identifier 'x' [] (ts_type_annotation (ts_type_reference A (ts_type_argument_list [(ts_type_reference B (ts_type_argument_list [(ts_type_reference C _)]))])))) y)] kind=1)", ""},
-      {"x = a as A<B>>= c", "(expression_statement (assignment_expression x (binary_expression (ts_as_expression a (ts_type_reference A (ts_type_argument_list [(ts_type_reference B _)]))) c >=) =))", ""},
-      {"let x: Array<A | B>[] = y", "(variable_declaration [(variable_declarator (binding_identifier 'x' [] (ts_type_annotation (ts_array_type (ts_type_reference Array (ts_type_argument_list [(ts_union_type [(ts_type_reference A _) (ts_type_reference B _)])]))))) y)] kind=1)", ""},
+          {"f<T>(x)",
+           "(expression_statement (call_expression f (ts_type_argument_list [(ts_type_reference T _)]) [x]))", ""},
+          {"a < b > c", "(expression_statement (binary_expression (binary_expression a b <) c >))", ""},
+          {"a < b > (c)",
+           "(expression_statement (call_expression a (ts_type_argument_list [(ts_type_reference b _)]) [c]))", ""},
+          {"a < b >= c", "(expression_statement (binary_expression (binary_expression a b <) c >=))", ""},
+          {"a < b >> c", "(expression_statement (binary_expression a (binary_expression b c >>) <))", ""},
+          {"f<T>.x",
+           "(expression_statement (member_expression (ts_instantiation_expression f (ts_type_argument_list "
+           "[(ts_type_reference T _)])) (identifier_name 'x')))",
+           "An instantiation expression cannot be followed by a property access [Wrap the instantiation expression in "
+           "parentheses] @0-4"},
+          {"f<T>;",
+           "(expression_statement (ts_instantiation_expression f (ts_type_argument_list [(ts_type_reference T _)])))",
+           ""},
+          {"f<T>?.x",
+           "(expression_statement (chain_expression (member_expression (ts_instantiation_expression f "
+           "(ts_type_argument_list [(ts_type_reference T _)])) (identifier_name 'x') optional)))",
+           ""},
+          {"f<>()", "(expression_statement (call_expression f (ts_type_argument_list []) []))",
+           "Type argument list cannot be empty [Remove the empty '<>'] @2-3"},
+          {"f<T,>()", "(expression_statement (call_expression f (ts_type_argument_list [(ts_type_reference T _)]) []))",
+           ""},
+          {"x < 1 + 2", "(expression_statement (binary_expression x (binary_expression 1 2 +) <))", ""},
+          {"a?.b<T>()",
+           "(expression_statement (chain_expression (call_expression (member_expression a (identifier_name 'b') "
+           "optional) (ts_type_argument_list [(ts_type_reference T _)]) [])))",
+           ""},
+          {"a?.b<T>.c",
+           "(expression_statement (member_expression (ts_instantiation_expression (chain_expression (member_expression "
+           "a (identifier_name 'b') optional)) (ts_type_argument_list [(ts_type_reference T _)])) (identifier_name "
+           "'c')))",
+           "An instantiation expression cannot be followed by a property access [Wrap the instantiation expression in "
+           "parentheses] @0-7"},
+          {"new C<T>()",
+           "(expression_statement (new_expression C (ts_type_argument_list [(ts_type_reference T _)]) []))", ""},
+          {"f<T>`x`",
+           "(expression_statement (tagged_template_expression f (ts_type_argument_list [(ts_type_reference T _)]) "
+           "(template_literal [(template_element 'x' 'x' tail)] [])))",
+           ""},
+          {"f<<T>(x: T) => T>(g)",
+           "(expression_statement (call_expression f (ts_type_argument_list [(ts_function_type (ts_type_parameter_list "
+           "[(ts_type_parameter (binding_identifier 'T' [] _) _ _)]) (formal_parameters [(formal_parameter "
+           "(binding_identifier 'x' [] (ts_type_annotation (ts_type_reference T _))))] _ kind=3) (ts_type_annotation "
+           "(ts_type_reference T _)))]) [g]))",
+           ""},
+          {"c ? (x): T => x : y",
+           "(expression_statement (conditional_expression c (arrow_function _ (formal_parameters [(formal_parameter "
+           "(binding_identifier 'x' [] _))] _ kind=2) (ts_type_annotation (ts_type_reference T _)) x expression_body) "
+           "y))",
+           ""},
+          {"c ? (x) : y", "(expression_statement (conditional_expression c x y))", ""},
+          {"<any>x", "(expression_statement (ts_type_assertion (ts_any_keyword) x))", ""},
+          {"<T>a + b", "(expression_statement (binary_expression (ts_type_assertion (ts_type_reference T _) a) b +))",
+           ""},
+          {"<T><U>a",
+           "(expression_statement (ts_type_assertion (ts_type_reference T _) (ts_type_assertion (ts_type_reference U "
+           "_) a)))",
+           ""},
+          {"<T x", "",
+           "Expected '>' to close the type assertion, but found 'x' [Write a type assertion as '<Type>value'] @3-4"},
+          {"a!", "(expression_statement (ts_non_null_expression a))", ""},
+          {"a!.b!",
+           "(expression_statement (ts_non_null_expression (member_expression (ts_non_null_expression a) "
+           "(identifier_name 'b'))))",
+           ""},
+          {"a!!", "(expression_statement (ts_non_null_expression (ts_non_null_expression a)))", ""},
+          {"x as T ? a : b",
+           "(expression_statement (conditional_expression (ts_as_expression x (ts_type_reference T _)) a b))", ""},
+          {"x satisfies T", "(expression_statement (ts_satisfies_expression x (ts_type_reference T _)))", ""},
+          // A list that ends inside a longer token splits it; the rest is scanned afresh.
+          {"let x: A<B>= y",
+           "(variable_declaration [(variable_declarator (binding_identifier 'x' [] (ts_type_annotation "
+           "(ts_type_reference A (ts_type_argument_list [(ts_type_reference B _)])))) y)] kind=1)",
+           ""},
+          {"type F<T>= T",
+           "(ts_type_alias_declaration (binding_identifier 'F' [] _) (ts_type_parameter_list [(ts_type_parameter "
+           "(binding_identifier 'T' [] _) _ _)]) (ts_type_reference T _))",
+           ""},
+          {"let x: A<B<C>>= y",
+           "(variable_declaration [(variable_declarator (binding_identifier 'x' [] (ts_type_annotation "
+           "(ts_type_reference A (ts_type_argument_list [(ts_type_reference B (ts_type_argument_list "
+           "[(ts_type_reference C _)]))])))) y)] kind=1)",
+           ""},
+          {"x = a as A<B>>= c",
+           "(expression_statement (assignment_expression x (binary_expression (ts_as_expression a (ts_type_reference A "
+           "(ts_type_argument_list [(ts_type_reference B _)]))) c >=) =))",
+           ""},
+          {"let x: Array<A | B>[] = y",
+           "(variable_declaration [(variable_declarator (binding_identifier 'x' [] (ts_type_annotation (ts_array_type "
+           "(ts_type_reference Array (ts_type_argument_list [(ts_union_type [(ts_type_reference A _) "
+           "(ts_type_reference B _)])]))))) y)] kind=1)",
+           ""},
       },
       kTypeScript);
 }
@@ -232,8 +523,12 @@ TEST(TypeScriptExpressions, TypeArgumentsAssertionsAndNonNull) {
 TEST(TypeScriptTypes, ClosingTokensAreNotTakenAsNames) {
   expectParseCases(
       {
-      {"{ let f: <T, } x;", "(block_statement []) (expression_statement x)", "Expected an identifier, but found '}' [Identifiers start with a letter, '_', or '$'] @13-14 | Expected '(' to start the parameter list, but found '}' @13-14"},
-      {"{ let y: (infer) } x;", "(block_statement []) (expression_statement x)", "Expected an identifier, but found ')' [Identifiers start with a letter, '_', or '$'] @15-16 | Expected a type, but found ')' @15-16 | Expected a type, but found ')' @15-16"},
+          {"{ let f: <T, } x;", "(block_statement []) (expression_statement x)",
+           "Expected an identifier, but found '}' [Identifiers start with a letter, '_', or '$'] @13-14 | Expected '(' "
+           "to start the parameter list, but found '}' @13-14"},
+          {"{ let y: (infer) } x;", "(block_statement []) (expression_statement x)",
+           "Expected an identifier, but found ')' [Identifiers start with a letter, '_', or '$'] @15-16 | Expected a "
+           "type, but found ')' @15-16 | Expected a type, but found ')' @15-16"},
       },
       kTypeScript);
 }
@@ -338,9 +633,7 @@ TEST(TypeScriptTypes, NodeOrderOfAnAnnotatedBinding) {
       NodeKind::ts_type_annotation,     // : Array<A | B>[]
       NodeKind::binding_identifier,     // x, widened over its annotation
       NodeKind::identifier_reference,   // y
-      NodeKind::variable_declarator,
-      NodeKind::variable_declaration,
-      NodeKind::program,
+      NodeKind::variable_declarator,   NodeKind::variable_declaration, NodeKind::program,
   };
   EXPECT_EQ(kinds, expected);
   if (kinds == expected) {
@@ -396,15 +689,14 @@ std::string nested(std::string_view open, std::string_view middle, std::string_v
 // Genuine nesting beyond the limit is still the parse's one diagnostic,
 // also when it is met inside an attempt first.
 TEST(TypeScriptExpressions, GenuineDeepNestingIsStillReported) {
-  for (const std::string& source : {"let x: " + std::string(300, '(') + "T" + std::string(300, ')'),
-                                    "f<" + std::string(300, '[') + std::string(300, ']') + ">(x)",
-                                    nested("{ a: ", "T", " }"),
-                                    nested("({ a }) => ", "T", ""),
-                                    nested("T extends (infer U extends ", "D", " ? 1 : 0)"),
-                                    nested("A extends B ? C : ", "D", "")}) {
+  for (const std::string& source :
+       {"let x: " + std::string(300, '(') + "T" + std::string(300, ')'),
+        "f<" + std::string(300, '[') + std::string(300, ']') + ">(x)", nested("{ a: ", "T", " }"),
+        nested("({ a }) => ", "T", ""), nested("T extends (infer U extends ", "D", " ? 1 : 0)"),
+        nested("A extends B ? C : ", "D", "")}) {
     testing::ParsedCase parsed = testing::parseCase(source, kTypeScript);
-    EXPECT_NE(parsed.diagnostics.find("nested too deeply"), std::string::npos) << source.substr(0, 12) << ": "
-                                                                                << parsed.diagnostics;
+    EXPECT_NE(parsed.diagnostics.find("nested too deeply"), std::string::npos)
+        << source.substr(0, 12) << ": " << parsed.diagnostics;
   }
 }
 
@@ -435,7 +727,8 @@ const std::string kRichSource =
     "function isString(x: unknown): x is string { return typeof x === \"string\"; }\n"
     "let map = new Map<string, Array<number | undefined>>();\n"
     "let value = f<number>(1) as unknown as string satisfies string;\n"
-    "let obj: { readonly a: string; b?: number; m<T>(x: T): T; new (x: number): Obj; (y: string): void; get z(): number };\n"
+    "let obj: { readonly a: string; b?: number; m<T>(x: T): T; new (x: number): Obj; (y: string): void; get z(): "
+    "number };\n"
     "let tup: [string, number?, ...boolean[]] = [\"a\"];\n"
     "let ctor: abstract new (...args: any[]) => object;\n"
     "let q: typeof import(\"./mod\").default<string>;\n"

@@ -21,10 +21,14 @@ ErrorCode reportBuilt(Parser& p, Span span, Builder build, std::string_view keyw
 uint8_t kindOfKeyword(TokenKind keyword, bool await_using) {
   if (await_using) return variable_await_using;
   switch (keyword) {
-    case tok::kw_let: return variable_let;
-    case tok::kw_const: return variable_const;
-    case tok::kw_using: return variable_using;
-    default: return variable_var;
+    case tok::kw_let:
+      return variable_let;
+    case tok::kw_const:
+      return variable_const;
+    case tok::kw_using:
+      return variable_using;
+    default:
+      return variable_var;
   }
 }
 
@@ -56,13 +60,10 @@ NodeResult parseDeclarationBinding(Parser& p) {
     StringRef name;
     if (ErrorCode e = identifierText(p, t, &name); e != ErrorCode::none) return NodeResult::failure(e);
     if (Stepped s = next(p); !s.ok()) return s.result();
-    return emit(p,
-                NodeDraft(NodeKind::binding_identifier)
-                    .text(0, name)
-                    .range(2, ExtraRange{0, 0})
-                    .word(4, node_none)
-                    .byte(20, 0),
-                spanOf(t));
+    return emit(
+        p,
+        NodeDraft(NodeKind::binding_identifier).text(0, name).range(2, ExtraRange{0, 0}).word(4, node_none).byte(20, 0),
+        spanOf(t));
   }
   if (t.kind == tok::left_brace || t.kind == tok::left_bracket) {
     bool object = t.kind == tok::left_brace;
@@ -158,9 +159,9 @@ NodeResult parseVariableDeclaration(Parser& p, bool await_using, bool declare, u
       if (e != ErrorCode::none) return NodeResult::failure(e);
     }
     uint32_t declarator_end = init != node_none ? spanAt(p, init).end : binding_span.end;
-    NodeResult declarator = emit(
-        p, NodeDraft(NodeKind::variable_declarator).word(0, binding).word(1, init).byte(8, definite ? 1 : 0),
-        Span{declarator_start, declarator_end});
+    NodeResult declarator =
+        emit(p, NodeDraft(NodeKind::variable_declarator).word(0, binding).word(1, init).byte(8, definite ? 1 : 0),
+             Span{declarator_start, declarator_end});
     if (!declarator.present()) return declarator;
     end = declarator_end;
     if (ErrorCode e = pushScratch(p, list_stack, declarator.index()); e != ErrorCode::none) {
@@ -180,12 +181,9 @@ NodeResult parseVariableDeclaration(Parser& p, bool await_using, bool declare, u
   }
   ListResult declarators = copyToExtra(p, list_stack, mark);
   if (declarators.failed()) return NodeResult::failure(declarators.error);
-  return emit(p,
-              NodeDraft(NodeKind::variable_declaration)
-                  .range(0, declarators.range)
-                  .byte(8, kind)
-                  .byte(9, declare ? 1 : 0),
-              Span{start, end});
+  return emit(
+      p, NodeDraft(NodeKind::variable_declaration).range(0, declarators.range).byte(8, kind).byte(9, declare ? 1 : 0),
+      Span{start, end});
 }
 
 ErrorCode formatBlockOnlyDeclarationMessage(Parser& p, std::string_view keyword, std::string_view* out) {

@@ -79,8 +79,8 @@ napi_status throwError(napi_env env, const char*, const char* msg) {
   return napi_ok;
 }
 
-constexpr NapiTable kFake = {createFunction,      setNamedProperty,  getCbInfo,         getValueStringUtf16,
-                             getValueUint32,      getTypedarrayInfo, createArraybuffer, throwError};
+constexpr NapiTable kFake = {createFunction, setNamedProperty,  getCbInfo,         getValueStringUtf16,
+                             getValueUint32, getTypedarrayInfo, createArraybuffer, throwError};
 
 }  // namespace
 

@@ -49,8 +49,8 @@ LexRun lexAll(std::string_view text, const LexOptions& options) {
   std::string_view source(copy.get(), text.size());
   Arena arena(heapAllocator());
   Lexer lx;
-  initLexer(lx, &arena, source.data(), static_cast<uint32_t>(source.size()),
-            options.module ? lexer_source_module : 0, options.collect_comments, !options.fast);
+  initLexer(lx, &arena, source.data(), static_cast<uint32_t>(source.size()), options.module ? lexer_source_module : 0,
+            options.collect_comments, !options.fast);
   if (options.jsx) enterJsxMode(lx);
   LexRun run;
   run.length = static_cast<uint32_t>(source.size());

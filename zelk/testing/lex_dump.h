@@ -11,10 +11,10 @@
 namespace zelk::testing {
 
 struct LexOptions {
-  bool fast = false;              // try the fast path first, as the advance does
-  bool module = false;            // no HTML-like comments
-  bool jsx = false;               // scan in JSX mode
-  bool stop_at_error = true;      // else skip one byte and go on
+  bool fast = false;          // try the fast path first, as the advance does
+  bool module = false;        // no HTML-like comments
+  bool jsx = false;           // scan in JSX mode
+  bool stop_at_error = true;  // else skip one byte and go on
   bool collect_comments = true;
 };
 

@@ -28,7 +28,10 @@ class TestAllocator {
     keep_failing_ = true;
   }
   /// Accepts every allocation from now on.
-  void stopFailing() { fail_at_ = never; keep_failing_ = false; }
+  void stopFailing() {
+    fail_at_ = never;
+    keep_failing_ = false;
+  }
 
   uint64_t allocations() const { return allocations_; }  // attempts, refused ones included
   uint64_t failures() const { return failures_; }

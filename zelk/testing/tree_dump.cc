@@ -9,12 +9,18 @@ namespace {
 
 std::string operatorSpelling(NodeKind kind, uint8_t value) {
   switch (kind) {
-    case NodeKind::binary_expression: return std::string(spelling(static_cast<BinaryOperator>(value)));
-    case NodeKind::logical_expression: return std::string(spelling(static_cast<LogicalOperator>(value)));
-    case NodeKind::unary_expression: return std::string(spelling(static_cast<UnaryOperator>(value)));
-    case NodeKind::update_expression: return std::string(spelling(static_cast<UpdateOperator>(value)));
-    case NodeKind::assignment_expression: return std::string(spelling(static_cast<AssignmentOperator>(value)));
-    default: return std::to_string(value);
+    case NodeKind::binary_expression:
+      return std::string(spelling(static_cast<BinaryOperator>(value)));
+    case NodeKind::logical_expression:
+      return std::string(spelling(static_cast<LogicalOperator>(value)));
+    case NodeKind::unary_expression:
+      return std::string(spelling(static_cast<UnaryOperator>(value)));
+    case NodeKind::update_expression:
+      return std::string(spelling(static_cast<UpdateOperator>(value)));
+    case NodeKind::assignment_expression:
+      return std::string(spelling(static_cast<AssignmentOperator>(value)));
+    default:
+      return std::to_string(value);
   }
 }
 

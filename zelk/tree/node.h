@@ -133,7 +133,10 @@ namespace fields {
 #define FLAG(byte, name, bit) inline constexpr FlagField name{byte};
 #define ENUM(byte, name, Type, bit) inline constexpr EnumField<Type> name{byte};
 #define BYTE(byte, name, bit, width, max) inline constexpr ByteField name{byte};
-#define NODE(kind, aux, fields) namespace kind { fields }
+#define NODE(kind, aux, fields) \
+  namespace kind {              \
+  fields                        \
+  }
 #include "zelk/tree/node_kinds.def"
 #undef NODE
 #undef BYTE

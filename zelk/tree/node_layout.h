@@ -43,8 +43,8 @@ constexpr KindSet kindSet(std::initializer_list<NodeKind> kinds) {
 inline constexpr KindSet auxiliary_kind_set = [] {
   KindSet set;
   uint32_t i = 0;
-#define NODE(name, aux, fields)                                   \
-  if (aux) set.bits[i >> 6] |= uint64_t{1} << (i & 63);           \
+#define NODE(name, aux, fields)                         \
+  if (aux) set.bits[i >> 6] |= uint64_t{1} << (i & 63); \
   ++i;
 #include "zelk/tree/node_kinds.def"
 #undef NODE
@@ -98,9 +98,12 @@ using enum NodeKind;
 #define HOLEY_LIST(word, name, allowed) FieldLayout{#name, FieldForm::list, word, false, true, 0, 0, 0, allowed},
 #define TEXT(word, name) FieldLayout{#name, FieldForm::text, word, false, false, 0, 0, 0, {}},
 #define FLAG(at, name, bit) FieldLayout{#name, FieldForm::byte, at, false, false, 1, bit, 1, {}},
-#define ENUM(at, name, Type, bit)                                                            \
-  FieldLayout{#name, FieldForm::byte, at, false, false,                                    \
-              static_cast<uint8_t>(NodeEnumTraits<Type>::count - 1), bit, NodeEnumTraits<Type>::width, {}},
+#define ENUM(at, name, Type, bit)                                           \
+  FieldLayout{#name, FieldForm::byte,                                       \
+              at,    false,                                                 \
+              false, static_cast<uint8_t>(NodeEnumTraits<Type>::count - 1), \
+              bit,   NodeEnumTraits<Type>::width,                           \
+              {}},
 #define BYTE(at, name, bit, width, max) FieldLayout{#name, FieldForm::byte, at, false, false, max, bit, width, {}},
 // Each kind's fields, closed by an entry with no name.
 #define NODE(kind, aux, fields) inline constexpr FieldLayout kind##_fields[] = {fields FieldLayout{}};
@@ -122,8 +125,8 @@ using enum NodeKind;
 
 /// Indexed by NodeKind.
 inline constexpr KindLayout node_layouts[node_kind_count] = {
-#define NODE(kind, aux, fields)                                                        \
-  KindLayout{#kind, aux != 0, layout_detail::kind##_fields,                            \
+#define NODE(kind, aux, fields)                             \
+  KindLayout{#kind, aux != 0, layout_detail::kind##_fields, \
              static_cast<uint8_t>(sizeof(layout_detail::kind##_fields) / sizeof(FieldLayout) - 1)},
 #include "zelk/tree/node_kinds.def"
 #undef NODE

@@ -74,10 +74,12 @@ TEST(NodePayload, TypedFieldsUseTheirWordsAndBytes) {
 }
 
 TEST(NodeEnums, SpellingsAndCounts) {
-  EXPECT_EQ(spelling(BinaryOperator::instanceof), "instanceof");
+  EXPECT_EQ(spelling(BinaryOperator:: instanceof), "instanceof");
   EXPECT_EQ(spelling(BinaryOperator::shift_right_unsigned), ">>>");
-  EXPECT_EQ(static_cast<int>(BinaryOperator::instanceof), 21);
-  EXPECT_EQ(spelling(AssignmentOperator::question_question_equal), "?" "?=");
+  EXPECT_EQ(static_cast<int>(BinaryOperator:: instanceof), 21);
+  EXPECT_EQ(spelling(AssignmentOperator::question_question_equal),
+            "?"
+            "?=");
   EXPECT_EQ(static_cast<int>(AssignmentOperator::question_question_equal), 15);
   EXPECT_EQ(spelling(LogicalOperator::question_question), "??");
   EXPECT_EQ(spelling(UnaryOperator::delete_), "delete");
@@ -90,7 +92,6 @@ TEST(NodeEnums, SpellingsAndCounts) {
   EXPECT_EQ(NodeEnumTraits<ModuleKeyword>::count, 2);
   EXPECT_EQ(spelling(static_cast<BinaryOperator>(22)), "");
 }
-
 
 // "x + 1;" built by hand, every node checked.
 TEST(ValidateNode, AcceptsAWellFormedTree) {
@@ -164,7 +165,8 @@ TEST(ValidateNode, RejectsEachClassOfMalformedNode) {
          b.tree().nodes.count = self + 1;
        }},
       {"child is the node itself", [](TreeBuilder& b) { b.add(NodeKind::expression_statement, {0}); }},
-      {"node_none where a child is required", [](TreeBuilder& b) { b.add(NodeKind::expression_statement, {node_none}); }},
+      {"node_none where a child is required",
+       [](TreeBuilder& b) { b.add(NodeKind::expression_statement, {node_none}); }},
       {"list past the extra list",
        [](TreeBuilder& b) {
          NodeIndex t = b.add(NodeKind::this_expression);
@@ -194,9 +196,16 @@ TEST(ValidateNode, RejectsEachClassOfMalformedNode) {
          ExtraRange r = b.list({5});
          b.add(NodeKind::block_statement, {r.start, r.count});
        }},
-      {"text reversed", [](TreeBuilder& b) { b.add(NodeKind::identifier_reference, {3, 2}); }},
-      {"text straddling the source end", [](TreeBuilder& b) { b.add(NodeKind::identifier_reference, {8, 11}); }},
-      {"text past the pool", [](TreeBuilder& b) {
+      {"text reversed",
+       [](TreeBuilder& b) {
+         b.add(NodeKind::identifier_reference, {3, 2});
+       }},
+      {"text straddling the source end",
+       [](TreeBuilder& b) {
+         b.add(NodeKind::identifier_reference, {8, 11});
+       }},
+      {"text past the pool",
+       [](TreeBuilder& b) {
          b.text("ab");
          b.add(NodeKind::identifier_reference, {10, 13});
        }},
@@ -392,7 +401,8 @@ TEST(TransferFlags, PackAndUnpack) {
     const KindLayout& layout = node_layouts[k];
     Node n = makeNode(static_cast<NodeKind>(k));
     for (uint32_t f = 0; f < layout.field_count; ++f) {
-      if (layout.fields[f].form == FieldForm::byte) setPayloadByte(n, layout.fields[f].position, layout.fields[f].max_value);
+      if (layout.fields[f].form == FieldForm::byte)
+        setPayloadByte(n, layout.fields[f].position, layout.fields[f].max_value);
     }
     Node back = makeNode(static_cast<NodeKind>(k));
     unpackTransferFlags(back, packTransferFlags(n));

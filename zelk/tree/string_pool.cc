@@ -149,7 +149,7 @@ StringResult internString(Tree& tree, const char* text, size_t length) {
     uint64_t capacity = kMinSetCapacity;
     while (capacity <= want) capacity <<= 1;
     ErrorCode e = capacity > 0x80000000u ? ErrorCode::out_of_memory
-                                          : growStringPool(pool, tree.arena, static_cast<uint32_t>(capacity));
+                                         : growStringPool(pool, tree.arena, static_cast<uint32_t>(capacity));
     if (e != ErrorCode::none) {
       bool found = false;
       if (pool.capacity != 0) {

@@ -27,8 +27,7 @@ TEST(Wyhash, KnownValues) {
       {3, "message digest", 0x8619124089a3a16bull},
       {4, "abcdefghijklmnopqrstuvwxyz", 0x7a43afb61d7f5f40ull},
       {5, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789", 0xff42329b90e50d58ull},
-      {6, "12345678901234567890123456789012345678901234567890123456789012345678901234567890",
-       0xc39cab13b115aad3ull},
+      {6, "12345678901234567890123456789012345678901234567890123456789012345678901234567890", 0xc39cab13b115aad3ull},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(wyhash(c.text, std::string(c.text).size(), c.seed), c.hash) << c.text;

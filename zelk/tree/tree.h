@@ -50,7 +50,7 @@ struct StringPool {
   // an empty slot, else 0x80 | the top 7 bits of the text's hash.
   StringPoolSlot* slots = nullptr;
   uint8_t* tags = nullptr;
-  uint32_t capacity = 0;   // a power of two, or 0
+  uint32_t capacity = 0;  // a power of two, or 0
   uint32_t count = 0;
   uint32_t remaining = 0;  // entries it can still take before it must grow
 };
@@ -208,8 +208,7 @@ const CommentFirstLast* findCommentAttachment(const CommentAttachmentStore& stor
 
 inline bool nodeHasComments(const CommentAttachmentStore& store, NodeIndex node) {
   uint32_t word = node >> 6;
-  return word < store.has_comments_bitset.length &&
-         ((store.has_comments_bitset.data[word] >> (node & 63)) & 1) != 0;
+  return word < store.has_comments_bitset.length && ((store.has_comments_bitset.data[word] >> (node & 63)) & 1) != 0;
 }
 
 // ---------------------------------------------------------------------------

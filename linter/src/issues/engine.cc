@@ -79,9 +79,9 @@ class DependencyIndex {
       auto [it, added] = by_name_.try_emplace(name, names_.size());
       if (added) names_.emplace_back(std::string(name), VersionsByPath{});
       VersionsByPath& versions = names_[it->second].second;
-      auto same = seen ? std::find_if(versions.begin(), versions.end(),
-                                      [&](const VersionAt& e) { return e.path == path_text; })
-                       : versions.end();
+      auto same =
+          seen ? std::find_if(versions.begin(), versions.end(), [&](const VersionAt& e) { return e.path == path_text; })
+               : versions.end();
       if (same == versions.end())
         versions.push_back({path_text, version});
       else
@@ -123,10 +123,12 @@ IssueMap collect_issues(const Options& options, const Package& root, const std::
   // gets no other check.
   if (root.inner.dependencies) map.add(root_key, check_root_package_dependencies(root.inner));
   for (DependencyKind kind : kDependencyKinds)
-    if (kind != DependencyKind::dependencies) map.add(root_key, check_dependency_field(kind, dependency_map(root.inner, kind)));
+    if (kind != DependencyKind::dependencies)
+      map.add(root_key, check_dependency_field(kind, dependency_map(root.inner, kind)));
 
   DependencyIndex index;
-  index.record(path_text(root.path), index.merge(field_of(root.inner.dependencies), field_of(root.inner.dev_dependencies)));
+  index.record(path_text(root.path),
+               index.merge(field_of(root.inner.dependencies), field_of(root.inner.dev_dependencies)));
 
   for (const Package& package : packages) {
     const std::string path = path_text(package.path);
@@ -137,7 +139,8 @@ IssueMap collect_issues(const Options& options, const Package& root, const std::
       if (ignored) continue;
     }
     const IssueKey key = IssueKey::package(path);
-    for (DependencyKind kind : kDependencyKinds) map.add(key, check_dependency_field(kind, dependency_map(package.inner, kind)));
+    for (DependencyKind kind : kDependencyKinds)
+      map.add(key, check_dependency_field(kind, dependency_map(package.inner, kind)));
 
     std::vector<std::string_view> runtime_names;
     const MergedFields merged =

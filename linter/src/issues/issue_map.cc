@@ -8,9 +8,12 @@ namespace belvik {
 
 std::string IssueKey::display() const {
   switch (kind) {
-    case Kind::workspace: return "./";
-    case Kind::root_manifest: return "./package.json";
-    case Kind::package: return path + "/package.json";
+    case Kind::workspace:
+      return "./";
+    case Kind::root_manifest:
+      return "./package.json";
+    case Kind::package:
+      return path + "/package.json";
   }
   return {};
 }
@@ -22,8 +25,12 @@ void IssueMap::add(const IssueKey& key, IssuePtr issue) {
 
   size_t* slot = nullptr;
   switch (key.kind) {
-    case IssueKey::Kind::workspace: slot = &workspace_index_; break;
-    case IssueKey::Kind::root_manifest: slot = &root_index_; break;
+    case IssueKey::Kind::workspace:
+      slot = &workspace_index_;
+      break;
+    case IssueKey::Kind::root_manifest:
+      slot = &root_index_;
+      break;
     case IssueKey::Kind::package: {
       auto [it, inserted] = package_index_.try_emplace(key.path, SIZE_MAX);
       slot = &it->second;

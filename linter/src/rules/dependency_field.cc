@@ -10,8 +10,8 @@ IssuePtr check_dependency_field(DependencyKind kind, const DependencyMap* field)
   if (field == nullptr) return nullptr;
   if (field->empty()) return make_empty_dependencies(std::string(to_string(kind)));
   // Plain byte order: "@scope/x" < "Zed" < "a-b" < "ab".
-  const bool sorted = std::is_sorted(field->begin(), field->end(),
-                                     [](const DependencyEntry& a, const DependencyEntry& b) { return a.name < b.name; });
+  const bool sorted = std::is_sorted(
+      field->begin(), field->end(), [](const DependencyEntry& a, const DependencyEntry& b) { return a.name < b.name; });
   if (!sorted) return make_unordered_dependencies(std::string(to_string(kind)));
   return nullptr;
 }

@@ -1,9 +1,9 @@
 // empty-dependencies: a dependency field that is present but empty.
-#include "style.h"
+#include "fixes/target.h"
 #include "rules/excerpt.h"
 #include "rules/fixable.h"
 #include "rules/rules.h"
-#include "fixes/target.h"
+#include "style.h"
 
 namespace belvik {
 namespace {
@@ -17,8 +17,7 @@ class EmptyDependencies final : public FixableIssue {
   std::string message() const override {
     return excerpt::grey_lines({
         "  │ {",
-        "  " + red("-") + "   " + excerpt::quoted_white(kind_) + ": " + white("{}") + "   " +
-            red("← field is empty."),
+        "  " + red("-") + "   " + excerpt::quoted_white(kind_) + ": " + white("{}") + "   " + red("← field is empty."),
         "  │ }",
     });
   }

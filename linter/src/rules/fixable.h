@@ -29,9 +29,12 @@ class FixableIssue : public Issue {
 /// own directory, or the root for the root manifest; none for the workspace.
 inline std::optional<std::filesystem::path> manifest_dir(const IssueKey& key, const std::filesystem::path& root) {
   switch (key.kind) {
-    case IssueKey::Kind::package: return std::filesystem::path(key.path);
-    case IssueKey::Kind::root_manifest: return root;
-    case IssueKey::Kind::workspace: return std::nullopt;
+    case IssueKey::Kind::package:
+      return std::filesystem::path(key.path);
+    case IssueKey::Kind::root_manifest:
+      return root;
+    case IssueKey::Kind::workspace:
+      return std::nullopt;
   }
   return std::nullopt;
 }

@@ -6,10 +6,10 @@
 
 #include "fixes/target.h"
 #include "prompt.h"
-#include "style.h"
 #include "rules/fixable.h"
 #include "rules/rules.h"
 #include "rules/version_ops.h"
+#include "style.h"
 
 namespace belvik {
 namespace {
@@ -32,7 +32,10 @@ class MultipleDependencyVersions final : public FixableIssue {
  public:
   MultipleDependencyVersions(std::string dependency, Entries entries, std::optional<SelectMode> select,
                              Keepalive storage)
-      : dependency_(std::move(dependency)), entries_(std::move(entries)), select_(select), storage_(std::move(storage)) {}
+      : dependency_(std::move(dependency)),
+        entries_(std::move(entries)),
+        select_(select),
+        storage_(std::move(storage)) {}
 
   std::string_view name() const override { return "multiple-dependency-versions"; }
   std::string why() const override {
@@ -104,13 +107,13 @@ class MultipleDependencyVersions final : public FixableIssue {
 
     const std::string text = version_text(*chosen);
     for (const VersionAt& entry : entries_) {
-      auto written = edit_manifest_within(root, std::filesystem::path(*entry.path) / "package.json",
-                                          [&](JsonValue& manifest) {
-                                            if (!manifest.is_object()) return false;
-                                            for (const char* field : {"dependencies", "devDependencies"})
-                                              overwrite(manifest.as_object().find(field), text);
-                                            return true;
-                                          });
+      auto written =
+          edit_manifest_within(root, std::filesystem::path(*entry.path) / "package.json", [&](JsonValue& manifest) {
+            if (!manifest.is_object()) return false;
+            for (const char* field : {"dependencies", "devDependencies"})
+              overwrite(manifest.as_object().find(field), text);
+            return true;
+          });
       if (!written) return tl::unexpected(written.error());
     }
     fixed_ = true;

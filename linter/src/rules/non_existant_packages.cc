@@ -2,12 +2,12 @@
 // collection, once for all such patterns.
 #include <algorithm>
 
-#include "style.h"
+#include "file_io.h"
+#include "fixes/target.h"
 #include "rules/excerpt.h"
 #include "rules/fixable.h"
 #include "rules/rules.h"
-#include "file_io.h"
-#include "fixes/target.h"
+#include "style.h"
 #include "yaml_value.h"
 
 namespace belvik {
@@ -38,8 +38,7 @@ class NonExistantPackages final : public FixableIssue {
       lines.push_back("  │   \"workspaces\": [   " + defined);
       for (const std::string& pattern : patterns_) {
         if (is_unmatched(pattern))
-          lines.push_back("  " + red("-") + "     " + excerpt::quoted_white(pattern) + ",   " +
-                          red(kNoMatch));
+          lines.push_back("  " + red("-") + "     " + excerpt::quoted_white(pattern) + ",   " + red(kNoMatch));
         else
           lines.push_back("  │     \"" + pattern + "\",");
       }
@@ -61,10 +60,9 @@ class NonExistantPackages final : public FixableIssue {
       // The object form keeps its patterns under `packages`.
       if (workspaces->is_object()) workspaces = workspaces->as_object().find("packages");
       if (workspaces == nullptr || !workspaces->is_array()) return false;
-      return remove_unmatched(workspaces->as_array(),
-                              [](const JsonValue& item) -> const std::string* {
-                                return item.is_string() ? &item.as_string() : nullptr;
-                              });
+      return remove_unmatched(workspaces->as_array(), [](const JsonValue& item) -> const std::string* {
+        return item.is_string() ? &item.as_string() : nullptr;
+      });
     }));
   }
 

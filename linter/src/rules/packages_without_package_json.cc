@@ -1,10 +1,10 @@
 // packages-without-package-json: a directory matched by the workspace that
 // has no manifest. Raised by collection, once per directory.
-#include "rules/fixable.h"
-#include "rules/rules.h"
 #include "file_io.h"
 #include "fixes/target.h"
 #include "rewrite.h"
+#include "rules/fixable.h"
+#include "rules/rules.h"
 
 namespace belvik {
 namespace {

@@ -1,8 +1,8 @@
 // root-package-dependencies: the private root should declare only
 // development dependencies.
-#include "style.h"
 #include "rules/excerpt.h"
 #include "rules/rules.h"
+#include "style.h"
 
 namespace belvik {
 namespace {
@@ -23,8 +23,7 @@ class RootPackageDependencies final : public Issue {
         "  │   " + excerpt::quoted_white("private") + ": " + excerpt::quoted_white("true") + ",     " +
             blue("← root package is private..."),
         "  │   ...",
-        "  " + minus + "   " + excerpt::quoted_white("dependencies") + ": {      " +
-            red("← but has dependencies..."),
+        "  " + minus + "   " + excerpt::quoted_white("dependencies") + ": {      " + red("← but has dependencies..."),
         "  " + minus + "      ...",
         "  " + minus + "   },",
         "  │   ...",

@@ -1,8 +1,8 @@
 // root-package-manager-field: the root manifest must name the package
 // manager, through `packageManager` or `devEngines.packageManager`.
-#include "style.h"
 #include "rules/excerpt.h"
 #include "rules/rules.h"
+#include "style.h"
 
 namespace belvik {
 namespace {

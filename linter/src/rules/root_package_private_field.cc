@@ -1,10 +1,10 @@
 // root-package-private-field: the root manifest must be private so that it
 // is never published.
-#include "style.h"
+#include "fixes/target.h"
 #include "rules/excerpt.h"
 #include "rules/fixable.h"
 #include "rules/rules.h"
-#include "fixes/target.h"
+#include "style.h"
 
 namespace belvik {
 namespace {
@@ -18,8 +18,8 @@ class RootPackagePrivateField final : public FixableIssue {
   std::string message() const override {
     return excerpt::grey_lines({
         "  │ {",
-        "  " + green("+") + "   " + excerpt::quoted_white("private") + ": " + excerpt::quoted_white("true") +
-            "   " + green("← missing private field."),
+        "  " + green("+") + "   " + excerpt::quoted_white("private") + ": " + excerpt::quoted_white("true") + "   " +
+            green("← missing private field."),
         "  │ }",
     });
   }

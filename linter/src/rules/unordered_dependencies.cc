@@ -1,10 +1,10 @@
 // unordered-dependencies: a dependency field whose names are not in byte
 // order.
-#include "style.h"
+#include <algorithm>
 #include "rules/excerpt.h"
 #include "rules/fixable.h"
 #include "rules/rules.h"
-#include <algorithm>
+#include "style.h"
 
 #include "fixes/target.h"
 

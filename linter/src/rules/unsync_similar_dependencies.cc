@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <unordered_map>
 
-#include "style.h"
 #include "rules/excerpt.h"
 #include "rules/rules.h"
 #include "rules/version_ops.h"
+#include "style.h"
 
 namespace belvik {
 namespace {
@@ -124,11 +124,31 @@ const SimilarGroup kGroups[] = {
       "@stylistic/eslint-plugin", "@stylistic/eslint-plugin-jsx", "@stylistic/eslint-plugin-plus"}},
     {"Playwright", {"playwright", "@playwright/test"}},
     {"Lexical",
-     {"lexical", "@lexical/clipboard", "@lexical/code", "@lexical/devtools-core", "@lexical/dragon",
-      "@lexical/eslint-plugin", "@lexical/file", "@lexical/hashtag", "@lexical/headless", "@lexical/history",
-      "@lexical/html", "@lexical/link", "@lexical/list", "@lexical/mark", "@lexical/markdown", "@lexical/offset",
-      "@lexical/overflow", "@lexical/plain-text", "@lexical/react", "@lexical/rich-text", "@lexical/selection",
-      "@lexical/table", "@lexical/text", "@lexical/utils", "@lexical/yjs"}},
+     {"lexical",
+      "@lexical/clipboard",
+      "@lexical/code",
+      "@lexical/devtools-core",
+      "@lexical/dragon",
+      "@lexical/eslint-plugin",
+      "@lexical/file",
+      "@lexical/hashtag",
+      "@lexical/headless",
+      "@lexical/history",
+      "@lexical/html",
+      "@lexical/link",
+      "@lexical/list",
+      "@lexical/mark",
+      "@lexical/markdown",
+      "@lexical/offset",
+      "@lexical/overflow",
+      "@lexical/plain-text",
+      "@lexical/react",
+      "@lexical/rich-text",
+      "@lexical/selection",
+      "@lexical/table",
+      "@lexical/text",
+      "@lexical/utils",
+      "@lexical/yjs"}},
 };
 
 // Group number of a dependency name, or -1.
@@ -209,7 +229,8 @@ void SimilarDependencies::record(const std::string& name, const VersionsByPath& 
     auto& groups = table_->manifests[it->second].groups;
     auto g = std::find_if(groups.begin(), groups.end(), [&](const auto& entry) { return entry.first == group; });
     if (g == groups.end()) g = groups.insert(groups.end(), {group, {}});
-    auto v = std::find_if(g->second.begin(), g->second.end(), [&](const auto& entry) { return *entry.first == version; });
+    auto v =
+        std::find_if(g->second.begin(), g->second.end(), [&](const auto& entry) { return *entry.first == version; });
     if (v == g->second.end())
       g->second.emplace_back(&version, name);
     else

@@ -11,9 +11,7 @@
 namespace belvik {
 
 /// The version a text declares, or nullopt for texts the version rules skip.
-inline std::optional<DependencyVersion> parse_version(std::string_view text) {
-  return DependencyVersion::parse(text);
-}
+inline std::optional<DependencyVersion> parse_version(std::string_view text) { return DependencyVersion::parse(text); }
 
 /// "*": a requirement without comparators, which says nothing to compare.
 inline bool is_any_version(const DependencyVersion& v) {
