@@ -95,8 +95,10 @@ TEST_F(TreeFixture, ModuleAndHashbangInTheProgramRecord) {
   std::vector<uint8_t> b = write();
   TransferNode t = nodeRecord(b, 0);
   EXPECT_EQ(t.flags, 0b101);
-  EXPECT_EQ(t.words[2], 2u);
-  EXPECT_EQ(t.words[3], 17u);  // the o with diaeresis is one unit
+  // A transfer record keeps the payload's word positions.
+  constexpr uint8_t hashbang = fields::program::hashbang.word;
+  EXPECT_EQ(t.words[hashbang], 2u);
+  EXPECT_EQ(t.words[hashbang + 1], 17u);  // the o with diaeresis is one unit
   EXPECT_EQ(t.end, 21u);
   EXPECT_EQ(word(b, 12), 21u);  // UTF-16 length
   EXPECT_EQ(word(b, 32), 1u);   // is_typescript, no comments

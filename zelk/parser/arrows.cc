@@ -55,11 +55,7 @@ ErrorCode reportEscapedAsync(Parser& p, NodeIndex async_identifier) {
 }
 
 NodeResult emitParameters(Parser& p, ExtraRange params, NodeIndex rest, Span span) {
-  return emit(p,
-              NodeDraft(NodeKind::formal_parameters)
-                  .range(0, params)
-                  .word(2, rest)
-                  .byte(12, static_cast<uint8_t>(FormalParametersKind::arrow_params)),
+  return emit(p, draft::formal_parameters{.params = params, .rest = rest, .kind = FormalParametersKind::arrow_params},
               span);
 }
 
@@ -77,20 +73,19 @@ NodeResult parseArrowFunctionBody(Parser& p, NodeIndex parameters, bool async, u
   }
   if (!body.present()) return body;
   return emit(p,
-              NodeDraft(NodeKind::arrow_function)
-                  .word(0, type_parameters)
-                  .word(1, parameters)
-                  .word(2, return_type)
-                  .word(3, body.index())
-                  .byte(16, expression_body ? 1 : 0)
-                  .byte(17, async ? 1 : 0),
+              draft::arrow_function{.tparams = type_parameters,
+                                    .params = parameters,
+                                    .ret = return_type,
+                                    .body = body.index(),
+                                    .expression_body = expression_body,
+                                    .async = async},
               Span{start, spanAt(p, body.index()).end});
 }
 
 NodeResult parseArrowFromIdentifier(Parser& p, NodeIndex identifier, bool async, uint32_t start, uint8_t flags) {
   if (ErrorCode e = convertToBindingTarget(p, identifier); e != ErrorCode::none) return NodeResult::failure(e);
   Span span = spanAt(p, identifier);
-  NodeResult parameter = emit(p, NodeDraft(NodeKind::formal_parameter).word(0, identifier), span);
+  NodeResult parameter = emit(p, draft::formal_parameter{.binding = identifier}, span);
   if (!parameter.present()) return parameter;
   uint32_t index = parameter.index();
   ListResult params = copyToExtra(p.tree, &index, 0, 1);
@@ -119,7 +114,7 @@ NodeResult parseArrowFromParenthesizedList(Parser& p, const ParenthesizedList& l
       continue;
     }
     if (ErrorCode e = convertToBindingTarget(p, element); e != ErrorCode::none) return NodeResult::failure(e);
-    NodeResult parameter = emit(p, NodeDraft(NodeKind::formal_parameter).word(0, element), spanAt(p, element));
+    NodeResult parameter = emit(p, draft::formal_parameter{.binding = element}, spanAt(p, element));
     if (!parameter.present()) return parameter;
     if (ErrorCode e = pushScratch(p, list_stack, parameter.index()); e != ErrorCode::none) {
       return NodeResult::failure(e);
@@ -183,7 +178,8 @@ NodeResult tryParseParenthesizedArrowFunction(Parser& p, bool async, uint32_t st
   NodeResult arrow = parseParenthesizedArrowFunction(p, async, start, flags, true);
   if (arrow.failed()) return arrow;
   if (arrow.present()) {
-    bool accepted = (flags & allow_arrow_return_type) != 0 || wordAt(p, arrow.index(), 2) == node_none ||
+    bool accepted = (flags & allow_arrow_return_type) != 0 ||
+                    fields::arrow_function::ret.get(nodeAt(p, arrow.index())) == node_none ||
                     (at(p, tok::colon) && p.diagnostics.length == checkpoint.diagnostic_count);
     if (accepted) return arrow;
   }
@@ -225,12 +221,7 @@ NodeResult parseAsyncArrowOrCall(Parser& p, NodeIndex async_identifier, uint32_t
       if (ErrorCode e = reportEscapedAsync(p, async_identifier); e != ErrorCode::none) return NodeResult::failure(e);
       return parseParenthesizedArrowFunction(p, true, start, flags | allow_arrow_return_type, false);
     }
-    return emit(p,
-                NodeDraft(NodeKind::call_expression)
-                    .word(0, async_identifier)
-                    .word(1, node_none)
-                    .range(2, list.elements)
-                    .byte(16, 0),
+    return emit(p, draft::call_expression{.callee = async_identifier, .arguments = list.elements},
                 Span{start, list.close});
   }
   // `async x => ...`: the caller has seen the `=>` after the word.
@@ -247,7 +238,7 @@ NodeResult parseAsyncArrowOrCall(Parser& p, NodeIndex async_identifier, uint32_t
   if (e == ErrorCode::none) s = next(p);
   setAsync(p, saved_async != 0);
   if (!s.ok()) return s.result();
-  NodeResult parameter = emit(p, NodeDraft(NodeKind::identifier_reference).text(0, name), spanOf(word));
+  NodeResult parameter = emit(p, draft::identifier_reference{.name = name}, spanOf(word));
   if (!parameter.present()) return parameter;
   return parseArrowFromIdentifier(p, parameter.index(), true, start, flags);
 }

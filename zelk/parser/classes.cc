@@ -58,8 +58,7 @@ NodeResult parseClassName(Parser& p) {
   StringRef name;
   if (ErrorCode e = identifierText(p, t, &name); e != ErrorCode::none) return NodeResult::failure(e);
   if (Stepped s = next(p); !s.ok()) return s.result();
-  return emit(p, NodeDraft(NodeKind::binding_identifier).text(0, name).range(2, ExtraRange{0, 0}).word(4, node_none),
-              spanOf(t));
+  return emit(p, draft::binding_identifier{.name = name}, spanOf(t));
 }
 
 /// `implements A, B.C<D>`: the clauses, gathered on the list stack.
@@ -83,8 +82,7 @@ ListResult parseImplementsClauses(Parser& p, bool* present) {
     }
     Span span{spanAt(p, name.index()).start,
               arguments.index != node_none ? spanAt(p, arguments.index).end : spanAt(p, name.index()).end};
-    NodeResult clause =
-        emit(p, NodeDraft(NodeKind::ts_class_implements).word(0, name.index()).word(1, arguments.index), span);
+    NodeResult clause = emit(p, draft::ts_class_implements{.expression = name.index(), .targs = arguments.index}, span);
     if (!clause.present()) return ListResult{{0, 0}, clause.error()};
     if (ErrorCode e = pushScratch(p, list_stack, clause.index()); e != ErrorCode::none) return ListResult{{0, 0}, e};
     if (!at(p, tok::comma)) break;
@@ -125,14 +123,14 @@ bool isAbstractOrDeclareClassStart(Parser& p) {
 NodeResult parseClass(Parser& p, ClassOptions& options, uint32_t start, bool start_given, ExtraRange decorators) {
   if (!start_given) start = current(p).start;
   AmbientScope ambient(p);
-  uint8_t is_abstract = options.is_abstract;
-  uint8_t is_declare = options.is_declare;
+  bool is_abstract = options.is_abstract != 0;
+  bool is_declare = options.is_declare != 0;
   if (isTypeScript(p) && options.is_expression == 0 && isAbstractOrDeclareClassStart(p)) {
     while (!at(p, tok::kw_class)) {
       if (at(p, tok::kw_abstract)) {
-        is_abstract = 1;
+        is_abstract = true;
       } else {
-        is_declare = 1;
+        is_declare = true;
       }
       if (ErrorCode e = checkEscapedKeyword(p); e != ErrorCode::none) return NodeResult::failure(e);
       if (Stepped s = next(p); !s.ok()) return s.result();
@@ -180,8 +178,9 @@ NodeResult parseClass(Parser& p, ClassOptions& options, uint32_t start, bool sta
     super_class = heritage.index();
     if (isTypeScript(p)) {
       if (kindAt(p, super_class) == NodeKind::ts_instantiation_expression) {
-        super_type_arguments = wordAt(p, super_class, 1);
-        super_class = wordAt(p, super_class, 0);
+        const Node& instantiation = nodeAt(p, super_class);
+        super_type_arguments = fields::ts_instantiation_expression::targs.get(instantiation);
+        super_class = fields::ts_instantiation_expression::expression.get(instantiation);
       } else if (at(p, tok::less_than) || at(p, tok::shift_left)) {
         NodeResult arguments = tryParseTypeArguments(p);
         if (arguments.failed()) return arguments;
@@ -226,20 +225,19 @@ NodeResult parseClass(Parser& p, ClassOptions& options, uint32_t start, bool sta
   if (Stepped s = next(p); !s.ok()) return s.result();
   ListResult list = copyToExtra(p, statement_stack, members);
   if (list.failed()) return NodeResult::failure(list.error);
-  NodeResult body = emit(p, NodeDraft(NodeKind::class_body).range(0, list.range), Span{body_start, end});
+  NodeResult body = emit(p, draft::class_body{.members = list.range}, Span{body_start, end});
   if (!body.present()) return body;
   return emit(p,
-              NodeDraft(NodeKind::class_definition)
-                  .range(0, decorators)
-                  .word(2, id)
-                  .word(3, type_parameters)
-                  .word(4, super_class)
-                  .word(5, super_type_arguments)
-                  .range(6, implements)
-                  .word(8, body.index())
-                  .byte(36, expression ? 1 : 0)
-                  .byte(37, is_abstract)
-                  .byte(38, is_declare),
+              draft::class_definition{.decos = decorators,
+                                      .id = id,
+                                      .tparams = type_parameters,
+                                      .super_class = super_class,
+                                      .super_targs = super_type_arguments,
+                                      .implements = implements,
+                                      .body = body.index(),
+                                      .expression = expression,
+                                      .abstract = is_abstract,
+                                      .declare = is_declare},
               Span{start, end});
 }
 
@@ -286,14 +284,10 @@ NodeResult parseDecoratedClassDeclaration(Parser& p, ExtraRange decorators) {
   if (!result.present()) return result;
   NodeIndex cls = result.index();
   Span span{start, spanAt(p, cls).end};
-  if (is_default) return emit(p, NodeDraft(NodeKind::export_default_declaration).word(0, cls), span);
+  if (is_default) return emit(p, draft::export_default_declaration{.declaration = cls}, span);
   return emit(p,
-              NodeDraft(NodeKind::export_named_declaration)
-                  .word(0, cls)
-                  .range(1, ExtraRange{0, 0})
-                  .word(3, node_none)
-                  .range(4, ExtraRange{0, 0})
-                  .byte(24, 0),
+              draft::export_named_declaration{
+                  .declaration = cls, .specifiers = ExtraRange{0, 0}, .attributes = ExtraRange{0, 0}},
               span);
 }
 

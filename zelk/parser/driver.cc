@@ -136,10 +136,15 @@ void collapseParentheses(Tree& tree) {
   for (NodeIndex i = 0; i < store.count; ++i) {
     NodeIndex j = i;
     // Children precede parents, so the walk only goes down and ends.
-    while (store.nodes[j].kind == NodeKind::parenthesized_expression ||
-           store.nodes[j].kind == NodeKind::ts_parenthesized_type) {
-      NodeIndex inner = store.nodes[j].words[0];
-      if (inner >= j) break;
+    for (;;) {
+      const Node& node = store.nodes[j];
+      NodeIndex inner = node_none;
+      if (node.kind == NodeKind::parenthesized_expression) {
+        inner = fields::parenthesized_expression::expression.get(node);
+      } else if (node.kind == NodeKind::ts_parenthesized_type) {
+        inner = fields::ts_parenthesized_type::type.get(node);
+      }
+      if (inner >= j) break;  // node_none too
       j = inner;
     }
     if (j != i) {

@@ -53,156 +53,22 @@ bool takesNoTypeArguments(NodeKind kind) {
   }
 }
 
-uint8_t binaryOperator(TokenKind kind) {
-  switch (kind) {
-    case tok::equal_equal:
-      return 0;
-    case tok::bang_equal:
-      return 1;
-    case tok::equal_equal_equal:
-      return 2;
-    case tok::bang_equal_equal:
-      return 3;
-    case tok::less_than:
-      return 4;
-    case tok::less_equal:
-      return 5;
-    case tok::greater_than:
-      return 6;
-    case tok::greater_equal:
-      return 7;
-    case tok::plus:
-      return 8;
-    case tok::minus:
-      return 9;
-    case tok::star:
-      return 10;
-    case tok::slash:
-      return 11;
-    case tok::percent:
-      return 12;
-    case tok::star_star:
-      return 13;
-    case tok::pipe:
-      return 14;
-    case tok::caret:
-      return 15;
-    case tok::ampersand:
-      return 16;
-    case tok::shift_left:
-      return 17;
-    case tok::shift_right:
-      return 18;
-    case tok::shift_right_unsigned:
-      return 19;
-    case tok::kw_in:
-      return 20;
-    default:
-      return 21;  // kw_instanceof
-  }
-}
-
-uint8_t logicalOperator(TokenKind kind) {
-  if (kind == tok::ampersand_ampersand) return 0;
-  if (kind == tok::pipe_pipe) return 1;
-  return 2;  // question_question
-}
-
-uint8_t assignmentOperator(TokenKind kind) {
-  switch (kind) {
-    case tok::equal:
-      return 0;
-    case tok::plus_equal:
-      return 1;
-    case tok::minus_equal:
-      return 2;
-    case tok::star_equal:
-      return 3;
-    case tok::slash_equal:
-      return 4;
-    case tok::percent_equal:
-      return 5;
-    case tok::star_star_equal:
-      return 6;
-    case tok::shift_left_equal:
-      return 7;
-    case tok::shift_right_equal:
-      return 8;
-    case tok::shift_right_unsigned_equal:
-      return 9;
-    case tok::pipe_equal:
-      return 10;
-    case tok::caret_equal:
-      return 11;
-    case tok::ampersand_equal:
-      return 12;
-    case tok::pipe_pipe_equal:
-      return 13;
-    case tok::ampersand_ampersand_equal:
-      return 14;
-    default:
-      return 15;  // question_question_equal
-  }
-}
-
-uint8_t unaryOperator(TokenKind kind) {
-  switch (kind) {
-    case tok::minus:
-      return 0;
-    case tok::plus:
-      return 1;
-    case tok::bang:
-      return 2;
-    case tok::tilde:
-      return 3;
-    case tok::kw_typeof:
-      return 4;
-    case tok::kw_void:
-      return 5;
-    default:
-      return 6;  // kw_delete
-  }
-}
-
-constexpr std::string_view kLogicalSpelling[3] = {"&&", "||", "??"};
-
 constexpr std::string_view kPrivateNameMessage =
     "Private identifiers are only allowed in class bodies and may only be used as part of a class "
     "member declaration, property access, or on the left-hand-side of an 'in' expression";
 constexpr std::string_view kPrivateNameHint = "Use it as 'this.#name' or '#name in obj'";
 
-bool isSimpleTargetKind(const Parser& p, NodeIndex n) {
-  NodeKind k = kindAt(p, n);
-  return k == NodeKind::identifier_reference || k == NodeKind::binding_identifier ||
-         (k == NodeKind::member_expression && byteAt(p, n, 9) == 0);
-}
-
-/// Walks through parentheses and TypeScript wrappers to the node they hold.
-NodeIndex unwrapTarget(const Parser& p, NodeIndex n) {
-  for (;;) {
-    switch (kindAt(p, n)) {
-      case NodeKind::parenthesized_expression:
-      case NodeKind::ts_as_expression:
-      case NodeKind::ts_satisfies_expression:
-      case NodeKind::ts_non_null_expression:
-        n = wordAt(p, n, 0);
-        break;
-      case NodeKind::ts_type_assertion:
-        n = wordAt(p, n, 1);
-        break;
-      default:
-        return n;
-    }
-  }
-}
-
 NodeIndex stripParentheses(const Parser& p, NodeIndex n) {
-  while (kindAt(p, n) == NodeKind::parenthesized_expression) n = wordAt(p, n, 0);
+  while (kindAt(p, n) == NodeKind::parenthesized_expression) {
+    n = fields::parenthesized_expression::expression.get(nodeAt(p, n));
+  }
   return n;
 }
 
 /// One mixing test: exactly one of the two logical operators is `??`.
-bool mixes(uint8_t a, uint8_t b) { return (a == 2) != (b == 2); }
+bool mixes(LogicalOperator a, LogicalOperator b) {
+  return (a == LogicalOperator::question_question) != (b == LogicalOperator::question_question);
+}
 
 NodeResult parsePrivateNameOperand(Parser& p, uint8_t min_precedence) {
   Token t = current(p);
@@ -213,7 +79,7 @@ NodeResult parsePrivateNameOperand(Parser& p, uint8_t min_precedence) {
     bare.start += 1;  // the name without '#'
     if (ErrorCode e = identifierText(p, bare, &text); e != ErrorCode::none) return NodeResult::failure(e);
     if (Stepped s = next(p); !s.ok()) return s.result();
-    name = emit(p, NodeDraft(NodeKind::private_identifier).text(0, text), spanOf(t));
+    name = emit(p, draft::private_identifier{.name = text}, spanOf(t));
     if (!name.present()) return name;
   }
   if (at(p, tok::kw_in) && min_precedence < 10) return name;
@@ -326,7 +192,7 @@ NodeResult foldMember(Parser& p, NodeIndex object) {
   }
   if (!property.present()) return property;
   Span span{spanAt(p, object).start, spanAt(p, property.index()).end};
-  return emit(p, NodeDraft(NodeKind::member_expression).word(0, object).word(1, property.index()), span);
+  return emit(p, draft::member_expression{.object = object, .property = property.index()}, span);
 }
 
 NodeResult foldBinary(Parser& p, NodeIndex left, uint8_t precedence, uint8_t flags) {
@@ -346,33 +212,34 @@ NodeResult foldBinary(Parser& p, NodeIndex left, uint8_t precedence, uint8_t fla
     }
   }
   Span span{spanAt(p, left).start, spanAt(p, right.index()).end};
-  return emit(
-      p, NodeDraft(NodeKind::binary_expression).word(0, left).word(1, right.index()).byte(8, binaryOperator(op.kind)),
-      span);
+  return emit(p,
+              draft::binary_expression{
+                  .left = left, .right = right.index(), .operator_ = enumFromToken<BinaryOperator>(op.kind)},
+              span);
 }
 
 NodeResult foldLogical(Parser& p, NodeIndex left, uint8_t precedence, uint8_t flags) {
-  uint8_t op = logicalOperator(currentKind(p));
+  LogicalOperator op = enumFromToken<LogicalOperator>(currentKind(p));
   if (Stepped s = next(p); !s.ok()) return s.result();
   NodeResult right = parseExpression(p, static_cast<uint8_t>(precedence + 1), flags);
   if (!right.present()) return right;
   NodeIndex r = right.index();
   // `a ?? b || c` and `a || b ?? c` need parentheses; only the operands' own
   // operators are compared (a parenthesised operand is no logical_expression).
-  int first = -1, second = -1;
-  if (kindAt(p, left) == NodeKind::logical_expression && mixes(byteAt(p, left, 8), op)) {
-    first = byteAt(p, left, 8);
-    second = op;
-  } else if (kindAt(p, r) == NodeKind::logical_expression && mixes(op, byteAt(p, r, 8))) {
-    first = op;
-    second = byteAt(p, r, 8);
+  auto operatorOf = [&p](NodeIndex n) { return fields::logical_expression::operator_.get(nodeAt(p, n)); };
+  bool mixed = false;
+  LogicalOperator first = op, second = op;
+  if (kindAt(p, left) == NodeKind::logical_expression && mixes(operatorOf(left), op)) {
+    mixed = true;
+    first = operatorOf(left);
+  } else if (kindAt(p, r) == NodeKind::logical_expression && mixes(op, operatorOf(r))) {
+    mixed = true;
+    second = operatorOf(r);
   }
   Span span{spanAt(p, left).start, spanAt(p, r).end};
-  if (first >= 0) {
+  if (mixed) {
     std::string_view message;
-    if (ErrorCode e =
-            formatMixedOperatorsMessage(p, static_cast<uint8_t>(first), static_cast<uint8_t>(second), &message);
-        e != ErrorCode::none) {
+    if (ErrorCode e = formatMixedOperatorsMessage(p, first, second, &message); e != ErrorCode::none) {
       return NodeResult::failure(e);
     }
     if (ErrorCode e = report(p, span, message, "Wrap one of the operations in parentheses"); e != ErrorCode::none) {
@@ -380,7 +247,7 @@ NodeResult foldLogical(Parser& p, NodeIndex left, uint8_t precedence, uint8_t fl
     }
     return NodeResult::absent();
   }
-  return emit(p, NodeDraft(NodeKind::logical_expression).word(0, left).word(1, r).byte(8, op), span);
+  return emit(p, draft::logical_expression{.left = left, .right = r, .operator_ = op}, span);
 }
 
 NodeResult foldAssignment(Parser& p, NodeIndex left, uint8_t precedence, uint8_t flags) {
@@ -390,8 +257,7 @@ NodeResult foldAssignment(Parser& p, NodeIndex left, uint8_t precedence, uint8_t
   if (op == tok::equal) {
     if (ErrorCode e = convertToAssignmentTarget(p, left); e != ErrorCode::none) return NodeResult::failure(e);
   } else {
-    NodeIndex base = unwrapTarget(p, left);
-    if (isSimpleTargetKind(p, base)) {
+    if (isSimpleTarget(p, left)) {
       // `(a) += 1` assigns to `a` itself.
       target = stripParentheses(p, left);
     } else {
@@ -410,10 +276,10 @@ NodeResult foldAssignment(Parser& p, NodeIndex left, uint8_t precedence, uint8_t
   p.paren_target_set = saved_target_set;
   if (!value.present()) return value;
   Span span{start, spanAt(p, value.index()).end};
-  return emit(
-      p,
-      NodeDraft(NodeKind::assignment_expression).word(0, target).word(1, value.index()).byte(8, assignmentOperator(op)),
-      span);
+  return emit(p,
+              draft::assignment_expression{
+                  .target = target, .value = value.index(), .operator_ = enumFromToken<AssignmentOperator>(op)},
+              span);
 }
 
 NodeResult foldTypeOperator(Parser& p, NodeIndex left) {
@@ -424,9 +290,9 @@ NodeResult foldTypeOperator(Parser& p, NodeIndex left) {
   if (Stepped s = next(p); !s.ok()) return s.result();
   NodeResult type = parseType(p);
   if (!type.present()) return type;
-  NodeKind kind = op.kind == tok::kw_as ? NodeKind::ts_as_expression : NodeKind::ts_satisfies_expression;
   Span span{spanAt(p, left).start, spanAt(p, type.index()).end};
-  return emit(p, NodeDraft(kind).word(0, left).word(1, type.index()), span);
+  if (op.kind == tok::kw_as) return emit(p, draft::ts_as_expression{.expression = left, .type = type.index()}, span);
+  return emit(p, draft::ts_satisfies_expression{.expression = left, .type = type.index()}, span);
 }
 
 NodeResult reportUnexpectedAfterExpression(Parser& p) {
@@ -537,7 +403,7 @@ NodeResult parseExpressionBody(Parser& p, uint8_t min_precedence, uint8_t flags)
       }
     }
     if (Stepped s = next(p); !s.ok()) return s.result();
-    operand = emit(p, NodeDraft(NodeKind::identifier_reference).text(0, name), spanOf(t));
+    operand = emit(p, draft::identifier_reference{.name = name}, spanOf(t));
   } else {
     operand = parseOperand(p, min_precedence, flags);
   }
@@ -572,7 +438,7 @@ NodeResult parseIdentifierReferenceToken(Parser& p) {
   StringRef name;
   if (ErrorCode e = identifierText(p, t, &name); e != ErrorCode::none) return NodeResult::failure(e);
   if (Stepped s = next(p); !s.ok()) return s.result();
-  return emit(p, NodeDraft(NodeKind::identifier_reference).text(0, name), spanOf(t));
+  return emit(p, draft::identifier_reference{.name = name}, spanOf(t));
 }
 
 // ---------------------------------------------------------------------------
@@ -601,7 +467,7 @@ NodeResult parseSequenceExpression(Parser& p, uint8_t precedence, NodeIndex firs
   ListResult list = finishList(p, list_stack, base);
   if (list.failed()) return NodeResult::failure(list.error);
   Span span{spanAt(p, first).start, spanAt(p, last).end};
-  return emit(p, NodeDraft(NodeKind::sequence_expression).range(0, list.range), span);
+  return emit(p, draft::sequence_expression{.expressions = list.range}, span);
 }
 
 NodeResult parseConditionalExpression(Parser& p, uint8_t precedence, NodeIndex test, uint8_t flags) {
@@ -621,8 +487,7 @@ NodeResult parseConditionalExpression(Parser& p, uint8_t precedence, NodeIndex t
   if (!alternate.present()) return alternate;
   Span span{spanAt(p, test).start, spanAt(p, alternate.index()).end};
   return emit(
-      p,
-      NodeDraft(NodeKind::conditional_expression).word(0, test).word(1, consequent.index()).word(2, alternate.index()),
+      p, draft::conditional_expression{.test = test, .consequent = consequent.index(), .alternate = alternate.index()},
       span);
 }
 
@@ -649,7 +514,9 @@ NodeResult parseUnaryExpression(Parser& p) {
     }
     if (ErrorCode e = report(p, span, message, hint); e != ErrorCode::none) return NodeResult::failure(e);
   }
-  return emit(p, NodeDraft(NodeKind::unary_expression).word(0, argument.index()).byte(4, unaryOperator(op.kind)), span);
+  return emit(p,
+              draft::unary_expression{.argument = argument.index(), .operator_ = enumFromToken<UnaryOperator>(op.kind)},
+              span);
 }
 
 NodeResult parseUpdateExpression(Parser& p, bool prefix, NodeIndex operand) {
@@ -661,7 +528,7 @@ NodeResult parseUpdateExpression(Parser& p, bool prefix, NodeIndex operand) {
     operand = parsed.index();
   }
   NodeIndex target = stripParentheses(p, operand);
-  if (!isSimpleTargetKind(p, unwrapTarget(p, target))) {
+  if (!isSimpleTarget(p, target)) {
     std::string_view message =
         kindAt(p, target) == NodeKind::chain_expression
             ? "The operand of an increment or decrement operator may not be an optional property access"
@@ -672,10 +539,8 @@ NodeResult parseUpdateExpression(Parser& p, bool prefix, NodeIndex operand) {
   Span operand_span = spanAt(p, operand);
   Span span = prefix ? Span{op.start, operand_span.end} : Span{operand_span.start, op.end};
   return emit(p,
-              NodeDraft(NodeKind::update_expression)
-                  .word(0, target)
-                  .byte(4, op.kind == tok::plus_plus ? 0 : 1)
-                  .byte(5, prefix ? 1 : 0),
+              draft::update_expression{
+                  .argument = target, .operator_ = enumFromToken<UpdateOperator>(op.kind), .prefix = prefix},
               span);
 }
 
@@ -694,7 +559,7 @@ NodeResult parseAwaitExpression(Parser& p) {
       return NodeResult::failure(e);
     }
   }
-  return emit(p, NodeDraft(NodeKind::await_expression).word(0, argument.index()), span);
+  return emit(p, draft::await_expression{.argument = argument.index()}, span);
 }
 
 NodeResult parseYieldExpression(Parser& p, uint8_t flags) {
@@ -717,12 +582,12 @@ NodeResult parseYieldExpression(Parser& p, uint8_t flags) {
       }
       return NodeResult::absent();
     }
-    return emit(p, NodeDraft(NodeKind::yield_expression).word(0, node_none), spanOf(kw));
+    return emit(p, draft::yield_expression{}, spanOf(kw));
   }
   NodeResult argument = parseExpression(p, precedence_assignment, flags);
   if (!argument.present()) return argument;
   Span span{kw.start, spanAt(p, argument.index()).end};
-  return emit(p, NodeDraft(NodeKind::yield_expression).word(0, argument.index()).byte(4, delegate ? 1 : 0), span);
+  return emit(p, draft::yield_expression{.argument = argument.index(), .delegate = delegate}, span);
 }
 
 // ---------------------------------------------------------------------------
@@ -734,10 +599,11 @@ ErrorCode formatUnexpectedTokenAfterExpression(Parser& p, std::string_view* out)
   return joinText(p, out, {"Unexpected token ", description, " after the expression"});
 }
 
-ErrorCode formatMixedOperatorsMessage(Parser& p, uint8_t left_op, uint8_t right_op, std::string_view* out) {
-  return joinText(p, out,
-                  {"'", kLogicalSpelling[left_op], "' and '", kLogicalSpelling[right_op],
-                   "' operations cannot be mixed without parentheses"});
+ErrorCode formatMixedOperatorsMessage(Parser& p, LogicalOperator left_op, LogicalOperator right_op,
+                                      std::string_view* out) {
+  return joinText(
+      p, out,
+      {"'", spelling(left_op), "' and '", spelling(right_op), "' operations cannot be mixed without parentheses"});
 }
 
 ErrorCode formatUnaryExponentMessage(Parser& p, std::string_view op, std::string_view* out) {

@@ -52,7 +52,7 @@ NodeResult parseFunctionBody(Parser& p) {
   }
   uint32_t close = current(p).end;
   if (Stepped s = next(p); !s.ok()) return s.result();
-  return emit(p, NodeDraft(NodeKind::function_body).range(0, statements.range), Span{open, close});
+  return emit(p, draft::function_body{.statements = statements.range}, Span{open, close});
 }
 
 DecoratorList parseDecorators(Parser& p, ExtraRange earlier) {
@@ -68,8 +68,8 @@ DecoratorList parseDecorators(Parser& p, ExtraRange earlier) {
     if (Stepped s = next(p); !s.ok()) return DecoratorList{{0, 0}, 0, s.error};
     NodeResult expression = parseLeftHandSideExpression(p, 1);
     if (!expression.present()) return DecoratorList{{0, 0}, 0, expression.error()};
-    NodeResult decorator = emit(p, NodeDraft(NodeKind::decorator).word(0, expression.index()),
-                                Span{start, spanAt(p, expression.index()).end});
+    NodeResult decorator =
+        emit(p, draft::decorator{.expression = expression.index()}, Span{start, spanAt(p, expression.index()).end});
     if (!decorator.present()) return DecoratorList{{0, 0}, 0, decorator.error()};
     if (ErrorCode e = pushScratch(p, decorator_stack, decorator.index()); e != ErrorCode::none) {
       return DecoratorList{{0, 0}, 0, e};
@@ -111,13 +111,7 @@ NodeResult parseFunction(Parser& p, FunctionOptions options, uint32_t start, boo
     Stepped s = next(p);
     if (s.error != ErrorCode::none) return NodeResult::failure(s.error);
     if (s.ok()) {
-      NodeResult binding = emit(p,
-                                NodeDraft(NodeKind::binding_identifier)
-                                    .text(0, text)
-                                    .range(2, ExtraRange{0, 0})
-                                    .word(4, node_none)
-                                    .byte(20, 0),
-                                spanOf(word));
+      NodeResult binding = emit(p, draft::binding_identifier{.name = text}, spanOf(word));
       if (!binding.present()) return binding;
       name = binding.index();
     }
@@ -196,16 +190,15 @@ NodeResult parseFunction(Parser& p, FunctionOptions options, uint32_t start, boo
                           ? (body != node_none ? FunctionKind::expression : FunctionKind::expression_without_body)
                           : (body != node_none ? FunctionKind::declaration : FunctionKind::declaration_without_body);
   return emit(p,
-              NodeDraft(NodeKind::function)
-                  .word(0, name)
-                  .word(1, type_parameters)
-                  .word(2, parameters.index())
-                  .word(3, return_type)
-                  .word(4, body)
-                  .byte(20, static_cast<uint8_t>(kind))
-                  .byte(21, generator ? 1 : 0)
-                  .byte(22, options.async)
-                  .byte(23, options.declare),
+              draft::function{.id = name,
+                              .tparams = type_parameters,
+                              .params = parameters.index(),
+                              .ret = return_type,
+                              .body = body,
+                              .kind = kind,
+                              .generator = generator,
+                              .async = options.async,
+                              .declare = options.declare},
               Span{start, end});
 }
 
@@ -225,7 +218,7 @@ NodeResult parseFunctionDeclaration(Parser& p, bool async, uint32_t start, bool 
   // The dispatcher hands the flag on as it read it on entry to the statement.
   uint8_t saved = p.context_flags;
   p.context_flags = static_cast<uint8_t>((saved & ~in_single_statement) | (single_statement ? in_single_statement : 0));
-  NodeResult result = parseFunction(p, FunctionOptions{static_cast<uint8_t>(async ? 1 : 0), 0, 0, 0}, start, async);
+  NodeResult result = parseFunction(p, FunctionOptions{async, false, false, false}, start, async);
   p.context_flags = static_cast<uint8_t>((p.context_flags & ~in_single_statement) | (saved & in_single_statement));
   return result;
 }

@@ -408,7 +408,7 @@ TEST(Parameters, DecoratedRestStartsAtItsDecorator) {
   ASSERT_EQ(readFirstToken(p), ErrorCode::none);
   NodeResult list = parseFormalParameters(p, FormalParametersKind::function_params, 0);
   ASSERT_TRUE(list.present());
-  NodeIndex rest = p.tree.nodes.nodes[list.index()].words[2];
+  NodeIndex rest = fields::formal_parameters::rest.get(nodeAt(p, list.index()));
   ASSERT_NE(rest, node_none);
   EXPECT_EQ(p.tree.nodes.spans[rest].start, 1u);
   EXPECT_EQ(p.tree.nodes.spans[rest].end, 8u);

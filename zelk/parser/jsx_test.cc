@@ -316,7 +316,7 @@ class ParsedTree {
   NodeIndex expression() const {
     ExtraRange statements = fields::program::statements.get(nodeAt(tree(), tree().root));
     if (statements.count == 0) return node_none;
-    return nodeAt(tree(), tree().extra.data[statements.start]).words[0];
+    return fields::expression_statement::expression.get(nodeAt(tree(), tree().extra.data[statements.start]));
   }
   const Node& node(NodeIndex i) const { return nodeAt(tree(), i); }
   Span span(NodeIndex i) const { return tree().nodes.spans[i]; }

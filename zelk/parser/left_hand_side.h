@@ -26,9 +26,8 @@ NodeResult parseLeftHandSideOperand(Parser& p);
 /// heritage expression of a class (decorator mode 0) and a decorator (1).
 NodeResult parseLeftHandSideExpression(Parser& p, uint8_t decorator_mode);
 
-/// `import(` after the `import` name node; `phase` holds the phase in the
-/// low byte and has_phase in the high byte.
-NodeResult parseImportCall(Parser& p, NodeIndex import_name, uint16_t phase);
+/// `import(` after the `import` name node and its phase word, if any.
+NodeResult parseImportCall(Parser& p, NodeIndex import_name, ImportPhaseWord phase);
 
 /// described token + " is not a valid meta-property for keyword 'new'".
 [[nodiscard]] ErrorCode formatNewMetaPropertyMessage(Parser& p, std::string_view text, std::string_view* out);
@@ -61,7 +60,7 @@ LiteralList parsePropertyDefinitionList(Parser& p);
 /// An object-literal method or accessor from the parenthesis (or TypeScript
 /// `<`) after its key: appends the `function` value and the property.
 /// `kind` is the PropertyKind; `start` the start of the property.
-NodeResult parseObjectMethod(Parser& p, uint32_t start, NodeIndex key, uint8_t kind, bool computed, bool async,
+NodeResult parseObjectMethod(Parser& p, uint32_t start, NodeIndex key, PropertyKind kind, bool computed, bool async,
                              bool generator);
 
 }  // namespace zelk

@@ -44,19 +44,14 @@ ErrorCode checkShorthandName(Parser& p, const Token& key) {
 
 NodeResult emitProperty(Parser& p, uint32_t start, NodeIndex key, NodeIndex value, bool shorthand, bool computed) {
   return emit(p,
-              NodeDraft(NodeKind::object_property)
-                  .word(0, key)
-                  .word(1, value)
-                  .byte(8, 0)
-                  .byte(9, 0)
-                  .byte(10, shorthand ? 1 : 0)
-                  .byte(11, computed ? 1 : 0),
+              draft::object_property{
+                  .key = key, .value = value, .kind = PropertyKind::init, .shorthand = shorthand, .computed = computed},
               Span{start, spanAt(p, value).end});
 }
 
 /// The identifier_reference a shorthand stands for: the key's name and span.
 NodeResult emitShorthandReference(Parser& p, NodeIndex key) {
-  return emit(p, NodeDraft(NodeKind::identifier_reference).word(0, wordAt(p, key, 0)).word(1, wordAt(p, key, 1)),
+  return emit(p, draft::identifier_reference{.name = fields::identifier_name::name.get(nodeAt(p, key))},
               spanAt(p, key));
 }
 
@@ -79,7 +74,7 @@ NodeResult parseComputedKey(Parser& p) {
 NodeResult parseProperty(Parser& p) {
   uint32_t start = current(p).start;
   bool async = false, generator = false, computed = false;
-  uint8_t accessor = 0;  // PropertyKind
+  PropertyKind accessor = PropertyKind::init;
   NodeResult key = NodeResult::absent();
   Token key_token = current(p);
 
@@ -100,13 +95,13 @@ NodeResult parseProperty(Parser& p) {
           if (Stepped s = next(p); !s.ok()) return s.result();
         }
       } else {
-        accessor = kind == tok::kw_get ? 1 : 2;
+        accessor = enumFromToken<PropertyKind>(kind);
       }
     } else {
       // The word is the key itself: `{async}`, `{get: 1}`, `{set() {}}`.
       StringRef name;
       if (ErrorCode e = identifierText(p, word, &name); e != ErrorCode::none) return NodeResult::failure(e);
-      key = emit(p, NodeDraft(NodeKind::identifier_name).text(0, name), spanOf(word));
+      key = emit(p, draft::identifier_name{.name = name}, spanOf(word));
       if (!key.present()) return key;
       key_token = word;
     }
@@ -139,7 +134,7 @@ NodeResult parseProperty(Parser& p) {
   if (kind == tok::left_paren || (kind == tok::less_than && isTypeScript(p))) {
     return parseObjectMethod(p, start, k, accessor, computed, async, generator);
   }
-  if (async || generator || accessor != 0) {
+  if (async || generator || accessor != PropertyKind::init) {
     return absentOr(reportExpectedHere(p, "Expected '(' to start the method parameters"));
   }
   if (kind == tok::colon) {
@@ -166,7 +161,9 @@ NodeResult parseProperty(Parser& p) {
     NodeResult target = emitShorthandReference(p, k);
     if (!target.present()) return target;
     NodeResult assignment =
-        emit(p, NodeDraft(NodeKind::assignment_expression).word(0, target.index()).word(1, value.index()).byte(8, 0),
+        emit(p,
+             draft::assignment_expression{
+                 .target = target.index(), .value = value.index(), .operator_ = AssignmentOperator::equal},
              Span{spanAt(p, k).start, spanAt(p, value.index()).end});
     if (!assignment.present()) return assignment;
     NodeResult property = emitProperty(p, start, k, assignment.index(), true, false);
@@ -194,8 +191,7 @@ NodeResult parseSpreadElement(Parser& p) {
   if (Stepped s = next(p); !s.ok()) return s.result();
   NodeResult argument = parseExpression(p, precedence_assignment, expression_flags_default);
   if (!argument.present()) return argument;
-  return emit(p, NodeDraft(NodeKind::spread_element).word(0, argument.index()),
-              Span{start, spanAt(p, argument.index()).end});
+  return emit(p, draft::spread_element{.argument = argument.index()}, Span{start, spanAt(p, argument.index()).end});
 }
 
 LiteralList parseArrayElementList(Parser& p) {
@@ -266,13 +262,13 @@ LiteralList parsePropertyDefinitionList(Parser& p) {
 NodeResult parseArrayExpression(Parser& p) {
   LiteralList list = parseArrayElementList(p);
   if (list.present == 0) return absentOr(list.error);
-  return emit(p, NodeDraft(NodeKind::array_expression).range(0, list.range), list.span);
+  return emit(p, draft::array_expression{.elements = list.range}, list.span);
 }
 
 NodeResult parseObjectExpression(Parser& p) {
   LiteralList list = parsePropertyDefinitionList(p);
   if (list.present == 0) return absentOr(list.error);
-  return emit(p, NodeDraft(NodeKind::object_expression).range(0, list.range), list.span);
+  return emit(p, draft::object_expression{.properties = list.range}, list.span);
 }
 
 }  // namespace zelk

@@ -23,13 +23,13 @@ NodeResult parsePrivateIdentifier(Parser& p) {
   StringRef name;
   if (ErrorCode e = identifierText(p, bare, &name); e != ErrorCode::none) return NodeResult::failure(e);
   if (Stepped s = next(p); !s.ok()) return s.result();
-  return emit(p, NodeDraft(NodeKind::private_identifier).text(0, name), spanOf(t));
+  return emit(p, draft::private_identifier{.name = name}, spanOf(t));
 }
 
 /// A member node with the property just built.
-NodeResult emitMember(Parser& p, NodeIndex object, NodeIndex property, uint8_t optional) {
+NodeResult emitMember(Parser& p, NodeIndex object, NodeIndex property, bool optional) {
   Span span{spanAt(p, object).start, spanAt(p, property).end};
-  return emit(p, NodeDraft(NodeKind::member_expression).word(0, object).word(1, property).byte(9, optional), span);
+  return emit(p, draft::member_expression{.object = object, .property = property, .optional = optional}, span);
 }
 
 }  // namespace
@@ -95,7 +95,7 @@ NodeResult parseLeftHandSideOperand(Parser& p) {
       StringRef name;
       if (ErrorCode e = identifierText(p, word, &name); e != ErrorCode::none) return NodeResult::failure(e);
       if (Stepped s = next(p); !s.ok()) return s.result();
-      NodeResult identifier = emit(p, NodeDraft(NodeKind::identifier_reference).text(0, name), spanOf(word));
+      NodeResult identifier = emit(p, draft::identifier_reference{.name = name}, spanOf(word));
       if (!identifier.present()) return identifier;
       if (at(p, tok::kw_function) && !hasLineBreakBefore(current(p))) {
         return parseFunctionExpression(p, true, word.start);
@@ -136,7 +136,7 @@ NodeResult parseMemberAccess(Parser& p, NodeIndex object) {
   if (Stepped s = next(p); !s.ok()) return s.result();
   NodeResult property = tokenHas(currentKind(p), k_identifier_like) ? parseIdentifierName(p) : parseMemberName(p);
   if (!property.present()) return property;
-  return emitMember(p, object, property.index(), 0);
+  return emitMember(p, object, property.index(), false);
 }
 
 NodeResult parseElementAccess(Parser& p, NodeIndex object, bool optional) {
@@ -149,13 +149,10 @@ NodeResult parseElementAccess(Parser& p, NodeIndex object, bool optional) {
   }
   uint32_t end = current(p).end;
   if (Stepped s = next(p); !s.ok()) return s.result();
-  return emit(p,
-              NodeDraft(NodeKind::member_expression)
-                  .word(0, object)
-                  .word(1, property.index())
-                  .byte(8, 1)
-                  .byte(9, optional ? 1 : 0),
-              Span{spanAt(p, object).start, end});
+  return emit(
+      p,
+      draft::member_expression{.object = object, .property = property.index(), .computed = true, .optional = optional},
+      Span{spanAt(p, object).start, end});
 }
 
 NodeResult parseCallArguments(Parser& p, NodeIndex callee, bool optional, NodeIndex type_arguments) {
@@ -181,11 +178,8 @@ NodeResult parseCallArguments(Parser& p, NodeIndex callee, bool optional, NodeIn
   uint32_t end = current(p).end;
   if (Stepped s = next(p); !s.ok()) return s.result();
   return emit(p,
-              NodeDraft(NodeKind::call_expression)
-                  .word(0, callee)
-                  .word(1, type_arguments)
-                  .range(2, arguments.range)
-                  .byte(16, optional ? 1 : 0),
+              draft::call_expression{
+                  .callee = callee, .targs = type_arguments, .arguments = arguments.range, .optional = optional},
               Span{spanAt(p, callee).start, end});
 }
 
@@ -193,9 +187,8 @@ NodeResult parseTaggedTemplateExpression(Parser& p, NodeIndex tag, NodeIndex typ
   NodeResult quasi =
       at(p, tok::template_no_substitution) ? parseNoSubstitutionTemplate(p, 1) : parseTemplateLiteral(p, 1);
   if (!quasi.present()) return quasi;
-  return emit(
-      p, NodeDraft(NodeKind::tagged_template_expression).word(0, tag).word(1, type_arguments).word(2, quasi.index()),
-      Span{spanAt(p, tag).start, spanAt(p, quasi.index()).end});
+  return emit(p, draft::tagged_template_expression{.tag = tag, .targs = type_arguments, .quasi = quasi.index()},
+              Span{spanAt(p, tag).start, spanAt(p, quasi.index()).end});
 }
 
 NodeResult parseOptionalChain(Parser& p, NodeIndex object) {
@@ -203,12 +196,12 @@ NodeResult parseOptionalChain(Parser& p, NodeIndex object) {
   if (tokenHas(kind, k_identifier_like)) {
     NodeResult name = parseIdentifierName(p);
     if (!name.present()) return name;
-    return emitMember(p, object, name.index(), 1);
+    return emitMember(p, object, name.index(), true);
   }
   if (kind == tok::private_identifier_token) {
     NodeResult name = parseMemberName(p);
     if (!name.present()) return name;
-    return emitMember(p, object, name.index(), 1);
+    return emitMember(p, object, name.index(), true);
   }
   if (isTypeScript(p) && (kind == tok::less_than || kind == tok::shift_left)) {
     NodeResult arguments = tryParseTypeArgumentsInExpression(p, 1);
@@ -279,7 +272,7 @@ NodeResult parseCallSuffixes(Parser& p, NodeIndex object) {
     if (!link.present()) return link;
   }
 close:
-  return emit(p, NodeDraft(NodeKind::chain_expression).word(0, link.index()), Span{start, spanAt(p, link.index()).end});
+  return emit(p, draft::chain_expression{.chain = link.index()}, Span{start, spanAt(p, link.index()).end});
 }
 
 NodeResult parseLeftHandSideExpression(Parser& p, uint8_t decorator_mode) {

@@ -188,7 +188,7 @@ AttributesResult parseImportAttributes(Parser& p, uint32_t* end) {
     }
     NodeResult value = parseStringLiteral(p);
     if (!value.present()) return value.failed() ? attributesFailed(value.error()) : AttributesResult{{0, 0}, 0, {}};
-    NodeResult attribute = emit(p, NodeDraft(NodeKind::import_attribute).word(0, key.index()).word(1, value.index()),
+    NodeResult attribute = emit(p, draft::import_attribute{.key = key.index(), .value = value.index()},
                                 Span{start, spanAt(p, value.index()).end});
     if (!attribute.present()) return attributesFailed(attribute.error());
     if (ErrorCode e = pushScratch(p, list_stack, attribute.index()); e != ErrorCode::none) return attributesFailed(e);

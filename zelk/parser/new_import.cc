@@ -46,7 +46,7 @@ NodeResult parseImportMetaCallee(Parser& p) {
   }
   NodeResult property = parseIdentifierName(p);
   if (!property.present()) return property;
-  return emit(p, NodeDraft(NodeKind::meta_property).word(0, meta.index()).word(1, property.index()),
+  return emit(p, draft::meta_property{.meta = meta.index(), .property = property.index()},
               Span{spanAt(p, meta.index()).start, spanAt(p, property.index()).end});
 }
 
@@ -86,7 +86,7 @@ NodeResult parseNewExpression(Parser& p) {
     if (!currentTextIs(p, "target")) return reportMetaProperty(p, formatNewMetaPropertyMessage, "Use 'new.target'");
     NodeResult target = parseIdentifierName(p);
     if (!target.present()) return target;
-    return emit(p, NodeDraft(NodeKind::meta_property).word(0, word.index()).word(1, target.index()),
+    return emit(p, draft::meta_property{.meta = word.index(), .property = target.index()},
                 Span{start, spanAt(p, target.index()).end});
   }
 
@@ -140,8 +140,7 @@ arguments:
   if (!at(p, tok::left_paren)) {
     // `new C`: no argument list at all, unlike the empty one of `new C()`.
     uint32_t end = type_arguments != node_none ? spanAt(p, type_arguments).end : spanAt(p, target).end;
-    return emit(p,
-                NodeDraft(NodeKind::new_expression).word(0, target).word(1, type_arguments).range(2, ExtraRange{0, 0}),
+    return emit(p, draft::new_expression{.callee = target, .targs = type_arguments, .arguments = ExtraRange{0, 0}},
                 Span{start, end});
   }
   Span open = spanOf(current(p));
@@ -165,7 +164,7 @@ arguments:
   }
   uint32_t end = current(p).end;
   if (Stepped s = next(p); !s.ok()) return s.result();
-  return emit(p, NodeDraft(NodeKind::new_expression).word(0, target).word(1, type_arguments).range(2, arguments.range),
+  return emit(p, draft::new_expression{.callee = target, .targs = type_arguments, .arguments = arguments.range},
               Span{start, end});
 }
 
@@ -173,7 +172,7 @@ NodeResult parseImportExpression(Parser& p) {
   if (NodeResult r = reportEscapedIfAny(p); !r.present()) return r;
   NodeResult word = parseIdentifierName(p);
   if (!word.present()) return word;
-  if (at(p, tok::left_paren)) return parseImportCall(p, word.index(), 0);
+  if (at(p, tok::left_paren)) return parseImportCall(p, word.index(), ImportPhaseWord{});
   if (!at(p, tok::dot)) {
     return absentOr(report(p, spanOf(current(p)), "This use of 'import' is invalid",
                            "Use 'import.meta', or call 'import()' with parentheses"));
@@ -183,19 +182,19 @@ NodeResult parseImportExpression(Parser& p) {
   if (kind == tok::kw_source || kind == tok::kw_defer) {
     if (NodeResult r = reportEscapedIfAny(p); !r.present()) return r;
     if (Stepped s = next(p); !s.ok()) return s.result();
-    return parseImportCall(p, word.index(), kind == tok::kw_source ? 0x100 : 0x101);
+    return parseImportCall(p, word.index(), ImportPhaseWord{true, enumFromToken<ImportPhase>(kind)});
   }
   if (currentTextIs(p, "meta")) {
     NodeResult property = parseIdentifierName(p);
     if (!property.present()) return property;
-    return emit(p, NodeDraft(NodeKind::meta_property).word(0, word.index()).word(1, property.index()),
+    return emit(p, draft::meta_property{.meta = word.index(), .property = property.index()},
                 Span{spanAt(p, word.index()).start, spanAt(p, property.index()).end});
   }
   return reportMetaProperty(p, formatImportMetaPropertyMessage,
                             "Use 'import.meta', 'import.source()', or 'import.defer()'");
 }
 
-NodeResult parseImportCall(Parser& p, NodeIndex import_name, uint16_t phase) {
+NodeResult parseImportCall(Parser& p, NodeIndex import_name, ImportPhaseWord phase) {
   if (!at(p, tok::left_paren)) return absentOr(reportExpectedHere(p, "Expected '(' after 'import'"));
   uint32_t start = spanAt(p, import_name).start;
   if (Stepped s = next(p); !s.ok()) return s.result();
@@ -217,11 +216,8 @@ NodeResult parseImportCall(Parser& p, NodeIndex import_name, uint16_t phase) {
   uint32_t end = current(p).end;
   if (Stepped s = next(p); !s.ok()) return s.result();
   return emit(p,
-              NodeDraft(NodeKind::import_expression)
-                  .word(0, source.index())
-                  .word(1, options)
-                  .byte(8, static_cast<uint8_t>(phase & 0xFF))
-                  .byte(9, static_cast<uint8_t>(phase >> 8)),
+              draft::import_expression{
+                  .source = source.index(), .options = options, .has_phase = phase.present, .phase = phase.phase},
               Span{start, end});
 }
 

@@ -9,34 +9,6 @@
 namespace zelk {
 namespace {
 
-bool isSimpleTarget(const Parser& p, NodeIndex n) {
-  for (;;) {
-    switch (kindAt(p, n)) {
-      case NodeKind::parenthesized_expression:
-      case NodeKind::ts_as_expression:
-      case NodeKind::ts_satisfies_expression:
-      case NodeKind::ts_non_null_expression:
-        n = wordAt(p, n, 0);
-        break;
-      case NodeKind::ts_type_assertion:
-        n = wordAt(p, n, 1);
-        break;
-      case NodeKind::identifier_reference:
-      case NodeKind::binding_identifier:
-        return true;
-      case NodeKind::member_expression:
-        return byteAt(p, n, 9) == 0;
-      default:
-        return false;
-    }
-  }
-}
-
-bool isTypeScriptWrapper(NodeKind kind) {
-  return kind == NodeKind::ts_as_expression || kind == NodeKind::ts_satisfies_expression ||
-         kind == NodeKind::ts_non_null_expression || kind == NodeKind::ts_type_assertion;
-}
-
 ParenthesizedList abandoned(ErrorCode e) {
   ParenthesizedList list{};
   list.error = e;
@@ -44,6 +16,44 @@ ParenthesizedList abandoned(ErrorCode e) {
 }
 
 }  // namespace
+
+NodeIndex unwrapTarget(const Parser& p, NodeIndex n) {
+  for (;;) {
+    const Node& node = nodeAt(p, n);
+    switch (node.kind) {
+      case NodeKind::parenthesized_expression:
+        n = fields::parenthesized_expression::expression.get(node);
+        break;
+      case NodeKind::ts_as_expression:
+        n = fields::ts_as_expression::expression.get(node);
+        break;
+      case NodeKind::ts_satisfies_expression:
+        n = fields::ts_satisfies_expression::expression.get(node);
+        break;
+      case NodeKind::ts_non_null_expression:
+        n = fields::ts_non_null_expression::expression.get(node);
+        break;
+      case NodeKind::ts_type_assertion:
+        n = fields::ts_type_assertion::expression.get(node);
+        break;
+      default:
+        return n;
+    }
+  }
+}
+
+bool isSimpleTarget(const Parser& p, NodeIndex n) {
+  const Node& target = nodeAt(p, unwrapTarget(p, n));
+  switch (target.kind) {
+    case NodeKind::identifier_reference:
+    case NodeKind::binding_identifier:
+      return true;
+    case NodeKind::member_expression:
+      return !fields::member_expression::optional.get(target);
+    default:
+      return false;
+  }
+}
 
 ErrorCode convertToAssignmentTarget(Parser& p, NodeIndex node) {
   NodeKind kind = kindAt(p, node);
@@ -65,7 +75,7 @@ ErrorCode convertToAssignmentTarget(Parser& p, NodeIndex node) {
                     "The left-hand side of an assignment expression must be a variable or a property access",
                     "Only a variable or a property access can be asserted here");
     case NodeKind::parenthesized_expression: {
-      NodeIndex inner = wordAt(p, node, 0);
+      NodeIndex inner = fields::parenthesized_expression::expression.get(nodeAt(p, node));
       if (!isSimpleTarget(p, node)) {
         return report(p, spanAt(p, inner), "A parenthesized assignment target must be a variable or a property access",
                       "Optional chains cannot be assigned to, even in parentheses");
@@ -183,11 +193,11 @@ NodeResult finishParenthesizedList(Parser& p, const ParenthesizedList& list) {
   if (list.elements.count > 1) {
     NodeIndex last = elements[list.elements.count - 1];
     Span sequence_span{spanAt(p, inner).start, spanAt(p, last).end};
-    NodeResult sequence = emit(p, NodeDraft(NodeKind::sequence_expression).range(0, list.elements), sequence_span);
+    NodeResult sequence = emit(p, draft::sequence_expression{.expressions = list.elements}, sequence_span);
     if (!sequence.present()) return sequence;
     inner = sequence.index();
   }
-  return emit(p, NodeDraft(NodeKind::parenthesized_expression).word(0, inner), span);
+  return emit(p, draft::parenthesized_expression{.expression = inner}, span);
 }
 
 NodeResult parseParenthesizedOrArrow(Parser& p, uint8_t min_precedence, uint8_t flags) {

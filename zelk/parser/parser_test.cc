@@ -644,7 +644,7 @@ TEST(Literals, StringAndIdentifierDecoding) {
     ExtraRange statements = fields::program::statements.get(nodeAt(tree, tree.root));
     ASSERT_EQ(statements.count, 1u) << c.source;
     const Node& statement = nodeAt(tree, tree.extra.data[statements.start]);
-    const Node& literal = nodeAt(tree, statement.words[0]);
+    const Node& literal = nodeAt(tree, fields::expression_statement::expression.get(statement));
     ASSERT_EQ(literal.kind, NodeKind::string_literal) << c.source;
     std::string_view expected = c.decoded[0] == '\0' ? std::string_view("\0", 1) : std::string_view(c.decoded);
     EXPECT_EQ(textOf(tree, fields::string_literal::value.get(literal)), expected) << c.source;
@@ -764,7 +764,8 @@ TEST(Spans, StatementsAndExpressions) {
     NodeIndex first = tree.extra.data[statements.start];
     EXPECT_EQ(spanAt(tree, first), c.statement) << c.source;
     if (kindAt(tree, first) == NodeKind::expression_statement) {
-      EXPECT_EQ(spanAt(tree, nodeAt(tree, first).words[0]), c.expression) << c.source;
+      EXPECT_EQ(spanAt(tree, fields::expression_statement::expression.get(nodeAt(tree, first))), c.expression)
+          << c.source;
     }
     releaseTree(result.tree);
   }

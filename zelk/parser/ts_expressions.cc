@@ -86,7 +86,7 @@ NodeResult readSpeculativeList(Parser& p) {
   if (!s.ok()) return NodeResult::node(node_none);
   ListResult list = copyToExtra(p, member_stack, mark);
   if (list.failed()) return fail(list.error);
-  return emit(p, NodeDraft(NodeKind::ts_type_argument_list).range(0, list.range), Span{start, end});
+  return emit(p, draft::ts_type_argument_list{.types = list.range}, Span{start, end});
 }
 
 }  // namespace
@@ -122,8 +122,7 @@ NodeResult parseInstantiationExpression(Parser& p, NodeIndex expression) {
   }
   if (k == tok::left_paren) return parseCallArguments(p, expression, false, list.index());
   Span span{spanAt(p, expression).start, spanAt(p, list.index()).end};
-  NodeResult node =
-      emit(p, NodeDraft(NodeKind::ts_instantiation_expression).word(0, expression).word(1, list.index()), span);
+  NodeResult node = emit(p, draft::ts_instantiation_expression{.expression = expression, .targs = list.index()}, span);
   if (!node.present()) return node;
   if (at(p, tok::dot)) {
     if (ErrorCode e = report(p, span, "An instantiation expression cannot be followed by a property access",
@@ -151,15 +150,14 @@ NodeResult parseTypeAssertion(Parser& p) {
   if (Stepped s = next(p); !s.ok()) return s.result();
   NodeResult expression = parseExpression(p, precedence_unary, allow_in | allow_arrow_return_type);
   if (!expression.present()) return expression;
-  return emit(p, NodeDraft(NodeKind::ts_type_assertion).word(0, type.index()).word(1, expression.index()),
+  return emit(p, draft::ts_type_assertion{.type = type.index(), .expression = expression.index()},
               Span{start, spanAt(p, expression.index()).end});
 }
 
 NodeResult parseNonNullExpression(Parser& p, NodeIndex expression) {
   uint32_t end = current(p).end;
   if (Stepped s = next(p); !s.ok()) return s.result();
-  return emit(p, NodeDraft(NodeKind::ts_non_null_expression).word(0, expression),
-              Span{spanAt(p, expression).start, end});
+  return emit(p, draft::ts_non_null_expression{.expression = expression}, Span{spanAt(p, expression).start, end});
 }
 
 }  // namespace zelk
