@@ -12,8 +12,6 @@
 namespace zelk {
 namespace {
 
-NodeResult absentOr(ErrorCode e) { return e != ErrorCode::none ? NodeResult::failure(e) : NodeResult::absent(); }
-
 void setAsync(Parser& p, bool async) {
   p.context_flags = static_cast<uint8_t>(async ? (p.context_flags | in_async) : (p.context_flags & ~in_async));
 }
@@ -101,14 +99,14 @@ NodeResult parseArrowFromParenthesizedList(Parser& p, const ParenthesizedList& l
   for (uint32_t i = 0; i < list.elements.count; ++i) {
     NodeIndex element = p.tree.extra.data[list.elements.start + i];
     if (rest != node_none) {
-      return absentOr(report(p, spanAt(p, rest), "A rest parameter must be last in a parameter list",
-                             "Move the rest parameter to the end"));
+      return reported(p, spanAt(p, rest), "A rest parameter must be last in a parameter list",
+                      "Move the rest parameter to the end");
     }
     if (kindAt(p, element) == NodeKind::spread_element) {
       if (ErrorCode e = convertToBindingTarget(p, element); e != ErrorCode::none) return NodeResult::failure(e);
       if (list.dangling_comma != 0) {
-        return absentOr(report(p, spanAt(p, element), "A rest parameter cannot have a trailing comma",
-                               "Remove the trailing comma"));
+        return reported(p, spanAt(p, element), "A rest parameter cannot have a trailing comma",
+                        "Remove the trailing comma");
       }
       rest = element;
       continue;
@@ -161,11 +159,11 @@ NodeResult parseParenthesizedArrowFunction(Parser& p, bool async, uint32_t start
     if (speculative && p.diagnostics.length != diagnostics_at_entry) return leave(NodeResult::absent());
   }
   if (!at(p, tok::arrow)) {
-    return leave(absentOr(reportExpectedHere(p, "Expected '=>' after the arrow function parameters")));
+    return leave(expected(p, "Expected '=>' after the arrow function parameters"));
   }
   if (hasLineBreakBefore(current(p))) {
-    return leave(absentOr(report(p, spanOf(current(p)), "Line terminator not permitted before arrow",
-                                 "Move '=>' to the line of the parameters")));
+    return leave(reported(p, spanOf(current(p)), "Line terminator not permitted before arrow",
+                          "Move '=>' to the line of the parameters"));
   }
   // The body sets its own in_async; the head's is given back afterwards.
   return leave(parseArrowFunctionBody(p, parameters.index(), async, start, type_parameters, return_type, flags));

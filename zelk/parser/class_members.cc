@@ -11,8 +11,6 @@
 namespace zelk {
 namespace {
 
-NodeResult absentOr(ErrorCode e) { return e != ErrorCode::none ? NodeResult::failure(e) : NodeResult::absent(); }
-
 /// What the member's head gathered before its form is known.
 struct ClassMemberHead {
   uint32_t start = 0;
@@ -186,7 +184,7 @@ NodeResult parseStaticBlock(Parser& p, const ClassMemberHead& h, bool* abandoned
   uint32_t start = current(p).start;
   *abandoned = true;
   if (Stepped s = next(p); !s.ok()) return s.result();
-  if (!at(p, tok::left_brace)) return absentOr(reportExpectedHere(p, "Expected '{' to start the static block"));
+  if (!at(p, tok::left_brace)) return expected(p, "Expected '{' to start the static block");
   if (Stepped s = next(p); !s.ok()) return s.result();
   uint8_t saved = p.context_flags;
   p.context_flags = static_cast<uint8_t>((saved & ~(in_generator | in_async | return_allowed)) | in_async);
@@ -198,7 +196,7 @@ NodeResult parseStaticBlock(Parser& p, const ClassMemberHead& h, bool* abandoned
   }
   if (!at(p, tok::right_brace)) {
     p.context_flags = saved;
-    return absentOr(reportExpectedHere(p, "Expected '}' to close the static block"));
+    return expected(p, "Expected '}' to close the static block");
   }
   uint32_t end = current(p).end;
   Stepped s = next(p);
@@ -217,7 +215,7 @@ NodeResult parseMemberKey(Parser& p, ClassMemberHead& h) {
     NodeResult expression = parseExpression(p, precedence_assignment, expression_flags_default);
     if (!expression.present()) return expression;
     if (!at(p, tok::right_bracket)) {
-      return absentOr(reportExpectedHere(p, "Expected ']' to close the computed property name"));
+      return expected(p, "Expected ']' to close the computed property name");
     }
     h.key_end = current(p).end;
     if (Stepped s = next(p); !s.ok()) return s.result();
@@ -238,9 +236,9 @@ NodeResult parseMemberKey(Parser& p, ClassMemberHead& h) {
     if (Stepped s = next(p); !s.ok()) return s.result();
     return emit(p, draft::private_identifier{.name = name}, spanOf(t));
   }
-  return absentOr(reportExpectedHere(p, "Expected a class member name",
-                                     "Use an identifier, a string, a number, a private name such as '#name', or a "
-                                     "computed name such as '[key]'"));
+  return expected(p, "Expected a class member name",
+                  "Use an identifier, a string, a number, a private name such as '#name', or a "
+                  "computed name such as '[key]'");
 }
 
 ErrorCode formatAbstractInitializerMessage(Parser& p, std::string_view name, std::string_view* out) {
@@ -253,8 +251,8 @@ ErrorCode formatAbstractImplementationMessage(Parser& p, std::string_view name, 
 
 NodeResult completeMethod(Parser& p, const ClassMemberHead& h) {
   if (h.is_accessor) {
-    return absentOr(report(p, spanOf(current(p)), "'accessor' modifier can only appear on a property declaration",
-                           "Remove 'accessor', or remove the parameter list"));
+    return reported(p, spanOf(current(p)), "'accessor' modifier can only appear on a property declaration",
+                    "Remove 'accessor', or remove the parameter list");
   }
   struct Check {
     bool applies;
@@ -333,12 +331,12 @@ NodeResult completeMethod(Parser& p, const ClassMemberHead& h) {
       }
     }
   } else if (!isTypeScript(p)) {
-    return absentOr(reportExpectedHere(p, "Expected '{' to start the method body"));
+    return expected(p, "Expected '{' to start the method body");
   } else if (at(p, tok::semicolon)) {
     end = current(p).end;
     if (Stepped s = next(p); !s.ok()) return s.result();
   } else if (!at(p, tok::right_brace) && !at(p, tok::eof) && !hasLineBreakBefore(current(p))) {
-    return absentOr(reportExpectedHere(p, "Expected ';' after the statement", "Add ';' or a line break before it"));
+    return expected(p, "Expected ';' after the statement", "Add ';' or a line break before it");
   }
   NodeResult function =
       emit(p,
@@ -366,9 +364,9 @@ NodeResult completeMethod(Parser& p, const ClassMemberHead& h) {
 }
 
 NodeResult completeField(Parser& p, const ClassMemberHead& h) {
-  if (h.generator || h.is_async) return absentOr(reportExpectedHere(p, "Expected '(' to start the method parameters"));
+  if (h.generator || h.is_async) return expected(p, "Expected '(' to start the method parameters");
   if (h.kind == MethodKind::get || h.kind == MethodKind::set) {
-    return absentOr(reportExpectedHere(p, "Expected '(' to start the accessor parameters"));
+    return expected(p, "Expected '(' to start the accessor parameters");
   }
   if (h.kind == MethodKind::constructor) {
     return absentOr(reportAtKey(p, h, "Classes may not have a field named 'constructor'", "Rename the field"));
@@ -435,7 +433,7 @@ NodeResult completeField(Parser& p, const ClassMemberHead& h) {
     end = current(p).end;
     if (Stepped s = next(p); !s.ok()) return s.result();
   } else if (!at(p, tok::right_brace) && !at(p, tok::eof) && !hasLineBreakBefore(current(p))) {
-    return absentOr(reportExpectedHere(p, "Expected ';' after the class field"));
+    return expected(p, "Expected ';' after the class field");
   }
   return emit(p,
               draft::property_definition{.decos = h.decorators,

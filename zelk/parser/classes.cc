@@ -13,8 +13,6 @@
 namespace zelk {
 namespace {
 
-NodeResult absentOr(ErrorCode e) { return e != ErrorCode::none ? NodeResult::failure(e) : NodeResult::absent(); }
-
 /// Reports a keyword written with escapes; the diagnostic alone goes on.
 ErrorCode checkEscapedKeyword(Parser& p) {
   const Token& t = current(p);
@@ -137,7 +135,7 @@ NodeResult parseClass(Parser& p, ClassOptions& options, uint32_t start, bool sta
     }
   }
   if (is_declare) p.type_context_flags |= in_ambient_context;
-  if (!at(p, tok::kw_class)) return absentOr(reportExpectedHere(p, "Expected 'class'"));
+  if (!at(p, tok::kw_class)) return expected(p, "Expected 'class'");
   if (ErrorCode e = checkEscapedKeyword(p); e != ErrorCode::none) return NodeResult::failure(e);
   if (Stepped s = next(p); !s.ok()) return s.result();
 
@@ -157,8 +155,8 @@ NodeResult parseClass(Parser& p, ClassOptions& options, uint32_t start, bool sta
     if (!name.present()) return name;
     id = name.index();
   } else if (options.is_expression == 0 && options.is_export_default == 0) {
-    return absentOr(report(p, spanOf(current(p)), "A class declaration without the 'default' modifier must have a name",
-                           "Add a name after 'class'"));
+    return reported(p, spanOf(current(p)), "A class declaration without the 'default' modifier must have a name",
+                    "Add a name after 'class'");
   }
 
   NodeIndex type_parameters = node_none;
@@ -200,7 +198,7 @@ NodeResult parseClass(Parser& p, ClassOptions& options, uint32_t start, bool sta
     implements = clauses.range;
   }
 
-  if (!at(p, tok::left_brace)) return absentOr(reportExpectedHere(p, "Expected '{' to start the class body"));
+  if (!at(p, tok::left_brace)) return expected(p, "Expected '{' to start the class body");
   uint32_t body_start = current(p).start;
   if (Stepped s = next(p); !s.ok()) return s.result();
   ScratchMark members(p, statement_stack);
@@ -212,8 +210,8 @@ NodeResult parseClass(Parser& p, ClassOptions& options, uint32_t start, bool sta
       continue;
     }
     if (kind == tok::eof) {
-      return absentOr(reportExpectedHere(p, "Expected '}' to close the class body",
-                                         "Check that every '{' in the class has a matching '}'"));
+      return expected(p, "Expected '}' to close the class body",
+                      "Check that every '{' in the class has a matching '}'");
     }
     NodeResult member = parseClassMember(p);
     if (!member.present()) return member;
@@ -277,7 +275,7 @@ NodeResult parseDecoratedClassDeclaration(Parser& p, ExtraRange decorators) {
     }
   }
   if (!at(p, tok::kw_class) && !(isTypeScript(p) && isAbstractOrDeclareClassStart(p))) {
-    return absentOr(reportExpectedHere(p, "Expected 'class' after the decorators"));
+    return expected(p, "Expected 'class' after the decorators");
   }
   ClassOptions options{0, static_cast<uint8_t>(is_default ? 1 : 0), 0, 0};
   NodeResult result = parseClass(p, options, 0, false, decorators);

@@ -10,15 +10,10 @@
 namespace zelk {
 namespace {
 
-NodeResult absentOr(ErrorCode e) { return e != ErrorCode::none ? NodeResult::failure(e) : NodeResult::absent(); }
-
-NodeResult reportExpectedExportDeclaration(Parser& p) {
-  return absentOr(reportExpectedHere(p, "Expected a declaration after 'export'"));
-}
+NodeResult reportExpectedExportDeclaration(Parser& p) { return expected(p, "Expected a declaration after 'export'"); }
 
 NodeResult expectedModuleSpecifier(Parser& p) {
-  return absentOr(reportExpectedHere(p, "Expected a module specifier",
-                                     "Write the module specifier as a string, such as './file.js'"));
+  return expected(p, "Expected a module specifier", "Write the module specifier as a string, such as './file.js'");
 }
 
 /// Whether an exported TypeScript declaration is type-only: its declare
@@ -251,7 +246,7 @@ ErrorCode checkLocalExports(Parser& p, ExtraRange specifiers, uint32_t kinds_sta
 }
 
 NodeResult parseExportNamed(Parser& p, uint32_t start, bool type_only) {
-  if (!at(p, tok::left_brace)) return absentOr(reportExpectedHere(p, "Expected '{' to start the named exports"));
+  if (!at(p, tok::left_brace)) return expected(p, "Expected '{' to start the named exports");
   if (Stepped s = next(p); !s.ok()) return s.result();
   ScratchMark mark(p, list_stack);
   ScratchMark kinds(p, second_list_stack);
@@ -278,7 +273,7 @@ NodeResult parseExportNamed(Parser& p, uint32_t start, bool type_only) {
     if (!at(p, tok::comma)) break;
     if (Stepped s = next(p); !s.ok()) return s.result();
   }
-  if (!at(p, tok::right_brace)) return absentOr(reportExpectedHere(p, "Expected '}' to close the named exports"));
+  if (!at(p, tok::right_brace)) return expected(p, "Expected '}' to close the named exports");
   uint32_t end = current(p).end;
   if (Stepped s = next(p); !s.ok()) return s.result();
   ListResult specifiers = copyToExtra(p, list_stack, mark);
@@ -307,7 +302,7 @@ NodeResult parseExportNamed(Parser& p, uint32_t start, bool type_only) {
 
 NodeResult parseExportAsNamespace(Parser& p, uint32_t start) {
   if (Stepped s = advancePastKeyword(p); !s.ok()) return s.result();
-  if (!at(p, tok::kw_namespace)) return absentOr(reportExpectedHere(p, "Expected 'namespace' after 'export as'"));
+  if (!at(p, tok::kw_namespace)) return expected(p, "Expected 'namespace' after 'export as'");
   if (Stepped s = advancePastKeyword(p); !s.ok()) return s.result();
   if (!tokenHas(currentKind(p), k_identifier_like)) {
     return absentOr(reportExpected(p, spanOf(current(p)), "Expected an identifier",

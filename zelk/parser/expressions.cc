@@ -100,10 +100,7 @@ NodeResult parseLessThanOperand(Parser& p, uint8_t min_precedence, uint8_t flags
     return parseTypeAssertion(p);
   }
   if (p.tree.language == Language::jsx) return parseJsxElementExpression(p);
-  if (ErrorCode e = reportExpectedHere(p, "Expected an expression"); e != ErrorCode::none) {
-    return NodeResult::failure(e);
-  }
-  return NodeResult::absent();
+  return expected(p, "Expected an expression");
 }
 
 // `yield` takes an assignment expression as its argument and is itself one,
@@ -176,10 +173,7 @@ NodeResult parseOperand(Parser& p, uint8_t min_precedence, uint8_t flags) {
   }
   if (tokenHas(kind, k_numeric)) return parseNumericLiteral(p);
   if (tokenHas(kind, k_identifier_like)) return parseIdentifierReferenceToken(p);
-  if (ErrorCode e = reportExpectedHere(p, "Expected an expression"); e != ErrorCode::none) {
-    return NodeResult::failure(e);
-  }
-  return NodeResult::absent();
+  return expected(p, "Expected an expression");
 }
 
 NodeResult foldMember(Parser& p, NodeIndex object) {
@@ -242,10 +236,7 @@ NodeResult foldLogical(Parser& p, NodeIndex left, uint8_t precedence, uint8_t fl
     if (ErrorCode e = formatMixedOperatorsMessage(p, first, second, &message); e != ErrorCode::none) {
       return NodeResult::failure(e);
     }
-    if (ErrorCode e = report(p, span, message, "Wrap one of the operations in parentheses"); e != ErrorCode::none) {
-      return NodeResult::failure(e);
-    }
-    return NodeResult::absent();
+    return reported(p, span, message, "Wrap one of the operations in parentheses");
   }
   return emit(p, draft::logical_expression{.left = left, .right = r, .operator_ = op}, span);
 }
@@ -300,11 +291,7 @@ NodeResult reportUnexpectedAfterExpression(Parser& p) {
   if (ErrorCode e = formatUnexpectedTokenAfterExpression(p, &message); e != ErrorCode::none) {
     return NodeResult::failure(e);
   }
-  if (ErrorCode e = report(p, spanOf(current(p)), message, "Add an operator, or end the expression with ';'");
-      e != ErrorCode::none) {
-    return NodeResult::failure(e);
-  }
-  return NodeResult::absent();
+  return reported(p, spanOf(current(p)), message, "Add an operator, or end the expression with ';'");
 }
 
 /// One fold of the climb with the operator at the current token; the caller
@@ -333,22 +320,14 @@ NodeResult fold(Parser& p, NodeIndex left, uint8_t precedence, uint8_t flags) {
     case tok::arrow: {
       const Token& t = current(p);
       if (hasLineBreakBefore(t)) {
-        if (ErrorCode e = report(p, spanOf(t), "Line terminator not permitted before arrow",
-                                 "Move '=>' to the line of the parameters");
-            e != ErrorCode::none) {
-          return NodeResult::failure(e);
-        }
-        return NodeResult::absent();
+        return reported(p, spanOf(t), "Line terminator not permitted before arrow",
+                        "Move '=>' to the line of the parameters");
       }
       if (kindAt(p, left) == NodeKind::identifier_reference) {
         return parseArrowFromIdentifier(p, left, false, spanAt(p, left).start, flags);
       }
-      if (ErrorCode e = report(p, spanAt(p, left), "Unexpected token '=>'",
-                               "An arrow function takes an identifier or a parenthesized parameter list");
-          e != ErrorCode::none) {
-        return NodeResult::failure(e);
-      }
-      return NodeResult::absent();
+      return reported(p, spanAt(p, left), "Unexpected token '=>'",
+                      "An arrow function takes an identifier or a parenthesized parameter list");
     }
     default:
       break;
@@ -577,10 +556,7 @@ NodeResult parseYieldExpression(Parser& p, uint8_t flags) {
                  (!delegate && hasLineBreakBefore(current(p)));
   if (missing) {
     if (delegate) {
-      if (ErrorCode e = reportExpectedHere(p, "Expected an expression after 'yield*'"); e != ErrorCode::none) {
-        return NodeResult::failure(e);
-      }
-      return NodeResult::absent();
+      return expected(p, "Expected an expression after 'yield*'");
     }
     return emit(p, draft::yield_expression{}, spanOf(kw));
   }

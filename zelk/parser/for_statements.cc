@@ -9,8 +9,6 @@
 namespace zelk {
 namespace {
 
-NodeResult absentOr(ErrorCode e) { return e != ErrorCode::none ? NodeResult::failure(e) : NodeResult::absent(); }
-
 constexpr uint8_t head_flags = allow_arrow_return_type;  // `in` off
 
 NodeResult reportNotForAwait(Parser& p) {
@@ -32,7 +30,7 @@ NodeResult parseForOfRest(Parser& p, uint32_t start, NodeIndex left, bool is_awa
   if (Stepped s = advancePastKeyword(p); !s.ok()) return s.result();
   NodeResult right = parseExpression(p, precedence_assignment, expression_flags_default);
   if (!right.present()) return right;
-  if (!at(p, tok::right_paren)) return absentOr(reportExpectedHere(p, "Expected ')' after the 'for...of' expression"));
+  if (!at(p, tok::right_paren)) return expected(p, "Expected ')' after the 'for...of' expression");
   if (Stepped s = next(p); !s.ok()) return s.result();
   return parseLoopBody(
       p, start, draft::for_of_statement{.left = left, .right = right.index(), .body = node_none, .await = is_await});
@@ -43,21 +41,21 @@ NodeResult parseForInRest(Parser& p, uint32_t start, NodeIndex left, bool is_awa
   if (Stepped s = advancePastKeyword(p); !s.ok()) return s.result();
   NodeResult right = parseExpression(p, precedence_lowest, expression_flags_default);
   if (!right.present()) return right;
-  if (!at(p, tok::right_paren)) return absentOr(reportExpectedHere(p, "Expected ')' after the 'for...in' expression"));
+  if (!at(p, tok::right_paren)) return expected(p, "Expected ')' after the 'for...in' expression");
   if (Stepped s = next(p); !s.ok()) return s.result();
   return parseLoopBody(p, start, draft::for_in_statement{.left = left, .right = right.index(), .body = node_none});
 }
 
 NodeResult parseForLoopRest(Parser& p, uint32_t start, NodeIndex init, bool is_await) {
   if (is_await) return reportNotForAwait(p);
-  if (!at(p, tok::semicolon)) return absentOr(reportExpectedHere(p, "Expected ';' after the loop initializer"));
+  if (!at(p, tok::semicolon)) return expected(p, "Expected ';' after the loop initializer");
   if (Stepped s = next(p); !s.ok()) return s.result();
   NodeIndex test = node_none;
   if (!at(p, tok::semicolon)) {
     NodeResult parsed = parseExpression(p, precedence_lowest, expression_flags_default);
     if (!parsed.present()) return parsed;
     test = parsed.index();
-    if (!at(p, tok::semicolon)) return absentOr(reportExpectedHere(p, "Expected ';' after the loop condition"));
+    if (!at(p, tok::semicolon)) return expected(p, "Expected ';' after the loop condition");
   }
   if (Stepped s = next(p); !s.ok()) return s.result();
   NodeIndex update = node_none;
@@ -65,7 +63,7 @@ NodeResult parseForLoopRest(Parser& p, uint32_t start, NodeIndex init, bool is_a
     NodeResult parsed = parseExpression(p, precedence_lowest, expression_flags_default);
     if (!parsed.present()) return parsed;
     update = parsed.index();
-    if (!at(p, tok::right_paren)) return absentOr(reportExpectedHere(p, "Expected ')' after the loop update"));
+    if (!at(p, tok::right_paren)) return expected(p, "Expected ')' after the loop update");
   }
   if (Stepped s = next(p); !s.ok()) return s.result();
   return parseLoopBody(p, start, draft::for_statement{.init = init, .test = test, .update = update, .body = node_none});
@@ -251,7 +249,7 @@ NodeResult parseForStatement(Parser& p) {
     if (Stepped s = advancePastKeyword(p); !s.ok()) return s.result();
   }
   if (!at(p, tok::left_paren)) {
-    return absentOr(reportExpectedHere(p, is_await ? "Expected '(' after 'for await'" : "Expected '(' after 'for'"));
+    return expected(p, is_await ? "Expected '(' after 'for await'" : "Expected '(' after 'for'");
   }
   if (Stepped s = next(p); !s.ok()) return s.result();
   uint32_t declaration_start = current(p).start;

@@ -8,14 +8,8 @@
 #include "zelk/parser/typescript.h"
 
 namespace zelk {
-namespace {
-
-NodeResult absentOr(ErrorCode e) { return e != ErrorCode::none ? NodeResult::failure(e) : NodeResult::absent(); }
-
-}  // namespace
-
 NodeResult parseFunctionBody(Parser& p) {
-  if (!at(p, tok::left_brace)) return absentOr(reportExpectedHere(p, "Expected '{' to start the function body"));
+  if (!at(p, tok::left_brace)) return expected(p, "Expected '{' to start the function body");
   uint32_t open = current(p).start;
   if (Stepped s = next(p); !s.ok()) return s.result();
   const uint8_t saved_return = p.context_flags & return_allowed;
@@ -47,8 +41,8 @@ NodeResult parseFunctionBody(Parser& p) {
   leave();
   if (error != ErrorCode::none) return NodeResult::failure(error);
   if (!at(p, tok::right_brace)) {
-    return absentOr(reportExpectedHere(p, "Expected '}' to close the function body",
-                                       "Check that every '{' in the function has a matching '}'"));
+    return expected(p, "Expected '}' to close the function body",
+                    "Check that every '{' in the function has a matching '}'");
   }
   uint32_t close = current(p).end;
   if (Stepped s = next(p); !s.ok()) return s.result();
@@ -84,7 +78,7 @@ NodeResult parseFunction(Parser& p, FunctionOptions options, uint32_t start, boo
   // Read now: the statements of the body clear it.
   const bool single_statement = (p.context_flags & in_single_statement) != 0;
   if (expect_function) {
-    if (!at(p, tok::kw_function)) return absentOr(reportExpectedHere(p, "Expected 'function'"));
+    if (!at(p, tok::kw_function)) return expected(p, "Expected 'function'");
   } else {
     start = current(p).start;
   }
@@ -148,8 +142,8 @@ NodeResult parseFunction(Parser& p, FunctionOptions options, uint32_t start, boo
   NodeIndex body = node_none;
   if ((p.type_context_flags & in_ambient_context) != 0 && !own_name) {
     if (at(p, tok::left_brace)) {
-      return absentOr(report(p, spanOf(current(p)), "An implementation cannot be declared in ambient contexts",
-                             "Remove the function body, or the surrounding 'declare' modifier"));
+      return reported(p, spanOf(current(p)), "An implementation cannot be declared in ambient contexts",
+                      "Remove the function body, or the surrounding 'declare' modifier");
     }
   } else if (!isTypeScript(p) || options.expression != 0 || at(p, tok::left_brace)) {
     NodeResult r = parseFunctionBody(p);
@@ -165,7 +159,7 @@ NodeResult parseFunction(Parser& p, FunctionOptions options, uint32_t start, boo
       end = t.end;
       if (Stepped s = next(p); !s.ok()) return s.result();
     } else if (t.kind != tok::eof && t.kind != tok::right_brace && !hasLineBreakBefore(t)) {
-      return absentOr(reportExpectedHere(p, "Expected ';' after the statement", "Add ';' or a line break before it"));
+      return expected(p, "Expected ';' after the statement", "Add ';' or a line break before it");
     }
   }
 

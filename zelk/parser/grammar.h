@@ -127,6 +127,20 @@ inline void truncateScratch(Parser& p, ScratchStackId s, uint32_t length) { p.sc
 [[nodiscard]] inline ErrorCode reportExpectedHere(Parser& p, std::string_view message, std::string_view hint = {}) {
   return reportExpected(p, spanOf(p.current), message, Hint{hint});
 }
+/// The failure result of a code: fail(ErrorCode::out_of_memory).
+inline NodeResult fail(ErrorCode e) { return NodeResult::failure(e); }
+/// No node after a diagnostic, or the failure of reporting it:
+/// `return absentOr(report(...));`.
+inline NodeResult absentOr(ErrorCode e) { return e != ErrorCode::none ? fail(e) : NodeResult::absent(); }
+/// reportExpectedHere, then no node.
+inline NodeResult expected(Parser& p, std::string_view message, std::string_view hint = {}) {
+  return absentOr(reportExpectedHere(p, message, hint));
+}
+/// report, then no node.
+inline NodeResult reported(Parser& p, Span span, std::string_view message, std::string_view hint = {}) {
+  return absentOr(report(p, span, message, hint));
+}
+
 /// Joins the pieces into one text in the Tree arena.
 [[nodiscard]] inline ErrorCode joinText(Parser& p, std::string_view* out,
                                         std::initializer_list<std::string_view> pieces) {

@@ -7,8 +7,6 @@
 namespace zelk {
 namespace {
 
-NodeResult absentOr(ErrorCode e) { return e != ErrorCode::none ? NodeResult::failure(e) : NodeResult::absent(); }
-
 constexpr std::string_view kDeferHint = "Use a namespace import, such as 'import defer * as ns from \"m\"'";
 
 bool isIdentifierOtherThanFrom(TokenKind kind) { return tokenHas(kind, k_identifier_like) && kind != tok::kw_from; }
@@ -80,7 +78,7 @@ ErrorCode checkImportBinding(Parser& p, const Token& t) {
 
 /// At `{`: the named imports through `}`, pushed on the list stack.
 NodeResult pushNamedImports(Parser& p, uint32_t* end) {
-  if (!at(p, tok::left_brace)) return absentOr(reportExpectedHere(p, "Expected '{' to start the named imports"));
+  if (!at(p, tok::left_brace)) return expected(p, "Expected '{' to start the named imports");
   if (Stepped s = next(p); !s.ok()) return s.result();
   while (!at(p, tok::right_brace) && !at(p, tok::eof)) {
     uint32_t start = current(p).start;
@@ -111,7 +109,7 @@ NodeResult pushNamedImports(Parser& p, uint32_t* end) {
     if (!at(p, tok::comma)) break;
     if (Stepped s = next(p); !s.ok()) return s.result();
   }
-  if (!at(p, tok::right_brace)) return absentOr(reportExpectedHere(p, "Expected '}' to close the named imports"));
+  if (!at(p, tok::right_brace)) return expected(p, "Expected '}' to close the named imports");
   *end = current(p).end;
   if (Stepped s = next(p); !s.ok()) return s.result();
   return NodeResult::node(0);
@@ -122,8 +120,7 @@ NodeResult pushNamespaceImport(Parser& p) {
   uint32_t start = current(p).start;
   if (Stepped s = next(p); !s.ok()) return s.result();
   if (!at(p, tok::kw_as)) {
-    return absentOr(reportExpectedHere(p, "Expected 'as' after '*' in the namespace import",
-                                       "Write a namespace import as '* as name'"));
+    return expected(p, "Expected 'as' after '*' in the namespace import", "Write a namespace import as '* as name'");
   }
   if (Stepped s = advancePastKeyword(p); !s.ok()) return s.result();
   NodeResult binding = parseClauseBinding(p);
@@ -138,8 +135,7 @@ NodeResult pushNamespaceImport(Parser& p) {
 NodeResult finishImportDeclaration(Parser& p, uint32_t start, ExtraRange specifiers, ImportPhaseWord phase,
                                    bool type_only) {
   if (!at(p, tok::string_token)) {
-    return absentOr(reportExpectedHere(p, "Expected a module specifier",
-                                       "Write the module specifier as a string, such as './file.js'"));
+    return expected(p, "Expected a module specifier", "Write the module specifier as a string, such as './file.js'");
   }
   uint32_t end = current(p).end;
   NodeResult source = parseStringLiteral(p);
@@ -247,8 +243,8 @@ NodeResult parseImportDeclaration(Parser& p, uint32_t explicit_start, bool use_s
           clause_end = spanAt(p, r.index()).end;
         }
       } else {
-        return absentOr(reportExpectedHere(p, "Expected a namespace import or named imports after ','",
-                                           "Write '* as name' or '{ name }' after the default import"));
+        return expected(p, "Expected a namespace import or named imports after ','",
+                        "Write '* as name' or '{ name }' after the default import");
       }
     }
   }
@@ -263,8 +259,8 @@ NodeResult parseImportDeclaration(Parser& p, uint32_t explicit_start, bool use_s
   ListResult specifiers = copyToExtra(p, list_stack, mark);
   if (specifiers.failed()) return NodeResult::failure(specifiers.error);
   if (!at(p, tok::kw_from)) {
-    return absentOr(reportExpectedHere(p, "Expected 'from' after the import clause",
-                                       "Follow the import clause with 'from' and a module specifier"));
+    return expected(p, "Expected 'from' after the import clause",
+                    "Follow the import clause with 'from' and a module specifier");
   }
   if (Stepped s = advancePastKeyword(p); !s.ok()) return s.result();
   return finishImportDeclaration(p, start, specifiers.range, phase, type_only);

@@ -31,12 +31,7 @@ constexpr JsxList listFailure(ErrorCode e) { return JsxList{{0, 0}, false, e}; }
 constexpr JsxList listAbsent() { return JsxList{{0, 0}, false, ErrorCode::none}; }
 JsxList listOf(NodeResult r) { return r.failed() ? listFailure(r.error()) : listAbsent(); }
 
-NodeResult fromError(ErrorCode e) { return e != ErrorCode::none ? NodeResult::failure(e) : NodeResult::absent(); }
-
 /// reportExpected at the current token; then nothing.
-NodeResult expected(Parser& p, std::string_view message, std::string_view hint = {}) {
-  return fromError(reportExpectedHere(p, message, hint));
-}
 
 constexpr uint8_t jsx_expression_flags = allow_in | allow_arrow_return_type;
 
@@ -172,12 +167,8 @@ NodeResult parseJsxAttributeValue(Parser& p) {
         if (Stepped s = nextInTag(p); !s.ok()) return s.result();
         NodeResult container = makeJsxEmptyExpression(p, t.start, close_end);
         if (!container.present()) return container;
-        if (ErrorCode e = report(p, Span{t.start, close_end}, "A JSX attribute value cannot be an empty expression",
-                                 "Add an expression inside the braces, or use a string");
-            e != ErrorCode::none) {
-          return NodeResult::failure(e);
-        }
-        return NodeResult::absent();
+        return reported(p, Span{t.start, close_end}, "A JSX attribute value cannot be an empty expression",
+                        "Add an expression inside the braces, or use a string");
       }
       NodeResult expression = parseJsxExpression(p);
       if (!expression.present()) return expression;
@@ -375,7 +366,7 @@ NodeResult reportUnclosedElement(Parser& p, NodeIndex name) {
     return NodeResult::failure(e);
   }
   if (ErrorCode e = formatAddClosingTagHint(p, text, &hint); e != ErrorCode::none) return NodeResult::failure(e);
-  return fromError(reportWithOpeningTagLabel(p, name, spanOf(current(p)), message, hint));
+  return absentOr(reportWithOpeningTagLabel(p, name, spanOf(current(p)), message, hint));
 }
 
 ErrorCode reportClosingTagMismatch(Parser& p, NodeIndex opening, NodeIndex closing) {
@@ -398,7 +389,7 @@ NodeResult parseJsxFragment(Parser& p, uint32_t start, JsxEnding ending) {
   NodeResult opening = appendNode(p, NodeKind::jsx_opening_fragment, Span{start, open_end});
   if (!opening.present()) return opening;
   JsxList children = parseJsxChildren(p, open_end);
-  if (!children.present) return fromError(children.error);
+  if (!children.present) return absentOr(children.error);
 
   uint32_t close_start = current(p).start;
   if (Stepped s = nextInTag(p); !s.ok()) return s.result();
@@ -429,7 +420,7 @@ NodeResult parseJsxTypeArguments(Parser& p, NodeIndex* out) {
   Token t;
   if (ErrorCode e = nextToken(p.lexer, t); e != ErrorCode::none) {
     if (e == ErrorCode::out_of_memory) return NodeResult::failure(e);
-    return fromError(reportLexerError(p, e));
+    return absentOr(reportLexerError(p, e));
   }
   t.flags = static_cast<uint8_t>((t.flags & ~line_break_before) | (replaced.flags & line_break_before));
   p.current = t;
@@ -448,7 +439,7 @@ NodeResult parseJsxTaggedElement(Parser& p, uint32_t start, JsxEnding ending) {
     if (!r.present()) return r;
   }
   JsxList attributes = parseJsxAttributes(p);
-  if (!attributes.present) return fromError(attributes.error);
+  if (!attributes.present) return absentOr(attributes.error);
 
   draft::jsx_opening_element opening_draft{
       .name = name.index(), .targs = type_arguments, .attributes = attributes.range};
@@ -468,7 +459,7 @@ NodeResult parseJsxTaggedElement(Parser& p, uint32_t start, JsxEnding ending) {
   NodeResult opening = emit(p, opening_draft, Span{start, open_end});
   if (!opening.present()) return opening;
   JsxList children = parseJsxChildren(p, open_end);
-  if (!children.present) return fromError(children.error);
+  if (!children.present) return absentOr(children.error);
 
   if (!at(p, tok::less_than)) return reportUnclosedElement(p, name.index());
   uint32_t close_start = current(p).start;

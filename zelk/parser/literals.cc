@@ -133,12 +133,8 @@ NodeResult parseSuperExpression(Parser& p) {
   if (Stepped s = advancePastKeyword(p); !s.ok()) return s.result();
   TokenKind after = currentKind(p);
   if (after != tok::left_paren && after != tok::dot && after != tok::left_bracket) {
-    if (ErrorCode e = report(p, spanOf(current(p)), "'super' must be followed by an argument list or member access",
-                             "Call it as 'super()', or access a member as 'super.name' or 'super[name]'");
-        e != ErrorCode::none) {
-      return NodeResult::failure(e);
-    }
-    return NodeResult::absent();
+    return reported(p, spanOf(current(p)), "'super' must be followed by an argument list or member access",
+                    "Call it as 'super()', or access a member as 'super.name' or 'super[name]'");
   }
   return emit(p, draft::super{}, spanOf(kw));
 }

@@ -8,8 +8,6 @@
 namespace zelk {
 namespace {
 
-NodeResult absentOr(ErrorCode e) { return e != ErrorCode::none ? NodeResult::failure(e) : NodeResult::absent(); }
-
 LiteralList noList(ErrorCode e) {
   LiteralList list{};
   list.error = e;
@@ -65,8 +63,7 @@ NodeResult parseComputedKey(Parser& p) {
   p.paren_target = saved_target;
   p.paren_target_set = saved_target_set;
   if (!key.present()) return key;
-  if (!at(p, tok::right_bracket))
-    return absentOr(reportExpectedHere(p, "Expected ']' to close the computed property name"));
+  if (!at(p, tok::right_bracket)) return expected(p, "Expected ']' to close the computed property name");
   if (Stepped s = next(p); !s.ok()) return s.result();
   return key;
 }
@@ -123,8 +120,8 @@ NodeResult parseProperty(Parser& p) {
     } else if (tokenHas(kind, k_numeric)) {
       key = parseNumericLiteral(p);
     } else {
-      return absentOr(reportExpectedHere(p, "Expected a property name",
-                                         "Use an identifier, a string, a number, or a computed name such as '[key]'"));
+      return expected(p, "Expected a property name",
+                      "Use an identifier, a string, a number, or a computed name such as '[key]'");
     }
     if (!key.present()) return key;
   }
@@ -135,7 +132,7 @@ NodeResult parseProperty(Parser& p) {
     return parseObjectMethod(p, start, k, accessor, computed, async, generator);
   }
   if (async || generator || accessor != PropertyKind::init) {
-    return absentOr(reportExpectedHere(p, "Expected '(' to start the method parameters"));
+    return expected(p, "Expected '(' to start the method parameters");
   }
   if (kind == tok::colon) {
     if (Stepped s = next(p); !s.ok()) return s.result();
@@ -146,12 +143,12 @@ NodeResult parseProperty(Parser& p) {
   bool named = kindAt(p, k) == NodeKind::identifier_name;
   if (kind == tok::equal) {
     if (computed) {
-      return absentOr(report(p, spanAt(p, k), "A computed property cannot have a default value without ':'",
-                             "Write the default after the value, such as '[key]: value = 1'"));
+      return reported(p, spanAt(p, k), "A computed property cannot have a default value without ':'",
+                      "Write the default after the value, such as '[key]: value = 1'");
     }
     if (!named) {
-      return absentOr(report(p, spanAt(p, k), "Only an identifier property can have a default value without ':'",
-                             "Write the default after the value, such as 'key: value = 1'"));
+      return reported(p, spanAt(p, k), "Only an identifier property can have a default value without ':'",
+                      "Write the default after the value, such as 'key: value = 1'");
     }
     // The same name check as a plain shorthand: `({if = 1} = o)` binds `if`.
     if (ErrorCode e = checkShorthandName(p, key_token); e != ErrorCode::none) return NodeResult::failure(e);
@@ -171,13 +168,13 @@ NodeResult parseProperty(Parser& p) {
     return property;
   }
   if (computed) {
-    return absentOr(report(p, spanAt(p, k), "A computed property must have a value",
-                           "Add ':' and a value after the computed name"));
+    return reported(p, spanAt(p, k), "A computed property must have a value",
+                    "Add ':' and a value after the computed name");
   }
   if (ErrorCode e = checkShorthandName(p, key_token); e != ErrorCode::none) return NodeResult::failure(e);
   if (!named) {
-    return absentOr(report(p, spanAt(p, k), "A shorthand property name must be an identifier",
-                           "Add ':' and a value after the name"));
+    return reported(p, spanAt(p, k), "A shorthand property name must be an identifier",
+                    "Add ':' and a value after the name");
   }
   NodeResult value = emitShorthandReference(p, k);
   if (!value.present()) return value;

@@ -8,8 +8,6 @@
 namespace zelk {
 namespace {
 
-NodeResult absentOr(ErrorCode e) { return e != ErrorCode::none ? NodeResult::failure(e) : NodeResult::absent(); }
-
 constexpr std::string_view kTemplateInChain = "Tagged template expressions are not permitted in an optional chain";
 constexpr std::string_view kPrivateNameMessage =
     "Private identifiers are only allowed in class bodies and may only be used as part of a class "
@@ -116,7 +114,7 @@ NodeResult parseLeftHandSideOperand(Parser& p) {
       if (tokenHas(kind, k_identifier_like)) return parseIdentifierReferenceToken(p);
       break;
   }
-  return absentOr(reportExpectedHere(p, "Expected an expression"));
+  return expected(p, "Expected an expression");
 }
 
 ErrorCode reportUnclosed(Parser& p, std::string_view message, std::string_view hint, Span open) {
@@ -128,8 +126,7 @@ ErrorCode reportUnclosed(Parser& p, std::string_view message, std::string_view h
 
 NodeResult parseMemberName(Parser& p) {
   if (at(p, tok::private_identifier_token)) return parsePrivateIdentifier(p);
-  return absentOr(reportExpectedHere(p, "Expected a property name after '.'",
-                                     "Use an identifier or a private name such as '#name'"));
+  return expected(p, "Expected a property name after '.'", "Use an identifier or a private name such as '#name'");
 }
 
 NodeResult parseMemberAccess(Parser& p, NodeIndex object) {
@@ -214,10 +211,9 @@ NodeResult parseOptionalChain(Parser& p, NodeIndex object) {
     return parseElementAccess(p, object, true);
   }
   if (kind == tok::template_no_substitution || kind == tok::template_head) {
-    return absentOr(report(p, spanOf(current(p)), kTemplateInChain, "Remove the '?.' before the template"));
+    return reported(p, spanOf(current(p)), kTemplateInChain, "Remove the '?.' before the template");
   }
-  return absentOr(reportExpectedHere(p, "Expected a property name, '[', or '(' after '?.'",
-                                     "Write 'a?.b', 'a?.[key]', or 'a?.()'"));
+  return expected(p, "Expected a property name, '[', or '(' after '?.'", "Write 'a?.b', 'a?.[key]', or 'a?.()'");
 }
 
 NodeResult parseCallSuffixes(Parser& p, NodeIndex object) {

@@ -7,8 +7,6 @@
 namespace zelk {
 namespace {
 
-NodeResult absentOr(ErrorCode e) { return e != ErrorCode::none ? NodeResult::failure(e) : NodeResult::absent(); }
-
 bool isNameOrString(TokenKind kind) { return tokenHas(kind, k_identifier_like) || kind == tok::string_token; }
 
 SpecifierNames namesFailed(NodeResult r) { return SpecifierNames{node_none, node_none, Token{}, 0, 0, r.error()}; }
@@ -70,12 +68,11 @@ NodeResult parseModuleExportName(Parser& p) {
   const Token& t = current(p);
   if (t.kind == tok::string_token) {
     if ((t.flags & lone_surrogate) != 0) {
-      return absentOr(report(p, spanOf(t), "An export name cannot contain a lone Unicode surrogate"));
+      return reported(p, spanOf(t), "An export name cannot contain a lone Unicode surrogate");
     }
     return parseStringLiteral(p);
   }
-  if (!tokenHas(t.kind, k_identifier_like))
-    return absentOr(reportExpectedHere(p, "Expected an identifier or string literal"));
+  if (!tokenHas(t.kind, k_identifier_like)) return expected(p, "Expected an identifier or string literal");
   return parseIdentifierName(p);
 }
 

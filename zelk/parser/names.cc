@@ -170,12 +170,7 @@ NodeResult parseIdentifierName(Parser& p) {
 
 NodeResult parseNameAfterDot(Parser& p) {
   if (!tokenHas(currentKind(p), k_identifier_like)) {
-    if (ErrorCode e = reportExpectedHere(p, "Expected an identifier after '.'",
-                                         "Follow each '.' in a qualified name with an identifier");
-        e != ErrorCode::none) {
-      return NodeResult::failure(e);
-    }
-    return NodeResult::absent();
+    return expected(p, "Expected an identifier after '.'", "Follow each '.' in a qualified name with an identifier");
   }
   // Appended before advancing, unlike parseIdentifierName.
   Token t = current(p);
@@ -203,10 +198,7 @@ NodeResult parseQualifiedNameRest(Parser& p, NodeIndex left) {
 NodeResult parseStringLiteral(Parser& p) {
   Token t = current(p);
   if (t.kind != tok::string_token) {
-    if (ErrorCode e = reportExpectedHere(p, "Expected a string literal"); e != ErrorCode::none) {
-      return NodeResult::failure(e);
-    }
-    return NodeResult::absent();
+    return expected(p, "Expected a string literal");
   }
   if (Stepped s = next(p); !s.ok()) return s.result();
   StringRef value{t.start + 1, t.end - 1};

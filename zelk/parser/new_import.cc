@@ -7,8 +7,6 @@
 namespace zelk {
 namespace {
 
-NodeResult absentOr(ErrorCode e) { return e != ErrorCode::none ? NodeResult::failure(e) : NodeResult::absent(); }
-
 /// Whether the current token's source text is exactly `word` (so a form
 /// written with escapes does not match).
 bool currentTextIs(const Parser& p, std::string_view word) {
@@ -22,7 +20,7 @@ NodeResult reportMetaProperty(Parser& p, ErrorCode (*format)(Parser&, std::strin
   std::string_view description, message;
   if (ErrorCode e = describe(p, current(p), &description); e != ErrorCode::none) return NodeResult::failure(e);
   if (ErrorCode e = format(p, description, &message); e != ErrorCode::none) return NodeResult::failure(e);
-  return absentOr(report(p, spanOf(current(p)), message, hint));
+  return reported(p, spanOf(current(p)), message, hint);
 }
 
 NodeResult reportEscapedIfAny(Parser& p) {
@@ -174,8 +172,8 @@ NodeResult parseImportExpression(Parser& p) {
   if (!word.present()) return word;
   if (at(p, tok::left_paren)) return parseImportCall(p, word.index(), ImportPhaseWord{});
   if (!at(p, tok::dot)) {
-    return absentOr(report(p, spanOf(current(p)), "This use of 'import' is invalid",
-                           "Use 'import.meta', or call 'import()' with parentheses"));
+    return reported(p, spanOf(current(p)), "This use of 'import' is invalid",
+                    "Use 'import.meta', or call 'import()' with parentheses");
   }
   if (Stepped s = next(p); !s.ok()) return s.result();
   TokenKind kind = currentKind(p);
@@ -195,7 +193,7 @@ NodeResult parseImportExpression(Parser& p) {
 }
 
 NodeResult parseImportCall(Parser& p, NodeIndex import_name, ImportPhaseWord phase) {
-  if (!at(p, tok::left_paren)) return absentOr(reportExpectedHere(p, "Expected '(' after 'import'"));
+  if (!at(p, tok::left_paren)) return expected(p, "Expected '(' after 'import'");
   uint32_t start = spanAt(p, import_name).start;
   if (Stepped s = next(p); !s.ok()) return s.result();
   NodeResult source = parseExpression(p, precedence_assignment, expression_flags_default);
@@ -212,7 +210,7 @@ NodeResult parseImportCall(Parser& p, NodeIndex import_name, ImportPhaseWord pha
       }
     }
   }
-  if (!at(p, tok::right_paren)) return absentOr(reportExpectedHere(p, "Expected ')' to close the 'import()' call"));
+  if (!at(p, tok::right_paren)) return expected(p, "Expected ')' to close the 'import()' call");
   uint32_t end = current(p).end;
   if (Stepped s = next(p); !s.ok()) return s.result();
   return emit(p,

@@ -12,8 +12,6 @@
 namespace zelk {
 namespace {
 
-NodeResult absentOr(ErrorCode e) { return e != ErrorCode::none ? NodeResult::failure(e) : NodeResult::absent(); }
-
 /// A name or a destructuring pattern.
 NodeResult parseBindingTarget(Parser& p) {
   NestingGuard guard(p);
@@ -226,7 +224,7 @@ ErrorCode checkAccessorParameters(Parser& p, NodeIndex parameters, bool getter, 
 }
 
 NodeResult parseFormalParameters(Parser& p, FormalParametersKind kind, uint32_t allow_modifiers) {
-  if (!at(p, tok::left_paren)) return absentOr(reportExpectedHere(p, "Expected '(' to start the parameter list"));
+  if (!at(p, tok::left_paren)) return expected(p, "Expected '(' to start the parameter list");
   uint32_t open = current(p).start;
   if (Stepped s = next(p); !s.ok()) return s.result();
   ScratchMark mark(p, list_stack);
@@ -246,7 +244,7 @@ NodeResult parseFormalParameters(Parser& p, FormalParametersKind kind, uint32_t 
     if (!at(p, tok::comma)) break;
     if (Stepped s = next(p); !s.ok()) return s.result();
   }
-  if (!at(p, tok::right_paren)) return absentOr(reportExpectedHere(p, "Expected ')' to close the parameter list"));
+  if (!at(p, tok::right_paren)) return expected(p, "Expected ')' to close the parameter list");
   uint32_t close = current(p).end;
   ListResult params = copyToExtra(p, list_stack, mark);
   if (params.failed()) return NodeResult::failure(params.error);

@@ -162,20 +162,12 @@ ParenthesizedList parseParenthesizedList(Parser& p) {
 NodeResult finishParenthesizedList(Parser& p, const ParenthesizedList& list) {
   Span span{list.open, list.close};
   if (list.elements.count == 0) {
-    if (ErrorCode e = report(p, span, "Empty parentheses are only allowed as arrow function parameters",
-                             "Add '=>' after ')' to make this an arrow function");
-        e != ErrorCode::none) {
-      return NodeResult::failure(e);
-    }
-    return NodeResult::absent();
+    return reported(p, span, "Empty parentheses are only allowed as arrow function parameters",
+                    "Add '=>' after ')' to make this an arrow function");
   }
   if (list.dangling_comma != 0) {
-    if (ErrorCode e = report(p, span, "A parenthesized expression cannot have a trailing comma",
-                             "Remove the trailing comma, or add '=>' after ')' to make this an arrow function");
-        e != ErrorCode::none) {
-      return NodeResult::failure(e);
-    }
-    return NodeResult::absent();
+    return reported(p, span, "A parenthesized expression cannot have a trailing comma",
+                    "Remove the trailing comma, or add '=>' after ')' to make this an arrow function");
   }
   const uint32_t* elements = p.tree.extra.data + list.elements.start;
   for (uint32_t i = 0; i < list.elements.count; ++i) {

@@ -7,13 +7,7 @@
 namespace zelk {
 namespace {
 
-NodeResult failed(ErrorCode e) { return NodeResult::failure(e); }
-
 /// Reports through reportExpected and gives no node (or the failure).
-NodeResult expected(Parser& p, std::string_view message, std::string_view hint = {}) {
-  if (ErrorCode e = reportExpectedHere(p, message, hint); e != ErrorCode::none) return failed(e);
-  return NodeResult::absent();
-}
 
 NodeResult parseWholeExpression(Parser& p) { return parseExpression(p, precedence_lowest, expression_flags_default); }
 
@@ -63,7 +57,7 @@ NodeResult parseReturnStatement(Parser& p) {
     if (ErrorCode e = report(p, keyword, "A 'return' statement can only be used within a function body",
                              "Remove the 'return', or move it into a function");
         e != ErrorCode::none) {
-      return failed(e);
+      return fail(e);
     }
   }
   if (Stepped s = advancePastKeyword(p); !s.ok()) return s.result();
@@ -83,12 +77,8 @@ NodeResult parseThrowStatement(Parser& p) {
   uint32_t start = current(p).start;
   if (Stepped s = advancePastKeyword(p); !s.ok()) return s.result();
   if (hasLineBreakBefore(current(p))) {
-    if (ErrorCode e = report(p, spanOf(current(p)), "Line break not permitted after 'throw'",
-                             "Put the thrown expression on the same line as 'throw'");
-        e != ErrorCode::none) {
-      return failed(e);
-    }
-    return NodeResult::absent();
+    return reported(p, spanOf(current(p)), "Line break not permitted after 'throw'",
+                    "Put the thrown expression on the same line as 'throw'");
   }
   NodeResult argument = parseWholeExpression(p);
   if (!argument.present()) return argument;
@@ -281,7 +271,7 @@ NodeResult parseSwitchStatement(Parser& p) {
   if (!at(p, tok::left_brace)) return expected(p, "Expected '{' to start the 'switch' body");
   if (Stepped s = next(p); !s.ok()) return s.result();
   ListResult cases = parseSwitchCases(p);
-  if (cases.failed()) return failed(cases.error);
+  if (cases.failed()) return fail(cases.error);
   if (!at(p, tok::right_brace)) return expected(p, "Expected '}' to close the 'switch' body");
   uint32_t end = current(p).end;
   if (Stepped s = next(p); !s.ok()) return s.result();
@@ -298,10 +288,10 @@ NodeResult parseCatchBinding(Parser& p) {
                  (t.kind == tok::kw_await && ((p.context_flags & in_async) != 0 || isModule(p))) ||
                  (t.kind == tok::kw_yield && (p.context_flags & in_generator) != 0);
     if (check) {
-      if (ErrorCode e = checkBindingIdentifier(p, t.kind, t.start, t.end); e != ErrorCode::none) return failed(e);
+      if (ErrorCode e = checkBindingIdentifier(p, t.kind, t.start, t.end); e != ErrorCode::none) return fail(e);
     }
     StringRef name;
-    if (ErrorCode e = identifierText(p, t, &name); e != ErrorCode::none) return failed(e);
+    if (ErrorCode e = identifierText(p, t, &name); e != ErrorCode::none) return fail(e);
     if (Stepped s = next(p); !s.ok()) return s.result();
     return emit(p, draft::binding_identifier{.name = name}, spanOf(t));
   }
@@ -314,7 +304,7 @@ NodeResult parseCatchClauseBody(Parser& p, uint32_t start) {
   if (at(p, tok::left_paren)) {
     if (Stepped s = next(p); !s.ok()) return s.result();
     // The binding counts as one level of nesting.
-    if (p.nesting_depth >= p.nesting_limit) return failed(ErrorCode::nesting_too_deep);
+    if (p.nesting_depth >= p.nesting_limit) return fail(ErrorCode::nesting_too_deep);
     ++p.nesting_depth;
     NodeResult binding = parseCatchBinding(p);
     if (binding.present() && isTypeScript(p) && at(p, tok::colon)) {
@@ -465,7 +455,7 @@ NodeResult dispatchStatement(Parser& p, StatementListKind list_kind) {
 }  // namespace
 
 NodeResult parseStatement(Parser& p, bool single_statement, StatementListKind list_kind) {
-  if (p.nesting_depth >= p.nesting_limit) return failed(ErrorCode::nesting_too_deep);
+  if (p.nesting_depth >= p.nesting_limit) return fail(ErrorCode::nesting_too_deep);
   ++p.nesting_depth;
   uint8_t context = p.context_flags & static_cast<uint8_t>(~(in_single_statement | in_directive_prologue));
   if (single_statement) context |= in_single_statement;
@@ -492,15 +482,15 @@ NodeResult parseBlockStatement(Parser& p) {
     if (statement.present()) {
       if (ErrorCode e = pushScratch(p, statement_stack, statement.index()); e != ErrorCode::none) {
         truncateScratch(p, statement_stack, base);
-        return failed(e);
+        return fail(e);
       }
     } else if (ErrorCode e = recoverToStatement(p, stop_right_brace); e != ErrorCode::none) {
       truncateScratch(p, statement_stack, base);
-      return failed(e);
+      return fail(e);
     }
   }
   ListResult statements = finishList(p, statement_stack, base);
-  if (statements.failed()) return failed(statements.error);
+  if (statements.failed()) return fail(statements.error);
   if (!at(p, tok::right_brace)) {
     return expected(p, "Expected '}' to close the block", "Check that every '{' in the block has a matching '}'");
   }
@@ -516,16 +506,16 @@ NodeResult parseLabelIdentifier(Parser& p) {
                  (t.kind == tok::kw_await && ((p.context_flags & in_async) != 0 || isModule(p))) ||
                  (t.kind == tok::kw_yield && (p.context_flags & in_generator) != 0);
     if (check) {
-      if (ErrorCode e = checkLabelIdentifier(p, t); e != ErrorCode::none) return failed(e);
+      if (ErrorCode e = checkLabelIdentifier(p, t); e != ErrorCode::none) return fail(e);
     }
     if ((t.flags & has_escape) != 0 && tokenHas(t.kind, k_keyword)) {
-      if (ErrorCode e = reportEscapedKeyword(p, spanOf(t)); e != ErrorCode::none) return failed(e);
+      if (ErrorCode e = reportEscapedKeyword(p, spanOf(t)); e != ErrorCode::none) return fail(e);
     }
   }
   Token name_token = t;
   if (t.kind == tok::private_identifier_token) name_token.start += 1;
   StringRef name;
-  if (ErrorCode e = identifierText(p, name_token, &name); e != ErrorCode::none) return failed(e);
+  if (ErrorCode e = identifierText(p, name_token, &name); e != ErrorCode::none) return fail(e);
   if (Stepped s = next(p); !s.ok()) return s.result();
   return emit(p, draft::label_identifier{.name = name}, spanOf(t));
 }

@@ -14,9 +14,6 @@
 namespace zelk {
 namespace {
 
-NodeResult fail(ErrorCode e) { return NodeResult::failure(e); }
-NodeResult absentOr(ErrorCode e) { return e != ErrorCode::none ? fail(e) : NodeResult::absent(); }
-
 bool isClosingToken(TokenKind k) {
   return k == tok::right_brace || k == tok::right_paren || k == tok::right_bracket || k == tok::semicolon ||
          k == tok::eof;
@@ -135,8 +132,7 @@ NodeResult parseTypeAlias(Parser& p, bool declare, uint32_t start) {
     type_parameters = r.index;
   }
   if (!at(p, tok::equal)) {
-    return absentOr(reportExpectedHere(p, "Expected '=' in the type alias declaration",
-                                       "Write a type alias as 'type Name = Type'"));
+    return expected(p, "Expected '=' in the type alias declaration", "Write a type alias as 'type Name = Type'");
   }
   if (Stepped s = next(p); !s.ok()) return s.result();
   NodeResult value = parseTypeAliasValue(p);
@@ -286,7 +282,7 @@ NodeResult parseTsDeclaration(Parser& p) {
       break;
     default:
       // Unreachable after isTsDeclarationStart; say so rather than loop.
-      result = absentOr(reportExpectedHere(p, "Expected a declaration after 'declare'"));
+      result = expected(p, "Expected a declaration after 'declare'");
       break;
   }
   p.type_context_flags = static_cast<uint8_t>((p.type_context_flags & ~in_ambient_context) | ambient_on_entry);
@@ -311,8 +307,7 @@ NodeResult parseTsInterfaceDeclaration(Parser& p, bool declare, uint32_t start) 
     heritage = list.range;
   }
   if (!at(p, tok::left_brace)) {
-    return absentOr(reportExpectedHere(p, "Expected '{' to start the interface body",
-                                       "Write an interface body as '{ name: Type; }'"));
+    return expected(p, "Expected '{' to start the interface body", "Write an interface body as '{ name: Type; }'");
   }
   NodeResult body = parseTypeLiteral(p);
   if (!body.present()) return body;
@@ -332,8 +327,8 @@ NodeResult parseImportAlias(Parser& p, uint32_t start, bool type_only) {
   NodeResult name = parseDeclarationName(p);
   if (!name.present()) return name;
   if (!at(p, tok::equal)) {
-    return absentOr(reportExpectedHere(p, "Expected '=' in the import alias declaration",
-                                       "Write an import alias as 'import x = N.y' or 'import x = require(\"m\")'"));
+    return expected(p, "Expected '=' in the import alias declaration",
+                    "Write an import alias as 'import x = N.y' or 'import x = require(\"m\")'");
   }
   if (Stepped s = next(p); !s.ok()) return s.result();
 
@@ -347,7 +342,7 @@ NodeResult parseImportAlias(Parser& p, uint32_t start, bool type_only) {
     NodeResult specifier = parseStringLiteral(p);
     if (!specifier.present()) return specifier;
     if (!at(p, tok::right_paren)) {
-      return absentOr(reportExpectedHere(p, "Expected ')' to close the 'require' call"));
+      return expected(p, "Expected ')' to close the 'require' call");
     }
     uint32_t end = current(p).end;
     if (Stepped s = next(p); !s.ok()) return s.result();

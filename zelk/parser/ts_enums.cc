@@ -11,9 +11,6 @@
 namespace zelk {
 namespace {
 
-NodeResult fail(ErrorCode e) { return NodeResult::failure(e); }
-NodeResult absentOr(ErrorCode e) { return e != ErrorCode::none ? fail(e) : NodeResult::absent(); }
-
 constexpr std::string_view kNumericName = "An enum member cannot have a numeric name";
 constexpr std::string_view kNumericNameHint = "Name the member with an identifier or a non-numeric string";
 constexpr std::string_view kComputedName = "Computed property names are not allowed in enums";
@@ -111,8 +108,8 @@ NodeResult parseEnumMember(Parser& p) {
     NodeResult expression = parseExpression(p, precedence_assignment, allow_in | allow_arrow_return_type);
     if (!expression.present()) return expression;
     if (!at(p, tok::right_bracket)) {
-      return absentOr(reportExpectedHere(p, "Expected ']' to close the enum member name",
-                                         "Check that every '[' in the member name has a matching ']'"));
+      return expected(p, "Expected ']' to close the enum member name",
+                      "Check that every '[' in the member name has a matching ']'");
     }
     Span span{start, current(p).end};
     if (Stepped s = next(p); !s.ok()) return s.result();
@@ -143,9 +140,9 @@ NodeResult parseEnumMember(Parser& p) {
       return fail(e);
     }
   } else if (tokenHas(t.kind, k_numeric)) {
-    return absentOr(report(p, spanOf(t), kNumericName, kNumericNameHint));
+    return reported(p, spanOf(t), kNumericName, kNumericNameHint);
   } else {
-    return absentOr(reportExpectedHere(p, "Expected an enum member", kComputedNameHint));
+    return expected(p, "Expected an enum member", kComputedNameHint);
   }
   uint32_t end = p.previous_end;
   NodeIndex initializer = node_none;
@@ -188,8 +185,7 @@ NodeResult parseTsEnumDeclaration(Parser& p) {
     if (Stepped s = next(p); !s.ok()) return s.result();
   }
   if (!at(p, tok::right_brace)) {
-    return absentOr(reportExpectedHere(p, "Expected '}' to close the enum body",
-                                       "Check that every '{' in the enum has a matching '}'"));
+    return expected(p, "Expected '}' to close the enum body", "Check that every '{' in the enum has a matching '}'");
   }
   const uint32_t end = current(p).end;
   if (Stepped s = next(p); !s.ok()) return s.result();

@@ -8,8 +8,6 @@
 namespace zelk {
 namespace {
 
-NodeResult fail(ErrorCode e) { return NodeResult::failure(e); }
-
 /// Whether the token after a speculative list's `>` lets the list stand,
 /// in expression mode.
 bool keepsExpressionTypeArguments(const Token& t) {
@@ -140,12 +138,7 @@ NodeResult parseTypeAssertion(Parser& p) {
   NodeResult type = parseType(p);
   if (!type.present()) return type;
   if (!at(p, tok::greater_than)) {
-    if (ErrorCode e = reportExpectedHere(p, "Expected '>' to close the type assertion",
-                                         "Write a type assertion as '<Type>value'");
-        e != ErrorCode::none) {
-      return fail(e);
-    }
-    return NodeResult::absent();
+    return expected(p, "Expected '>' to close the type assertion", "Write a type assertion as '<Type>value'");
   }
   if (Stepped s = next(p); !s.ok()) return s.result();
   NodeResult expression = parseExpression(p, precedence_unary, allow_in | allow_arrow_return_type);

@@ -8,18 +8,6 @@
 namespace zelk {
 namespace {
 
-NodeResult fail(ErrorCode e) { return NodeResult::failure(e); }
-
-NodeResult expected(Parser& p, std::string_view message, std::string_view hint = {}) {
-  if (ErrorCode e = reportExpectedHere(p, message, hint); e != ErrorCode::none) return fail(e);
-  return NodeResult::absent();
-}
-
-NodeResult reported(Parser& p, Span span, std::string_view message, std::string_view hint) {
-  if (ErrorCode e = report(p, span, message, hint); e != ErrorCode::none) return fail(e);
-  return NodeResult::absent();
-}
-
 /// A call signature, or with `construct` a construct signature, from its
 /// `<` or `(`.
 NodeResult parseCallSignature(Parser& p, uint32_t start, bool construct) {

@@ -5,24 +5,17 @@
 #include "zelk/parser/ts_declarations.h"
 
 namespace zelk {
-namespace {
-
-NodeResult fail(ErrorCode e) { return NodeResult::failure(e); }
-NodeResult absentOr(ErrorCode e) { return e != ErrorCode::none ? fail(e) : NodeResult::absent(); }
-
-}  // namespace
-
 NodeResult parseTsModuleBlock(Parser& p) {
   if (!at(p, tok::left_brace)) {
-    return absentOr(reportExpectedHere(p, "Expected '{' to start the module body", "Write the module body in braces"));
+    return expected(p, "Expected '{' to start the module body", "Write the module body in braces");
   }
   const uint32_t open = current(p).start;
   if (Stepped s = next(p); !s.ok()) return s.result();
   ListResult statements = parseStatementList(p, stop_right_brace, list_ts_module_block);
   if (statements.failed()) return fail(statements.error);
   if (!at(p, tok::right_brace)) {
-    return absentOr(reportExpectedHere(p, "Expected '}' to close the module body",
-                                       "Check that every '{' in the module has a matching '}'"));
+    return expected(p, "Expected '}' to close the module body",
+                    "Check that every '{' in the module has a matching '}'");
   }
   const uint32_t end = current(p).end;
   if (Stepped s = next(p); !s.ok()) return s.result();

@@ -9,8 +9,6 @@
 namespace zelk {
 namespace {
 
-NodeResult fail(ErrorCode e) { return NodeResult::failure(e); }
-
 /// Tokens that close an enclosing construct: a name check that fails on one
 /// of these leaves it for the construct that owns it.
 bool isClosingToken(TokenKind k) {
@@ -128,10 +126,7 @@ NodeResult parseTemplateLiteralType(Parser& p) {
     if (!type.present()) return type;
     if (ErrorCode e = pushScratch(p, second_list_stack, type.index()); e != ErrorCode::none) return fail(e);
     if (!at(p, tok::right_brace)) {
-      if (ErrorCode e = reportExpectedHere(p, "Expected '}' to close the template placeholder"); e != ErrorCode::none) {
-        return fail(e);
-      }
-      return NodeResult::absent();
+      return expected(p, "Expected '}' to close the template placeholder");
     }
     ScanResult part = scanTemplateContinuation(p.lexer, current(p).start);
     if (part.error != ErrorCode::none) {
@@ -191,11 +186,7 @@ IndexResult parseTrailingTypeArguments(Parser& p, bool across_lines) {
 
 NodeResult parseTypeReference(Parser& p) {
   if (!tokenHas(currentKind(p), k_identifier_like)) {
-    if (ErrorCode e = reportExpectedHere(p, "Expected an identifier", "Start the type name with an identifier");
-        e != ErrorCode::none) {
-      return fail(e);
-    }
-    return NodeResult::absent();
+    return expected(p, "Expected an identifier", "Start the type name with an identifier");
   }
   NodeResult name = parseTypeNameStart(p);
   if (!name.present()) return name;
@@ -216,12 +207,8 @@ NodeResult parseParenthesizedType(Parser& p) {
   NodeResult type = parseType(p);
   if (!type.present()) return type;
   if (!at(p, tok::right_paren)) {
-    if (ErrorCode e = reportExpectedHere(p, "Expected ')' to close the parenthesized type",
-                                         "Check that every '(' in the type has a matching ')'");
-        e != ErrorCode::none) {
-      return fail(e);
-    }
-    return NodeResult::absent();
+    return expected(p, "Expected ')' to close the parenthesized type",
+                    "Check that every '(' in the type has a matching ')'");
   }
   uint32_t end = current(p).end;
   if (Stepped s = next(p); !s.ok()) return s.result();
@@ -392,11 +379,7 @@ NodeResult parseTypeQuery(Parser& p) {
                 Span{start, spanAt(p, import_type.index()).end});
   }
   if (!tokenHas(currentKind(p), k_identifier_like)) {
-    if (ErrorCode e = reportExpectedHere(p, "Expected an identifier", "Start the type name with an identifier");
-        e != ErrorCode::none) {
-      return fail(e);
-    }
-    return NodeResult::absent();
+    return expected(p, "Expected an identifier", "Start the type name with an identifier");
   }
   NodeResult name = parseTypeNameStart(p);
   if (!name.present()) return name;
@@ -414,12 +397,8 @@ NodeResult parseImportType(Parser& p) {
   uint32_t start = current(p).start;
   if (Stepped s = advancePastKeyword(p); !s.ok()) return s.result();
   if (!at(p, tok::left_paren)) {
-    if (ErrorCode e = reportExpectedHere(p, "Expected '(' after 'import' in the import type",
-                                         "Write an import type as 'import(\"m\").Name'");
-        e != ErrorCode::none) {
-      return fail(e);
-    }
-    return NodeResult::absent();
+    return expected(p, "Expected '(' after 'import' in the import type",
+                    "Write an import type as 'import(\"m\").Name'");
   }
   if (Stepped s = next(p); !s.ok()) return s.result();
   NodeResult argument = parseStringLiteral(p);
@@ -437,12 +416,8 @@ NodeResult parseImportType(Parser& p) {
     }
   }
   if (!at(p, tok::right_paren)) {
-    if (ErrorCode e = reportExpectedHere(p, "Expected ')' to close the import type",
-                                         "Check that every '(' in the import type has a matching ')'");
-        e != ErrorCode::none) {
-      return fail(e);
-    }
-    return NodeResult::absent();
+    return expected(p, "Expected ')' to close the import type",
+                    "Check that every '(' in the import type has a matching ')'");
   }
   uint32_t end = current(p).end;
   if (Stepped s = next(p); !s.ok()) return s.result();

@@ -11,7 +11,6 @@
 namespace zelk {
 namespace {
 
-NodeResult fail(ErrorCode e) { return NodeResult::failure(e); }
 NodeResult answer(bool yes) { return NodeResult::node(yes ? 1 : 0); }
 
 /// The token after the next one; `invalid` when either cannot be scanned.
@@ -181,12 +180,7 @@ NodeResult parseFunctionOrConstructorType(Parser& p) {
   NodeResult parameters = parseFormalParameters(p, FormalParametersKind::signature_params, 0);
   if (!parameters.present()) return parameters;
   if (!at(p, tok::arrow)) {
-    if (ErrorCode e = reportExpectedHere(p, "Expected '=>' in the function type",
-                                         "Write a function type as '(params) => ReturnType'");
-        e != ErrorCode::none) {
-      return fail(e);
-    }
-    return NodeResult::absent();
+    return expected(p, "Expected '=>' in the function type", "Write a function type as '(params) => ReturnType'");
   }
   uint32_t arrow = current(p).start;
   if (Stepped s = next(p); !s.ok()) return s.result();

@@ -9,8 +9,6 @@
 namespace zelk {
 namespace {
 
-NodeResult fail(ErrorCode e) { return NodeResult::failure(e); }
-
 /// The failure exit of every grammar level: "Expected a type" at the
 /// current token, then nothing. Failures pass through without a report.
 NodeResult expectedType(Parser& p, NodeResult r) {
@@ -224,12 +222,8 @@ NodeResult parseArrayOrIndexedAccessType(Parser& p, NodeIndex object) {
   NodeResult index = parseType(p);
   if (!index.present()) return index;
   if (!at(p, tok::right_bracket)) {
-    if (ErrorCode e = reportExpectedHere(p, "Expected ']' to close the indexed access type",
-                                         "Check that every '[' in the type has a matching ']'");
-        e != ErrorCode::none) {
-      return fail(e);
-    }
-    return NodeResult::absent();
+    return expected(p, "Expected ']' to close the indexed access type",
+                    "Check that every '[' in the type has a matching ']'");
   }
   uint32_t end = current(p).end;
   if (Stepped s = next(p); !s.ok()) return s.result();

@@ -8,8 +8,6 @@
 namespace zelk {
 namespace {
 
-NodeResult absentOr(ErrorCode e) { return e != ErrorCode::none ? NodeResult::failure(e) : NodeResult::absent(); }
-
 using Builder = ErrorCode (*)(Parser&, std::string_view, std::string_view*);
 
 ErrorCode reportBuilt(Parser& p, Span span, Builder build, std::string_view keyword, std::string_view hint) {
@@ -77,7 +75,7 @@ NodeResult parseDeclarationBinding(Parser& p) {
     if (pattern.error != ErrorCode::none) return NodeResult::failure(pattern.error);
     return NodeResult::node(pattern.node);
   }
-  return absentOr(reportExpectedHere(p, "Expected an identifier or a destructuring pattern"));
+  return expected(p, "Expected an identifier or a destructuring pattern");
 }
 
 NodeResult parseCatchPattern(Parser& p) { return parseDeclarationBinding(p); }
