@@ -193,8 +193,7 @@ NodeResult parseExportAll(Parser& p, uint32_t start, bool type_only) {
     exported = name.index();
   }
   if (!at(p, tok::kw_from)) {
-    return absentOr(
-        reportExpectedHere(p, "Expected 'from' after 'export *'", "Write the re-export as 'export * from \"m\"'"));
+    return expected(p, "Expected 'from' after 'export *'", "Write the re-export as 'export * from \"m\"'");
   }
   if (Stepped s = advancePastKeyword(p); !s.ok()) return s.result();
   if (!at(p, tok::string_token)) return expectedModuleSpecifier(p);

@@ -12,8 +12,7 @@ namespace {
 constexpr uint8_t head_flags = allow_arrow_return_type;  // `in` off
 
 NodeResult reportNotForAwait(Parser& p) {
-  return absentOr(
-      reportExpectedHere(p, "Expected 'of' in the 'for await' loop", "'for await' only works with 'for...of' loops"));
+  return expected(p, "Expected 'of' in the 'for await' loop", "'for await' only works with 'for...of' loops");
 }
 
 /// The loop body into the loop's draft; the node spans from `for` to the

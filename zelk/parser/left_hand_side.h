@@ -55,6 +55,11 @@ LiteralList parsePropertyDefinitionList(Parser& p);
 
 /// `message` + ", but found " + the current token, at the current token,
 /// with the label "opened here" at `open`.
+/// At `(`: call or constructor arguments through `)`. Present (no
+/// meaningful index) with *arguments and *end, the `)`'s end, set; absent
+/// after a diagnostic (`unclosed` when `)` is missing); or a failure.
+[[nodiscard]] NodeResult parseArguments(Parser& p, std::string_view unclosed, ExtraRange* arguments, uint32_t* end);
+
 [[nodiscard]] ErrorCode reportUnclosed(Parser& p, std::string_view message, std::string_view hint, Span open);
 
 /// An object-literal method or accessor from the parenthesis (or TypeScript

@@ -152,7 +152,7 @@ NodeResult parseElementAccess(Parser& p, NodeIndex object, bool optional) {
       Span{spanAt(p, object).start, end});
 }
 
-NodeResult parseCallArguments(Parser& p, NodeIndex callee, bool optional, NodeIndex type_arguments) {
+NodeResult parseArguments(Parser& p, std::string_view unclosed, ExtraRange* arguments, uint32_t* end) {
   Span open = spanOf(current(p));
   if (Stepped s = next(p); !s.ok()) return s.result();
   ScratchMark mark(p, list_stack);
@@ -160,24 +160,29 @@ NodeResult parseCallArguments(Parser& p, NodeIndex callee, bool optional, NodeIn
     NodeResult argument = at(p, tok::dot_dot_dot) ? parseSpreadElement(p)
                                                   : parseExpression(p, precedence_assignment, expression_flags_default);
     if (!argument.present()) return argument;
-    if (ErrorCode e = pushScratch(p, list_stack, argument.index()); e != ErrorCode::none) {
-      return NodeResult::failure(e);
-    }
+    if (ErrorCode e = pushScratch(p, list_stack, argument.index()); e != ErrorCode::none) return fail(e);
     if (!at(p, tok::comma)) break;
     if (Stepped s = next(p); !s.ok()) return s.result();
   }
-  ListResult arguments = copyToExtra(p, list_stack, mark);
-  if (arguments.failed()) return NodeResult::failure(arguments.error);
-  if (!at(p, tok::right_paren)) {
-    return absentOr(
-        reportUnclosed(p, "Expected ')' to close the call arguments", "Separate the arguments with ','", open));
-  }
-  uint32_t end = current(p).end;
+  ListResult list = copyToExtra(p, list_stack, mark);
+  if (list.failed()) return fail(list.error);
+  if (!at(p, tok::right_paren)) return absentOr(reportUnclosed(p, unclosed, "Separate the arguments with ','", open));
+  *arguments = list.range;
+  *end = current(p).end;
   if (Stepped s = next(p); !s.ok()) return s.result();
-  return emit(p,
-              draft::call_expression{
-                  .callee = callee, .targs = type_arguments, .arguments = arguments.range, .optional = optional},
-              Span{spanAt(p, callee).start, end});
+  return NodeResult::node(0);
+}
+
+NodeResult parseCallArguments(Parser& p, NodeIndex callee, bool optional, NodeIndex type_arguments) {
+  ExtraRange arguments{0, 0};
+  uint32_t end = 0;
+  if (NodeResult r = parseArguments(p, "Expected ')' to close the call arguments", &arguments, &end); !r.present()) {
+    return r;
+  }
+  return emit(
+      p,
+      draft::call_expression{.callee = callee, .targs = type_arguments, .arguments = arguments, .optional = optional},
+      Span{spanAt(p, callee).start, end});
 }
 
 NodeResult parseTaggedTemplateExpression(Parser& p, NodeIndex tag, NodeIndex type_arguments) {

@@ -121,8 +121,8 @@ NodeResult parseNewExpression(Parser& p) {
         callee = parseNonNullExpression(p, left);
         break;
       case tok::question_dot:
-        return absentOr(
-            report(p, spanOf(t), "Optional chaining is not allowed in a 'new' expression", "Use '.' instead of '?.'"));
+        return reported(p, spanOf(t), "Optional chaining is not allowed in a 'new' expression",
+                        "Use '.' instead of '?.'");
       default:
         goto arguments;
     }
@@ -132,8 +132,8 @@ NodeResult parseNewExpression(Parser& p) {
 arguments:
   NodeIndex target = callee.index();
   if (kindAt(p, target) == NodeKind::super) {
-    return absentOr(
-        report(p, spanAt(p, target), "'super' cannot be the target of a 'new' expression", "Call 'super()' instead"));
+    return reported(p, spanAt(p, target), "'super' cannot be the target of a 'new' expression",
+                    "Call 'super()' instead");
   }
   if (!at(p, tok::left_paren)) {
     // `new C`: no argument list at all, unlike the empty one of `new C()`.
@@ -141,28 +141,13 @@ arguments:
     return emit(p, draft::new_expression{.callee = target, .targs = type_arguments, .arguments = ExtraRange{0, 0}},
                 Span{start, end});
   }
-  Span open = spanOf(current(p));
-  if (Stepped s = next(p); !s.ok()) return s.result();
-  ScratchMark mark(p, list_stack);
-  while (!at(p, tok::right_paren) && !at(p, tok::eof)) {
-    NodeResult argument = at(p, tok::dot_dot_dot) ? parseSpreadElement(p)
-                                                  : parseExpression(p, precedence_assignment, expression_flags_default);
-    if (!argument.present()) return argument;
-    if (ErrorCode e = pushScratch(p, list_stack, argument.index()); e != ErrorCode::none) {
-      return NodeResult::failure(e);
-    }
-    if (!at(p, tok::comma)) break;
-    if (Stepped s = next(p); !s.ok()) return s.result();
+  ExtraRange arguments{0, 0};
+  uint32_t end = 0;
+  if (NodeResult r = parseArguments(p, "Expected ')' to close the constructor arguments", &arguments, &end);
+      !r.present()) {
+    return r;
   }
-  ListResult arguments = copyToExtra(p, list_stack, mark);
-  if (arguments.failed()) return NodeResult::failure(arguments.error);
-  if (!at(p, tok::right_paren)) {
-    return absentOr(
-        reportUnclosed(p, "Expected ')' to close the constructor arguments", "Separate the arguments with ','", open));
-  }
-  uint32_t end = current(p).end;
-  if (Stepped s = next(p); !s.ok()) return s.result();
-  return emit(p, draft::new_expression{.callee = target, .targs = type_arguments, .arguments = arguments.range},
+  return emit(p, draft::new_expression{.callee = target, .targs = type_arguments, .arguments = arguments},
               Span{start, end});
 }
 

@@ -171,8 +171,7 @@ NodeResult parseTsEnumForm(Parser& p, bool is_const, bool declare, uint32_t star
 
 NodeResult parseTsEnumDeclaration(Parser& p) {
   if (!at(p, tok::left_brace)) {
-    return absentOr(
-        reportExpectedHere(p, "Expected '{' to start the enum body", "Write an enum body as '{ A, B = 1 }'"));
+    return expected(p, "Expected '{' to start the enum body", "Write an enum body as '{ A, B = 1 }'");
   }
   const uint32_t open = current(p).start;
   if (Stepped s = next(p); !s.ok()) return s.result();
