@@ -9,7 +9,7 @@
 #include <initializer_list>
 #include <string_view>
 
-#include "zelk/lexer/advance.h"
+#include "zelk/parser/advance.h"
 #include "zelk/lexer/token.h"
 #include "zelk/parser/parser.h"
 #include "zelk/parser/report.h"

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "zelk/lexer/advance.h"
+#include "zelk/parser/advance.h"
 #include "zelk/lexer/lexer.h"
 #include "zelk/lexer/simd.h"
 #include "zelk/lexer/text.h"

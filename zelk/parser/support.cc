@@ -2,7 +2,7 @@
 // peeking one token ahead without moving, the bracket diagnostic with its
 // "opened here" label, and the temporary report of constructs whose
 // parsers have not landed yet.
-#include "zelk/lexer/advance.h"
+#include "zelk/parser/advance.h"
 #include "zelk/parser/grammar.h"
 
 namespace zelk {

@@ -1,7 +1,7 @@
 // Brace and bracket types: object types and their members (shared with
 // interface bodies and, for index signatures, class bodies), mapped types
 // and tuple types.
-#include "zelk/lexer/advance.h"
+#include "zelk/parser/advance.h"
 #include "zelk/parser/functions.h"
 #include "zelk/parser/ts_internal.h"
 

@@ -2,7 +2,7 @@
 // literal types, type references and entity names, parenthesised types, and
 // the word-led forms `keyof`/`unique`/`readonly`, `typeof`, `import(...)`
 // and `infer`.
-#include "zelk/lexer/advance.h"
+#include "zelk/parser/advance.h"
 #include "zelk/parser/speculation.h"
 #include "zelk/parser/ts_internal.h"
 

@@ -1,7 +1,7 @@
 // Function and constructor types with the lookahead that tells them from a
 // parenthesised type, the predicate forms `this is T` and `asserts x is T`,
 // and type parameter lists with their modifiers.
-#include "zelk/lexer/advance.h"
+#include "zelk/parser/advance.h"
 #include "zelk/parser/functions.h"
 #include "zelk/parser/left_hand_side.h"
 #include "zelk/parser/patterns.h"

@@ -2,7 +2,7 @@
 // conditional, union, intersection, postfix and prefix forms), the entries
 // that wrap a type in an annotation, and the `<` and `>` handling shared by
 // type argument and type parameter lists.
-#include "zelk/lexer/advance.h"
+#include "zelk/parser/advance.h"
 #include "zelk/parser/speculation.h"
 #include "zelk/parser/ts_internal.h"
 

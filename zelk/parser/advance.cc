@@ -1,5 +1,5 @@
 // The slow advance step, re-scanned tokens and lexer diagnostics.
-#include "zelk/lexer/advance.h"
+#include "zelk/parser/advance.h"
 
 #include "zelk/parser/report.h"
 
