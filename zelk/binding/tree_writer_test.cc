@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "zelk/binding/transfer_format.h"
@@ -40,7 +41,7 @@ struct TreeFixture : ::testing::Test {
   }
   NodeIndex program(std::vector<uint32_t> statements) {
     Node p = makeNode(NodeKind::program);
-    fields::program::statements.set(p, list(statements));
+    fields::program::statements.set(p, list(std::move(statements)));
     tree.root = add(p, {0, static_cast<uint32_t>(source.size())});
     return tree.root;
   }

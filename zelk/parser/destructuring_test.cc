@@ -3,8 +3,9 @@
 // binding patterns, with record and span checks for in-place rewrites.
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "zelk/parser/driver.h"
 #include "zelk/parser/grammar.h"
@@ -297,7 +298,8 @@ TEST(Patterns, PatchBindingNodeAttachesDecorators) {
   NodeIndex name = appendNode(p, toNode(draft::binding_identifier{}), Span{6, 7}).index();
   NodeIndex rest = appendNode(p, toNode(draft::rest_element{.argument = name}), Span{3, 7}).index();
   NodeIndex other = appendNode(p, NodeKind::identifier_reference, Span{6, 7}).index();
-  const Node other_before = nodeAt(p, other);
+  NodeKind other_kind = nodeAt(p, other).kind;
+  std::vector<uint32_t> other_words(std::begin(nodeAt(p, other).words), std::end(nodeAt(p, other).words));
   patchBindingNode(p, name, decorators.range);
   patchBindingNode(p, rest, decorators.range);
   patchBindingNode(p, other, decorators.range);
@@ -306,7 +308,9 @@ TEST(Patterns, PatchBindingNodeAttachesDecorators) {
   EXPECT_EQ(fields::rest_element::decos.get(nodeAt(p, rest)), (ExtraRange{decorators.range.start, 1}));
   EXPECT_EQ(spanAt(p, rest), (Span{0, 7}));  // starts at the decorator now
   EXPECT_EQ(spanAt(p, name), (Span{6, 7}));
-  EXPECT_EQ(std::memcmp(&nodeAt(p, other), &other_before, sizeof(Node)), 0);  // not a binding: untouched
+  // Not a binding: untouched.
+  EXPECT_EQ(nodeAt(p, other).kind, other_kind);
+  EXPECT_EQ(std::vector<uint32_t>(std::begin(nodeAt(p, other).words), std::end(nodeAt(p, other).words)), other_words);
   p.tree.arena.release();
 }
 

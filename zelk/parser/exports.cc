@@ -91,7 +91,7 @@ NodeResult parseExportDeclaration(Parser& p, uint32_t start) {
       case tok::kw_async: {
         uint32_t async_start = current(p).start;
         if (Stepped s = advancePastKeyword(p); !s.ok()) return s.result();
-        declaration = parseFunction(p, FunctionOptions{1, 0, 0, 0}, async_start, true);
+        declaration = parseFunction(p, FunctionOptions{.async = true}, async_start, true);
         break;
       }
       case tok::kw_function:
@@ -157,9 +157,9 @@ NodeResult parseExportDefault(Parser& p, uint32_t start) {
                return after.kind == tok::kw_function && !hasLineBreakBefore(after);
              }()) {
     if (Stepped s = advancePastKeyword(p); !s.ok()) return s.result();
-    declaration = parseFunction(p, FunctionOptions{1, 0, 0, 1}, inner_start, true);
+    declaration = parseFunction(p, FunctionOptions{.async = true, .default_export = true}, inner_start, true);
   } else if (t.kind == tok::kw_function) {
-    declaration = parseFunction(p, FunctionOptions{0, 0, 0, 1}, 0, false);
+    declaration = parseFunction(p, FunctionOptions{.default_export = true}, 0, false);
   } else if (t.kind == tok::kw_class) {
     ClassOptions options{0, 1, 0, 0};
     declaration = parseClass(p, options, 0, false, ExtraRange{0, 0});

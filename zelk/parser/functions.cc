@@ -197,7 +197,7 @@ NodeResult parseFunction(Parser& p, FunctionOptions options, uint32_t start, boo
 }
 
 NodeResult parseFunctionExpression(Parser& p, bool async, uint32_t start) {
-  if (!async) return parseFunction(p, FunctionOptions{0, 1, 0, 0}, start, false);
+  if (!async) return parseFunction(p, FunctionOptions{.expression = true}, start, false);
   // `async` is the token just passed: it ends at previous_end, and only an
   // escaped spelling is longer than five bytes.
   if (p.previous_end - start != 5) {
@@ -205,14 +205,14 @@ NodeResult parseFunctionExpression(Parser& p, bool async, uint32_t start) {
       return NodeResult::failure(e);
     }
   }
-  return parseFunction(p, FunctionOptions{1, 1, 0, 0}, start, true);
+  return parseFunction(p, FunctionOptions{.async = true, .expression = true}, start, true);
 }
 
 NodeResult parseFunctionDeclaration(Parser& p, bool async, uint32_t start, bool single_statement) {
   // The dispatcher hands the flag on as it read it on entry to the statement.
   uint8_t saved = p.context_flags;
   p.context_flags = static_cast<uint8_t>((saved & ~in_single_statement) | (single_statement ? in_single_statement : 0));
-  NodeResult result = parseFunction(p, FunctionOptions{async, false, false, false}, start, async);
+  NodeResult result = parseFunction(p, FunctionOptions{.async = async}, start, async);
   p.context_flags = static_cast<uint8_t>((p.context_flags & ~in_single_statement) | (saved & in_single_statement));
   return result;
 }

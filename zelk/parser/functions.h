@@ -38,10 +38,10 @@ inline bool needsBindingCheck(const Parser& p, TokenKind kind) {
 
 /// What came before `function`.
 struct FunctionOptions {
-  bool async;           // preceded by `async`
-  bool expression;      // a function expression: its name is its own
-  bool declare;         // an ambient declaration
-  bool default_export;  // `export default function`: the name may be left out
+  bool async = false;           // preceded by `async`
+  bool expression = false;      // a function expression: its name is its own
+  bool declare = false;         // an ambient declaration
+  bool default_export = false;  // `export default function`: the name may be left out
 };
 
 /// From `function` (or, with `expect_function`, from the token that must be

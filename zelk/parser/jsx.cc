@@ -9,10 +9,10 @@
 #include <cstring>
 #include <string_view>
 
-#include "zelk/parser/advance.h"
 #include "zelk/lexer/lexer.h"
 #include "zelk/lexer/simd.h"
 #include "zelk/lexer/text.h"
+#include "zelk/parser/advance.h"
 #include "zelk/parser/grammar.h"
 #include "zelk/parser/typescript.h"
 

@@ -14,7 +14,6 @@
 namespace zelk {
 namespace {
 
-using testing::CaseOptions;
 using testing::expectParseCases;
 using testing::statementOf;
 

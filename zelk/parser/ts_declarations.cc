@@ -238,7 +238,7 @@ NodeResult parseTsDeclaration(Parser& p) {
   NodeResult result = NodeResult::absent();
   switch (currentKind(p)) {
     case tok::kw_function:
-      result = parseFunction(p, FunctionOptions{false, false, declare, false}, start, false);
+      result = parseFunction(p, FunctionOptions{.declare = declare}, start, false);
       break;
     case tok::kw_var:
     case tok::kw_let:
@@ -255,7 +255,7 @@ NodeResult parseTsDeclaration(Parser& p) {
         result = s.result();
         break;
       }
-      result = parseFunction(p, FunctionOptions{true, false, declare, false}, start, true);
+      result = parseFunction(p, FunctionOptions{.async = true, .declare = declare}, start, true);
       break;
     case tok::kw_enum:
       result = parseTsEnumForm(p, is_const, declare, start);
