@@ -48,7 +48,7 @@ ErrorCode reportLexerError(Parser& parser, ErrorCode code) {
 }
 
 ErrorCode reportEscapedKeyword(Parser& parser, Span span) {
-  return reportDiagnostic(parser, span, "Keywords cannot contain escape characters", hints::escaped_keyword);
+  return reportDiagnostic(parser, span, "Keywords cannot contain escape characters", Hint{hints::escaped_keyword});
 }
 
 }  // namespace zelk

@@ -99,14 +99,12 @@ NodeResult parseArrowFromParenthesizedList(Parser& p, const ParenthesizedList& l
   for (uint32_t i = 0; i < list.elements.count; ++i) {
     NodeIndex element = p.tree.extra.data[list.elements.start + i];
     if (rest != node_none) {
-      return reported(p, spanAt(p, rest), "A rest parameter must be last in a parameter list",
-                      "Move the rest parameter to the end");
+      return reported(p, spanAt(p, rest), messages::rest_parameter_not_last, hints::rest_parameter_last);
     }
     if (kindAt(p, element) == NodeKind::spread_element) {
       if (ErrorCode e = convertToBindingTarget(p, element); e != ErrorCode::none) return NodeResult::failure(e);
       if (list.dangling_comma != 0) {
-        return reported(p, spanAt(p, element), "A rest parameter cannot have a trailing comma",
-                        "Remove the trailing comma");
+        return reported(p, spanAt(p, element), messages::rest_parameter_trailing_comma, hints::remove_trailing_comma);
       }
       rest = element;
       continue;
@@ -162,8 +160,7 @@ NodeResult parseParenthesizedArrowFunction(Parser& p, bool async, uint32_t start
     return leave(expected(p, "Expected '=>' after the arrow function parameters"));
   }
   if (hasLineBreakBefore(current(p))) {
-    return leave(reported(p, spanOf(current(p)), "Line terminator not permitted before arrow",
-                          "Move '=>' to the line of the parameters"));
+    return leave(reported(p, spanOf(current(p)), messages::line_break_before_arrow, hints::arrow_on_parameters_line));
   }
   // The body sets its own in_async; the head's is given back afterwards.
   return leave(parseArrowFunctionBody(p, parameters.index(), async, start, type_parameters, return_type, flags));

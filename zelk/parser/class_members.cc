@@ -215,7 +215,7 @@ NodeResult parseMemberKey(Parser& p, ClassMemberHead& h) {
     NodeResult expression = parseExpression(p, precedence_assignment, expression_flags_default);
     if (!expression.present()) return expression;
     if (!at(p, tok::right_bracket)) {
-      return expected(p, "Expected ']' to close the computed property name");
+      return expected(p, messages::unclosed_computed_name);
     }
     h.key_end = current(p).end;
     if (Stepped s = next(p); !s.ok()) return s.result();
@@ -262,17 +262,15 @@ NodeResult completeMethod(Parser& p, const ClassMemberHead& h) {
   const bool is_constructor = h.kind == MethodKind::constructor;
   const Check checks[] = {
       {h.definite, "A method cannot have a definite assignment assertion", "Remove the '!'"},
-      {h.is_static && plainKeyName(p, h) == "prototype", "Classes may not have a static property named 'prototype'",
-       "Rename the property, or remove 'static'"},
+      {h.is_static && plainKeyName(p, h) == "prototype", messages::static_prototype, hints::rename_or_not_static},
       {h.is_declare, "'declare' modifier can only appear on a property declaration", "Remove 'declare'"},
-      {h.is_readonly, "'readonly' modifier can only appear on a property declaration or index signature",
-       "Remove 'readonly'"},
+      {h.is_readonly, messages::misplaced_readonly, hints::remove_readonly},
       {is_constructor && h.is_abstract, "'abstract' modifier cannot appear on a constructor declaration",
        "Remove 'abstract'"},
       {is_constructor && h.is_async, "'async' modifier cannot appear on a constructor declaration", "Remove 'async'"},
-      {is_constructor && h.generator, "Class constructor may not be a generator", "Remove the '*'"},
-      {h.kind == MethodKind::set && h.generator, "A 'set' accessor cannot be a generator", "Remove the '*'"},
-      {h.kind == MethodKind::get && h.generator, "A 'get' accessor cannot be a generator", "Remove the '*'"},
+      {is_constructor && h.generator, "Class constructor may not be a generator", hints::remove_star},
+      {h.kind == MethodKind::set && h.generator, "A 'set' accessor cannot be a generator", hints::remove_star},
+      {h.kind == MethodKind::get && h.generator, "A 'get' accessor cannot be a generator", hints::remove_star},
   };
   for (const Check& c : checks) {
     if (!c.applies) continue;
@@ -336,7 +334,7 @@ NodeResult completeMethod(Parser& p, const ClassMemberHead& h) {
     end = current(p).end;
     if (Stepped s = next(p); !s.ok()) return s.result();
   } else if (!at(p, tok::right_brace) && !at(p, tok::eof) && !hasLineBreakBefore(current(p))) {
-    return expected(p, "Expected ';' after the statement", "Add ';' or a line break before it");
+    return expected(p, messages::expected_statement_semicolon, hints::statement_semicolon);
   }
   NodeResult function =
       emit(p,
@@ -364,24 +362,23 @@ NodeResult completeMethod(Parser& p, const ClassMemberHead& h) {
 }
 
 NodeResult completeField(Parser& p, const ClassMemberHead& h) {
-  if (h.generator || h.is_async) return expected(p, "Expected '(' to start the method parameters");
+  if (h.generator || h.is_async) return expected(p, messages::expected_method_parameters);
   if (h.kind == MethodKind::get || h.kind == MethodKind::set) {
     return expected(p, "Expected '(' to start the accessor parameters");
   }
   if (h.kind == MethodKind::constructor) {
-    return absentOr(reportAtKey(p, h, "Classes may not have a field named 'constructor'", "Rename the field"));
+    return absentOr(reportAtKey(p, h, "Classes may not have a field named 'constructor'", hints::rename_field));
   }
   if (h.is_static) {
     std::string_view name = plainKeyName(p, h);
     if (name == "prototype") {
-      if (ErrorCode e = reportAtKey(p, h, "Classes may not have a static property named 'prototype'",
-                                    "Rename the property, or remove 'static'");
+      if (ErrorCode e = reportAtKey(p, h, messages::static_prototype, hints::rename_or_not_static);
           e != ErrorCode::none) {
         return NodeResult::failure(e);
       }
     } else if (name == "constructor") {
       if (ErrorCode e =
-              reportAtKey(p, h, "Classes may not have a static field named 'constructor'", "Rename the field");
+              reportAtKey(p, h, "Classes may not have a static field named 'constructor'", hints::rename_field);
           e != ErrorCode::none) {
         return NodeResult::failure(e);
       }
@@ -421,11 +418,9 @@ NodeResult completeField(Parser& p, const ClassMemberHead& h) {
   if (h.definite) {
     ErrorCode e = ErrorCode::none;
     if (value != node_none) {
-      e = reportAtKey(p, h, "Declarations with initializers cannot also have definite assignment assertions",
-                      "Remove the '!', since the initializer already assigns a value");
+      e = reportAtKey(p, h, messages::definite_with_initializer, hints::remove_definite);
     } else if (annotation == node_none) {
-      e = reportAtKey(p, h, "Declarations with definite assignment assertions must also have type annotations",
-                      "Add a type annotation, such as 'x!: string'");
+      e = reportAtKey(p, h, messages::definite_without_type, hints::definite_type);
     }
     if (e != ErrorCode::none) return NodeResult::failure(e);
   }

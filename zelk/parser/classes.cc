@@ -141,9 +141,8 @@ NodeResult parseClass(Parser& p, ClassOptions& options, uint32_t start, bool sta
 
   const bool expression = options.is_expression != 0 && options.is_export_default == 0;
   if (!expression && (p.context_flags & in_single_statement) != 0) {
-    if (ErrorCode e =
-            report(p, Span{start, current(p).end}, "Classes can only be declared at the top level or inside a block",
-                   "Wrap the declaration in a block");
+    if (ErrorCode e = report(p, Span{start, current(p).end},
+                             "Classes can only be declared at the top level or inside a block", hints::wrap_in_block);
         e != ErrorCode::none) {
       return NodeResult::failure(e);
     }

@@ -106,7 +106,7 @@ ErrorCode checkCoverGrammar(Parser& parser) {
         fields::assignment_expression::operator_.get(v) != AssignmentOperator::equal) {
       continue;
     }
-    ErrorCode e = reportDiagnostic(parser, store.spans[i], kShorthandDefaultMessage, hints::shorthand_default);
+    ErrorCode e = reportDiagnostic(parser, store.spans[i], kShorthandDefaultMessage, Hint{hints::shorthand_default});
     if (e != ErrorCode::none) return e;
   }
   return ErrorCode::none;
@@ -167,7 +167,7 @@ void nestingTooDeepResult(ParseResult& result, Allocator allocator, const char* 
     tree.arena.release();
     failWith(result, ErrorCode::out_of_memory);
   };
-  Diagnostic diagnostic{kNestingMessage, hints::nesting_too_deep.text, nullptr, 0, span, 0};
+  Diagnostic diagnostic{kNestingMessage, hints::nesting_too_deep, nullptr, 0, span, 0};
   if (appendDiagnostic(tree.diagnostics, tree.arena, diagnostic) != ErrorCode::none) return fail();
 
   Node program = makeNode(NodeKind::program);

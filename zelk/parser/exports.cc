@@ -13,7 +13,7 @@ namespace {
 NodeResult reportExpectedExportDeclaration(Parser& p) { return expected(p, "Expected a declaration after 'export'"); }
 
 NodeResult expectedModuleSpecifier(Parser& p) {
-  return expected(p, "Expected a module specifier", "Write the module specifier as a string, such as './file.js'");
+  return expected(p, messages::expected_module_specifier, hints::module_specifier);
 }
 
 /// Whether an exported TypeScript declaration is type-only: its declare
@@ -304,8 +304,8 @@ NodeResult parseExportAsNamespace(Parser& p, uint32_t start) {
   if (!at(p, tok::kw_namespace)) return expected(p, "Expected 'namespace' after 'export as'");
   if (Stepped s = advancePastKeyword(p); !s.ok()) return s.result();
   if (!tokenHas(currentKind(p), k_identifier_like)) {
-    return absentOr(reportExpected(p, spanOf(current(p)), "Expected an identifier",
-                                   Hint{"Identifiers start with a letter, '_', or '$'"}));
+    return absentOr(
+        reportExpected(p, spanOf(current(p)), messages::expected_identifier, Hint{hints::expected_identifier}));
   }
   NodeResult name = parseIdentifierName(p);
   if (!name.present()) return name;

@@ -53,11 +53,6 @@ bool takesNoTypeArguments(NodeKind kind) {
   }
 }
 
-constexpr std::string_view kPrivateNameMessage =
-    "Private identifiers are only allowed in class bodies and may only be used as part of a class "
-    "member declaration, property access, or on the left-hand-side of an 'in' expression";
-constexpr std::string_view kPrivateNameHint = "Use it as 'this.#name' or '#name in obj'";
-
 NodeIndex stripParentheses(const Parser& p, NodeIndex n) {
   while (kindAt(p, n) == NodeKind::parenthesized_expression) {
     n = fields::parenthesized_expression::expression.get(nodeAt(p, n));
@@ -83,7 +78,8 @@ NodeResult parsePrivateNameOperand(Parser& p, uint8_t min_precedence) {
     if (!name.present()) return name;
   }
   if (at(p, tok::kw_in) && min_precedence < 10) return name;
-  if (ErrorCode e = report(p, spanOf(t), kPrivateNameMessage, kPrivateNameHint); e != ErrorCode::none) {
+  if (ErrorCode e = report(p, spanOf(t), messages::private_name_outside_member, hints::private_name);
+      e != ErrorCode::none) {
     return NodeResult::failure(e);
   }
   return name;
@@ -100,7 +96,7 @@ NodeResult parseLessThanOperand(Parser& p, uint8_t min_precedence, uint8_t flags
     return parseTypeAssertion(p);
   }
   if (p.tree.language == Language::jsx) return parseJsxElementExpression(p);
-  return expected(p, "Expected an expression");
+  return expected(p, messages::expected_expression);
 }
 
 // `yield` takes an assignment expression as its argument and is itself one,
@@ -173,7 +169,7 @@ NodeResult parseOperand(Parser& p, uint8_t min_precedence, uint8_t flags) {
   }
   if (tokenHas(kind, k_numeric)) return parseNumericLiteral(p);
   if (tokenHas(kind, k_identifier_like)) return parseIdentifierReferenceToken(p);
-  return expected(p, "Expected an expression");
+  return expected(p, messages::expected_expression);
 }
 
 NodeResult foldMember(Parser& p, NodeIndex object) {
@@ -200,7 +196,7 @@ NodeResult foldBinary(Parser& p, NodeIndex left, uint8_t precedence, uint8_t fla
   NodeResult right = parseExpression(p, right_min, flags);
   if (!right.present()) return right;
   if (kindAt(p, right.index()) == NodeKind::private_identifier) {
-    if (ErrorCode e = report(p, spanAt(p, right.index()), kPrivateNameMessage, kPrivateNameHint);
+    if (ErrorCode e = report(p, spanAt(p, right.index()), messages::private_name_outside_member, hints::private_name);
         e != ErrorCode::none) {
       return NodeResult::failure(e);
     }
@@ -253,9 +249,7 @@ NodeResult foldAssignment(Parser& p, NodeIndex left, uint8_t precedence, uint8_t
       target = stripParentheses(p, left);
     } else {
       bool optional = kindAt(p, stripParentheses(p, left)) == NodeKind::chain_expression;
-      std::string_view message =
-          optional ? "The left-hand side of an assignment expression may not be an optional property access"
-                   : "The left-hand side of an assignment expression must be a variable or a property access";
+      std::string_view message = optional ? messages::optional_assignment_target : messages::invalid_assignment_target;
       if (ErrorCode e = report(p, spanAt(p, left), message); e != ErrorCode::none) return NodeResult::failure(e);
     }
   }
@@ -320,8 +314,7 @@ NodeResult fold(Parser& p, NodeIndex left, uint8_t precedence, uint8_t flags) {
     case tok::arrow: {
       const Token& t = current(p);
       if (hasLineBreakBefore(t)) {
-        return reported(p, spanOf(t), "Line terminator not permitted before arrow",
-                        "Move '=>' to the line of the parameters");
+        return reported(p, spanOf(t), messages::line_break_before_arrow, hints::arrow_on_parameters_line);
       }
       if (kindAt(p, left) == NodeKind::identifier_reference) {
         return parseArrowFromIdentifier(p, left, false, spanAt(p, left).start, flags);

@@ -98,18 +98,17 @@ ErrorCode reportMissingHeadInitializer(Parser& p, ExtraRange declarators, Variab
     if (isPatternBinding(p, binding)) {
       *reported = true;
       return report(p, span, "A destructuring declaration in a 'for' loop head must have an initializer",
-                    "Add an initializer with the value to destructure");
+                    hints::destructuring_initializer);
     }
     if (kind == VariableKind::const_) {
       *reported = true;
-      return report(p, span, "'const' declarations in a 'for' loop head must be initialized",
-                    "Add an initializer, or use 'let' to assign the value later");
+      return report(p, span, "'const' declarations in a 'for' loop head must be initialized", hints::const_initializer);
     }
     if (isUsingKind(kind)) {
       *reported = true;
       std::string_view message;
       if (ErrorCode e = formatForHeadInitMessage(p, spelling(kind), &message); e != ErrorCode::none) return e;
-      return report(p, span, message, "Add an initializer with the resource to dispose");
+      return report(p, span, message, hints::using_initializer);
     }
   }
   return ErrorCode::none;
@@ -133,7 +132,7 @@ NodeResult parseForDeclarationHead(Parser& p, uint32_t start, bool is_await, Var
     if (offending != node_none) {
       if (ErrorCode e = report(p, spanAt(p, offending),
                                "The variable declaration of a 'for...of' statement cannot have an initializer",
-                               "Remove the initializer");
+                               hints::remove_initializer);
           e != ErrorCode::none) {
         return NodeResult::failure(e);
       }
@@ -157,7 +156,7 @@ NodeResult parseForDeclarationHead(Parser& p, uint32_t start, bool is_await, Var
     if (offending != node_none) {
       if (ErrorCode e = report(p, spanAt(p, offending),
                                "The variable declaration of a 'for...in' statement cannot have an initializer",
-                               "Remove the initializer");
+                               hints::remove_initializer);
           e != ErrorCode::none) {
         return NodeResult::failure(e);
       }

@@ -159,7 +159,7 @@ NodeResult parseFunction(Parser& p, FunctionOptions options, uint32_t start, boo
       end = t.end;
       if (Stepped s = next(p); !s.ok()) return s.result();
     } else if (t.kind != tok::eof && t.kind != tok::right_brace && !hasLineBreakBefore(t)) {
-      return expected(p, "Expected ';' after the statement", "Add ';' or a line break before it");
+      return expected(p, messages::expected_statement_semicolon, hints::statement_semicolon);
     }
   }
 

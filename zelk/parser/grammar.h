@@ -9,8 +9,8 @@
 #include <initializer_list>
 #include <string_view>
 
-#include "zelk/parser/advance.h"
 #include "zelk/lexer/token.h"
+#include "zelk/parser/advance.h"
 #include "zelk/parser/parser.h"
 #include "zelk/parser/report.h"
 #include "zelk/parser/token_enums.h"

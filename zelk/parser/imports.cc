@@ -59,7 +59,7 @@ ErrorCode formatReservedImportMessage(Parser& p, const Token& t, std::string_vie
 ErrorCode checkImportBinding(Parser& p, const Token& t) {
   Span span = spanOf(t);
   if (!tokenHas(t.kind, k_identifier_like)) {
-    return reportExpected(p, span, "Expected an identifier", Hint{"Identifiers start with a letter, '_', or '$'"});
+    return reportExpected(p, span, messages::expected_identifier, Hint{hints::expected_identifier});
   }
   if (tokenHas(t.kind, k_reserved)) {
     std::string_view message;
@@ -135,7 +135,7 @@ NodeResult pushNamespaceImport(Parser& p) {
 NodeResult finishImportDeclaration(Parser& p, uint32_t start, ExtraRange specifiers, ImportPhaseWord phase,
                                    bool type_only) {
   if (!at(p, tok::string_token)) {
-    return expected(p, "Expected a module specifier", "Write the module specifier as a string, such as './file.js'");
+    return expected(p, messages::expected_module_specifier, hints::module_specifier);
   }
   uint32_t end = current(p).end;
   NodeResult source = parseStringLiteral(p);

@@ -113,8 +113,7 @@ NodeResult parseJsxElementName(Parser& p) {
     // `a:b` is the whole name: a `.` or `:` after it ends the name.
     if (Stepped s = next(p); !s.ok()) return s.result();
     if (!at(p, tok::jsx_identifier_token)) {
-      return expected(p, "Expected an identifier after ':' in the element name",
-                      "Write a namespaced name as 'namespace:name'");
+      return expected(p, "Expected an identifier after ':' in the element name", hints::namespaced_name);
     }
     NodeResult local = parseJsxIdentifier(p);
     if (!local.present()) return local;
@@ -173,7 +172,7 @@ NodeResult parseJsxAttributeValue(Parser& p) {
       NodeResult expression = parseJsxExpression(p);
       if (!expression.present()) return expression;
       enterJsxMode(p.lexer);
-      if (!at(p, tok::right_brace)) return expected(p, "Expected '}' to close the JSX expression");
+      if (!at(p, tok::right_brace)) return expected(p, messages::unclosed_jsx_expression);
       uint32_t close_end = current(p).end;
       if (Stepped s = next(p); !s.ok()) return s.result();
       return emit(p, draft::jsx_expression_container{.expression = expression.index()}, Span{t.start, close_end});
@@ -193,8 +192,7 @@ NodeResult parseJsxAttribute(Parser& p) {
   if (at(p, tok::colon)) {
     if (Stepped s = next(p); !s.ok()) return s.result();
     if (!at(p, tok::jsx_identifier_token)) {
-      return expected(p, "Expected an identifier after ':' in the attribute name",
-                      "Write a namespaced name as 'namespace:name'");
+      return expected(p, "Expected an identifier after ':' in the attribute name", hints::namespaced_name);
     }
     NodeResult local = parseJsxIdentifier(p);
     if (!local.present()) return local;
@@ -261,7 +259,7 @@ NodeResult parseJsxChildContainer(Parser& p) {
   if (Stepped s = next(p); !s.ok()) return s.result();
   if (at(p, tok::right_brace)) return makeJsxEmptyExpression(p, start, current(p).end);
   bool spread = false;
-  std::string_view unclosed = "Expected '}' to close the JSX expression";
+  std::string_view unclosed = messages::unclosed_jsx_expression;
   if (at(p, tok::dot_dot_dot)) {
     spread = true;
     unclosed = "Expected '}' to close the JSX spread child";
@@ -445,7 +443,7 @@ NodeResult parseJsxTaggedElement(Parser& p, uint32_t start, JsxEnding ending) {
       .name = name.index(), .targs = type_arguments, .attributes = attributes.range};
   if (at(p, tok::slash)) {
     if (Stepped s = next(p); !s.ok()) return s.result();
-    if (!at(p, tok::greater_than)) return expected(p, "Expected '>' to end the JSX opening tag");
+    if (!at(p, tok::greater_than)) return expected(p, messages::unclosed_jsx_opening_tag);
     uint32_t end = current(p).end;
     if (Stepped s = endElement(p, ending); !s.ok()) return s.result();
     opening_draft.self_closing = true;
@@ -454,7 +452,7 @@ NodeResult parseJsxTaggedElement(Parser& p, uint32_t start, JsxEnding ending) {
     return emit(p, draft::jsx_element{.opening_element = opening.index(), .children = ExtraRange{0, 0}},
                 Span{start, end});
   }
-  if (!at(p, tok::greater_than)) return expected(p, "Expected '>' to end the JSX opening tag");
+  if (!at(p, tok::greater_than)) return expected(p, messages::unclosed_jsx_opening_tag);
   uint32_t open_end = current(p).end;
   NodeResult opening = emit(p, opening_draft, Span{start, open_end});
   if (!opening.present()) return opening;

@@ -93,8 +93,8 @@ NodeResult emitTemplateElement(Parser& p, const Token& part, uint32_t raw_start,
                                uint8_t tagged) {
   bool invalid = (part.flags & invalid_escape) != 0;
   if (invalid && tagged == 0) {
-    if (ErrorCode e = report(p, Span{raw_start, raw_end}, "Invalid escape sequence in an untagged template literal",
-                             "Only tagged templates can contain invalid escapes");
+    if (ErrorCode e =
+            report(p, Span{raw_start, raw_end}, messages::untagged_invalid_escape, hints::untagged_invalid_escape);
         e != ErrorCode::none) {
       return NodeResult::failure(e);
     }
@@ -234,7 +234,7 @@ NodeResult parseTemplateLiteral(Parser& p, uint8_t tagged) {
       return give_up(NodeResult::failure(e));
     }
     if (!at(p, tok::right_brace)) {
-      ErrorCode e = reportExpectedHere(p, "Expected '}' to close the template placeholder");
+      ErrorCode e = reportExpectedHere(p, messages::unclosed_template_placeholder);
       return give_up(e != ErrorCode::none ? NodeResult::failure(e) : NodeResult::absent());
     }
     ScanResult part = scanTemplateContinuation(p.lexer, current(p).start);

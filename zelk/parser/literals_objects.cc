@@ -63,7 +63,7 @@ NodeResult parseComputedKey(Parser& p) {
   p.paren_target = saved_target;
   p.paren_target_set = saved_target_set;
   if (!key.present()) return key;
-  if (!at(p, tok::right_bracket)) return expected(p, "Expected ']' to close the computed property name");
+  if (!at(p, tok::right_bracket)) return expected(p, messages::unclosed_computed_name);
   if (Stepped s = next(p); !s.ok()) return s.result();
   return key;
 }
@@ -120,8 +120,7 @@ NodeResult parseProperty(Parser& p) {
     } else if (tokenHas(kind, k_numeric)) {
       key = parseNumericLiteral(p);
     } else {
-      return expected(p, "Expected a property name",
-                      "Use an identifier, a string, a number, or a computed name such as '[key]'");
+      return expected(p, "Expected a property name", hints::property_name);
     }
     if (!key.present()) return key;
   }
@@ -132,7 +131,7 @@ NodeResult parseProperty(Parser& p) {
     return parseObjectMethod(p, start, k, accessor, computed, async, generator);
   }
   if (async || generator || accessor != PropertyKind::init) {
-    return expected(p, "Expected '(' to start the method parameters");
+    return expected(p, messages::expected_method_parameters);
   }
   if (kind == tok::colon) {
     if (Stepped s = next(p); !s.ok()) return s.result();

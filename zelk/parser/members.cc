@@ -9,10 +9,6 @@ namespace zelk {
 namespace {
 
 constexpr std::string_view kTemplateInChain = "Tagged template expressions are not permitted in an optional chain";
-constexpr std::string_view kPrivateNameMessage =
-    "Private identifiers are only allowed in class bodies and may only be used as part of a class "
-    "member declaration, property access, or on the left-hand-side of an 'in' expression";
-constexpr std::string_view kPrivateNameHint = "Use it as 'this.#name' or '#name in obj'";
 
 NodeResult parsePrivateIdentifier(Parser& p) {
   Token t = current(p);
@@ -103,7 +99,7 @@ NodeResult parseLeftHandSideOperand(Parser& p) {
     case tok::private_identifier_token: {
       NodeResult name = parsePrivateIdentifier(p);
       if (!name.present()) return name;
-      if (ErrorCode e = report(p, spanAt(p, name.index()), kPrivateNameMessage, kPrivateNameHint);
+      if (ErrorCode e = report(p, spanAt(p, name.index()), messages::private_name_outside_member, hints::private_name);
           e != ErrorCode::none) {
         return NodeResult::failure(e);
       }
@@ -114,7 +110,7 @@ NodeResult parseLeftHandSideOperand(Parser& p) {
       if (tokenHas(kind, k_identifier_like)) return parseIdentifierReferenceToken(p);
       break;
   }
-  return expected(p, "Expected an expression");
+  return expected(p, messages::expected_expression);
 }
 
 ErrorCode reportUnclosed(Parser& p, std::string_view message, std::string_view hint, Span open) {

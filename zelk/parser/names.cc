@@ -8,9 +8,6 @@
 namespace zelk {
 namespace {
 
-constexpr std::string_view kExpectedIdentifier = "Expected an identifier";
-constexpr std::string_view kIdentifierHint = "Identifiers start with a letter, '_', or '$'";
-
 struct NameMessages {
   std::string_view reserved_suffix;
   std::string_view await_message;
@@ -38,7 +35,8 @@ Token tokenAt(TokenKind kind, uint32_t start, uint32_t end) {
 
 ErrorCode checkName(Parser& p, TokenKind kind, uint32_t start, uint32_t end, const NameMessages& m) {
   Span span{start, end};
-  if (!tokenHas(kind, k_identifier_like)) return reportExpected(p, span, kExpectedIdentifier, Hint{kIdentifierHint});
+  if (!tokenHas(kind, k_identifier_like))
+    return reportExpected(p, span, messages::expected_identifier, Hint{hints::expected_identifier});
   if (tokenHas(kind, k_reserved)) {
     std::string_view description, message;
     if (ErrorCode e = describe(p, tokenAt(kind, start, end), &description); e != ErrorCode::none) return e;
@@ -170,7 +168,7 @@ NodeResult parseIdentifierName(Parser& p) {
 
 NodeResult parseNameAfterDot(Parser& p) {
   if (!tokenHas(currentKind(p), k_identifier_like)) {
-    return expected(p, "Expected an identifier after '.'", "Follow each '.' in a qualified name with an identifier");
+    return expected(p, "Expected an identifier after '.'", hints::qualified_name_dot);
   }
   // Appended before advancing, unlike parseIdentifierName.
   Token t = current(p);

@@ -121,8 +121,7 @@ NodeResult parseNewExpression(Parser& p) {
         callee = parseNonNullExpression(p, left);
         break;
       case tok::question_dot:
-        return reported(p, spanOf(t), "Optional chaining is not allowed in a 'new' expression",
-                        "Use '.' instead of '?.'");
+        return reported(p, spanOf(t), "Optional chaining is not allowed in a 'new' expression", hints::use_dot);
       default:
         goto arguments;
     }

@@ -58,9 +58,9 @@ Parameter parseRestParameter(Parser& p, ExtraRange decorators) {
     Span span{spanAt(p, rest.index()).start, comma.end};
     ErrorCode e = ErrorCode::none;
     if (after.kind != tok::right_paren) {
-      e = report(p, span, "A rest parameter must be last in a parameter list", "Move the rest parameter to the end");
+      e = report(p, span, messages::rest_parameter_not_last, hints::rest_parameter_last);
     } else if ((p.type_context_flags & in_ambient_context) == 0) {
-      e = report(p, span, "A rest parameter cannot have a trailing comma", "Remove the trailing comma");
+      e = report(p, span, messages::rest_parameter_trailing_comma, hints::remove_trailing_comma);
     } else {
       return Parameter{rest, true, false};
     }

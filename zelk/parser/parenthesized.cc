@@ -71,8 +71,7 @@ ErrorCode convertToAssignmentTarget(Parser& p, NodeIndex node) {
     case NodeKind::ts_non_null_expression:
     case NodeKind::ts_type_assertion:
       if (isSimpleTarget(p, node)) return ErrorCode::none;
-      return report(p, spanAt(p, node),
-                    "The left-hand side of an assignment expression must be a variable or a property access",
+      return report(p, spanAt(p, node), messages::invalid_assignment_target,
                     "Only a variable or a property access can be asserted here");
     case NodeKind::parenthesized_expression: {
       NodeIndex inner = fields::parenthesized_expression::expression.get(nodeAt(p, node));
@@ -92,17 +91,14 @@ ErrorCode convertToAssignmentTarget(Parser& p, NodeIndex node) {
       return ErrorCode::none;
     }
     case NodeKind::chain_expression:
-      return report(p, spanAt(p, node),
-                    "The left-hand side of an assignment expression may not be an optional property access",
-                    "Use '.' instead of '?.'");
+      return report(p, spanAt(p, node), messages::optional_assignment_target, hints::use_dot);
     case NodeKind::array_expression:
     case NodeKind::object_expression:
     case NodeKind::spread_element:
     case NodeKind::assignment_expression:
       return convertDestructuringTarget(p, node);
     default:
-      return report(p, spanAt(p, node),
-                    "The left-hand side of an assignment expression must be a variable or a property access");
+      return report(p, spanAt(p, node), messages::invalid_assignment_target);
   }
 }
 
@@ -163,7 +159,7 @@ NodeResult finishParenthesizedList(Parser& p, const ParenthesizedList& list) {
   Span span{list.open, list.close};
   if (list.elements.count == 0) {
     return reported(p, span, "Empty parentheses are only allowed as arrow function parameters",
-                    "Add '=>' after ')' to make this an arrow function");
+                    hints::arrow_after_parenthesis);
   }
   if (list.dangling_comma != 0) {
     return reported(p, span, "A parenthesized expression cannot have a trailing comma",
@@ -174,7 +170,7 @@ NodeResult finishParenthesizedList(Parser& p, const ParenthesizedList& list) {
     if (kindAt(p, elements[i]) == NodeKind::spread_element) {
       if (ErrorCode e =
               report(p, spanAt(p, elements[i]), "A rest parameter is only allowed in arrow function parameters",
-                     "Add '=>' after ')' to make this an arrow function");
+                     hints::arrow_after_parenthesis);
           e != ErrorCode::none) {
         return NodeResult::failure(e);
       }

@@ -50,7 +50,7 @@ ErrorCode convertSpread(Parser& p, Target target, NodeIndex n) {
   NodeIndex argument = fields::spread_element::argument.get(nodeAt(p, n));
   if (ErrorCode e = convertMember(p, target, argument); e != ErrorCode::none) return e;
   if (kindAt(p, argument) == NodeKind::assignment_pattern) {
-    if (ErrorCode e = report(p, spanAt(p, n), "A rest element cannot have an initializer", "Remove the initializer");
+    if (ErrorCode e = report(p, spanAt(p, n), "A rest element cannot have an initializer", hints::remove_initializer);
         e != ErrorCode::none) {
       return e;
     }
@@ -66,7 +66,7 @@ ErrorCode checkRest(Parser& p, NodeIndex spread, bool last, Span literal) {
                   "Move the rest element to the end");
   }
   if (hasCommaAfter(p, spread)) {
-    return report(p, literal, "A rest element cannot have a trailing comma", "Remove the trailing comma");
+    return report(p, literal, "A rest element cannot have a trailing comma", hints::remove_trailing_comma);
   }
   return ErrorCode::none;
 }
@@ -98,8 +98,8 @@ Members convertObjectMembers(Parser& p, Target target, uint32_t first, uint32_t 
     if (kind == NodeKind::object_property) {
       const Node& property = nodeAt(p, member);
       if (fields::object_property::method.get(property)) {
-        if (ErrorCode e = report(p, spanAt(p, member), "Methods are not allowed in destructuring patterns",
-                                 "Use a property instead");
+        if (ErrorCode e =
+                report(p, spanAt(p, member), "Methods are not allowed in destructuring patterns", hints::use_property);
             e != ErrorCode::none) {
           return {0, 0, e};
         }
@@ -107,7 +107,7 @@ Members convertObjectMembers(Parser& p, Target target, uint32_t first, uint32_t 
       }
       if (fields::object_property::kind.get(property) != PropertyKind::init) {
         if (ErrorCode e = report(p, spanAt(p, member), "Getters and setters are not allowed in destructuring patterns",
-                                 "Use a property instead");
+                                 hints::use_property);
             e != ErrorCode::none) {
           return {0, 0, e};
         }
@@ -201,8 +201,7 @@ ErrorCode convertDestructuringTarget(Parser& p, NodeIndex n) {
       rewriteAsAssignmentPattern(p, n);
       return ErrorCode::none;
     default:
-      return report(p, spanAt(p, n),
-                    "The left-hand side of an assignment expression must be a variable or a property access");
+      return report(p, spanAt(p, n), messages::invalid_assignment_target);
   }
 }
 
@@ -262,11 +261,9 @@ ErrorCode convertToBindingTarget(Parser& p, NodeIndex n) {
       case NodeKind::binding_identifier:
         return ErrorCode::none;
       case NodeKind::member_expression:
-        return report(p, spanAt(p, n), "Member expressions are not allowed in binding patterns",
-                      "Use an identifier instead");
+        return report(p, spanAt(p, n), "Member expressions are not allowed in binding patterns", hints::use_identifier);
       case NodeKind::chain_expression:
-        return report(p, spanAt(p, n), "Optional chaining is not allowed in binding patterns",
-                      "Use an identifier instead");
+        return report(p, spanAt(p, n), "Optional chaining is not allowed in binding patterns", hints::use_identifier);
       default:
         if (isTypeScriptWrapper(kind)) {
           return report(p, spanAt(p, n), "Non-null and type assertions are not allowed in binding patterns",

@@ -158,8 +158,7 @@ NodeResult parseBreakOrContinueStatement(Parser& p) {
 ErrorCode checkLabelIdentifier(Parser& p, const Token& t) {
   Span span = spanOf(t);
   if (!tokenHas(t.kind, k_identifier_like)) {
-    if (ErrorCode e =
-            reportExpected(p, span, "Expected an identifier", Hint{"Identifiers start with a letter, '_', or '$'"});
+    if (ErrorCode e = reportExpected(p, span, messages::expected_identifier, Hint{hints::expected_identifier});
         e != ErrorCode::none) {
       return e;
     }
@@ -296,7 +295,7 @@ NodeResult parseCatchBinding(Parser& p) {
     return emit(p, draft::binding_identifier{.name = name}, spanOf(t));
   }
   if (t.kind == tok::left_brace || t.kind == tok::left_bracket) return parseCatchPattern(p);
-  return expected(p, "Expected an identifier or a destructuring pattern");
+  return expected(p, messages::expected_binding);
 }
 
 NodeResult parseCatchClauseBody(Parser& p, uint32_t start) {
@@ -529,7 +528,7 @@ NodeResult consumeStatementSemicolon(Parser& p, uint32_t* end) {
     return NodeResult::node(0);
   }
   if (hasLineBreakBefore(t)) return NodeResult::node(0);
-  return expected(p, "Expected ';' after the statement", "Add ';' or a line break before it");
+  return expected(p, messages::expected_statement_semicolon, hints::statement_semicolon);
 }
 
 NodeResult parseExpressionStatement(Parser& p) {

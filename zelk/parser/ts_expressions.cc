@@ -61,7 +61,8 @@ NodeResult readSpeculativeList(Parser& p) {
     TokenKind kind = currentKind(p);
     if (kind == tok::eof || isGreaterThanFamily(kind)) {
       if (first) {
-        if (ErrorCode e = report(p, spanOf(current(p)), "Type argument list cannot be empty", "Remove the empty '<>'");
+        if (ErrorCode e =
+                report(p, spanOf(current(p)), messages::empty_type_arguments, hints::remove_empty_type_arguments);
             e != ErrorCode::none) {
           return fail(e);
         }

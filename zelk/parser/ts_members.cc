@@ -53,7 +53,7 @@ NodeResult parseTypeMember(Parser& p, uint32_t start, bool readonly) {
     key = parseExpression(p, precedence_assignment, allow_in | allow_arrow_return_type);
     if (!key.present()) return key;
     key_end = spanAt(p, key.index()).end;
-    if (!at(p, tok::right_bracket)) return expected(p, "Expected ']' to close the computed property name");
+    if (!at(p, tok::right_bracket)) return expected(p, messages::unclosed_computed_name);
     if (Stepped s = next(p); !s.ok()) return s.result();
   } else if (tokenHas(kind, k_identifier_like)) {
     key = parseIdentifierName(p);
@@ -62,8 +62,7 @@ NodeResult parseTypeMember(Parser& p, uint32_t start, bool readonly) {
   } else if (tokenHas(kind, k_numeric)) {
     key = parseNumericLiteral(p);
   } else {
-    return expected(p, "Expected a type member name",
-                    "Use an identifier, a string, a number, or a computed name such as '[key]'");
+    return expected(p, "Expected a type member name", hints::property_name);
   }
   if (!key.present()) return key;
   if (!computed) key_end = spanAt(p, key.index()).end;
@@ -86,9 +85,7 @@ NodeResult parseTypeMember(Parser& p, uint32_t start, bool readonly) {
         Span{start, p.previous_end});
   }
   if (readonly) {
-    if (ErrorCode e = report(p, Span{start, key_end},
-                             "'readonly' modifier can only appear on a property declaration or index signature",
-                             "Remove 'readonly'");
+    if (ErrorCode e = report(p, Span{start, key_end}, messages::misplaced_readonly, hints::remove_readonly);
         e != ErrorCode::none) {
       return fail(e);
     }
@@ -212,8 +209,7 @@ NodeResult parseMappedTypeModifier(Parser& p, MappedTypeModifier* modifier) {
   *modifier = enumFromToken<MappedTypeModifier>(k);
   if (Stepped s = next(p); !s.ok()) return s.result();
   if (!at(p, tok::question)) {
-    return expected(p, "Expected '?' after '+' or '-' in the mapped type",
-                    "Mapped type '+' and '-' modifiers can only apply to 'readonly' or '?'");
+    return expected(p, "Expected '?' after '+' or '-' in the mapped type", hints::mapped_type_sign);
   }
   if (Stepped s = next(p); !s.ok()) return s.result();
   return NodeResult::node(0);
@@ -345,7 +341,6 @@ bool isMappedTypeStart(Parser& p) {
 }
 
 NodeResult parseMappedType(Parser& p) {
-  static constexpr std::string_view kSignHint = "Mapped type '+' and '-' modifiers can only apply to 'readonly' or '?'";
   uint32_t start = current(p).start;
   if (Stepped s = next(p); !s.ok()) return s.result();
   MappedTypeModifier readonly = MappedTypeModifier::none;
@@ -353,7 +348,7 @@ NodeResult parseMappedType(Parser& p) {
     readonly = enumFromToken<MappedTypeModifier>(currentKind(p));
     if (Stepped s = next(p); !s.ok()) return s.result();
     if (!at(p, tok::kw_readonly))
-      return expected(p, "Expected 'readonly' after '+' or '-' in the mapped type", kSignHint);
+      return expected(p, "Expected 'readonly' after '+' or '-' in the mapped type", hints::mapped_type_sign);
   } else if (at(p, tok::kw_readonly)) {
     readonly = MappedTypeModifier::bare;
   }

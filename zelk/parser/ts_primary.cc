@@ -99,8 +99,8 @@ NodeResult emitTypeTemplateElement(Parser& p, const Token& part, uint32_t raw_st
   StringRef raw{raw_start, raw_end};
   StringRef cooked = raw;
   if (invalid) {
-    if (ErrorCode e = report(p, Span{raw_start, raw_end}, "Invalid escape sequence in an untagged template literal",
-                             "Only tagged templates can contain invalid escapes");
+    if (ErrorCode e =
+            report(p, Span{raw_start, raw_end}, messages::untagged_invalid_escape, hints::untagged_invalid_escape);
         e != ErrorCode::none) {
       return fail(e);
     }
@@ -126,7 +126,7 @@ NodeResult parseTemplateLiteralType(Parser& p) {
     if (!type.present()) return type;
     if (ErrorCode e = pushScratch(p, second_list_stack, type.index()); e != ErrorCode::none) return fail(e);
     if (!at(p, tok::right_brace)) {
-      return expected(p, "Expected '}' to close the template placeholder");
+      return expected(p, messages::unclosed_template_placeholder);
     }
     ScanResult part = scanTemplateContinuation(p.lexer, current(p).start);
     if (part.error != ErrorCode::none) {
@@ -186,7 +186,7 @@ IndexResult parseTrailingTypeArguments(Parser& p, bool across_lines) {
 
 NodeResult parseTypeReference(Parser& p) {
   if (!tokenHas(currentKind(p), k_identifier_like)) {
-    return expected(p, "Expected an identifier", "Start the type name with an identifier");
+    return expected(p, messages::expected_identifier, hints::type_name_start);
   }
   NodeResult name = parseTypeNameStart(p);
   if (!name.present()) return name;
@@ -379,7 +379,7 @@ NodeResult parseTypeQuery(Parser& p) {
                 Span{start, spanAt(p, import_type.index()).end});
   }
   if (!tokenHas(currentKind(p), k_identifier_like)) {
-    return expected(p, "Expected an identifier", "Start the type name with an identifier");
+    return expected(p, messages::expected_identifier, hints::type_name_start);
   }
   NodeResult name = parseTypeNameStart(p);
   if (!name.present()) return name;

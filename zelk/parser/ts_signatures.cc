@@ -272,7 +272,8 @@ IndexResult parseTypeParameters(Parser& p) {
     TokenKind closing = currentKind(p);
     if (closing == tok::eof || isGreaterThanFamily(closing)) {
       if (first) {
-        if (ErrorCode e = report(p, spanOf(current(p)), "Type parameter list cannot be empty", "Remove the empty '<>'");
+        if (ErrorCode e = report(p, spanOf(current(p)), "Type parameter list cannot be empty",
+                                 hints::remove_empty_type_arguments);
             e != ErrorCode::none) {
           return abandon(e);
         }
@@ -338,8 +339,7 @@ IndexResult parseTypeParameters(Parser& p) {
     if (Stepped s = next(p); !s.ok()) return abandon(s.error);
   }
   if (!isGreaterThanFamily(currentKind(p))) {
-    return abandon(reportExpectedHere(p, "Expected '>' to close the type parameter list",
-                                      "Check that every '<' in the type has a matching '>'"));
+    return abandon(reportExpectedHere(p, "Expected '>' to close the type parameter list", hints::unclosed_type_angle));
   }
   uint32_t end = 0;
   if (Stepped s = consumeGreaterThan(p, &end); !s.ok()) return abandon(s.error);

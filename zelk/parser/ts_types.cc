@@ -9,11 +9,11 @@
 namespace zelk {
 namespace {
 
-/// The failure exit of every grammar level: "Expected a type" at the
+/// The failure exit of every grammar level: messages::expected_type at the
 /// current token, then nothing. Failures pass through without a report.
 NodeResult expectedType(Parser& p, NodeResult r) {
   if (r.failed()) return r;
-  if (ErrorCode e = reportExpectedHere(p, "Expected a type"); e != ErrorCode::none) return fail(e);
+  if (ErrorCode e = reportExpectedHere(p, messages::expected_type); e != ErrorCode::none) return fail(e);
   return NodeResult::absent();
 }
 
@@ -357,7 +357,8 @@ IndexResult parseTypeArguments(Parser& p) {
     TokenKind kind = currentKind(p);
     if (kind == tok::eof || isGreaterThanFamily(kind)) {
       if (first) {
-        if (ErrorCode e = report(p, spanOf(current(p)), "Type argument list cannot be empty", "Remove the empty '<>'");
+        if (ErrorCode e =
+                report(p, spanOf(current(p)), messages::empty_type_arguments, hints::remove_empty_type_arguments);
             e != ErrorCode::none) {
           return IndexResult{node_none, e};
         }
@@ -372,8 +373,7 @@ IndexResult parseTypeArguments(Parser& p) {
     if (Stepped s = next(p); !s.ok()) return IndexResult{node_none, s.error};
   }
   if (!isGreaterThanFamily(currentKind(p))) {
-    ErrorCode e = reportExpectedHere(p, "Expected '>' to close the type argument list",
-                                     "Check that every '<' in the type has a matching '>'");
+    ErrorCode e = reportExpectedHere(p, "Expected '>' to close the type argument list", hints::unclosed_type_angle);
     return IndexResult{node_none, e};
   }
   uint32_t end = 0;

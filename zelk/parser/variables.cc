@@ -25,15 +25,13 @@ VariableKind kindOfKeyword(TokenKind keyword, bool await_using) {
 ErrorCode reportMissingInitializer(Parser& p, VariableKind kind, Span binding_span, bool pattern) {
   if (pattern) {
     return report(p, binding_span, "A destructuring declaration must have an initializer",
-                  "Add an initializer with the value to destructure");
+                  hints::destructuring_initializer);
   }
   if (kind == VariableKind::const_) {
-    return report(p, binding_span, "'const' declarations must be initialized",
-                  "Add an initializer, or use 'let' to assign the value later");
+    return report(p, binding_span, "'const' declarations must be initialized", hints::const_initializer);
   }
   if (isUsingKind(kind)) {
-    return reportBuilt(p, binding_span, formatDeclarationInitMessage, spelling(kind),
-                       "Add an initializer with the resource to dispose");
+    return reportBuilt(p, binding_span, formatDeclarationInitMessage, spelling(kind), hints::using_initializer);
   }
   return ErrorCode::none;
 }
@@ -75,7 +73,7 @@ NodeResult parseDeclarationBinding(Parser& p) {
     if (pattern.error != ErrorCode::none) return NodeResult::failure(pattern.error);
     return NodeResult::node(pattern.node);
   }
-  return expected(p, "Expected an identifier or a destructuring pattern");
+  return expected(p, messages::expected_binding);
 }
 
 NodeResult parseCatchPattern(Parser& p) { return parseDeclarationBinding(p); }
@@ -132,11 +130,9 @@ Declarators pushDeclarators(Parser& p, const DeclaratorRules& rules) {
     if (definite) {
       ErrorCode e = ErrorCode::none;
       if (init != node_none) {
-        e = report(p, binding_span, "Declarations with initializers cannot also have definite assignment assertions",
-                   "Remove the '!', since the initializer already assigns a value");
+        e = report(p, binding_span, messages::definite_with_initializer, hints::remove_definite);
       } else if (!annotated) {
-        e = report(p, binding_span, "Declarations with definite assignment assertions must also have type annotations",
-                   "Add a type annotation, such as 'x!: string'");
+        e = report(p, binding_span, messages::definite_without_type, hints::definite_type);
       }
       if (e != ErrorCode::none) return failed(e);
     }
@@ -166,8 +162,8 @@ NodeResult parseVariableDeclaration(Parser& p, bool await_using, bool declare, u
   uint32_t end = pushed.end;
   if (NodeResult r = consumeStatementSemicolon(p, &end); !r.present()) return r;
   if (single_statement && kind != VariableKind::var) {
-    if (ErrorCode e = reportBuilt(p, Span{start, end}, formatBlockOnlyDeclarationMessage, spelling(kind),
-                                  "Wrap the declaration in a block");
+    if (ErrorCode e =
+            reportBuilt(p, Span{start, end}, formatBlockOnlyDeclarationMessage, spelling(kind), hints::wrap_in_block);
         e != ErrorCode::none) {
       return NodeResult::failure(e);
     }
