@@ -15,38 +15,13 @@ namespace zelk {
 namespace {
 
 using testing::expectParseCases;
+using testing::ParsedTree;
 using testing::statementOf;
 
 std::string name(const std::string& n) { return "(identifier_name '" + n + "')"; }
 std::string member(const std::string& object, const std::string& property, const std::string& flags = "") {
   return "(member_expression " + object + " " + name(property) + flags + ")";
 }
-
-/// A parsed tree for payload and span checks; released on scope exit.
-class ParsedTree {
- public:
-  explicit ParsedTree(std::string_view source, SourceType type = SourceType::script) {
-    ParseOptions options;
-    options.source_type = static_cast<uint8_t>(type);
-    parseProgram(result_, heapAllocator(), source.data(), source.size(), options);
-  }
-  ~ParsedTree() { releaseTree(result_.tree); }
-  ParsedTree(const ParsedTree&) = delete;
-  ParsedTree& operator=(const ParsedTree&) = delete;
-
-  const Tree& tree() const { return result_.tree; }
-  ErrorCode error() const { return result_.error; }
-  /// The expression of the expression statement at `i`.
-  NodeIndex expression(uint32_t i = 0) const {
-    ExtraRange statements = fields::program::statements.get(nodeAt(tree(), tree().root));
-    return fields::expression_statement::expression.get(nodeAt(tree(), tree().extra.data[statements.start + i]));
-  }
-  const Node& node(NodeIndex i) const { return nodeAt(tree(), i); }
-  Span span(NodeIndex i) const { return tree().nodes.spans[i]; }
-
- private:
-  ParseResult result_;
-};
 
 TEST(Members, AccessCallsAndTemplates) {
   expectParseCases({
