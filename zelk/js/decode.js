@@ -11,7 +11,9 @@ const NODE_BYTES = 48;
 const COMMENT_BYTES = 24;
 const TOKEN_BYTES = 16;
 
-const utf8 = new TextDecoder('utf-8');
+// A text may start with U+FEFF ("\uFEFF"): it is part of the value, not a
+// byte order mark to drop.
+const utf8 = new TextDecoder('utf-8', { ignoreBOM: true });
 
 // Pool texts are UTF-8, except that a lone surrogate made by an escape
 // ("\uD800", JSX "&#xD83D;") is kept as the three bytes its code point would

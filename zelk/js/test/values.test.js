@@ -23,6 +23,8 @@ const strings = [
   '"a\\uD800\\uD800b"',
   "'\\uD83D' ",
   '"\\uD7FF\\uE000"',       // just outside the surrogates
+  '"\\uFEFF"',              // U+FEFF first in a pool text is no byte order mark
+  '"\\uFEFF\\uD800\\uFEFF"',
   '"\\u{10FFFF}\\u{FFFF}"',
   '"\\ud800\\x41\\u0042\\n\\t\\0"',
   '"caf\\u00e9 \u00e9 \u{1F600}"', // escapes beside literal non-ASCII
