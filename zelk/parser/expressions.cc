@@ -120,10 +120,6 @@ NodeResult parseOperand(Parser& p, uint8_t min_precedence, uint8_t flags) {
     case tok::kw_await:
       if ((p.context_flags & in_async) != 0) return parseAwaitExpression(p);
       return parseIdentifierReferenceToken(p);
-    case tok::kw_import:
-      return parseImportExpression(p);
-    case tok::kw_new:
-      return parseNewExpression(p);
     case tok::kw_yield:
       if ((p.context_flags & in_generator) != 0) {
         if (min_precedence > precedence_assignment) {
@@ -134,42 +130,11 @@ NodeResult parseOperand(Parser& p, uint8_t min_precedence, uint8_t flags) {
         return parseYieldExpression(p, flags);
       }
       return parseIdentifierReferenceToken(p);
-    case tok::left_brace:
-      return parseObjectExpression(p);
-    case tok::string_token:
-      return parseStringLiteral(p);
-    case tok::at:
-      return parseDecoratedClassExpression(p);
     case tok::private_identifier_token:
       return parsePrivateNameOperand(p, min_precedence);
-    case tok::template_no_substitution:
-      return parseNoSubstitutionTemplate(p, 0);
-    case tok::template_head:
-      return parseTemplateLiteral(p, 0);
-    case tok::left_bracket:
-      return parseArrayExpression(p);
-    case tok::slash:
-    case tok::slash_equal:
-      return parseRegExpLiteral(p);
-    case tok::kw_true:
-    case tok::kw_false:
-      return parseBooleanLiteral(p);
-    case tok::null_literal:
-      return parseNullLiteral(p);
-    case tok::kw_function:
-      return parseFunctionExpression(p, false, current(p).start);
-    case tok::kw_class:
-      return parseClassExpression(p);
-    case tok::kw_super:
-      return parseSuperExpression(p);
-    case tok::kw_this:
-      return parseThisExpression(p);
     default:
-      break;
+      return parsePrimaryExpression(p);
   }
-  if (tokenHas(kind, k_numeric)) return parseNumericLiteral(p);
-  if (tokenHas(kind, k_identifier_like)) return parseIdentifierReferenceToken(p);
-  return expected(p, messages::expected_expression);
 }
 
 NodeResult foldMember(Parser& p, NodeIndex object) {
@@ -395,6 +360,49 @@ NodeResult parseExpression(Parser& p, uint8_t min_precedence, uint8_t flags) {
   NodeResult result = parseExpressionBody(p, min_precedence, flags);
   --p.nesting_depth;
   return result;
+}
+
+NodeResult parsePrimaryExpression(Parser& p) {
+  TokenKind kind = currentKind(p);
+  switch (kind) {
+    case tok::kw_import:
+      return parseImportExpression(p);
+    case tok::kw_new:
+      return parseNewExpression(p);
+    case tok::left_brace:
+      return parseObjectExpression(p);
+    case tok::left_bracket:
+      return parseArrayExpression(p);
+    case tok::string_token:
+      return parseStringLiteral(p);
+    case tok::template_no_substitution:
+      return parseNoSubstitutionTemplate(p, 0);
+    case tok::template_head:
+      return parseTemplateLiteral(p, 0);
+    case tok::slash:
+    case tok::slash_equal:
+      return parseRegExpLiteral(p);
+    case tok::kw_true:
+    case tok::kw_false:
+      return parseBooleanLiteral(p);
+    case tok::null_literal:
+      return parseNullLiteral(p);
+    case tok::kw_super:
+      return parseSuperExpression(p);
+    case tok::kw_this:
+      return parseThisExpression(p);
+    case tok::kw_function:
+      return parseFunctionExpression(p, false, current(p).start);
+    case tok::kw_class:
+      return parseClassExpression(p);
+    case tok::at:
+      return parseDecoratedClassExpression(p);
+    default:
+      break;
+  }
+  if (tokenHas(kind, k_numeric)) return parseNumericLiteral(p);
+  if (tokenHas(kind, k_identifier_like)) return parseIdentifierReferenceToken(p);
+  return expected(p, messages::expected_expression);
 }
 
 NodeResult parseIdentifierReferenceToken(Parser& p) {

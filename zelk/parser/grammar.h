@@ -234,6 +234,10 @@ NodeResult parseSuperExpression(Parser& p);
 NodeResult parseRegExpLiteral(Parser& p);
 NodeResult parseNoSubstitutionTemplate(Parser& p, uint8_t tagged);
 NodeResult parseTemplateLiteral(Parser& p, uint8_t tagged);
+/// The operands that read alike wherever an operand stands: literals,
+/// names, templates, `function`, `class`, `new`, `import`, `super`, `this`;
+/// "Expected an expression" at any other token.
+NodeResult parsePrimaryExpression(Parser& p);
 /// An identifier_reference from the current identifier-like token; advances.
 NodeResult parseIdentifierReferenceToken(Parser& p);
 

@@ -38,38 +38,6 @@ NodeResult parseLeftHandSideOperand(Parser& p) {
       if (list.present == 0) return NodeResult::absent();
       return finishParenthesizedList(p, list);
     }
-    case tok::kw_import:
-      return parseImportExpression(p);
-    case tok::kw_new:
-      return parseNewExpression(p);
-    case tok::left_brace:
-      return parseObjectExpression(p);
-    case tok::left_bracket:
-      return parseArrayExpression(p);
-    case tok::string_token:
-      return parseStringLiteral(p);
-    case tok::template_no_substitution:
-      return parseNoSubstitutionTemplate(p, 0);
-    case tok::template_head:
-      return parseTemplateLiteral(p, 0);
-    case tok::slash:
-    case tok::slash_equal:
-      return parseRegExpLiteral(p);
-    case tok::kw_true:
-    case tok::kw_false:
-      return parseBooleanLiteral(p);
-    case tok::null_literal:
-      return parseNullLiteral(p);
-    case tok::kw_super:
-      return parseSuperExpression(p);
-    case tok::kw_this:
-      return parseThisExpression(p);
-    case tok::kw_function:
-      return parseFunctionExpression(p, false, current(p).start);
-    case tok::kw_class:
-      return parseClassExpression(p);
-    case tok::at:
-      return parseDecoratedClassExpression(p);
     case tok::less_than:
       if (p.tree.language == Language::jsx) return parseJsxElementExpression(p);
       if (p.tree.language == Language::tsx) {
@@ -106,11 +74,9 @@ NodeResult parseLeftHandSideOperand(Parser& p) {
       return name;
     }
     default:
-      if (tokenHas(kind, k_numeric)) return parseNumericLiteral(p);
-      if (tokenHas(kind, k_identifier_like)) return parseIdentifierReferenceToken(p);
       break;
   }
-  return expected(p, messages::expected_expression);
+  return parsePrimaryExpression(p);
 }
 
 ErrorCode reportUnclosed(Parser& p, std::string_view message, std::string_view hint, Span open) {
