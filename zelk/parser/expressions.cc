@@ -106,6 +106,50 @@ constexpr std::string_view kMisplacedYield =
     "A 'yield' expression is only allowed where an assignment expression may stand";
 constexpr std::string_view kMisplacedYieldHint = "Wrap the 'yield' expression in parentheses";
 
+// The operand parser's common case: parsed inline there.
+[[gnu::always_inline]] inline NodeResult primaryExpression(Parser& p) {
+  TokenKind kind = currentKind(p);
+  switch (kind) {
+    case tok::kw_import:
+      return parseImportExpression(p);
+    case tok::kw_new:
+      return parseNewExpression(p);
+    case tok::left_brace:
+      return parseObjectExpression(p);
+    case tok::left_bracket:
+      return parseArrayExpression(p);
+    case tok::string_token:
+      return parseStringLiteral(p);
+    case tok::template_no_substitution:
+      return parseNoSubstitutionTemplate(p, 0);
+    case tok::template_head:
+      return parseTemplateLiteral(p, 0);
+    case tok::slash:
+    case tok::slash_equal:
+      return parseRegExpLiteral(p);
+    case tok::kw_true:
+    case tok::kw_false:
+      return parseBooleanLiteral(p);
+    case tok::null_literal:
+      return parseNullLiteral(p);
+    case tok::kw_super:
+      return parseSuperExpression(p);
+    case tok::kw_this:
+      return parseThisExpression(p);
+    case tok::kw_function:
+      return parseFunctionExpression(p, false, current(p).start);
+    case tok::kw_class:
+      return parseClassExpression(p);
+    case tok::at:
+      return parseDecoratedClassExpression(p);
+    default:
+      break;
+  }
+  if (tokenHas(kind, k_numeric)) return parseNumericLiteral(p);
+  if (tokenHas(kind, k_identifier_like)) return parseIdentifierReferenceToken(p);
+  return expected(p, messages::expected_expression);
+}
+
 NodeResult parseOperand(Parser& p, uint8_t min_precedence, uint8_t flags) {
   TokenKind kind = currentKind(p);
   if (kind == tok::plus_plus || kind == tok::minus_minus) return parseUpdateExpression(p, true, node_none);
@@ -133,7 +177,7 @@ NodeResult parseOperand(Parser& p, uint8_t min_precedence, uint8_t flags) {
     case tok::private_identifier_token:
       return parsePrivateNameOperand(p, min_precedence);
     default:
-      return parsePrimaryExpression(p);
+      return primaryExpression(p);
   }
 }
 
@@ -362,48 +406,7 @@ NodeResult parseExpression(Parser& p, uint8_t min_precedence, uint8_t flags) {
   return result;
 }
 
-NodeResult parsePrimaryExpression(Parser& p) {
-  TokenKind kind = currentKind(p);
-  switch (kind) {
-    case tok::kw_import:
-      return parseImportExpression(p);
-    case tok::kw_new:
-      return parseNewExpression(p);
-    case tok::left_brace:
-      return parseObjectExpression(p);
-    case tok::left_bracket:
-      return parseArrayExpression(p);
-    case tok::string_token:
-      return parseStringLiteral(p);
-    case tok::template_no_substitution:
-      return parseNoSubstitutionTemplate(p, 0);
-    case tok::template_head:
-      return parseTemplateLiteral(p, 0);
-    case tok::slash:
-    case tok::slash_equal:
-      return parseRegExpLiteral(p);
-    case tok::kw_true:
-    case tok::kw_false:
-      return parseBooleanLiteral(p);
-    case tok::null_literal:
-      return parseNullLiteral(p);
-    case tok::kw_super:
-      return parseSuperExpression(p);
-    case tok::kw_this:
-      return parseThisExpression(p);
-    case tok::kw_function:
-      return parseFunctionExpression(p, false, current(p).start);
-    case tok::kw_class:
-      return parseClassExpression(p);
-    case tok::at:
-      return parseDecoratedClassExpression(p);
-    default:
-      break;
-  }
-  if (tokenHas(kind, k_numeric)) return parseNumericLiteral(p);
-  if (tokenHas(kind, k_identifier_like)) return parseIdentifierReferenceToken(p);
-  return expected(p, messages::expected_expression);
-}
+NodeResult parsePrimaryExpression(Parser& p) { return primaryExpression(p); }
 
 NodeResult parseIdentifierReferenceToken(Parser& p) {
   Token t = current(p);

@@ -114,7 +114,11 @@ NodeResult parseElementAccess(Parser& p, NodeIndex object, bool optional) {
       Span{spanAt(p, object).start, end});
 }
 
-NodeResult parseArguments(Parser& p, std::string_view unclosed, ExtraRange* arguments, uint32_t* end) {
+namespace {
+
+// Calls are frequent: their argument list is parsed inline.
+[[gnu::always_inline]] inline NodeResult parseArgumentList(Parser& p, std::string_view unclosed, ExtraRange* arguments,
+                                                           uint32_t* end) {
   Span open = spanOf(current(p));
   if (Stepped s = next(p); !s.ok()) return s.result();
   ScratchMark mark(p, list_stack);
@@ -135,10 +139,16 @@ NodeResult parseArguments(Parser& p, std::string_view unclosed, ExtraRange* argu
   return NodeResult::node(0);
 }
 
+}  // namespace
+
+NodeResult parseArguments(Parser& p, std::string_view unclosed, ExtraRange* arguments, uint32_t* end) {
+  return parseArgumentList(p, unclosed, arguments, end);
+}
+
 NodeResult parseCallArguments(Parser& p, NodeIndex callee, bool optional, NodeIndex type_arguments) {
   ExtraRange arguments{0, 0};
   uint32_t end = 0;
-  if (NodeResult r = parseArguments(p, "Expected ')' to close the call arguments", &arguments, &end); !r.present()) {
+  if (NodeResult r = parseArgumentList(p, "Expected ')' to close the call arguments", &arguments, &end); !r.present()) {
     return r;
   }
   return emit(
