@@ -117,14 +117,12 @@ ErrorCode appendProgramNode(Parser& parser, ExtraRange statements, const Hashban
     ErrorCode e = parser.tokens.push(parser.tree.arena, parser.current, 8);
     if (e != ErrorCode::none) return e;
   }
-  Node program = makeNode(NodeKind::program);
-  fields::program::statements.set(program, statements);
+  draft::program program{.statements = statements, .module_ = moduleByte(parser.tree.source_type)};
   if (hashbang.present) {
-    fields::program::hashbang.set(program, StringRef{2, 2 + hashbang.length});
-    fields::program::has_hashbang.set(program, true);
+    program.hashbang = StringRef{2, 2 + hashbang.length};
+    program.has_hashbang = true;
   }
-  fields::program::module_.set(program, moduleByte(parser.tree.source_type));
-  NodeResult r = appendNode(parser, program, Span{0, parser.current.end});
+  NodeResult r = appendNode(parser, toNode(program), Span{0, parser.current.end});
   if (r.failed()) return r.error();
   parser.tree.root = r.index();
   parser.tree.diagnostics = parser.diagnostics;
@@ -170,9 +168,8 @@ void nestingTooDeepResult(ParseResult& result, Allocator allocator, const char* 
   Diagnostic diagnostic{kNestingMessage, hints::nesting_too_deep, nullptr, 0, span, 0};
   if (appendDiagnostic(tree.diagnostics, tree.arena, diagnostic) != ErrorCode::none) return fail();
 
-  Node program = makeNode(NodeKind::program);
-  fields::program::module_.set(program, moduleByte(tree.source_type));
-  NodeResult r = appendNode(tree, program, Span{0, source_length});
+  NodeResult r =
+      appendNode(tree, toNode(draft::program{.module_ = moduleByte(tree.source_type)}), Span{0, source_length});
   if (r.failed()) return fail();
   tree.root = r.index();
 
