@@ -43,6 +43,7 @@ test: test-release test-asan tsan
 # clang-tidy with the checks of .clang-tidy over libzelk's sources (not part
 # of `test`: it takes a few minutes).
 tidy: configure
+	@scripts/setup.sh tidy
 	@cmake --build build -j $(JOBS) --target libzelk
 	@run-clang-tidy -quiet -p build -j $(JOBS) '$(CURDIR)/zelk/(tree|lexer|parser|analyzer|printer|binding)/[^/]*\.cc$$'
 
