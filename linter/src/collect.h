@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "issues/issue.h"
+#include "rules/issue.h"
 #include "manifest.h"
 
 namespace belvik {

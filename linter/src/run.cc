@@ -92,7 +92,7 @@ int run(int argc, const char* const* argv) {
   if (auto failure = collect_packages(args.path, patterns.list, patterns.from_yaml, collected))
     return fatal(failure->context, failure->detail);
 
-  const Options options = merge_options(root->inner.belvik ? &*root->inner.belvik : nullptr, args);
+  const Config options = merge_options(root->inner.belvik ? &*root->inner.belvik : nullptr, args);
   if (options.fix && inside_ci()) return fatal("Failed to fix issues", "Cannot fix issues inside a CI environment");
 
   IssueMap issues = collect_issues(options, *root, collected.packages, std::move(collected.issues));

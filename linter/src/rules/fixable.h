@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <optional>
 
-#include "issues/issue.h"
+#include "rules/issue.h"
 
 namespace belvik {
 
