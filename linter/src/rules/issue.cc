@@ -1,6 +1,8 @@
 // How an issue key is shown.
 #include "rules/issue.h"
 
+#include "style.h"
+
 namespace belvik {
 
 std::string IssueKey::display() const {
@@ -10,7 +12,7 @@ std::string IssueKey::display() const {
     case Kind::root_manifest:
       return "./package.json";
     case Kind::package:
-      return path + "/package.json";
+      return printable(path) + "/package.json";
   }
   return {};
 }
