@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
 #include <sys/resource.h>
@@ -51,7 +52,7 @@ inline std::map<std::string, std::string> read_tree(const fs::path& root) {
   std::map<std::string, std::string> tree;
   if (!fs::exists(root)) return tree;
   for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
-    const std::string relative = fs::relative(it->path(), root).string();
+    const std::string relative = it->path().lexically_relative(root).string();
     if (it->is_symlink())
       tree[relative] = "-> " + fs::read_symlink(it->path()).string();
     else if (it->is_regular_file())
@@ -221,6 +222,44 @@ inline Outcome run_belvik(const Run& run) {
 inline std::string mask_elapsed(const std::string& text) {
   static const std::regex elapsed(R"( in [0-9.]+(s|ms|µs|ns)\.\n)");
   return std::regex_replace(text, elapsed, " in <elapsed>.\n");
+}
+
+/// The snapshots of a case: standard output, standard error, exit status.
+inline constexpr const char* kSnapshotFiles[] = {"stdout", "stderr", "status"};
+
+/// Whether the case in `source` can run: a request to update snapshots is
+/// refused when CI is set (a CI run must check, not record), and a case
+/// without its snapshots fails unless they are being recorded. Records the
+/// failure and returns false otherwise.
+inline bool check_snapshot_mode(const fs::path& source) {
+  if (updating_snapshots()) {
+    if (std::getenv("CI") != nullptr) {
+      ADD_FAILURE() << "BELVIK_UPDATE_SNAPSHOTS=1 is refused while CI is set";
+      return false;
+    }
+    return true;
+  }
+  for (const char* name : kSnapshotFiles)
+    if (!fs::exists(source / name)) {
+      ADD_FAILURE() << source << " has no " << name << " snapshot; record it with BELVIK_UPDATE_SNAPSHOTS=1";
+      return false;
+    }
+  return true;
+}
+
+/// Compares a run with the snapshots in `source`, or records them.
+inline void compare_with_snapshots(const fs::path& source, const Outcome& got) {
+  const std::string out = mask_elapsed(got.out);
+  const std::string status = std::to_string(got.status) + "\n";
+  if (updating_snapshots()) {
+    write_file(source / "stdout", out);
+    write_file(source / "stderr", got.err);
+    write_file(source / "status", status);
+    return;
+  }
+  EXPECT_EQ(out, read_file(source / "stdout"));
+  EXPECT_EQ(got.err, read_file(source / "stderr"));
+  EXPECT_EQ(status, read_file(source / "status"));
 }
 
 /// One step of a terminal session: wait until the output holds `expect`

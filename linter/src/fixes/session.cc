@@ -75,10 +75,16 @@ Result<FixSession> FixSession::open(const fs::path& root) {
 }
 
 Result<FixSession::Entry*> FixSession::entry(const fs::path& file) {
+  // A path is checked once per pass: later fixes that name it reach the
+  // directory opened then, whatever the path leads to by now.
+  if (auto it = by_path_.find(file.native()); it != by_path_.end()) return it->second;
   auto target = fix_target(root_, file);
   if (!target) return tl::unexpected(target.error());
   const std::string key = (target->directory / target->name).native();
-  if (auto it = by_target_.find(key); it != by_target_.end()) return it->second;
+  if (auto it = by_target_.find(key); it != by_target_.end()) {
+    by_path_.emplace(file.native(), it->second);
+    return it->second;
+  }
 
   auto e = std::make_unique<Entry>();
   e->shown = path_text(file);
@@ -104,6 +110,7 @@ Result<FixSession::Entry*> FixSession::entry(const fs::path& file) {
   Entry* raw = e.get();
   entries_.push_back(std::move(e));
   by_target_.emplace(key, raw);
+  by_path_.emplace(file.native(), raw);
   return raw;
 }
 

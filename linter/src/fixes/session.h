@@ -83,6 +83,7 @@ class FixSession {
   FileDescriptor root_fd_;
   std::vector<std::unique_ptr<Entry>> entries_;  // in first-use order
   std::map<std::string, Entry*> by_target_;      // resolved path below the root
+  std::map<std::string, Entry*> by_path_;        // the path as a fix named it
 };
 
 }  // namespace belvik
