@@ -96,13 +96,16 @@ class Conflicts {
   Scratch scratch_;
 };
 
+// Drawn once a question waits for its answer, the terminal in raw mode.
+constexpr const char* kAsking = "[Enter to select, Esc to skip]";
+
 // Ctrl-C at the second question: the first answer and the fixes staged
 // before it are not written; every file stays as it was.
 TEST(FixInterrupted, AtTheSecondQuestionNothingIsWritten) {
   Conflicts repo("fix-interrupted");
   const auto before = repo.tree();
   const PtyOutcome got = run_in_pty({repo.root(), {"--fix", "--no-install"}, {}, {}},
-                                    {{"Select the version of", "\r"}, {"Select the version of", "\x03"}});
+                                    {{kAsking, "\r"}, {kAsking, "\x03"}});
   ASSERT_FALSE(got.timed_out) << got.output;
   EXPECT_EQ(got.status, 1) << got.output;
   EXPECT_NE(got.output.find("Operation was interrupted by the user"), std::string::npos) << got.output;
@@ -121,7 +124,7 @@ TEST(FixSwapped, ADirectorySwappedForALinkGetsNothingWrittenOutside) {
   };
   const PtyOutcome got =
       run_in_pty({repo.root(), {"--fix", "--no-install"}, {}, {}},
-                 {{"Select the version of", "\r", swap}, {"Select the version of", "\r"}, {"found", ""}});
+                 {{kAsking, "\r", swap}, {kAsking, "\r"}, {"found", ""}});
   ASSERT_FALSE(got.timed_out) << got.output;
   EXPECT_EQ(got.status, 0) << got.output;
   expect_tree(
