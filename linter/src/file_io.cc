@@ -108,26 +108,26 @@ Result<FileDescriptor> open_directory_beneath(int base, const std::filesystem::p
   return current;
 }
 
-Result<TemporaryFile> write_temporary_file(int dir, const std::string& name, std::string_view contents,
-                                           const struct stat* original) {
-  TemporaryFile temporary{dir, {}};
+Result<std::string> write_temporary_file(int dir, const std::string& name, std::string_view contents,
+                                         const struct stat* original) {
+  std::string temporary;
   FileDescriptor fd;
   for (int attempt = 0; attempt < 100 && !fd.valid(); ++attempt) {
-    temporary.name = temporary_name(name);
+    temporary = temporary_name(name);
     // A new file gets 0666 less the umask from the system; a replacement
     // gets its original's bits below.
-    fd = FileDescriptor(::openat(dir, temporary.name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
+    fd = FileDescriptor(::openat(dir, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
                                  original != nullptr ? 0600 : 0666));
     if (!fd.valid() && errno != EEXIST) return os_failure(errno);
   }
   if (!fd.valid()) return os_failure(EEXIST);
 
   const auto abandon = [&](int errnum) {
-    ::unlinkat(dir, temporary.name.c_str(), 0);
+    ::unlinkat(dir, temporary.c_str(), 0);
     return os_failure(errnum);
   };
   if (Status s = write_all(fd.get(), contents); !s) {
-    ::unlinkat(dir, temporary.name.c_str(), 0);
+    ::unlinkat(dir, temporary.c_str(), 0);
     return tl::unexpected(s.error());
   }
   if (original != nullptr) {
@@ -144,18 +144,16 @@ Result<TemporaryFile> write_temporary_file(int dir, const std::string& name, std
   return temporary;
 }
 
-Status put_in_place(const TemporaryFile& temporary, const std::string& name, bool replace) {
+Status put_in_place(int dir, const std::string& temporary, const std::string& name, bool replace) {
   if (replace) {
-    if (::renameat(temporary.dir, temporary.name.c_str(), temporary.dir, name.c_str()) == 0) return {};
-  } else if (::linkat(temporary.dir, temporary.name.c_str(), temporary.dir, name.c_str(), 0) == 0) {
-    ::unlinkat(temporary.dir, temporary.name.c_str(), 0);
+    if (::renameat(dir, temporary.c_str(), dir, name.c_str()) == 0) return {};
+  } else if (::linkat(dir, temporary.c_str(), dir, name.c_str(), 0) == 0) {
+    ::unlinkat(dir, temporary.c_str(), 0);
     return {};
   }
   const int error = errno;
-  discard(temporary);
+  ::unlinkat(dir, temporary.c_str(), 0);
   return os_failure(error);
 }
-
-void discard(const TemporaryFile& temporary) { ::unlinkat(temporary.dir, temporary.name.c_str(), 0); }
 
 }  // namespace belvik

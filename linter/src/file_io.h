@@ -1,8 +1,8 @@
 // Reading whole files, and writing them so that a file is never left half
 // written: the new contents go to a temporary file in the same directory,
 // which is then put in place by one rename (or, for a new file, one link).
-// Writes name their directory by an open descriptor, never by a path that
-// could be redirected between a check and the write.
+// Writes name their directory by an open descriptor, never by a path that a
+// symbolic link could redirect.
 #pragma once
 
 #include <sys/stat.h>
@@ -55,26 +55,16 @@ Result<std::string> read_text_file_at(int dir, const std::string& name);
 /// Errors carry the operating system's number (`errno_out`) and text.
 Result<FileDescriptor> open_directory_beneath(int base, const std::filesystem::path& relative, int& errno_out);
 
-/// A file written in full beside the file it will replace or become, not yet
-/// in place.
-struct TemporaryFile {
-  int dir = -1;  // borrowed
-  std::string name;
-};
+/// Writes `contents` in full to a new temporary file in `dir` next to
+/// `name`, with the permission bits (and, where allowed, the owner) of
+/// `original` when it is given, else 0666 less the umask, flushed to the
+/// disk; returns its name. Nothing is left behind on failure.
+Result<std::string> write_temporary_file(int dir, const std::string& name, std::string_view contents,
+                                         const struct stat* original);
 
-/// Writes `contents` to a new temporary file in `dir` next to `name`, with
-/// the permission bits (and, where allowed, the owner) of `original` when it
-/// is given, else 0666 less the umask; the data is flushed to the disk.
-/// Nothing is left behind on failure.
-Result<TemporaryFile> write_temporary_file(int dir, const std::string& name, std::string_view contents,
-                                           const struct stat* original);
-
-/// Puts a temporary file in place of `name`: a rename over the existing
-/// file, or, with `replace` false, a link that fails if `name` exists by
-/// now. The temporary name is gone afterwards either way.
-Status put_in_place(const TemporaryFile& temporary, const std::string& name, bool replace);
-
-/// Removes a temporary file that will not be put in place.
-void discard(const TemporaryFile& temporary);
+/// Puts the temporary file `temporary` of `dir` in place of `name`: a rename
+/// over the existing file, or, with `replace` false, a link that fails if
+/// `name` exists by now. The temporary name is gone afterwards either way.
+Status put_in_place(int dir, const std::string& temporary, const std::string& name, bool replace);
 
 }  // namespace belvik

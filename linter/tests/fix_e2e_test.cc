@@ -104,37 +104,36 @@ constexpr const char* kAsking = "[Enter to select, Esc to skip]";
 TEST(FixInterrupted, AtTheSecondQuestionNothingIsWritten) {
   Conflicts repo("fix-interrupted");
   const auto before = repo.tree();
-  const PtyOutcome got = run_in_pty({repo.root(), {"--fix", "--no-install"}, {}, {}},
-                                    {{kAsking, "\r"}, {kAsking, "\x03"}});
+  const PtyOutcome got =
+      run_in_pty({repo.root(), {"--fix", "--no-install"}, {}, {}}, {{kAsking, "\r"}, {kAsking, "\x03"}});
   ASSERT_FALSE(got.timed_out) << got.output;
   EXPECT_EQ(got.status, 1) << got.output;
   EXPECT_NE(got.output.find("Operation was interrupted by the user"), std::string::npos) << got.output;
   expect_tree(before, repo.tree());
 }
 
-// packages/a's directory is opened when its fix is staged. While belvik
+// packages/a's directory is checked when its fix is staged. While belvik
 // waits for an answer it is swapped for a link to a directory outside the
-// root: the write still goes to the directory that was checked, and nothing
-// outside changes.
-TEST(FixSwapped, ADirectorySwappedForALinkGetsNothingWrittenOutside) {
+// root: nothing is written there, nor anywhere else.
+TEST(FixSwapped, ADirectorySwappedForALinkGetsNothingWritten) {
   Conflicts repo("fix-swapped");
   const auto swap = [&] {
     fs::rename(repo.root() / "packages/a", repo.root() / "moved-a");
     fs::create_directory_symlink("../../outside/a", repo.root() / "packages/a");
   };
   const PtyOutcome got =
-      run_in_pty({repo.root(), {"--fix", "--no-install"}, {}, {}},
-                 {{kAsking, "\r", swap}, {kAsking, "\r"}, {"found", ""}});
+      run_in_pty({repo.root(), {"--fix", "--no-install"}, {}, {}}, {{kAsking, "\r", swap}, {kAsking, "\r"}});
   ASSERT_FALSE(got.timed_out) << got.output;
-  EXPECT_EQ(got.status, 0) << got.output;
+  EXPECT_EQ(got.status, 1) << got.output;
+  EXPECT_NE(got.output.find("its directory was replaced while belvik ran; written: none"), std::string::npos)
+      << got.output;
   expect_tree(
       {
           {"outside/a/package.json", Conflicts::kA},
           {"repo/package.json",
            "{\n  \"private\": true,\n  \"packageManager\": \"npm@10.0.0\",\n  \"workspaces\": [\"packages/*\"]\n}\n"},
           {"repo/packages/a", "-> ../../outside/a"},
-          {"repo/moved-a/package.json",
-           "{\n  \"devDependencies\": {\n    \"react\": \"2.0.0\",\n    \"zod\": \"2.0.0\"\n  }\n}\n"},
+          {"repo/moved-a/package.json", Conflicts::kA},
           {"repo/packages/b/package.json", Conflicts::kB},
       },
       repo.tree());

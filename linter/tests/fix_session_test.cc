@@ -172,23 +172,35 @@ TEST(FixSession, ReadOnlyDirectoryIsNotFixed) {
   EXPECT_EQ(entries(root / "a"), 1u);
 }
 
-// The directory was opened when the edit was staged; swapping it for a link
-// to somewhere outside the root afterwards does not redirect the write.
-TEST(FixSession, ASwappedDirectoryCannotRedirectTheWrite) {
+// The directory was checked when the edit was staged; swapped for a link to
+// somewhere outside the root afterwards, or for another directory, it gets
+// nothing written, and neither does anything else.
+TEST(FixSession, ASwappedDirectoryGetsNothingWritten) {
   Scratch scratch("session-swap");
   const fs::path root = scratch.path() / "repo";
+  write_file(root / "package.json", "{}\n");
   write_file(root / "packages/a/package.json", "{}\n");
+  write_file(root / "packages/b/package.json", "{}\n");
   write_file(scratch.path() / "outside/a/package.json", "{}\n");
   auto session = FixSession::open(root);
   ASSERT_TRUE(session);
-  ASSERT_TRUE(session->edit_manifest(root / "packages/a/package.json", set_private));
-  fs::rename(root / "packages/a", root / "moved");
+  for (const char* file : {"package.json", "packages/a/package.json", "packages/b/package.json"})
+    ASSERT_TRUE(session->edit_manifest(root / file, set_private));
+  fs::rename(root / "packages/a", root / "moved-a");
   fs::create_directory_symlink("../../outside/a", root / "packages/a");
-  // Staged again through the link: the file already staged is edited.
-  ASSERT_TRUE(session->edit_manifest(root / "moved/package.json", set_private));
-  ASSERT_TRUE(session->commit());
-  EXPECT_EQ(read_file(scratch.path() / "outside/a/package.json"), "{}\n");
-  EXPECT_EQ(read_file(root / "moved/package.json"), "{\n\"private\": true\n}\n");
+  fs::rename(root / "packages/b", root / "moved-b");
+  fs::create_directory(root / "packages/b");
+  const auto before = read_tree(scratch.path());
+
+  const Status committed = session->commit();
+  ASSERT_FALSE(committed);
+  const std::string a = (root / "packages/a/package.json").string();
+  EXPECT_EQ(committed.error().message, "Could not write \"" + a +
+                                           "\": its directory was replaced while belvik ran; written: none; not "
+                                           "written: \"" +
+                                           (root / "package.json").string() + "\", \"" + a + "\", \"" +
+                                           (root / "packages/b/package.json").string() + "\"");
+  EXPECT_EQ(read_tree(scratch.path()), before);
   // A new session follows the link, finds it outside and refuses.
   auto later = FixSession::open(root);
   ASSERT_TRUE(later);

@@ -15,8 +15,10 @@ namespace fs = std::filesystem;
 
 struct FixSession::Entry {
   enum class Kind { unread, manifest, yaml, created };
-  std::string shown;  // the path as the pass named it first
-  FileDescriptor dir;
+  std::string shown;   // the path as the pass named it first
+  fs::path directory;  // below the root, symbolic links resolved
+  dev_t device = 0;    // of the directory, when it was checked
+  ino_t inode = 0;
   std::string name;
   bool exists = false;
   struct stat original {};
@@ -49,6 +51,12 @@ std::string unwritable_reason(int dir, const std::string& name, const struct sta
     return (parent.empty() ? std::string(".") : parent.native()) + " is not writable";
   }
   return {};
+}
+
+constexpr const char* kReplaced = "its directory was replaced while belvik ran";
+
+tl::unexpected<Error> changed_meanwhile(const std::string& shown) {
+  return fail("Refusing to write " + belvik::quoted(shown) + ": " + kReplaced);
 }
 
 std::string quoted_list(const std::vector<std::string>& paths) {
@@ -88,30 +96,50 @@ Result<FixSession::Entry*> FixSession::entry(const fs::path& file) {
 
   auto e = std::make_unique<Entry>();
   e->shown = path_text(file);
+  e->directory = target->directory;
   e->name = target->name;
-  const auto changed_meanwhile = [&] {
-    return fail("Refusing to write " + belvik::quoted(file.native()) +
-                ": a directory on its way was replaced by a symbolic link while belvik ran");
-  };
   int error = 0;
   auto dir = open_directory_beneath(root_fd_.get(), target->directory, error);
   if (!dir) {
-    if (error == ELOOP || error == ENOTDIR) return changed_meanwhile();
+    if (error == ELOOP || error == ENOTDIR) return changed_meanwhile(e->shown);
     return tl::unexpected(dir.error());
   }
-  e->dir = std::move(*dir);
-  if (::fstatat(e->dir.get(), e->name.c_str(), &e->original, AT_SYMLINK_NOFOLLOW) == 0) {
-    if (S_ISLNK(e->original.st_mode)) return changed_meanwhile();
+  struct stat st;
+  if (::fstat(dir->get(), &st) != 0) return fail(os_error_text(errno));
+  e->device = st.st_dev;
+  e->inode = st.st_ino;
+  if (::fstatat(dir->get(), e->name.c_str(), &e->original, AT_SYMLINK_NOFOLLOW) == 0) {
+    if (S_ISLNK(e->original.st_mode)) return changed_meanwhile(e->shown);
     e->exists = true;
   } else if (errno != ENOENT) {
     return fail(os_error_text(errno));
   }
-  e->not_writable = unwritable_reason(e->dir.get(), e->name, e->exists ? &e->original : nullptr, e->shown);
+  e->not_writable = unwritable_reason(dir->get(), e->name, e->exists ? &e->original : nullptr, e->shown);
   Entry* raw = e.get();
   entries_.push_back(std::move(e));
   by_target_.emplace(key, raw);
   by_path_.emplace(file.native(), raw);
   return raw;
+}
+
+Result<FileDescriptor> FixSession::open_directory(const Entry& e) const {
+  int error = 0;
+  auto dir = open_directory_beneath(root_fd_.get(), e.directory, error);
+  if (!dir) {
+    if (error == ELOOP || error == ENOTDIR || error == ENOENT) return fail(kReplaced);
+    return tl::unexpected(dir.error());
+  }
+  struct stat st;
+  if (::fstat(dir->get(), &st) != 0) return fail(os_error_text(errno));
+  if (st.st_dev != e.device || st.st_ino != e.inode) return fail(kReplaced);
+  return dir;
+}
+
+Result<std::string> FixSession::read_existing(const Entry& e) const {
+  if (!e.exists) return fail(os_error_text(ENOENT));
+  auto dir = open_directory(e);
+  if (!dir) return tl::unexpected(dir.error());
+  return read_text_file_at(dir->get(), e.name);
 }
 
 Status FixSession::load_manifest(Entry& e) {
@@ -131,8 +159,7 @@ Status FixSession::load_manifest(Entry& e) {
     case Entry::Kind::unread:
       break;
   }
-  if (!e.exists) return fail(os_error_text(ENOENT));
-  auto text = read_text_file_at(e.dir.get(), e.name);
+  auto text = read_existing(e);
   if (!text) return tl::unexpected(text.error());
   auto document = parse_manifest(*text);
   if (!document) return tl::unexpected(document.error());
@@ -166,8 +193,7 @@ Result<FixSession::Staged> FixSession::edit_yaml(const fs::path& file, const std
   if (!e.not_writable.empty()) return Staged{false, e.not_writable};
   if (e.kind != Entry::Kind::yaml) {
     if (e.kind != Entry::Kind::unread) return fail(belvik::quoted(e.shown) + " is not a YAML file");
-    if (!e.exists) return fail(os_error_text(ENOENT));
-    auto text = read_text_file_at(e.dir.get(), e.name);
+    auto text = read_existing(e);
     if (!text) return tl::unexpected(text.error());
     auto document = parse_yaml_document(*text);
     if (!document) return tl::unexpected(document.error());
@@ -188,7 +214,7 @@ Result<FixSession::Staged> FixSession::create_file(const fs::path& file, std::st
   if (e.kind == Entry::Kind::created) return Staged{e.text == text, {}};
   if (e.kind != Entry::Kind::unread) return Staged{};
   if (e.exists) {
-    auto existing = read_text_file_at(e.dir.get(), e.name);
+    auto existing = read_existing(e);
     return Staged{existing && *existing == text, {}};
   }
   if (!e.not_writable.empty()) return Staged{false, e.not_writable};
@@ -237,21 +263,32 @@ Status FixSession::commit() {
     return fail("Could not write " + belvik::quoted(pending[failed]->shown) + ": " + error.message +
                 "; written: " + quoted_list(done) + "; not written: " + quoted_list(not_done));
   };
+  // Temporary files of the entries from `first` on that will not be put in
+  // place; one whose directory cannot be reached stays where it is.
+  std::vector<std::string> temporaries;
+  const auto discard_from = [&](size_t first) {
+    for (size_t i = first; i < temporaries.size(); ++i)
+      if (auto dir = open_directory(*pending[i])) ::unlinkat(dir->get(), temporaries[i].c_str(), 0);
+  };
 
   // Every new text is on the disk before the first file is replaced.
-  std::vector<TemporaryFile> temporaries;
   for (size_t i = 0; i < pending.size(); ++i) {
     const Entry& e = *pending[i];
-    auto temporary = write_temporary_file(e.dir.get(), e.name, texts[i], e.exists ? &e.original : nullptr);
+    auto dir = open_directory(e);
+    auto temporary = dir ? write_temporary_file(dir->get(), e.name, texts[i], e.exists ? &e.original : nullptr)
+                         : Result<std::string>(tl::unexpected(dir.error()));
     if (!temporary) {
-      for (const TemporaryFile& t : temporaries) discard(t);
+      discard_from(0);
       return failure(i, temporary.error(), 0);
     }
     temporaries.push_back(std::move(*temporary));
   }
   for (size_t i = 0; i < pending.size(); ++i) {
-    if (Status placed = put_in_place(temporaries[i], pending[i]->name, pending[i]->exists); !placed) {
-      for (size_t j = i + 1; j < temporaries.size(); ++j) discard(temporaries[j]);
+    auto dir = open_directory(*pending[i]);
+    const Status placed = dir ? put_in_place(dir->get(), temporaries[i], pending[i]->name, pending[i]->exists)
+                              : Status(tl::unexpected(dir.error()));
+    if (!placed) {
+      discard_from(i + (dir ? 1 : 0));
       return failure(i, placed.error(), i);
     }
   }

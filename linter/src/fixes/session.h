@@ -5,9 +5,13 @@
 // files as they were (and a failure while putting files in place says which
 // were written).
 //
-// Every file is reached through its directory, opened once beneath the
-// monorepo root without following a symbolic link, after the check that it
-// lies inside: a directory swapped for a link later cannot redirect a write.
+// Every file is reached through its directory, opened beneath the monorepo
+// root one component at a time without following a symbolic link, after the
+// check that it lies inside; each later read or write opens it the same way
+// and makes sure it is still the directory checked (device and inode). A
+// directory swapped for a link, or for another directory, cannot redirect a
+// write: the pass refuses instead. No descriptor is held between steps, so
+// a fix that touches thousands of manifests needs no more than a few.
 #pragma once
 
 #include <sys/stat.h>
@@ -77,6 +81,9 @@ class FixSession {
   struct Entry;
   FixSession() = default;
   Result<Entry*> entry(const std::filesystem::path& file);
+  /// The entry's directory, opened anew and checked to be the one staged.
+  Result<FileDescriptor> open_directory(const Entry& e) const;
+  Result<std::string> read_existing(const Entry& e) const;
   Status load_manifest(Entry& e);
 
   std::filesystem::path root_;
