@@ -1,71 +1,296 @@
 'use strict';
-// Throughput of "parse" (source string in, result buffer in JavaScript's
-// hands) on real-world files from pinned development dependencies:
-//   node bench/parse.js [more files...]
-// Prints MB/s per file (median of timed runs after warm-up) and the number
-// of diagnostics, which should be 0 on this corpus once the parser is whole.
+// Throughput of "parse" and "printSource" beside the pinned peers, measured
+// as users run them: every tool alone in a Node.js 22 process of its own,
+// warmed up, then timed in batches of calls whose results are dropped, each
+// batch timed as a whole so that garbage collection and page faults count.
+// The rounds are interleaved across tools, one batch at a time, so a change in
+// the machine's load falls on all of them alike.
+//   node bench/parse.js [--rounds N] [--batch-ms N] [--tools a,b,...]
+//                       [--no-memory] [--verbose] [more files...]
+// Prints MB/s per file (median of the rounds), each peer's ratio to ours, and
+// the peak resident memory of parsing typescript.js in each tool.
 const fs = require('node:fs');
+const os = require('node:os');
 const path = require('node:path');
+const { fork, execFileSync } = require('node:child_process');
+const { tools, ours, node22, LANGUAGE, MODULE, COMMONJS } = require('./tools.js');
 
 const root = path.join(__dirname, '..');
-const zelk = require(process.env.ZELK_ADDON || path.join(root, 'build', 'libzelk.node'));
-const { readHeader } = require(path.join(root, 'zelk', 'js', 'decode.js'));
-
-const MODULE = 1;
-const COMMONJS = 2;
-const TS = 1 << 2;
-const DTS = 4 << 2;
-
 const modules = path.join(root, 'node_modules');
-const corpus = [
-  ['typescript/lib/typescript.js', COMMONJS],
-  ['typescript/lib/lib.dom.d.ts', MODULE | DTS],
-  ['three/build/three.module.js', MODULE],
-  ['react-dom/cjs/react-dom-client.development.js', COMMONJS],
-  ['lodash/lodash.js', COMMONJS],
-].map(([file, options]) => [path.join(modules, file), options]);
+const addonPath = process.env.ZELK_ADDON || path.join(root, 'build', 'libzelk.node');
 
-exports.corpus = corpus;
+// Real-world files from pinned development dependencies.
+const corpusFiles = [
+  ['typescript/lib/typescript.js', 'js', false],
+  ['typescript/lib/lib.dom.d.ts', 'dts', true],
+  ['three/build/three.module.js', 'js', true],
+  ['react-dom/cjs/react-dom-client.development.js', 'js', false],
+  ['lodash/lodash.js', 'js', false],
+  ['zod/src/v4/core/schemas.ts', 'ts', true],
+  ['@tanstack/react-query/src/HydrationBoundary.tsx', 'tsx', true],
+].map(([file, lang, module]) => ({ path: path.join(modules, file), lang, module }));
 
-function optionsFor(file) {
-  if (file.endsWith('.d.ts')) return MODULE | DTS;
-  if (/\.[cm]?tsx?$/.test(file)) return MODULE | (file.endsWith('x') ? 3 << 2 : TS);
-  return file.endsWith('.cjs') ? COMMONJS : MODULE;
+const wordOf = (f) => (f.module ? MODULE : COMMONJS) | (LANGUAGE[f.lang] << 2);
+
+// [path, option word] pairs, for bench/threads.js.
+exports.corpus = corpusFiles.map((f) => [f.path, wordOf(f)]);
+
+function describe(file) {
+  const lang = file.endsWith('.d.ts') ? 'dts' : (/\.[cm]?(tsx?|jsx)$/.exec(file)?.[1] ?? 'js');
+  return { path: path.resolve(file), lang: lang === 'jsx' ? 'js' : lang, module: !file.endsWith('.cjs') };
+}
+
+const displayName = (f) => {
+  const relative = path.relative(modules, f.path);
+  return relative.startsWith('..') ? path.basename(f.path) : relative.replace(/^.*\/(?=[^/]+$)/, '');
+};
+
+// ---- The tool's own process -------------------------------------------------
+
+function serveTool(name) {
+  const tool = tools.find((t) => t.name === name);
+  let prepared = [];
+  let perBatch = [];
+  process.on('message', (m) => {
+    if (m.op === 'setup') {
+      const prepare = tool.load(m.addonPath);
+      prepared = m.files.map((f) => {
+        const file = { ...f, source: fs.readFileSync(f.path, 'utf8') };
+        const call = prepare(file);
+        if (call === null) return { call: null, why: '-' };
+        try {
+          call();
+          return { call };
+        } catch (e) {
+          return { call: null, why: e.message === 'not implemented' ? 'n/a' : 'error', error: e.message };
+        }
+      });
+      perBatch = prepared.map(() => 1);
+      process.send({ op: 'ready', files: prepared.map(({ why, error }) => ({ why, error })) });
+    } else if (m.op === 'warm') {
+      const { call } = prepared[m.file];
+      let calls = 0;
+      const t0 = process.hrtime.bigint();
+      let elapsed = 0;
+      while (calls < 2 || elapsed < m.warmMs) {
+        call();
+        calls++;
+        elapsed = Number(process.hrtime.bigint() - t0) / 1e6;
+      }
+      perBatch[m.file] = Math.max(1, Math.round(m.batchMs / (elapsed / calls)));
+      process.send({ op: 'warm' });
+    } else if (m.op === 'batch') {
+      const { call } = prepared[m.file];
+      const n = perBatch[m.file];
+      const t0 = process.hrtime.bigint();
+      for (let i = 0; i < n; i++) call();
+      process.send({ op: 'batch', ms: Number(process.hrtime.bigint() - t0) / 1e6, calls: n });
+    } else if (m.op === 'exit') {
+      process.disconnect();
+    }
+  });
+}
+
+// Peak resident memory of a fresh process that loads the tool and makes a few
+// calls on one file; printed as JSON for the parent.
+function measureMemory(name, file, addon) {
+  const tool = tools.find((t) => t.name === name);
+  const prepare = tool.load(addon);
+  const call = prepare({ ...file, source: fs.readFileSync(file.path, 'utf8') });
+  const before = process.resourceUsage().maxRSS * 1024;
+  let why = null;
+  if (call === null) why = '-';
+  else {
+    try {
+      for (let i = 0; i < 3; i++) call();
+    } catch (e) {
+      why = e.message === 'not implemented' ? 'n/a' : 'error';
+    }
+  }
+  process.stdout.write(JSON.stringify({ before, peak: process.resourceUsage().maxRSS * 1024, why }));
+}
+
+// ---- The driver ---------------------------------------------------------------
+
+class ToolProcess {
+  constructor(tool, nodePath) {
+    this.tool = tool;
+    this.child = fork(__filename, ['--serve', tool.name], { execPath: nodePath, stdio: ['ignore', 'inherit', 'inherit', 'ipc'] });
+    this.waiting = null;
+    this.child.on('message', (m) => {
+      const w = this.waiting;
+      this.waiting = null;
+      w?.resolve(m);
+    });
+    this.child.on('exit', (code) => {
+      const w = this.waiting;
+      this.waiting = null;
+      w?.reject(new Error(`${tool.name}: its process exited with ${code}`));
+    });
+  }
+
+  ask(message) {
+    return new Promise((resolve, reject) => {
+      this.waiting = { resolve, reject };
+      this.child.send(message);
+    });
+  }
 }
 
 function median(values) {
   const sorted = [...values].sort((a, b) => a - b);
-  return sorted[sorted.length >> 1];
+  const mid = sorted.length >> 1;
+  return sorted.length % 2 === 1 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
 }
 
-function bench(file, options) {
-  const source = fs.readFileSync(file, 'utf8');
-  const bytes = Buffer.byteLength(source);
-  for (let i = 0; i < 3; i++) zelk.parse(source, options);
-  const times = [];
-  const deadline = process.hrtime.bigint() + 1_000_000_000n;
-  while (times.length < 5 || (times.length < 50 && process.hrtime.bigint() < deadline)) {
-    const t0 = process.hrtime.bigint();
-    zelk.parse(source, options);
-    times.push(Number(process.hrtime.bigint() - t0) / 1e6);
+function table(header, rows) {
+  const widths = header.map((h, i) => Math.max(h.length, ...rows.map((r) => String(r[i]).length)));
+  const line = (cells) => cells.map((c, i) => (i === 0 ? String(c).padEnd(widths[i]) : String(c).padStart(widths[i]))).join('  ');
+  return [line(header), ...rows.map(line)].join('\n');
+}
+
+function loadText() {
+  return `${os.loadavg().map((l) => l.toFixed(1)).join(' ')} on ${os.cpus().length} cores`;
+}
+
+function parseArguments(argv) {
+  const options = { rounds: 5, batchMs: 200, warmMs: 400, only: null, memory: true, verbose: false, files: [] };
+  for (let i = 0; i < argv.length; i++) {
+    const a = argv[i];
+    if (a === '--rounds') options.rounds = Number(argv[++i]);
+    else if (a === '--batch-ms') options.batchMs = Number(argv[++i]);
+    else if (a === '--warm-ms') options.warmMs = Number(argv[++i]);
+    else if (a === '--tools') options.only = argv[++i].split(',');
+    else if (a === '--no-memory') options.memory = false;
+    else if (a === '--verbose') options.verbose = true;
+    else options.files.push(describe(a));
   }
-  const ms = median(times);
-  const header = readHeader(new DataView(zelk.parse(source, options)));
-  return { name: path.relative(modules, file).replace(/^\.\.\//, ''), mb: bytes / 1e6, ms, header };
+  return options;
 }
 
-if (require.main !== module) return;
-const files = [...corpus.filter(([file]) => fs.existsSync(file)), ...process.argv.slice(2).map((f) => [f, optionsFor(f)])];
-if (files.length === 0) {
-  console.error('bench: no corpus files (run make setup) and none given');
-  process.exit(1);
+async function main(options) {
+  const nodePath = fs.existsSync(node22) ? node22 : process.execPath;
+  if (nodePath !== node22) console.error(`bench: ${node22} is missing (run make setup); using ${process.execPath}`);
+  const files = [...corpusFiles.filter((f) => fs.existsSync(f.path)), ...options.files].map((f) => ({
+    ...f,
+    name: displayName(f),
+    bytes: fs.statSync(f.path).size,
+  }));
+  if (files.length === 0) throw new Error('bench: no corpus files (run make setup) and none given');
+  const chosen = tools.filter((t) => options.only === null || options.only.includes(t.name));
+  const version = execFileSync(nodePath, ['--version'], { encoding: 'utf8' }).trim();
+
+  console.log(`Node.js ${version}; load average ${loadText()} at the start`);
+  console.log(`${options.rounds} rounds of one batch (~${options.batchMs} ms) per tool and file, after ${options.warmMs} ms of warm-up`);
+
+  const procs = chosen.map((tool) => new ToolProcess(tool, nodePath));
+  const setup = { op: 'setup', addonPath, files: files.map(({ path: p, lang, module }) => ({ path: p, lang, module })) };
+  const status = new Map(); // tool name -> per file { why, error }
+  for (const p of procs) {
+    try {
+      status.set(p.tool.name, (await p.ask(setup)).files);
+    } catch (e) {
+      status.set(p.tool.name, files.map(() => ({ why: 'error', error: e.message })));
+    }
+  }
+  const runs = (p, i) => status.get(p.tool.name)[i].why === undefined;
+  const speeds = new Map(chosen.map((t) => [t.name, files.map(() => [])]));
+  const order = (r) => procs.map((_, k) => procs[(k + r) % procs.length]);
+
+  for (let i = 0; i < files.length; i++) {
+    for (const p of procs) if (runs(p, i)) await p.ask({ op: 'warm', file: i, warmMs: options.warmMs, batchMs: options.batchMs });
+  }
+  for (let r = 0; r < options.rounds; r++) {
+    for (let i = 0; i < files.length; i++) {
+      for (const p of order(r)) {
+        if (!runs(p, i)) continue;
+        const { ms, calls } = await p.ask({ op: 'batch', file: i });
+        speeds.get(p.tool.name)[i].push((files[i].bytes * calls) / 1e6 / (ms / 1000));
+      }
+    }
+  }
+  for (const p of procs) p.child.send({ op: 'exit' });
+  console.log(`load average ${loadText()} at the end of the timed rounds`);
+
+  if (options.verbose) {
+    for (const [name, list] of speeds) {
+      list.forEach((v, i) => v.length > 0 && console.log(`${name} on ${files[i].name}: ${v.map((x) => x.toFixed(1)).join(' ')}`));
+    }
+  }
+  const cell = (name, i) => {
+    const s = status.get(name)[i];
+    return s.why !== undefined ? s.why : median(speeds.get(name)[i]);
+  };
+  for (const [group, mine] of Object.entries(ours)) {
+    const members = chosen.filter((t) => t.group === group);
+    if (members.length === 0) continue;
+    const peers = members.filter((t) => t.name !== mine);
+    const haveMine = members.some((t) => t.name === mine);
+    console.log(`\n${group === 'parse' ? 'Parsing' : 'Printing (minified whitespace)'}: MB/s`);
+    console.log(table(
+      ['file', 'MB', ...members.map((t) => t.name)],
+      files.map((f, i) => [
+        f.name,
+        (f.bytes / 1e6).toFixed(2),
+        ...members.map((t) => {
+          const v = cell(t.name, i);
+          return typeof v === 'number' ? v.toFixed(v < 10 ? 1 : 0) : v;
+        }),
+      ]),
+    ));
+    if (!haveMine || peers.length === 0) continue;
+    console.log(`\n"${mine}" speed / peer speed (above 1: "${mine}" is faster)`);
+    console.log(table(
+      ['file', ...peers.map((t) => t.name)],
+      files.map((f, i) => [
+        f.name,
+        ...peers.map((t) => {
+          const a = cell(mine, i);
+          const b = cell(t.name, i);
+          return typeof a === 'number' && typeof b === 'number' ? (a / b).toFixed(2) : '-';
+        }),
+      ]),
+    ));
+  }
+  // Speed means little where ours stops early: show its diagnostics.
+  if (chosen.some((t) => t.name === 'parse') && fs.existsSync(addonPath)) {
+    const zelk = require(addonPath);
+    const { readHeader } = require(path.join(root, 'zelk', 'js', 'decode.js'));
+    files.forEach((f) => {
+      const header = readHeader(new DataView(zelk.parse(fs.readFileSync(f.path, 'utf8'), wordOf(f))));
+      if (header.diagnosticCount > 0) console.log(`parse on ${f.name}: ${header.diagnosticCount} diagnostics`);
+    });
+  }
+  for (const [name, list] of status) {
+    list.forEach((s, i) => {
+      if (s.why === 'error') console.log(`${name} on ${files[i].name}: ${s.error}`);
+    });
+  }
+
+  const big = files.find((f) => f.path.endsWith('typescript/lib/typescript.js'));
+  if (options.memory && big) {
+    console.log(`\nPeak resident memory, fresh process, 3 calls on ${big.name} (MB)`);
+    const rows = [];
+    for (const t of chosen) {
+      const args = [__filename, '--memory', t.name, JSON.stringify({ path: big.path, lang: big.lang, module: big.module })];
+      const m = JSON.parse(execFileSync(nodePath, args, { encoding: 'utf8', env: { ...process.env, ZELK_ADDON: addonPath } }));
+      rows.push(m.why !== null
+        ? [t.name, m.why, m.why, m.why]
+        : [t.name, (m.peak / 1e6).toFixed(0), (m.before / 1e6).toFixed(0), ((m.peak - m.before) / 1e6).toFixed(0)]);
+    }
+    console.log(table(['tool', 'peak', 'loaded', 'added by the calls'], rows));
+  }
+  console.log('\n- the tool does not take this kind of file; n/a: not built yet');
 }
-const rows = files.map(([file, options]) => bench(file, options));
-const width = Math.max(...rows.map((r) => r.name.length));
-console.log(`${'file'.padEnd(width)}  ${'MB'.padStart(6)}  ${'ms'.padStart(8)}  ${'MB/s'.padStart(7)}  ${'nodes'.padStart(9)}  diagnostics`);
-for (const r of rows) {
-  console.log(
-    `${r.name.padEnd(width)}  ${r.mb.toFixed(2).padStart(6)}  ${r.ms.toFixed(2).padStart(8)}  ` +
-      `${(r.mb / (r.ms / 1000)).toFixed(0).padStart(7)}  ${String(r.header.nodeCount).padStart(9)}  ${r.header.diagnosticCount}`,
-  );
+
+if (require.main === module) {
+  const argv = process.argv.slice(2);
+  if (argv[0] === '--serve') serveTool(argv[1]);
+  else if (argv[0] === '--memory') measureMemory(argv[1], JSON.parse(argv[2]), addonPath);
+  else {
+    main(parseArguments(argv)).catch((e) => {
+      console.error(e.message);
+      process.exit(1);
+    });
+  }
 }

@@ -46,7 +46,11 @@ void destroyArenaState(ArenaState* state) {
 ArenaState* ArenaPool::take() {
   if (tryLock()) {
     ArenaState* state = nullptr;
-    if (count > 0) state = slots[--count];
+    if (count > 0) {
+      state = slots[--count];
+      retained -= state->pooled;
+      state->pooled = 0;
+    }
     unlock();
     if (state != nullptr) return state;
   }
@@ -56,8 +60,11 @@ ArenaState* ArenaPool::take() {
 void ArenaPool::release(ArenaState* state) {
   // Reset before taking the lock: the lock is never held across a system call.
   state->arena.reset(kRetention);
+  size_t kept = state->arena.capacity();
   if (tryLock()) {
-    if (count < kSlots) {
+    if (count < kSlots && kept <= kPoolRetention - retained) {
+      state->pooled = kept;
+      retained += kept;
       slots[count++] = state;
       unlock();
       return;

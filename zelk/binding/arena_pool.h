@@ -15,6 +15,8 @@ namespace zelk {
 /// allocator.
 struct ArenaState {
   Arena arena;
+  /// Block capacity counted in the pool's total while the state waits there.
+  size_t pooled = 0;
 };
 
 /// A stack of up to 64 idle states behind a one-byte spin lock. Zero
@@ -24,8 +26,12 @@ struct ArenaPool {
   static constexpr int kLockAttempts = 1024;
   /// Block capacity a state keeps when it goes back to the pool.
   static constexpr size_t kRetention = size_t{128} << 20;
+  /// Block capacity all idle states keep together: after a burst of large
+  /// calls on many threads the process comes back down to this.
+  static constexpr size_t kPoolRetention = size_t{256} << 20;
 
-  uint32_t count = 0;  // guarded by lock
+  uint32_t count = 0;   // guarded by lock
+  size_t retained = 0;  // guarded by lock: the sum of the idle states' `pooled`
   std::atomic<uint8_t> lock{0};
   ArenaState* slots[kSlots] = {};
 
@@ -34,7 +40,8 @@ struct ArenaPool {
   ArenaState* take();
 
   /// Resets the state's arena to the retention budget and keeps it, or
-  /// destroys it when the pool is full or its lock stays busy.
+  /// destroys it, giving its pages back, when the pool is full, when keeping
+  /// it would take the pool past kPoolRetention, or when the lock stays busy.
   void release(ArenaState* state);
 
   bool tryLock();

@@ -202,6 +202,58 @@ TEST(ArenaPool, RetentionBudgetOnRelease) {
   destroyArenaState(pool.slots[--pool.count]);
 }
 
+TEST(ArenaPool, IdleStatesTogetherKeepAtMostThePoolRetention) {
+  const size_t MiB = size_t{1} << 20;
+  ArenaPool pool;
+  std::vector<ArenaState*> busy;
+  // Four calls in flight, each with 100 MiB of blocks (mapped, never touched).
+  for (int i = 0; i < 4; ++i) {
+    busy.push_back(pool.take());
+    ASSERT_NE(busy.back(), nullptr);
+    ASSERT_NE(busy.back()->arena.alloc(100 * MiB, 16), nullptr);
+  }
+  for (ArenaState* s : busy) pool.release(s);
+  // Two fit under 256 MiB; the other two gave their pages back.
+  ASSERT_EQ(pool.count, 2u);
+  EXPECT_EQ(pool.slots[0], busy[0]);
+  EXPECT_EQ(pool.slots[1], busy[1]);
+  EXPECT_EQ(pool.retained, busy[0]->arena.capacity() + busy[1]->arena.capacity());
+  EXPECT_GE(pool.retained, 200 * MiB);
+  EXPECT_LE(pool.retained, ArenaPool::kPoolRetention);
+
+  // A small state still fits beside them.
+  ArenaState* small = createArenaState();
+  ASSERT_NE(small, nullptr);
+  ASSERT_NE(small->arena.alloc(1000, 16), nullptr);
+  size_t before = pool.retained;
+  pool.release(small);
+  EXPECT_EQ(pool.count, 3u);
+  EXPECT_EQ(pool.retained, before + small->arena.capacity());
+
+  // Taking a state takes its capacity out of the total; a state that grew
+  // while out comes back at its retention budget if that fits, or not at all.
+  EXPECT_EQ(pool.take(), small);
+  EXPECT_EQ(pool.retained, before);
+  ArenaState* big = pool.take();
+  EXPECT_EQ(big, busy[1]);
+  EXPECT_EQ(pool.retained, busy[0]->arena.capacity());
+  ASSERT_NE(big->arena.alloc(200 * MiB, 16), nullptr);
+  pool.release(big);
+  EXPECT_EQ(pool.count, 2u);
+  EXPECT_LE(big->arena.capacity(), ArenaPool::kRetention);
+  EXPECT_EQ(pool.retained, busy[0]->arena.capacity() + big->arena.capacity());
+  EXPECT_LE(pool.retained, ArenaPool::kPoolRetention);
+  pool.release(small);  // 16 KiB still fit
+  EXPECT_EQ(pool.count, 3u);
+  ArenaState* more = pool.take();
+  ASSERT_NE(more->arena.alloc(50 * MiB, 16), nullptr);
+  size_t kept = pool.retained;
+  pool.release(more);  // 50 MiB do not: destroyed
+  EXPECT_EQ(pool.count, 2u);
+  EXPECT_EQ(pool.retained, kept);
+  while (pool.count > 0) destroyArenaState(pool.slots[--pool.count]);
+}
+
 TEST(ArenaPool, NoStateIsHandedToTwoThreadsAtOnce) {
   ArenaPool pool;
   std::atomic<int> double_handouts{0};

@@ -11,7 +11,28 @@ const NODE_BYTES = 48;
 const COMMENT_BYTES = 24;
 const TOKEN_BYTES = 16;
 
-const utf8 = new TextDecoder('utf-8');
+// A text may start with U+FEFF ("\uFEFF"): it is part of the value, not a
+// byte order mark to drop.
+const utf8 = new TextDecoder('utf-8', { ignoreBOM: true });
+
+// Pool texts are UTF-8, except that a lone surrogate made by an escape
+// ("\uD800", JSX "&#xD83D;") is kept as the three bytes its code point would
+// take (ED A0-BF 80-BF). A UTF-8 decoder turns those into U+FFFD: read them
+// back as the UTF-16 unit the JavaScript engine gives for the same literal.
+// 0xED never continues a sequence, so every one found starts a character.
+function decodeText(bytes) {
+  let out = '';
+  let from = 0;
+  for (let i = bytes.indexOf(0xed); i !== -1 && i + 2 < bytes.length; i = bytes.indexOf(0xed, i + 1)) {
+    const b1 = bytes[i + 1];
+    const b2 = bytes[i + 2];
+    if (b1 < 0xa0 || b1 > 0xbf || (b2 & 0xc0) !== 0x80) continue;
+    out += utf8.decode(bytes.subarray(from, i)) + String.fromCharCode(0xd000 | ((b1 & 0x3f) << 6) | (b2 & 0x3f));
+    from = i + 3;
+    i += 2;
+  }
+  return from === 0 ? utf8.decode(bytes) : out + utf8.decode(bytes.subarray(from));
+}
 
 function readHeader(view) {
   const w = (i) => view.getUint32(4 * i, true);
@@ -84,7 +105,7 @@ function decode(buffer, source) {
   const stringBytes = bytes.subarray(at.strings, at.strings + header.stringBytes);
   const text = (start, end) => {
     if (start < header.sourceLength) return source === undefined ? undefined : source.slice(start, end);
-    return utf8.decode(stringBytes.subarray(start - header.sourceLength, end - header.sourceLength));
+    return decodeText(stringBytes.subarray(start - header.sourceLength, end - header.sourceLength));
   };
   const child = (i) => (i === NODE_NONE ? null : i);
 
@@ -165,7 +186,7 @@ function decode(buffer, source) {
     diagnostics.push(d);
   }
 
-  return { header, nodes, extra, strings: utf8.decode(stringBytes), comments, tokens, diagnostics, byteLength: o };
+  return { header, nodes, extra, strings: decodeText(stringBytes), comments, tokens, diagnostics, byteLength: o };
 }
 
-module.exports = { decode, readHeader, sectionOffsets, lineIndex, kinds, enums, NODE_NONE };
+module.exports = { decode, decodeText, readHeader, sectionOffsets, lineIndex, kinds, enums, NODE_NONE };

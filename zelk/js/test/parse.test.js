@@ -98,7 +98,50 @@ test('tokens only with bit 8, attached comments only with bit 7', () => {
     for (const c of collected.comments) assert.strictEqual(c.node, -1);
     assert.strictEqual(collected.header.hasComments, collected.comments.length > 0);
     const attached = decode(zelk.parse(source, ATTACH), source);
-    assert.strictEqual(attached.header.commentsAttached, attached.comments.some((c) => c.node >= 0));
+    assert.strictEqual(attached.header.commentsAttached, attached.comments.length > 0);
+    for (const c of attached.comments) assert.ok(c.node >= 0 && c.node < attached.header.nodeCount, c.text);
+  }
+});
+
+test('attached comments: owner, placement and same line', () => {
+  // [source, [[comment text, placement, same line, owner kind, owner text]...]]
+  const cases = [
+    ['/* a */ f(); // b\n', [
+      [' a ', 'leading', true, 'expression_statement', 'f();'],
+      [' b', 'trailing', true, 'expression_statement', 'f();'],
+    ]],
+    ['// top\nx;', [[' top', 'leading', false, 'expression_statement', 'x;']]],
+    ['x;\n// end', [[' end', 'trailing', false, 'expression_statement', 'x;']]],
+    ['a;\n/* 1 */\n/* 2 */\nb;', [
+      [' 1 ', 'leading', false, 'expression_statement', 'b;'],
+      [' 2 ', 'leading', false, 'expression_statement', 'b;'],
+    ]],
+    ['a; // one\n// two\nb;', [
+      [' one', 'trailing', true, 'expression_statement', 'a;'],
+      [' two', 'leading', false, 'expression_statement', 'b;'],
+    ]],
+    // Inside an empty parameter list: the function owns it.
+    ['function f(/* c */) {}', [[' c ', 'dangling', false, 'function', 'function f(/* c */) {}']]],
+    ['f(/* c */)', [[' c ', 'trailing', true, 'identifier_reference', 'f']]],
+    ['[a, /* c */, b]', [[' c ', 'leading', true, 'identifier_reference', 'b']]],
+    ['{ /* in */ }', [[' in ', 'dangling', false, 'block_statement', '{ /* in */ }']]],
+    ['`${/* t */ x}`', [[' t ', 'leading', true, 'identifier_reference', 'x']]],
+    ['let a = 1, /* mid */ b = 2;', [[' mid ', 'leading', true, 'variable_declarator', 'b = 2']]],
+    ['if (x) /* c */ y(); else z();', [[' c ', 'leading', true, 'expression_statement', 'y();']]],
+    ['// only', [[' only', 'dangling', false, 'program', '// only']]],
+    // Positions in UTF-16 units: the owner's text is sliced from the string.
+    ['/* \u{1F600} */ s = "\u{1F601}"; // \u00e9', [
+      [' \u{1F600} ', 'leading', true, 'expression_statement', 's = "\u{1F601}";'],
+      [' \u00e9', 'trailing', true, 'expression_statement', 's = "\u{1F601}";'],
+    ]],
+  ];
+  for (const [source, expected] of cases) {
+    const r = decode(zelk.parse(source, ATTACH), source);
+    const got = r.comments.map((c) => {
+      const owner = r.nodes[c.node];
+      return [c.text, c.placement, c.sameLine, owner.kind, source.slice(owner.start, owner.end)];
+    });
+    assert.deepStrictEqual(got, expected, JSON.stringify(source));
   }
 });
 

@@ -1,0 +1,54 @@
+'use strict';
+// Memory kept between calls: after a burst of large parses on four worker
+// threads, the process comes back down to what the arena pool may keep in
+// all (256 MiB), instead of keeping every thread's arena.
+const test = require('node:test');
+const assert = require('node:assert');
+const { execFileSync } = require('node:child_process');
+const { addonPath } = require('./helpers.js');
+
+const MiB = 1 << 20;
+const POOL_RETENTION = 256 * MiB;
+
+// Run in a fresh process so that nothing else this suite did is resident.
+const burst = `
+  const { Worker } = require('node:worker_threads');
+  require(process.argv[1]);
+  const rss = () => process.memoryUsage().rss;
+  const worker = \`
+    const { workerData } = require('node:worker_threads');
+    const zelk = require(workerData.addonPath);
+    const lines = [];
+    for (let i = 0; i < 80000; i++) lines.push('function f' + i + '(a, b) { return [a + b * ' + i + ', { k: "v' + i + '" }]; }');
+    const source = lines.join('\\\\n');
+    // Start together, so that four states are in use at once; the second
+    // call fills the blocks the first one left in its state.
+    Atomics.add(workerData.ready, 0, 1);
+    while (Atomics.load(workerData.ready, 0) < 4) Atomics.wait(workerData.ready, 0, Atomics.load(workerData.ready, 0), 10);
+    for (let i = 0; i < 2; i++) zelk.parse(source, 0);
+  \`;
+  global.gc();
+  const before = rss();
+  const ready = new Int32Array(new SharedArrayBuffer(4));
+  const runs = [0, 1, 2, 3].map(() => new Promise((resolve, reject) => {
+    const w = new Worker(worker, { eval: true, workerData: { addonPath: process.argv[1], ready } });
+    w.on('error', reject);
+    w.on('exit', resolve);
+  }));
+  Promise.all(runs).then(async () => {
+    for (let i = 0; i < 3; i++) {
+      global.gc();
+      await new Promise((r) => setTimeout(r, 50));
+    }
+    process.stdout.write(JSON.stringify({ before, after: rss() }));
+  });
+`;
+
+test('four workers parse large inputs and exit: resident memory returns below the pool cap', () => {
+  const out = execFileSync(process.execPath, ['--expose-gc', '-e', burst, addonPath], { encoding: 'utf8' });
+  const { before, after } = JSON.parse(out);
+  // Each worker's arena would keep about 100 MiB of touched blocks: together
+  // past the cap, which only two of them fit under.
+  const kept = after - before;
+  assert.ok(kept < POOL_RETENTION, `${(kept / MiB).toFixed(0)} MiB still resident after the burst`);
+});
