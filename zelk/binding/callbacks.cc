@@ -1,9 +1,11 @@
-// "parse" and the functions not built yet.
+// "parse", "printSource" and the functions not built yet.
 #include "zelk/binding/callbacks.h"
 
 #include "zelk/binding/position_map.h"
+#include "zelk/binding/print_result.h"
 #include "zelk/binding/tree_writer.h"
 #include "zelk/parser/driver.h"
+#include "zelk/printer/printer.h"
 
 namespace zelk {
 
@@ -54,6 +56,35 @@ ErrorCode parseBody(CallContext& ctx, Arena& arena, napi_callback_info info) {
   // Bit 6 (early-error checks) is accepted; the checks run here once the
   // analyzer exists.
   e = writeTreeResult(ctx, arena, result.tree);
+  releaseTree(result.tree);
+  return e;
+}
+
+ErrorCode printSourceBody(CallContext& ctx, Arena& arena, napi_callback_info info) {
+  napi_value argv[3];
+  ErrorCode e = getArgs(ctx, info, 3, argv);
+  if (e != ErrorCode::none) return e;
+  const char* source = nullptr;
+  uint32_t length = 0;
+  e = readStringArg(arena, ctx, argv[0], &source, &length);
+  if (e != ErrorCode::none) return e;
+  uint32_t parse_word = 0;
+  uint32_t print_word = 0;
+  e = readWordArg(ctx, argv[1], &parse_word);
+  if (e == ErrorCode::none) e = readWordArg(ctx, argv[2], &print_word);
+  if (e != ErrorCode::none) return e;
+  ParseOptions options;
+  e = decodeParseOptions(parse_word, &options);
+  if (e != ErrorCode::none) return e;
+  // A malformed print options word is refused before anything is parsed.
+  PrintOptions print_options;
+  e = decodePrintOptions(print_word, &print_options);
+  if (e != ErrorCode::none) return e;
+
+  ParseResult result;
+  parseProgram(result, arena.asAllocator(), source, length, options);
+  if (result.error != ErrorCode::none) return result.error;
+  e = printTreeToBuffer(ctx, arena, result.tree, print_word);
   releaseTree(result.tree);
   return e;
 }

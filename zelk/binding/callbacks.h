@@ -27,6 +27,11 @@ inline constexpr uint32_t parse_collect_tokens = 1u << 8;
 /// "parse"(source, options): the tree buffer.
 [[nodiscard]] ErrorCode parseBody(CallContext& ctx, Arena& arena, napi_callback_info info);
 
+/// "printSource"(source, parseOptions, printOptions): the print result.
+/// The parse's diagnostics come first in it; the early-error checks do not
+/// run.
+[[nodiscard]] ErrorCode printSourceBody(CallContext& ctx, Arena& arena, napi_callback_info info);
+
 /// Throws the plain "not implemented" error of a function whose subsystem
 /// has not landed yet.
 void throwNotImplemented(const NapiTable& napi, napi_env env);

@@ -17,10 +17,13 @@ constexpr NapiTable kNodeApi = {
 
 napi_value parseCallback(napi_env env, napi_callback_info info) { return runCall(kNodeApi, env, info, parseBody); }
 
-// PLACEHOLDER: "analyze", "printSource", "printTree" and "analyzeTree" are
-// registered in their final places but throw "not implemented" until the
-// analyzer, the printer and the tree reader land; each then gets a callback
-// like parseCallback.
+napi_value printSourceCallback(napi_env env, napi_callback_info info) {
+  return runCall(kNodeApi, env, info, printSourceBody);
+}
+
+// PLACEHOLDER: "analyze", "printTree" and "analyzeTree" are registered in
+// their final places but throw "not implemented" until the analyzer and the
+// tree reader land; each then gets a callback like parseCallback.
 napi_value notBuiltCallback(napi_env env, napi_callback_info) {
   throwNotImplemented(kNodeApi, env);
   return nullptr;
@@ -28,7 +31,7 @@ napi_value notBuiltCallback(napi_env env, napi_callback_info) {
 
 // The order JavaScript sees in Object.keys().
 constexpr JsFunction kFunctions[] = {
-    {"parse", parseCallback},        {"analyze", notBuiltCallback},     {"printSource", notBuiltCallback},
+    {"parse", parseCallback},        {"analyze", notBuiltCallback},     {"printSource", printSourceCallback},
     {"printTree", notBuiltCallback}, {"analyzeTree", notBuiltCallback},
 };
 

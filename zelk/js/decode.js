@@ -89,6 +89,41 @@ function lineIndex(source) {
   };
 }
 
+// `count` diagnostics from byte `offset`, with line and column when the
+// source is given; `end` is the offset after the last one.
+function readDiagnostics(view, offset, count, source) {
+  const bytes = new Uint8Array(view.buffer);
+  const u32 = (at) => view.getUint32(at, true);
+  const where = source === undefined ? null : lineIndex(source);
+  const diagnostics = [];
+  let o = offset;
+  const str = () => {
+    const n = u32(o);
+    const s = utf8.decode(bytes.subarray(o + 4, o + 4 + n));
+    o += 4 + n;
+    return s;
+  };
+  for (let i = 0; i < count; i++) {
+    const d = { severity: bytes[o], start: u32(o + 1), end: u32(o + 5) };
+    o += 9;
+    d.message = str();
+    const hasHint = bytes[o++] === 1;
+    d.hint = hasHint ? str() : null;
+    const labelCount = u32(o);
+    o += 4;
+    d.labels = [];
+    for (let l = 0; l < labelCount; l++) {
+      const label = { start: u32(o), end: u32(o + 4) };
+      o += 8;
+      label.text = str();
+      d.labels.push(label);
+    }
+    if (where) Object.assign(d, where(d.start));
+    diagnostics.push(d);
+  }
+  return { diagnostics, end: o };
+}
+
 /**
  * Decodes `buffer` (the ArrayBuffer from "parse"). `source` is the string
  * that was parsed: with it, texts that point into the source are resolved
@@ -158,35 +193,28 @@ function decode(buffer, source) {
     tokens.push({ start: u32(o), end: u32(o + 4), kind: u32(o + 8), flags: bytes[o + 12] });
   }
 
-  const where = source === undefined ? null : lineIndex(source);
-  const diagnostics = [];
-  let o = at.diagnostics;
-  const str = () => {
-    const n = u32(o);
-    const s = utf8.decode(bytes.subarray(o + 4, o + 4 + n));
-    o += 4 + n;
-    return s;
-  };
-  for (let i = 0; i < header.diagnosticCount; i++) {
-    const d = { severity: bytes[o], start: u32(o + 1), end: u32(o + 5) };
-    o += 9;
-    d.message = str();
-    const hasHint = bytes[o++] === 1;
-    d.hint = hasHint ? str() : null;
-    const labelCount = u32(o);
-    o += 4;
-    d.labels = [];
-    for (let l = 0; l < labelCount; l++) {
-      const label = { start: u32(o), end: u32(o + 4) };
-      o += 8;
-      label.text = str();
-      d.labels.push(label);
-    }
-    if (where) Object.assign(d, where(d.start));
-    diagnostics.push(d);
-  }
+  const { diagnostics, end } = readDiagnostics(view, at.diagnostics, header.diagnosticCount, source);
 
-  return { header, nodes, extra, strings: decodeText(stringBytes), comments, tokens, diagnostics, byteLength: o };
+  return { header, nodes, extra, strings: decodeText(stringBytes), comments, tokens, diagnostics, byteLength: end };
 }
 
-module.exports = { decode, decodeText, readHeader, sectionOffsets, lineIndex, kinds, enums, NODE_NONE };
+/**
+ * Decodes the ArrayBuffer from "printSource": the printed code, the
+ * source-map "mappings" text ("" when not asked for) and the diagnostics,
+ * the parse's first (with line and column when the source is given).
+ */
+function decodePrintResult(buffer, source) {
+  const view = new DataView(buffer);
+  const bytes = new Uint8Array(buffer);
+  const codeLength = view.getUint32(0, true);
+  const mappingsLength = view.getUint32(4, true);
+  const diagnosticCount = view.getUint32(8, true);
+  const mappingsStart = 12 + codeLength;
+  const code = utf8.decode(bytes.subarray(12, mappingsStart));
+  const mappings = utf8.decode(bytes.subarray(mappingsStart, mappingsStart + mappingsLength));
+  const padded = (mappingsStart + mappingsLength + 3) & ~3;
+  const { diagnostics, end } = readDiagnostics(view, padded, diagnosticCount, source);
+  return { code, mappings, diagnostics, byteLength: end };
+}
+
+module.exports = { decode, decodeText, decodePrintResult, readHeader, sectionOffsets, lineIndex, kinds, enums, NODE_NONE };

@@ -1,0 +1,302 @@
+// Comment output: the comments the parser attached to nodes, written back
+// leading, trailing or dangling, filtered by the comment mode. Line comments
+// are written as "//" and their text, block comments as "/*", text and "*/".
+// Texts from a tree handed back from JavaScript could hold a line end (in a
+// line comment) or "*/" (in a block comment): those are written so that the
+// comment still ends where it should.
+#include "zelk/printer/context.h"
+
+namespace zelk {
+namespace {
+
+uint32_t totalComments(const Tree& tree) { return tree.comment_count + tree.attachments.extra_comments.length; }
+
+/// Calls f(comment) along the chain from `first` while f returns true. A
+/// chain is never followed for more steps than there are comments.
+template <typename F>
+void forEachComment(const PrintContext& ctx, uint32_t first, F&& f) {
+  uint32_t total = totalComments(ctx.tree);
+  uint32_t steps = 0;
+  for (uint32_t c = first; c < total && steps < total; c = nextComment(ctx, c), ++steps) {
+    if (!f(commentAt(ctx.tree, c))) return;
+  }
+}
+
+/// Line-comment text; a line end inside it (possible only in a tree from
+/// outside) becomes a blank so that the rest stays inside the comment.
+void writeLineCommentText(PrintContext& ctx, std::string_view text) {
+  size_t run = 0;
+  for (size_t i = 0; i < text.size();) {
+    size_t n = lineEndLength(text, i);
+    if (n == 0) {
+      ++i;
+      continue;
+    }
+    ctx.w.writeRaw(text.substr(run, i - run));
+    ctx.w.writeRaw(" ");
+    i += n;
+    run = i;
+  }
+  ctx.w.writeRaw(text.substr(run));
+}
+
+/// Block-comment text holding "*/" (possible only in a tree from outside):
+/// the star and the slash are kept apart.
+void writeSplitBlockCommentText(PrintContext& ctx, std::string_view text) {
+  size_t run = 0;
+  for (size_t at = text.find("*/"); at != std::string_view::npos; at = text.find("*/", at + 1)) {
+    ctx.w.writeRaw(text.substr(run, at + 1 - run));
+    ctx.w.writeRaw(" ");
+    run = at + 1;
+  }
+  ctx.w.writeRaw(text.substr(run));
+}
+
+void writeCommentBody(PrintContext& ctx, const Comment& comment, std::string_view text) {
+  if (comment.kind == comment_block) {
+    ctx.w.writeToken("/*");
+    reindentBlockComment(ctx, text);
+    ctx.w.writeRaw("*/");
+  } else {
+    ctx.w.writeToken("//");
+    writeLineCommentText(ctx, text);
+  }
+}
+
+constexpr bool isBlankOrTab(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view trimLeadingBlanks(std::string_view line) {
+  size_t i = 0;
+  while (i < line.size() && isBlankOrTab(line[i])) ++i;
+  return line.substr(i);
+}
+
+std::string_view trimTrailingCarriageReturns(std::string_view line) {
+  size_t n = line.size();
+  while (n != 0 && line[n - 1] == '\r') --n;
+  return line.substr(0, n);
+}
+
+}  // namespace
+
+const Comment& commentAt(const Tree& tree, uint32_t index) {
+  return index < tree.comment_count ? tree.comments[index]
+                                    : tree.attachments.extra_comments.data[index - tree.comment_count];
+}
+
+uint32_t firstComment(const PrintContext& ctx, NodeIndex node) {
+  const CommentFirstLast* entry = findCommentAttachment(ctx.tree.attachments, node);
+  return entry == nullptr ? comment_chain_end : entry->first;
+}
+
+uint32_t nextComment(const PrintContext& ctx, uint32_t comment) {
+  const ArenaList<uint32_t>& chain = ctx.tree.attachments.next_comment;
+  return comment < chain.length ? chain.data[comment] : comment_chain_end;
+}
+
+std::string_view commentText(const PrintContext& ctx, const Comment& comment) {
+  return ctx.text(StringRef{comment.text_start, comment.text_end});
+}
+
+bool commentPrinted(const PrintContext& ctx, const Comment& comment) {
+  switch (ctx.comment_mode) {
+    case PrintCommentMode::all_comments:
+      return true;
+    case PrintCommentMode::legal_comments:
+      return comment.kind == comment_block && isLegalComment(commentText(ctx, comment));
+    case PrintCommentMode::line_comments:
+      return comment.kind == comment_line;
+    case PrintCommentMode::block_comments:
+      return comment.kind == comment_block;
+    case PrintCommentMode::no_comments:
+      break;
+  }
+  return false;
+}
+
+bool isLegalComment(std::string_view text) {
+  if (text.empty()) return false;
+  if (text[0] == '!' || text[0] == '*') return true;
+  for (char c : text) {
+    if (c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r') continue;
+    if (c == '#' || c == '@') return true;
+    break;
+  }
+  return text.find("@license") != std::string_view::npos || text.find("@preserve") != std::string_view::npos ||
+         text.find("@cc_on") != std::string_view::npos;
+}
+
+void emitLeadingComments(PrintContext& ctx, NodeIndex node, uint32_t first) {
+  if (node == ctx.suppressed_leading) return;
+  OutputWriter& w = ctx.w;
+  forEachComment(ctx, first, [&](const Comment& comment) {
+    if (comment.placement != placement_leading || !commentPrinted(ctx, comment)) return true;
+    std::string_view text = commentText(ctx, comment);
+    if (comment.kind == comment_block && comment.same_line != 0) {
+      if (w.guard_flag != nullptr) {
+        if (w.output.length != w.guard_length) {
+          w.disarmGuard();
+        } else if (hasLineEnd(text)) {
+          w.fireGuard();
+        }
+      }
+      if (w.pretty && w.pending_spaces == 0 && !w.empty() && w.lastByte() != '\n' && w.lastByte() != ' ') {
+        w.prettySpace();
+      }
+      writeCommentBody(ctx, comment, text);
+      w.prettySpace();
+    } else {
+      w.writeNewline();
+      writeCommentBody(ctx, comment, text);
+      w.writeNewline();
+    }
+    // The argument after the comments is still guarded.
+    if (w.guard_flag != nullptr) w.guard_length = w.output.length;
+    return true;
+  });
+}
+
+uint32_t emitOwnLeadingComments(PrintContext& ctx, NodeIndex node) {
+  if (!ctx.hasComments(node)) return comment_chain_end;
+  uint32_t first = firstComment(ctx, node);
+  uint8_t statement_start = ctx.w.statement_start;
+  emitLeadingComments(ctx, node, first);
+  ctx.w.statement_start = statement_start;
+  return first;
+}
+
+void emitOwnTrailingComments(PrintContext& ctx, NodeIndex node, uint32_t first, bool defer) {
+  if (first == comment_chain_end) return;
+  if (defer || node == ctx.trailing_deferral) {
+    ctx.deferred = node;
+  } else {
+    emitTrailingComments(ctx, first);
+  }
+}
+
+void emitTrailingComments(PrintContext& ctx, uint32_t first) {
+  OutputWriter& w = ctx.w;
+  forEachComment(ctx, first, [&](const Comment& comment) {
+    if (comment.placement != placement_trailing || !commentPrinted(ctx, comment)) return true;
+    // The statement's semicolon precedes its comment.
+    if (ctx.pending_semicolon) {
+      ctx.pending_semicolon = false;
+      w.writeByte(';');
+    }
+    std::string_view text = commentText(ctx, comment);
+    if (comment.same_line != 0) {
+      w.prettySpace();
+      writeCommentBody(ctx, comment, text);
+      if (comment.kind == comment_line) w.writeNewline();
+    } else {
+      w.writeNewline();
+      writeCommentBody(ctx, comment, text);
+      w.writeNewline();
+    }
+    return true;
+  });
+}
+
+void flushDeferredComments(PrintContext& ctx) {
+  NodeIndex node = ctx.deferred;
+  ctx.deferred = node_none;
+  if (node != node_none && ctx.hasComments(node)) emitTrailingComments(ctx, firstComment(ctx, node));
+}
+
+void emitInnerComments(PrintContext& ctx, NodeIndex node) {
+  if (!ctx.hasComments(node)) return;
+  uint32_t first = firstComment(ctx, node);
+  bool line_comment = false;
+  bool block_comment = false;
+  bool lines_printed =
+      ctx.comment_mode == PrintCommentMode::all_comments || ctx.comment_mode == PrintCommentMode::line_comments;
+  forEachComment(ctx, first, [&](const Comment& comment) {
+    if (comment.placement != placement_dangling || !commentPrinted(ctx, comment)) return true;
+    if (comment.kind == comment_line && lines_printed) {
+      line_comment = true;
+      return false;
+    }
+    block_comment = true;
+    return true;
+  });
+  if (line_comment) {
+    emitDanglingComments(ctx, node);
+    return;
+  }
+  if (!block_comment) return;
+  OutputWriter& w = ctx.w;
+  forEachComment(ctx, first, [&](const Comment& comment) {
+    if (comment.placement != placement_dangling || !commentPrinted(ctx, comment)) return true;
+    uint8_t last = w.lastByte();
+    if (w.pretty && w.pending_spaces == 0 && !w.empty() && last != '\n' && last != ' ' && last != '(' && last != '<' &&
+        last != '[' && last != '{') {
+      w.prettySpace();
+    }
+    w.writeToken("/*");
+    reindentBlockComment(ctx, commentText(ctx, comment));
+    w.writeRaw("*/");
+    return true;
+  });
+}
+
+void emitDanglingComments(PrintContext& ctx, NodeIndex node, bool raise_indent) {
+  if (!ctx.hasComments(node)) return;
+  OutputWriter& w = ctx.w;
+  bool printed = false;
+  forEachComment(ctx, firstComment(ctx, node), [&](const Comment& comment) {
+    if (comment.placement != placement_dangling || !commentPrinted(ctx, comment)) return true;
+    if (!printed && raise_indent) ++w.indent_level;
+    printed = true;
+    w.writeNewline();
+    writeCommentBody(ctx, comment, commentText(ctx, comment));
+    return true;
+  });
+  if (!printed) return;
+  if (raise_indent) --w.indent_level;
+  w.writeNewline();
+}
+
+void reindentBlockComment(PrintContext& ctx, std::string_view text) {
+  OutputWriter& w = ctx.w;
+  if (text.find("*/") != std::string_view::npos) {
+    writeSplitBlockCommentText(ctx, text);
+    return;
+  }
+  size_t first_end = text.find('\n');
+  if (!w.pretty || first_end == std::string_view::npos) {
+    w.writeRaw(text);
+    return;
+  }
+  // Every line after the first must be empty or start with "*" after its
+  // blanks; otherwise the comment keeps its layout byte for byte.
+  for (size_t start = first_end + 1;;) {
+    size_t end = text.find('\n', start);
+    std::string_view line = trimLeadingBlanks(text.substr(start, end == std::string_view::npos ? end : end - start));
+    if (!line.empty() && line[0] != '*') {
+      w.writeRaw(text);
+      return;
+    }
+    if (end == std::string_view::npos) break;
+    start = end + 1;
+  }
+  w.writeToken(trimTrailingCarriageReturns(text.substr(0, first_end)));
+  for (size_t start = first_end + 1;;) {
+    size_t end = text.find('\n', start);
+    bool last = end == std::string_view::npos;
+    std::string_view line =
+        trimLeadingBlanks(trimTrailingCarriageReturns(text.substr(start, last ? end : end - start)));
+    w.writeNewline();
+    if (line.empty() && !last) {
+      // An empty line stays empty.
+      w.pending_spaces = 0;
+      w.writeRaw("\n");
+    } else {
+      w.prettySpace();
+      w.writeToken(line);
+    }
+    if (last) break;
+    start = end + 1;
+  }
+}
+
+}  // namespace zelk

@@ -1,0 +1,223 @@
+// What every print handler shares: the PrintContext of one print call, the
+// PrintFlags a parent passes with each child, the precedence levels, the
+// handler table (one entry per node kind, handlers named print_<kind>, see
+// handlers.h), the entry steps every handler runs first, and the comment
+// operations.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "zelk/printer/writer.h"
+#include "zelk/tree/diagnostics.h"
+#include "zelk/tree/node.h"
+#include "zelk/tree/tree.h"
+
+namespace zelk {
+
+/// The level a position requires in bits 0-7, and these bits above it.
+using PrintFlags = uint32_t;
+
+inline constexpr PrintFlags level_mask = 0xFF;
+/// An `in` operator here is parenthesized (a `for` head initializer).
+inline constexpr PrintFlags no_in = 0x100;
+/// Inside the callee of `new`: a call, `import()` or optional chain is
+/// parenthesized.
+inline constexpr PrintFlags new_callee = 0x200;
+/// The operand of a non-null assertion: an optional chain is parenthesized.
+inline constexpr PrintFlags non_null_operand = 0x400;
+/// Yield, conditional and arrow expressions parenthesize themselves.
+inline constexpr PrintFlags member_operand = 0x800;
+/// A lone unconstrained type parameter gets a trailing comma.
+inline constexpr PrintFlags arrow_type_parameters = 0x1000;
+/// Template text without the minify-syntax HTML escaping.
+inline constexpr PrintFlags tagged_template = 0x2000;
+/// Trailing comments wait for the list separator.
+inline constexpr PrintFlags list_element = 0x4000;
+/// The class's decorators were written before `export`.
+inline constexpr PrintFlags decorators_printed = 0x8000;
+/// The operand of a postfix `++`/`--`.
+inline constexpr PrintFlags postfix_operand = 0x10000;
+/// The handler is re-entered from emitChild: no depth count, no comments.
+inline constexpr PrintFlags comments_done = 0x20000;
+
+/// Precedence levels, from the operator precedence of the token kinds.
+inline constexpr uint8_t level_top = 0;
+inline constexpr uint8_t level_sequence = 1;
+inline constexpr uint8_t level_assignment = 2;
+inline constexpr uint8_t level_nullish_or = 3;
+inline constexpr uint8_t level_and = 4;
+inline constexpr uint8_t level_relational = 9;
+inline constexpr uint8_t level_prefix = 14;
+inline constexpr uint8_t level_postfix = 15;
+inline constexpr uint8_t level_new_callee = 16;
+inline constexpr uint8_t level_member = 17;
+inline constexpr uint8_t level_always = 18;  // forces parentheses on every kind that has a level
+
+constexpr uint8_t levelOf(PrintFlags flags) { return static_cast<uint8_t>(flags & level_mask); }
+
+enum class QuoteStyle : uint8_t { keep_quotes = 0, double_quotes = 1, single_quotes = 2, fewest_escapes = 3 };
+
+/// Which comments are printed.
+enum class PrintCommentMode : uint8_t {
+  no_comments = 0,
+  all_comments = 1,
+  legal_comments = 2,
+  line_comments = 3,
+  block_comments = 4,
+};
+
+struct PrintContext {
+  Arena& arena;  // every list of the print call grows here
+  const Tree& tree;
+  const Node* nodes;
+  uint32_t node_count;
+  uint32_t nesting_limit = 2048;
+  bool minify_syntax = false;
+  QuoteStyle quote_style = QuoteStyle::keep_quotes;
+  PrintCommentMode comment_mode = PrintCommentMode::no_comments;
+  OutputWriter w;
+  ArenaList<Diagnostic> diagnostics;  // the printer's own
+
+  NodeIndex suppressed_leading = node_none;  // leading comments already printed by its owner
+  NodeIndex trailing_deferral = node_none;   // trailing comments emitChild must defer
+  NodeIndex deferred = node_none;            // trailing comments waiting for flushDeferredComments
+  uint32_t depth = 0;
+  bool comments_enabled = false;
+  bool pending_semicolon = false;     // minified statements end with ";" only before the next one
+  bool pattern_context = false;       // object and array literals print as assignment patterns
+  bool directive_position = false;    // a string statement here would read back as a directive
+  bool for_init_declaration = false;  // declarators of a `for` head: initializers get no_in
+  bool definite_pending = false;      // the binding being printed writes "!" after its name
+
+  PrintContext(Arena& a, const Tree& t) : arena(a), tree(t), nodes(t.nodes.nodes), node_count(t.nodes.count) {}
+
+  const Node& node(NodeIndex index) const { return nodes[index]; }
+  NodeKind kind(NodeIndex index) const { return nodes[index].kind; }
+  /// Whether `index` is a node of this kind (node_none is of none).
+  bool is(NodeIndex index, NodeKind k) const { return index != node_none && nodes[index].kind == k; }
+  Span span(NodeIndex index) const { return tree.nodes.spans[index]; }
+  std::string_view text(StringRef ref) const { return textOf(tree, ref); }
+  const uint32_t* entries(ExtraRange range) const { return extraEntries(tree, range); }
+  bool hasComments(NodeIndex index) const { return comments_enabled && nodeHasComments(tree.attachments, index); }
+};
+
+// ---------------------------------------------------------------------------
+// Dispatch.
+
+using PrintHandler = void (*)(PrintContext& ctx, NodeIndex node, PrintFlags flags);
+
+/// One handler per NodeKind (print_table.cc).
+extern const PrintHandler print_table[node_kind_count];
+
+/// False for the kinds whose handler is still a placeholder.
+bool isKindPrinted(NodeKind kind);
+
+/// Prints a node through its handler; node_none prints nothing.
+inline void printNode(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
+  if (node == node_none) return;
+  print_table[static_cast<uint8_t>(ctx.nodes[node].kind)](ctx, node, flags);
+}
+
+/// Prints the node through its handler inside parentheses (when asked) and
+/// its attached comments.
+void emitChild(PrintContext& ctx, NodeIndex node, PrintFlags flags, bool parenthesize);
+
+/// Records "Code is nested too deeply to print" for the node.
+void reportTooDeep(PrintContext& ctx, NodeIndex node);
+
+/// "{...", the node at assignment level, "}".
+void emitBracedSpread(PrintContext& ctx, NodeIndex node);
+
+/// The entry steps of a handler of a kind that can have children: the
+/// nesting limit and depth count, then parentheses or attached comments
+/// through emitChild, then the source mark. The handler goes on only when
+/// the entry converts to true; the depth is given back when it goes out of
+/// scope.
+class EnterNode {
+ public:
+  EnterNode(PrintContext& ctx, NodeIndex node, PrintFlags flags, bool parenthesize) : ctx_(ctx) {
+    if ((flags & comments_done) == 0) {
+      if (ctx.depth >= ctx.nesting_limit) {
+        reportTooDeep(ctx, node);
+        return;
+      }
+      ++ctx.depth;
+      counted_ = true;
+      if (parenthesize || ctx.hasComments(node)) {
+        emitChild(ctx, node, flags, parenthesize);
+        return;
+      }
+    }
+    ctx.w.markSourcePosition(ctx.span(node));
+    proceed_ = true;
+  }
+  ~EnterNode() {
+    if (counted_) --ctx_.depth;
+  }
+  EnterNode(const EnterNode&) = delete;
+  EnterNode& operator=(const EnterNode&) = delete;
+  explicit operator bool() const { return proceed_; }
+
+ private:
+  PrintContext& ctx_;
+  bool counted_ = false;
+  bool proceed_ = false;
+};
+
+/// The entry steps of a leaf handler: no depth count.
+[[nodiscard]] inline bool enterLeaf(PrintContext& ctx, NodeIndex node, PrintFlags flags, bool parenthesize) {
+  if ((flags & comments_done) == 0 && (parenthesize || ctx.hasComments(node))) {
+    emitChild(ctx, node, flags, parenthesize);
+    return false;
+  }
+  ctx.w.markSourcePosition(ctx.span(node));
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// Comments (comments.cc).
+
+/// The comment with this index: the tree's own below its comment count, else
+/// one of the attachment store's extra comments.
+const Comment& commentAt(const Tree& tree, uint32_t index);
+
+/// The first comment attached to the node, or comment_chain_end.
+uint32_t firstComment(const PrintContext& ctx, NodeIndex node);
+
+/// The next comment of a chain, or comment_chain_end.
+uint32_t nextComment(const PrintContext& ctx, uint32_t comment);
+
+std::string_view commentText(const PrintContext& ctx, const Comment& comment);
+
+/// Whether the comment mode prints this comment.
+bool commentPrinted(const PrintContext& ctx, const Comment& comment);
+
+/// Block-comment text that a legal-comments policy keeps: "!" or "*" first,
+/// "#" or "@" first after blanks, or "@license", "@preserve", "@cc_on".
+bool isLegalComment(std::string_view text);
+
+void emitLeadingComments(PrintContext& ctx, NodeIndex node, uint32_t first);
+
+/// The leading comments of a node that a printer writes in place of its
+/// handler, with the statement-start flag kept (comments in front of a
+/// statement must not hide how it starts). Returns the node's first comment,
+/// or comment_chain_end when it has none to print.
+uint32_t emitOwnLeadingComments(PrintContext& ctx, NodeIndex node);
+/// Its trailing comments after it: deferred to the next list separator when
+/// `defer` or the node is the trailing deferral node, else printed now.
+void emitOwnTrailingComments(PrintContext& ctx, NodeIndex node, uint32_t first, bool defer = false);
+
+void emitTrailingComments(PrintContext& ctx, uint32_t first);
+/// Trailing comments of the deferred node, after a list separator.
+void flushDeferredComments(PrintContext& ctx);
+/// Dangling comments before a closing token, inline where they can be.
+void emitInnerComments(PrintContext& ctx, NodeIndex node);
+/// Dangling comments of an empty body, each on a line of its own, one level
+/// deeper unless `raise_indent` is false.
+void emitDanglingComments(PrintContext& ctx, NodeIndex node, bool raise_indent = true);
+/// Writes block-comment text, its continuation lines re-indented in pretty
+/// output when they form a star column.
+void reindentBlockComment(PrintContext& ctx, std::string_view text);
+
+}  // namespace zelk

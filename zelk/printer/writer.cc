@@ -1,0 +1,345 @@
+// The output writer: blanks, token separation, newlines, generated positions
+// and the taking of mappings. Every handler writes through these operations,
+// so pretty and minified output differ here only by the pretty flag.
+#include "zelk/printer/writer.h"
+
+namespace zelk {
+namespace {
+
+constexpr uint64_t kHighBits = 0x8080808080808080ull;
+constexpr uint64_t kLowBits = 0x0101010101010101ull;
+
+/// Whether any byte of the word equals `b` (the word has no high bits set).
+inline bool hasByte(uint64_t word, uint8_t b) {
+  uint64_t x = word ^ (kLowBits * b);
+  return ((x - kLowBits) & ~x & kHighBits) != 0;
+}
+
+/// Eight ASCII bytes without LF or CR: they only add eight units to a column.
+inline bool plainAsciiWord(const uint8_t* p) {
+  uint64_t word;
+  std::memcpy(&word, p, 8);
+  return (word & kHighBits) == 0 && !hasByte(word, '\n') && !hasByte(word, '\r');
+}
+
+/// UTF-16 units a source byte adds: lead bytes count, a four-byte lead twice.
+inline uint32_t unitsOf(uint8_t c) { return (c & 0xC0) == 0x80 ? 0 : (c >= 0xF0 ? 2 : 1); }
+
+/// Whether a line ends after byte i of the source: LF, CR not followed by
+/// LF (so CR LF ends one line, at its LF), and the last byte of U+2028 or
+/// U+2029. The rule looks only at neighbours, so the cursor can move either
+/// way with it.
+inline bool endsLine(const uint8_t* s, uint32_t length, uint32_t i) {
+  uint8_t c = s[i];
+  if (c == '\n') return true;
+  if (c == '\r') return !(i + 1 < length && s[i + 1] == '\n');
+  if (c == 0xA8 || c == 0xA9) return i >= 2 && s[i - 1] == 0x80 && s[i - 2] == 0xE2;
+  return false;
+}
+
+}  // namespace
+
+bool isPlainInteger(std::string_view text) {
+  if (text.empty() || text[0] < '0' || text[0] > '9') return false;
+  for (char c : text.substr(1)) {
+    if ((c < '0' || c > '9') && c != '_') return false;
+  }
+  return true;
+}
+
+size_t lineEndLength(std::string_view text, size_t i) {
+  auto c = static_cast<uint8_t>(text[i]);
+  if (c == '\n' || c == '\r') return 1;
+  if (c == 0xE2 && i + 2 < text.size() && static_cast<uint8_t>(text[i + 1]) == 0x80 &&
+      (static_cast<uint8_t>(text[i + 2]) == 0xA8 || static_cast<uint8_t>(text[i + 2]) == 0xA9)) {
+    return 3;
+  }
+  return 0;
+}
+
+bool hasLineEnd(std::string_view text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (lineEndLength(text, i) != 0) return true;
+  }
+  return false;
+}
+
+bool OutputWriter::ensureCapacity(uint64_t n) {
+  if (failed) return false;
+  uint64_t needed = uint64_t{output.length} + n;
+  if (needed <= output.capacity) return true;
+  if (needed > 0xFFFFFFFFu || output.reserve(*arena, needed, 128) != ErrorCode::none) {
+    failed = true;
+    return false;
+  }
+  return true;
+}
+
+void OutputWriter::append(const uint8_t* bytes, size_t length) {
+  if (length == 0) return;
+  if (ensureCapacity(length)) {
+    std::memcpy(output.data + output.length, bytes, length);
+    output.length += static_cast<uint32_t>(length);
+  }
+  if (tracking) advanceGeneratedPosition(bytes, length);
+}
+
+void OutputWriter::appendBlanks(uint32_t count) {
+  if (ensureCapacity(count)) {
+    std::memset(output.data + output.length, ' ', count);
+    output.length += count;
+  }
+  if (tracking) generated_column += count;
+}
+
+void OutputWriter::dropBlankBefore(uint8_t next) {
+  if (pretty || pending_spaces != 1 || forced || output.length == 0) return;
+  uint8_t last = output.data[output.length - 1];
+  if ((isIdentifierByte(last) || last >= 0x80) && next < 0x80 && !isIdentifierByte(next)) pending_spaces = 0;
+}
+
+bool OutputWriter::needsSeparation(uint8_t next) const {
+  if (output.length == 0) return false;
+  uint8_t last = output.data[output.length - 1];
+  switch (next) {
+    case '!':
+    case '<':
+      return last == '<';
+    case '+':
+    case '-':
+    case '/':
+    case '?':
+      return last == next;
+    case '=':
+      return last == '!';
+    case '.':
+      return output.length == last_number_end && last_number_length <= output.length &&
+             isPlainInteger({reinterpret_cast<const char*>(output.data) + output.length - last_number_length,
+                             static_cast<size_t>(last_number_length)});
+    default:
+      return false;
+  }
+}
+
+void OutputWriter::writePendingSpaces() {
+  appendBlanks(pending_spaces);
+  pending_spaces = 0;
+  forced = false;
+}
+
+void OutputWriter::separateFrom(uint8_t next) {
+  if (needsSeparation(next)) appendBlanks(1);
+}
+
+void OutputWriter::writeByte(uint8_t c) {
+  dropBlankBefore(c);
+  statement_start = 0;
+  if (c == ' ') {
+    if (tracking && mark_present) recordMapping(pending_spaces);
+    ++pending_spaces;
+    forced = false;
+    return;
+  }
+  if (pending_spaces != 0) {
+    writePendingSpaces();
+  } else {
+    separateFrom(c);
+  }
+  if (tracking && mark_present) recordMapping(0);
+  append(&c, 1);
+}
+
+void OutputWriter::writeBody(std::string_view text, bool separate, bool map, bool clear_statement_start, bool force) {
+  size_t body = text.size();
+  while (body != 0 && text[body - 1] == ' ') --body;
+  auto trailing = static_cast<uint32_t>(text.size() - body);
+  if (body != 0) {
+    if (pending_spaces != 0) {
+      writePendingSpaces();
+    } else if (separate) {
+      separateFrom(static_cast<uint8_t>(text[0]));
+    }
+  }
+  if (clear_statement_start) statement_start = 0;
+  if (map && tracking && mark_present) recordMapping(pending_spaces);
+  append(reinterpret_cast<const uint8_t*>(text.data()), body);
+  if (trailing != 0) {
+    pending_spaces += trailing;
+    forced = force;
+  }
+}
+
+void OutputWriter::writeToken(std::string_view text) {
+  if (text.empty()) return;
+  dropBlankBefore(static_cast<uint8_t>(text[0]));
+  writeBody(text, true, true, true, false);
+}
+
+void OutputWriter::writeLiteralText(std::string_view text) {
+  if (text.empty()) return;
+  writeBody(text, false, true, true, true);
+}
+
+void OutputWriter::writeRaw(std::string_view text) {
+  if (text.empty()) return;
+  writeBody(text, false, false, false, false);
+}
+
+void OutputWriter::fireGuard() {
+  *guard_flag = 1;
+  guard_flag = nullptr;
+  pending_spaces = 0;
+  forced = false;
+  static constexpr uint8_t kOpen[] = {' ', '('};
+  append(kOpen, 2);
+}
+
+void OutputWriter::writeNewline() {
+  if (guard_flag != nullptr) {
+    if (output.length == guard_length) {
+      fireGuard();
+    } else {
+      disarmGuard();
+    }
+  }
+  if (output.length == 0) return;
+  if (output.data[output.length - 1] != '\n') {
+    if (ensureCapacity(1)) output.data[output.length++] = '\n';
+    if (tracking) {
+      ++generated_line;
+      generated_column = 0;
+    }
+  }
+  pending_spaces = pretty ? indent_width * indent_level : 0;
+  forced = false;
+}
+
+void OutputWriter::prettySpace() {
+  if (!pretty) return;
+  if (tracking) {
+    writeByte(' ');
+    return;
+  }
+  ++pending_spaces;
+  forced = false;
+  statement_start = 0;
+}
+
+void OutputWriter::requiredSpace() {
+  if (tracking || (!pretty && pending_spaces == 1)) {
+    writeByte(' ');
+    return;
+  }
+  ++pending_spaces;
+  forced = false;
+  statement_start = 0;
+}
+
+void OutputWriter::advanceGeneratedPosition(const uint8_t* text, size_t length) {
+  uint32_t line = generated_line;
+  uint32_t column = generated_column;
+  size_t i = 0;
+  while (i < length) {
+    while (i + 8 <= length && plainAsciiWord(text + i)) {
+      column += 8;
+      i += 8;
+    }
+    if (i >= length) break;
+    uint8_t c = text[i];
+    if (c < 0x80) {
+      ++i;
+      if (c == '\n') {
+        ++line;
+        column = 0;
+      } else if (c == '\r') {
+        ++line;
+        column = 0;
+        if (i < length && text[i] == '\n') ++i;
+      } else {
+        ++column;
+      }
+      continue;
+    }
+    if (c == 0xE2 && i + 2 < length && text[i + 1] == 0x80 && (text[i + 2] == 0xA8 || text[i + 2] == 0xA9)) {
+      ++line;
+      column = 0;
+      i += 3;
+      continue;
+    }
+    size_t sequence = (c >= 0xF0 && c <= 0xF7) ? 4 : (c >= 0xE0 && c <= 0xEF) ? 3 : (c >= 0xC0 && c <= 0xDF) ? 2 : 1;
+    column += sequence == 4 ? 2 : 1;
+    i += sequence;
+  }
+  generated_line = line;
+  generated_column = column;
+}
+
+void OutputWriter::moveCursor(uint32_t offset) {
+  if (offset > source_length) offset = source_length;
+  const uint8_t* s = source;
+  uint32_t i = cursor_offset;
+  if (offset >= i) {
+    while (i < offset) {
+      if (i + 8 <= offset && plainAsciiWord(s + i)) {
+        cursor_units += 8;
+        i += 8;
+        continue;
+      }
+      cursor_units += unitsOf(s[i]);
+      if (endsLine(s, source_length, i)) {
+        ++cursor_line;
+        cursor_line_start = cursor_units;
+      }
+      ++i;
+    }
+  } else {
+    bool crossed = false;
+    while (i > offset) {
+      --i;
+      cursor_units -= unitsOf(s[i]);
+      if (endsLine(s, source_length, i)) {
+        --cursor_line;
+        crossed = true;
+      }
+    }
+    if (crossed) {
+      uint32_t column = 0;
+      uint32_t j = offset;
+      while (j > 0 && !endsLine(s, source_length, j - 1)) {
+        --j;
+        column += unitsOf(s[j]);
+      }
+      cursor_line_start = cursor_units - column;
+    }
+  }
+  cursor_offset = offset;
+}
+
+void OutputWriter::recordMapping(uint32_t extra_columns) {
+  mark_present = false;
+  moveCursor(marked_offset);
+  Mapping mapping{generated_line, generated_column + extra_columns, cursor_line, cursor_units - cursor_line_start};
+  if (pending_mapping_present) {
+    if (pending_mapping.generated_line == mapping.generated_line &&
+        pending_mapping.generated_column == mapping.generated_column) {
+      // The last mapping taken at one generated position wins.
+      pending_mapping.source_line = mapping.source_line;
+      pending_mapping.source_column = mapping.source_column;
+      return;
+    }
+    if (appendMapping(mappings, *arena, segments, pending_mapping) != ErrorCode::none) {
+      failed = true;
+      return;
+    }
+  }
+  pending_mapping = mapping;
+  pending_mapping_present = true;
+}
+
+ErrorCode OutputWriter::flushPendingMapping() {
+  if (!pending_mapping_present) return ErrorCode::none;
+  pending_mapping_present = false;
+  return appendMapping(mappings, *arena, segments, pending_mapping);
+}
+
+}  // namespace zelk

@@ -1,0 +1,169 @@
+// The output writer: the only way printed text is produced. It owns the
+// blanks between tokens (pending spaces, dropped in minified output where no
+// word would fuse), the separation of tokens that would fuse ("a - -b"),
+// newlines with indentation, the generated line and column, and the
+// source-map mappings taken at the first token after a marked node.
+// Out of memory sets `failed`; later writes go on without growing.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+#include "zelk/tree/arena.h"
+#include "zelk/tree/base.h"
+
+namespace zelk {
+
+/// `A`-`Z`, `a`-`z`, `0`-`9`, `$` and `_`.
+constexpr bool isIdentifierByte(uint8_t c) {
+  uint8_t lower = c | 0x20;
+  return (lower >= 'a' && lower <= 'z') || (c >= '0' && c <= '9') || c == '$' || c == '_';
+}
+
+/// Not empty, starts with a digit, and every further byte is a digit or `_`.
+bool isPlainInteger(std::string_view text);
+
+/// The byte length of the line end at text[i] (LF, CR, U+2028, U+2029), or 0.
+size_t lineEndLength(std::string_view text, size_t i);
+
+/// Whether the text holds a line end.
+bool hasLineEnd(std::string_view text);
+
+/// One source-map mapping; lines and columns zero-based, columns in UTF-16
+/// units.
+struct Mapping {
+  uint32_t generated_line;
+  uint32_t generated_column;
+  uint32_t source_line;
+  uint32_t source_column;
+};
+
+/// The delta bases of the "mappings" text.
+struct SegmentState {
+  uint32_t previous_generated_column = 0;
+  uint32_t previous_source_line = 0;
+  uint32_t previous_source_column = 0;
+  uint32_t last_segment_line = 0;
+  bool first_segment = true;
+};
+
+/// Writes the base64 VLQ of `delta` into `out` (at most 7 bytes) and returns
+/// its length.
+uint32_t encodeVlq(int64_t delta, char* out);
+
+/// Appends the segment of one mapping (with the ";" or "," before it) to the
+/// mappings text. out_of_memory leaves the text unchanged.
+[[nodiscard]] ErrorCode appendMapping(ArenaList<uint8_t>& mappings, Arena& arena, SegmentState& state,
+                                      const Mapping& mapping);
+
+struct OutputWriter {
+  Arena* arena = nullptr;
+  ArenaList<uint8_t> output;
+  const uint8_t* source = nullptr;
+  uint32_t source_length = 0;
+  ArenaList<uint8_t> mappings;
+
+  // Where the last mapping lookup left the source cursor.
+  uint32_t cursor_offset = 0;
+  uint32_t cursor_units = 0;
+  uint32_t cursor_line = 0;
+  uint32_t cursor_line_start = 0;  // UTF-16 units before the cursor's line
+
+  uint32_t generated_line = 0;
+  uint32_t generated_column = 0;
+  Mapping pending_mapping{};
+  bool pending_mapping_present = false;
+  SegmentState segments;
+  bool tracking = false;  // source map on
+
+  // The numeric literal written last, so that a "." after "1" is kept apart.
+  uint64_t last_number_end = UINT64_MAX;
+  uint64_t last_number_length = 0;
+
+  uint32_t marked_offset = 0;
+  bool mark_present = false;
+
+  uint32_t pending_spaces = 0;
+  bool pretty = true;
+  bool forced = false;  // the pending blanks may not be dropped
+  /// What the next token begins: 0 nothing special, 1 an expression
+  /// statement, 2 a concise arrow body, 3 the expression after
+  /// "export default". Every write but writeRaw clears it.
+  uint8_t statement_start = 0;
+  bool failed = false;
+
+  uint32_t indent_width = 0;
+  uint32_t indent_level = 0;
+
+  // The paren guard of return, throw and yield arguments: the flag to set
+  // when a line break would follow the keyword, and the output length at
+  // which it was armed. Disarmed when the flag pointer is null.
+  uint8_t* guard_flag = nullptr;
+  uint64_t guard_length = 0;
+
+  void writeByte(uint8_t c);
+  /// A keyword, punctuator, operator or name; trailing blanks become pending.
+  void writeToken(std::string_view text);
+  /// The body of a literal; trailing blanks become forced pending spaces.
+  void writeLiteralText(std::string_view text);
+  /// Comment text: no mapping, no separation, statement start untouched.
+  void writeRaw(std::string_view text);
+  /// Ends the line (once) and owes the indentation of the next.
+  void writeNewline();
+  /// One optional blank, in pretty output only.
+  void prettySpace();
+  /// One blank owed in both modes (dropped in minified output where the
+  /// next byte cannot continue a word).
+  void requiredSpace();
+
+  /// Remembers the span start for the next token's mapping; a span (0, 0)
+  /// has no position.
+  void markSourcePosition(Span span) {
+    if (tracking && (span.start | span.end) != 0) {
+      marked_offset = span.start;
+      mark_present = true;
+    }
+  }
+
+  bool empty() const { return output.length == 0; }
+  /// The last byte written, or 0 for an empty output.
+  uint8_t lastByte() const { return output.length == 0 ? 0 : output.data[output.length - 1]; }
+  bool endsWithNewline() const { return lastByte() == '\n'; }
+
+  /// Arms the paren guard with `flag` at the current output length.
+  void armGuard(uint8_t* flag) {
+    guard_flag = flag;
+    guard_length = output.length;
+  }
+  void disarmGuard() { guard_flag = nullptr; }
+  /// Sets the guard's flag, disarms it, drops the pending blanks and writes
+  /// " (": the argument that follows is closed by its printer.
+  void fireGuard();
+
+  /// Records that a numeric literal of `length` bytes ends here.
+  void noteNumberEnd(uint64_t length) {
+    last_number_end = output.length;
+    last_number_length = length;
+  }
+
+  /// Sends the mapping held back to the mappings text (after printing).
+  [[nodiscard]] ErrorCode flushPendingMapping();
+
+  // Internal steps, public for the tests.
+  bool ensureCapacity(uint64_t n);
+  void advanceGeneratedPosition(const uint8_t* text, size_t length);
+  void recordMapping(uint32_t extra_columns);
+  void moveCursor(uint32_t offset);
+
+ private:
+  void dropBlankBefore(uint8_t next);
+  bool needsSeparation(uint8_t next) const;
+  void writePendingSpaces();
+  void separateFrom(uint8_t next);
+  void append(const uint8_t* bytes, size_t length);
+  void appendBlanks(uint32_t count);
+  void writeBody(std::string_view text, bool separate, bool map, bool clear_statement_start, bool force);
+};
+
+}  // namespace zelk

@@ -1,0 +1,59 @@
+// Test-only: whole-source prints for table tests.
+#include "zelk/testing/print_cases.h"
+
+#include <gtest/gtest.h>
+
+#include "zelk/parser/driver.h"
+#include "zelk/printer/printer.h"
+#include "zelk/testing/tree_dump.h"
+
+namespace zelk::testing {
+
+PrintedCase printCase(std::string_view source, const PrintCaseOptions& o) {
+  PrintedCase printed;
+  PrintOptions print_options;
+  printed.error = decodePrintOptions(o.print, &print_options);
+  if (printed.error != ErrorCode::none) return printed;
+  ParseOptions options;
+  options.source_type = static_cast<uint8_t>(o.source_type);
+  options.language = static_cast<uint8_t>(o.language);
+  options.keep_parentheses = o.keep_parentheses ? 1 : 0;
+  bool attach = o.attach_comments || print_options.comment_mode != PrintCommentMode::no_comments;
+  options.comment_mode = static_cast<uint8_t>(attach ? CommentMode::attach : CommentMode::collect);
+  ParseResult result;
+  parseProgram(result, heapAllocator(), source.data(), source.size(), options);
+  printed.error = result.error;
+  if (result.error != ErrorCode::none) return printed;
+  printed.parse_diagnostics = dumpDiagnostics(result.tree);
+  PrintOutput out;
+  printed.error = printTree(out, heapAllocator(), result.tree, print_options);
+  if (printed.error == ErrorCode::none) {
+    printed.code = out.code;
+    printed.mappings = out.mappings;
+    for (uint32_t i = 0; i < out.diagnostic_count; ++i) {
+      const Diagnostic& d = out.diagnostics[i];
+      if (i != 0) printed.diagnostics += " | ";
+      printed.diagnostics +=
+          std::string(d.message) + " @" + std::to_string(d.span.start) + "-" + std::to_string(d.span.end);
+    }
+  }
+  releasePrintOutput(out);
+  releaseTree(result.tree);
+  return printed;
+}
+
+void expectPrinted(std::string_view source, std::string_view expected, const PrintCaseOptions& options) {
+  PrintedCase printed = printCase(source, options);
+  EXPECT_EQ(printed.error, ErrorCode::none) << "source: " << source;
+  EXPECT_EQ(printed.code, expected) << "source: " << source << "\noptions: " << options.print;
+  EXPECT_EQ(printed.parse_diagnostics, "") << "source: " << source;
+  EXPECT_EQ(printed.diagnostics, "") << "source: " << source;
+}
+
+void expectPrinted(std::string_view source, std::string_view expected, uint32_t print_word) {
+  PrintCaseOptions options;
+  options.print = print_word;
+  expectPrinted(source, expected, options);
+}
+
+}  // namespace zelk::testing

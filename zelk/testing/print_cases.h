@@ -1,0 +1,39 @@
+// Test-only printing of a whole source, so that printer tests are tables of
+// (source -> printed text).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "zelk/parser/parser.h"
+
+namespace zelk::testing {
+
+struct PrintCaseOptions {
+  uint32_t print = 0;  // the print options word
+  SourceType source_type = SourceType::script;
+  Language language = Language::js;
+  bool keep_parentheses = false;
+  /// Comments are attached whenever the print options word has a comment
+  /// mode; this attaches them also without one.
+  bool attach_comments = false;
+};
+
+struct PrintedCase {
+  std::string code;
+  std::string mappings;
+  std::string diagnostics;  // the printer's, "message @start-end" joined with " | "
+  std::string parse_diagnostics;
+  ErrorCode error = ErrorCode::none;
+};
+
+/// Parses with parseProgram and prints the tree, both on the heap.
+PrintedCase printCase(std::string_view source, const PrintCaseOptions& options = {});
+
+/// Prints with the options word and expects `expected`, no failure and no
+/// diagnostic of the parse or the printer.
+void expectPrinted(std::string_view source, std::string_view expected, uint32_t print_word = 0);
+void expectPrinted(std::string_view source, std::string_view expected, const PrintCaseOptions& options);
+
+}  // namespace zelk::testing
