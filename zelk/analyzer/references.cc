@@ -221,19 +221,8 @@ uint8_t typeStep(const AnalyzerState& state, uint32_t position, bool& namespace_
       return memo_known | any_flags;
     case TypeStep::type_query:
       return memo_known | value_in_type_flags;
-    case TypeStep::computed_key: {
-      bool computed_key = false;
-      if (node.kind == ts_property_signature) {
-        computed_key =
-            fields::ts_property_signature::computed.get(node) && fields::ts_property_signature::key.get(node) == child;
-      } else if (node.kind == ts_method_signature) {
-        computed_key =
-            fields::ts_method_signature::computed.get(node) && fields::ts_method_signature::key.get(node) == child;
-      } else {
-        computed_key = fields::binding_property::computed.get(node) && fields::binding_property::key.get(node) == child;
-      }
-      return memo_known | (computed_key ? value_in_type_flags : type_stop_flags);
-    }
+    case TypeStep::computed_key:
+      return memo_known | (computedKey(node) == child ? value_in_type_flags : type_stop_flags);
     case TypeStep::export_specifier:
       return memo_known | exportSpecifierFlags(state, position - 1, child);
     case TypeStep::import_equals:

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "zelk/analyzer/scopes.h"
+#include "zelk/analyzer/steps.h"
 #include "zelk/tree/node_layout.h"
 
 namespace zelk {
@@ -257,20 +258,7 @@ struct Resolver {
         if (member.kind == static_block) visible = false;
         return ErrorCode::none;
       }
-      bool computed_key = false;
-      if (parent.kind == method_definition) {
-        computed_key =
-            fields::method_definition::computed.get(parent) && fields::method_definition::key.get(parent) == c;
-      } else if (parent.kind == property_definition) {
-        computed_key =
-            fields::property_definition::computed.get(parent) && fields::property_definition::key.get(parent) == c;
-      } else if (parent.kind == ts_property_signature) {
-        computed_key =
-            fields::ts_property_signature::computed.get(parent) && fields::ts_property_signature::key.get(parent) == c;
-      } else if (parent.kind == ts_method_signature) {
-        computed_key =
-            fields::ts_method_signature::computed.get(parent) && fields::ts_method_signature::key.get(parent) == c;
-      }
+      bool computed_key = c != node_none && computedKey(parent) == c;
       if (computed_key && parentOf(parentOf(p)) == owner) {
         visible = false;
         return ErrorCode::none;

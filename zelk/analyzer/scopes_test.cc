@@ -40,34 +40,24 @@ TEST(NameHash, EveryByteCounts) {
   }
 }
 
-/// A parsed and analyzed source, released on scope exit.
-struct Analyzed {
+/// A parsed and analyzed source with name lookups.
+struct Analyzed : testing::AnalyzedSource {
   explicit Analyzed(const std::string& text, SourceType source_type = SourceType::script,
                     Language language = Language::js)
-      : source(text) {
-    ParseOptions options;
-    options.source_type = static_cast<uint8_t>(source_type);
-    options.language = static_cast<uint8_t>(language);
-    parseProgram(parsed, heapAllocator(), source.data(), source.size(), options);
-    EXPECT_EQ(parsed.error, ErrorCode::none);
-    EXPECT_EQ(runAnalysis(result, parsed.tree, false), ErrorCode::none);
+      : AnalyzedSource(text, {source_type, language}), result(AnalyzedSource::result()) {
+    EXPECT_EQ(error(), ErrorCode::none);
   }
-  ~Analyzed() { releaseTree(parsed.tree); }
-  Analyzed(const Analyzed&) = delete;
-  Analyzed& operator=(const Analyzed&) = delete;
 
   uint32_t lookup(std::string_view name) {
-    StringResult interned = internString(parsed.tree, name);
+    StringResult interned = internString(tree(), name);
     EXPECT_EQ(interned.error, ErrorCode::none);
-    return lookupTopLevelSymbol(result, parsed.tree, interned.ref);
+    return lookupTopLevelSymbol(result, tree(), interned.ref);
   }
-  std::string symbolName(uint32_t symbol) const {
-    return symbol == no_symbol ? "-" : std::string(textOf(parsed.tree, result.symbols[symbol].name));
+  std::string symbolName(uint32_t symbol) {
+    return symbol == no_symbol ? "-" : std::string(textOf(tree(), result.symbols[symbol].name));
   }
 
-  std::string source;
-  ParseResult parsed;
-  AnalysisResult result;
+  const AnalysisResult& result;
 };
 
 std::string declarations(int count) {
@@ -104,13 +94,13 @@ TEST(NameTables, DeletionKeepsEveryOtherNameFindable) {
   std::vector<bool> present(300, true);
   for (uint32_t step = 0; step < 300; ++step) {
     uint32_t victim = order[step];
-    std::string_view name = textOf(a.parsed.tree, a.result.symbols[victim].name);
+    std::string_view name = textOf(a.tree(), a.result.symbols[victim].name);
     ASSERT_TRUE(deleteScopeName(table, a.result.symbols.data, name, nameHash(name)));
     present[victim] = false;
     EXPECT_EQ(table.count, 299 - step);
     if (step % 7 != 0 && step != 299) continue;
     for (uint32_t s = 0; s < 300; ++s) {
-      std::string_view text = textOf(a.parsed.tree, a.result.symbols[s].name);
+      std::string_view text = textOf(a.tree(), a.result.symbols[s].name);
       const NameBucket* found =
           probeNameTable(table, a.result.symbols.data, text, static_cast<uint32_t>(nameHash(text)));
       EXPECT_EQ(found != nullptr, present[s]) << "after " << step + 1 << " deletions, " << text;

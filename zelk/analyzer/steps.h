@@ -72,6 +72,28 @@ inline bool isJavaScript(const AnalyzerState& state) { return !isTypeScript(stat
 inline Scope& currentScope(AnalyzerState& state) { return state.scopes.data[state.current_scope]; }
 inline bool currentStrict(const AnalyzerState& state) { return state.scopes.data[state.current_scope].strict & 1; }
 
+/// The key of a member or binding property written with a computed key
+/// (`[k]`), else node_none.
+inline NodeIndex computedKey(const Node& member) {
+  switch (member.kind) {
+    case NodeKind::method_definition:
+      return fields::method_definition::computed.get(member) ? fields::method_definition::key.get(member) : node_none;
+    case NodeKind::property_definition:
+      return fields::property_definition::computed.get(member) ? fields::property_definition::key.get(member)
+                                                               : node_none;
+    case NodeKind::ts_property_signature:
+      return fields::ts_property_signature::computed.get(member) ? fields::ts_property_signature::key.get(member)
+                                                                 : node_none;
+    case NodeKind::ts_method_signature:
+      return fields::ts_method_signature::computed.get(member) ? fields::ts_method_signature::key.get(member)
+                                                               : node_none;
+    case NodeKind::binding_property:
+      return fields::binding_property::computed.get(member) ? fields::binding_property::key.get(member) : node_none;
+    default:
+      return node_none;
+  }
+}
+
 [[nodiscard]] inline ErrorCode pushContext(AnalyzerState& state) {
   return state.contexts.push(*state.arena, state.context, 16);
 }

@@ -29,28 +29,31 @@ enum class WalkMode { normal, deep_only };
 /// explicit-stack walk from the root.
 Dumps analyze(const std::string& source, WalkMode mode, SourceType source_type = SourceType::script,
               Language language = Language::js) {
+  if (mode == WalkMode::normal) {
+    testing::AnalyzedSource analyzed(source, {source_type, language});
+    EXPECT_EQ(analyzed.error(), ErrorCode::none);
+    EXPECT_EQ(analyzed.tree().diagnostics.length, 0u) << source.substr(0, 200);
+    return Dumps{testing::dumpScopes(analyzed.result()), testing::dumpSymbols(analyzed.tree(), analyzed.result()),
+                 testing::dumpReferences(analyzed.tree(), analyzed.result()),
+                 testing::checkAnalysis(analyzed.tree(), analyzed.result())};
+  }
   ParseOptions options;
   options.source_type = static_cast<uint8_t>(source_type);
   options.language = static_cast<uint8_t>(language);
   ParseResult parsed;
   parseProgram(parsed, heapAllocator(), source.data(), source.size(), options);
   EXPECT_EQ(parsed.error, ErrorCode::none);
-  EXPECT_EQ(parsed.tree.diagnostics.length, 0u) << source.substr(0, 200);
   AnalysisResult result;
-  if (mode == WalkMode::normal) {
-    EXPECT_EQ(runAnalysis(result, parsed.tree, false), ErrorCode::none);
-  } else {
-    AnalyzerState state;
-    EXPECT_EQ(initAnalyzer(state, parsed.tree, true), ErrorCode::none);
-    uint32_t ancestors[max_recursion_depth + 1];
-    state.ancestors = ancestors;
-    state.ancestor_capacity = max_recursion_depth + 1;
-    EXPECT_EQ(visitDeep(state, parsed.tree.root), ErrorCode::none);
-    EXPECT_EQ(state.ancestor_count, 0u);
-    EXPECT_EQ(state.current_scope, source_type == SourceType::module ? 1u : 0u);
-    EXPECT_EQ(state.contexts.length, 0u);
-    EXPECT_EQ(buildAnalysisResult(result, state), ErrorCode::none);
-  }
+  AnalyzerState state;
+  EXPECT_EQ(initAnalyzer(state, parsed.tree, true), ErrorCode::none);
+  uint32_t ancestors[max_recursion_depth + 1];
+  state.ancestors = ancestors;
+  state.ancestor_capacity = max_recursion_depth + 1;
+  EXPECT_EQ(visitDeep(state, parsed.tree.root), ErrorCode::none);
+  EXPECT_EQ(state.ancestor_count, 0u);
+  EXPECT_EQ(state.current_scope, source_type == SourceType::module ? 1u : 0u);
+  EXPECT_EQ(state.contexts.length, 0u);
+  EXPECT_EQ(buildAnalysisResult(result, state), ErrorCode::none);
   Dumps dumps{testing::dumpScopes(result), testing::dumpSymbols(parsed.tree, result),
               testing::dumpReferences(parsed.tree, result), testing::checkAnalysis(parsed.tree, result)};
   releaseTree(parsed.tree);
@@ -119,14 +122,10 @@ TEST(Walk, ChildrenInPayloadOrder) {
 }
 
 TEST(Walk, SideTables) {
-  std::string source = "function f(p) { return [p, , q]; }";
-  ParseOptions options;
-  ParseResult parsed;
-  parseProgram(parsed, heapAllocator(), source.data(), source.size(), options);
-  ASSERT_EQ(parsed.error, ErrorCode::none);
-  AnalysisResult result;
-  ASSERT_EQ(runAnalysis(result, parsed.tree, false), ErrorCode::none);
-  const Tree& tree = parsed.tree;
+  testing::AnalyzedSource analyzed("function f(p) { return [p, , q]; }");
+  ASSERT_EQ(analyzed.error(), ErrorCode::none);
+  const AnalysisResult& result = analyzed.result();
+  const Tree& tree = analyzed.tree();
   ASSERT_EQ(result.node_scopes.count, tree.nodes.count);
   EXPECT_EQ(result.node_parents[tree.root], node_none);
   EXPECT_EQ(result.node_scopes[tree.root], 0u);
@@ -149,7 +148,6 @@ TEST(Walk, SideTables) {
       EXPECT_LT(result.node_bindings[n], result.symbols.count);
     }
   }
-  releaseTree(parsed.tree);
 }
 
 TEST(Walk, OutOfMemoryAtEveryAllocation) {

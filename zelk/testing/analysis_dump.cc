@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 #include "zelk/parser/driver.h"
@@ -83,26 +84,28 @@ std::string dumpReferences(const Tree& tree, const AnalysisResult& result) {
   return join(parts);
 }
 
-AnalyzedCase analyzeCase(std::string_view source, const CaseOptions& o) {
+AnalyzedSource::AnalyzedSource(std::string source, const CaseOptions& o) : source_(std::move(source)) {
   ParseOptions options;
   options.source_type = static_cast<uint8_t>(o.source_type);
   options.language = static_cast<uint8_t>(o.language);
   options.keep_parentheses = o.keep_parentheses ? 1 : 0;
-  ParseResult parsed;
-  parseProgram(parsed, heapAllocator(), source.data(), source.size(), options);
+  parseProgram(parsed_, heapAllocator(), source_.data(), source_.size(), options);
+  error_ = parsed_.error;
+  if (error_ == ErrorCode::none) error_ = runAnalysis(result_, parsed_.tree, false);
+}
+
+AnalyzedSource::~AnalyzedSource() { releaseTree(parsed_.tree); }
+
+AnalyzedCase analyzeCase(std::string_view source, const CaseOptions& options) {
+  AnalyzedSource analyzed{std::string(source), options};
   AnalyzedCase out;
-  out.error = parsed.error;
-  if (parsed.error != ErrorCode::none) return out;
-  out.diagnostics = dumpDiagnostics(parsed.tree);
-  AnalysisResult result;
-  out.error = runAnalysis(result, parsed.tree, false);
-  if (out.error == ErrorCode::none) {
-    out.scopes = dumpScopes(result);
-    out.symbols = dumpSymbols(parsed.tree, result);
-    out.references = dumpReferences(parsed.tree, result);
-    out.invariants = checkAnalysis(parsed.tree, result);
-  }
-  releaseTree(parsed.tree);
+  out.error = analyzed.error();
+  if (out.error != ErrorCode::none) return out;
+  out.diagnostics = dumpDiagnostics(analyzed.tree());
+  out.scopes = dumpScopes(analyzed.result());
+  out.symbols = dumpSymbols(analyzed.tree(), analyzed.result());
+  out.references = dumpReferences(analyzed.tree(), analyzed.result());
+  out.invariants = checkAnalysis(analyzed.tree(), analyzed.result());
   return out;
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "zelk/analyzer/analyzer.h"
+#include "zelk/parser/driver.h"
 #include "zelk/testing/parse_cases.h"
 
 namespace zelk::testing {
@@ -27,6 +28,27 @@ std::string dumpReferences(const Tree& tree, const AnalysisResult& result);
 
 /// The flag names of a SymbolFlags value, comma-separated.
 std::string symbolFlagNames(uint32_t flags);
+
+/// A source parsed and analyzed on the heap allocator; the tree is released
+/// with the object.
+class AnalyzedSource {
+ public:
+  explicit AnalyzedSource(std::string source, const CaseOptions& options = {});
+  ~AnalyzedSource();
+  AnalyzedSource(const AnalyzedSource&) = delete;
+  AnalyzedSource& operator=(const AnalyzedSource&) = delete;
+
+  Tree& tree() { return parsed_.tree; }
+  const AnalysisResult& result() const { return result_; }
+  /// The parse's failure, else the analysis's.
+  ErrorCode error() const { return error_; }
+
+ private:
+  std::string source_;
+  ParseResult parsed_;
+  AnalysisResult result_;
+  ErrorCode error_ = ErrorCode::none;
+};
 
 struct AnalyzedCase {
   std::string scopes;
