@@ -104,12 +104,14 @@ TEST(PrintSourceCall, ParseDiagnosticsComeFirst) {
   EXPECT_EQ(too_deep.messages[0], "Code is nested too deeply to parse");
 
   // Parse diagnostics, then the printer's, positions in UTF-16 units.
-  Result both = call(node, u"x; '\u00e9\U0001F600'; y; )", 0, 4);
+  std::u16string source = u"'\u00e9\U0001F600'; x = a";
+  for (int i = 0; i < 3000; ++i) source += u" + a";
+  source += u"; )";
+  Result both = call(node, source, 0, 4);
   ASSERT_EQ(both.messages.size(), 2u);
   EXPECT_EQ(both.messages[0], "Expected an expression, but found ')'");
-  EXPECT_EQ(both.messages[1], "This kind of code cannot be printed yet");
-  EXPECT_EQ(both.spans[1].start, 3u);
-  EXPECT_EQ(both.spans[1].end, 8u);  // 11 bytes into the source
+  EXPECT_EQ(both.messages[1], "Code is nested too deeply to print");
+  EXPECT_EQ(both.spans[1].start, 11u);  // 14 bytes into the source
 }
 
 TEST(PrintSourceCall, Failures) {

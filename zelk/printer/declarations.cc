@@ -1,5 +1,6 @@
-// The identifier-like leaves and binding identifiers.
+// Variable declarations, binding patterns and the identifier-like leaves.
 #include "zelk/printer/handlers.h"
+#include "zelk/printer/helpers.h"
 
 namespace zelk {
 namespace {
@@ -39,6 +40,146 @@ void emitIdentifierName(PrintContext& ctx, NodeIndex node, PrintFlags flags, Str
 }
 
 }  // namespace
+
+void emitVariableDeclaration(PrintContext& ctx, ExtraRange declarators, VariableKind kind, bool declare,
+                             bool statement_form, bool no_in) {
+  OutputWriter& w = ctx.w;
+  if (declare) w.writeToken("declare ");
+  w.writeToken(spelling(kind));
+  w.requiredSpace();
+  bool for_init_declaration = ctx.for_init_declaration;
+  ctx.for_init_declaration = no_in;
+  emitCommaList(ctx, declarators, node_none, 0);
+  if (statement_form) endStatement(ctx);
+  ctx.for_init_declaration = for_init_declaration;
+}
+
+void print_variable_declaration(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
+  EnterNode entry(ctx, node, flags, false);
+  if (!entry) return;
+  const Node& n = ctx.node(node);
+  emitVariableDeclaration(ctx, fields::variable_declaration::declarators.get(n),
+                          fields::variable_declaration::kind.get(n), fields::variable_declaration::declare.get(n), true,
+                          false);
+}
+
+void print_variable_declarator(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
+  EnterNode entry(ctx, node, flags, false);
+  if (!entry) return;
+  const Node& n = ctx.node(node);
+  ctx.definite_pending = fields::variable_declarator::definite.get(n);
+  printNode(ctx, fields::variable_declarator::id.get(n), 0);
+  ctx.definite_pending = false;
+  NodeIndex init = fields::variable_declarator::init.get(n);
+  if (init == node_none) return;
+  OutputWriter& w = ctx.w;
+  w.prettySpace();
+  w.writeByte('=');
+  w.prettySpace();
+  // In a `for` head an `in` inside the initializer is parenthesized.
+  printNode(ctx, init, level_assignment | (ctx.for_init_declaration ? PrintFlags{no_in} : PrintFlags{0}));
+}
+
+void print_object_pattern(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
+  EnterNode entry(ctx, node, flags, false);
+  if (!entry) return;
+  const Node& n = ctx.node(node);
+  OutputWriter& w = ctx.w;
+  bool definite = takeDefinite(ctx);
+  emitPatternDecorators(ctx, fields::object_pattern::decos.get(n));
+  w.writeByte('{');
+  emitInnerComments(ctx, node);
+  ExtraRange properties = fields::object_pattern::properties.get(n);
+  NodeIndex rest = fields::object_pattern::rest.get(n);
+  if (properties.count != 0 || rest != node_none) {
+    w.prettySpace();
+    emitCommaList(ctx, properties, rest, 0);
+    if (!w.endsWithNewline()) w.prettySpace();
+  }
+  w.writeByte('}');
+  emitBindingSuffix(ctx, fields::object_pattern::optional.get(n), definite, fields::object_pattern::ann.get(n));
+}
+
+void print_array_pattern(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
+  EnterNode entry(ctx, node, flags, false);
+  if (!entry) return;
+  const Node& n = ctx.node(node);
+  OutputWriter& w = ctx.w;
+  bool definite = takeDefinite(ctx);
+  emitPatternDecorators(ctx, fields::array_pattern::decos.get(n));
+  w.writeByte('[');
+  emitInnerComments(ctx, node);
+  ExtraRange elements = fields::array_pattern::elements.get(n);
+  NodeIndex rest = fields::array_pattern::rest.get(n);
+  bool raised = false;
+  for (uint32_t i = 0; i < elements.count; ++i) {
+    emitAssignmentTarget(ctx, ctx.entries(elements)[i], list_element);
+    if (i + 1 < elements.count || rest != node_none) {
+      w.writeByte(',');
+      separateListItem(ctx, raised);
+    } else if (ctx.deferred != node_none) {
+      flushDeferredComments(ctx);
+    }
+  }
+  if (rest != node_none) {
+    printNode(ctx, rest, list_element);
+    if (ctx.deferred != node_none) flushDeferredComments(ctx);
+  }
+  restoreListIndent(ctx, raised);
+  closeArrayBracket(ctx, elements, rest);
+  emitBindingSuffix(ctx, fields::array_pattern::optional.get(n), definite, fields::array_pattern::ann.get(n));
+}
+
+void print_rest_element(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
+  EnterNode entry(ctx, node, flags, false);
+  if (!entry) return;
+  const Node& n = ctx.node(node);
+  emitPatternDecorators(ctx, fields::rest_element::decos.get(n));
+  ctx.w.writeToken("...");
+  printNode(ctx, fields::rest_element::argument.get(n), 0);
+  emitBindingSuffix(ctx, fields::rest_element::optional.get(n), false, fields::rest_element::ann.get(n));
+}
+
+void print_assignment_pattern(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
+  EnterNode entry(ctx, node, flags, false);
+  if (!entry) return;
+  const Node& n = ctx.node(node);
+  OutputWriter& w = ctx.w;
+  emitPatternDecorators(ctx, fields::assignment_pattern::decos.get(n));
+  printNode(ctx, fields::assignment_pattern::left.get(n), 0);
+  emitBindingSuffix(ctx, fields::assignment_pattern::optional.get(n), false, fields::assignment_pattern::ann.get(n));
+  w.prettySpace();
+  w.writeByte('=');
+  w.prettySpace();
+  printNode(ctx, fields::assignment_pattern::right.get(n), level_assignment);
+}
+
+void print_binding_property(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
+  EnterNode entry(ctx, node, flags, false);
+  if (!entry) return;
+  const Node& n = ctx.node(node);
+  NodeIndex key = fields::binding_property::key.get(n);
+  NodeIndex value = fields::binding_property::value.get(n);
+  bool computed = fields::binding_property::computed.get(n);
+  if (fields::binding_property::shorthand.get(n)) {
+    NodeIndex target =
+        ctx.is(value, NodeKind::assignment_pattern) ? fields::assignment_pattern::left.get(ctx.node(value)) : value;
+    if (sameIdentifierName(ctx, key, target)) {
+      emitAssignmentTarget(ctx, value, 0);
+      return;
+    }
+  }
+  std::string_view name = ctx.minify_syntax ? stringAsIdentifierName(ctx, key) : std::string_view{};
+  // A computed "__proto__" defines a property; the bare name would not.
+  if (!name.empty() && !(computed && name == "__proto__")) {
+    emitNodeText(ctx, key, name);
+  } else {
+    emitPropertyKey(ctx, key, computed);
+  }
+  ctx.w.writeByte(':');
+  ctx.w.prettySpace();
+  emitAssignmentTarget(ctx, value, 0);
+}
 
 void print_identifier_reference(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
   emitIdentifierName(ctx, node, flags, fields::identifier_reference::name.get(ctx.node(node)));

@@ -1,15 +1,71 @@
 // Operations the node printers share, called directly rather than through
-// the print table.
+// the print table: lists, keys, assignment targets, statement endings and
+// blocks, and the pieces of literals that other printers reuse.
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "zelk/printer/context.h"
 
 namespace zelk {
 
 // ---------------------------------------------------------------------------
-// Statements (statements.cc).
+// Lists, keys and targets (helpers.cc).
+
+/// Items separated by commas, then the rest node; every item is a list
+/// element whose trailing comments follow its comma. node_none items are
+/// holes and print nothing.
+void emitCommaList(PrintContext& ctx, const uint32_t* items, uint32_t count, NodeIndex rest, PrintFlags flags);
+inline void emitCommaList(PrintContext& ctx, ExtraRange items, NodeIndex rest, PrintFlags flags) {
+  emitCommaList(ctx, ctx.entries(items), items.count, rest, flags);
+}
+
+/// The writer's comma handling after an item: deferred comments, then one
+/// level deeper indentation the first time they end a line, else a pretty
+/// space. `raised` tracks whether the indentation was raised.
+void separateListItem(PrintContext& ctx, bool& raised);
+/// Undoes separateListItem's indentation before the closing token.
+void restoreListIndent(PrintContext& ctx, bool raised);
+
+/// A keyword between two operands (" as", " satisfies", " extends", " is")
+/// and the space after it.
+void writeInfixKeyword(PrintContext& ctx, std::string_view text);
+
+/// A type child, parenthesized when its type level is below `required`.
+void emitTypeChild(PrintContext& ctx, NodeIndex node, uint8_t required, PrintFlags flags);
+
+/// A property key; computed keys in brackets at assignment level.
+void emitPropertyKey(PrintContext& ctx, NodeIndex key, bool computed);
+
+/// The value of a string_literal when it is a non-empty identifier name
+/// (reserved words included); empty otherwise.
+std::string_view stringAsIdentifierName(const PrintContext& ctx, NodeIndex node);
+
+/// `text` in place of the node, with the node's comments and position.
+void emitNodeText(PrintContext& ctx, NodeIndex node, std::string_view text);
+
+/// A pattern or expression that is assigned to.
+void emitAssignmentTarget(PrintContext& ctx, NodeIndex node, PrintFlags flags);
+
+/// "]" of an array literal or pattern, after one more "," when the last
+/// element is a hole.
+void closeArrayBracket(PrintContext& ctx, ExtraRange elements, NodeIndex rest);
+
+/// Both identifier-like with byte-equal names.
+bool sameIdentifierName(const PrintContext& ctx, NodeIndex a, NodeIndex b);
+
+/// The name of an identifier-like node, or none (data() == nullptr).
+std::string_view identifierName(const PrintContext& ctx, NodeIndex node);
+
+// ---------------------------------------------------------------------------
+// Operators (operators.cc).
+
+/// The level the left operand of a binary expression requires.
+uint8_t binaryPrecedence(const PrintContext& ctx, NodeIndex left, BinaryOperator op);
+
+// ---------------------------------------------------------------------------
+// Statements (statements.cc, control_flow.cc).
 
 /// ";" now in pretty output, the pending semicolon in minified output.
 void endStatement(PrintContext& ctx);
@@ -20,5 +76,41 @@ void writePendingSemicolon(PrintContext& ctx);
 /// The statements of a run, one per line in pretty output; directives are
 /// allowed first when `prologue_allowed`.
 void emitStatementList(PrintContext& ctx, ExtraRange statements, bool prologue_allowed);
+
+/// "{", the statements one level deeper, "}"; an empty block shows the
+/// owner's dangling comments.
+void emitBlock(PrintContext& ctx, NodeIndex owner, ExtraRange statements, bool prologue_allowed);
+
+/// The operand of return, throw and yield, kept on the keyword's line: a
+/// line break before its first token opens a parenthesis instead.
+void emitRestrictedOperand(PrintContext& ctx, NodeIndex operand, PrintFlags flags);
+
+/// A variable declaration's keyword and declarators; the statement
+/// semicolon when `statement_form`; initializers with no_in when `no_in`.
+void emitVariableDeclaration(PrintContext& ctx, ExtraRange declarators, VariableKind kind, bool declare,
+                             bool statement_form, bool no_in);
+
+// ---------------------------------------------------------------------------
+// Literals (literals.cc).
+
+/// The text between a template's delimiters: the raw text when there is
+/// one, else the cooked text escaped for a template.
+void writeTemplateText(PrintContext& ctx, std::string_view cooked, std::string_view raw, bool tagged);
+
+/// A whole template: quasis and substitutions between backticks.
+void emitTemplate(PrintContext& ctx, ExtraRange quasis, ExtraRange expressions, bool tagged);
+
+/// The replacement of an HTML-sensitive position ("<!--", "</script",
+/// "-->"), or empty.
+std::string_view findHtmlSensitive(std::string_view text, size_t position);
+
+/// "\u" and four lowercase hexadecimal digits.
+void writeUnicodeEscape(PrintContext& ctx, uint16_t unit);
+
+/// "&#", the value in decimal, ";" into `buffer`; returns the text.
+std::string_view formatCharReference(uint8_t value, char buffer[6]);
+
+/// A numeric literal in its shortest form under minify syntax.
+void minifyNumber(PrintContext& ctx, std::string_view text, NumericBase base);
 
 }  // namespace zelk

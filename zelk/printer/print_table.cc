@@ -11,21 +11,6 @@ namespace zelk {
 // prints nothing and leaves one diagnostic. A part that adds a handler
 // defines print_<kind> in its own file and takes the kind off this list.
 #define NOT_PRINTED_YET(X)                                                                                   \
-  /* literals */                                                                                             \
-  X(string_literal) X(numeric_literal) X(bigint_literal) X(boolean_literal) X(null_expression)              \
-  X(this_expression) X(regexp_literal) X(template_literal) X(template_element) X(ts_null_keyword)           \
-  X(ts_this_type)                                                                                            \
-  /* operators */                                                                                            \
-  X(sequence_expression) X(parenthesized_expression) X(ts_parenthesized_type) X(binary_expression)          \
-  X(logical_expression) X(conditional_expression) X(unary_expression) X(update_expression)                  \
-  X(assignment_expression)                                                                                   \
-  /* statements, declarations and patterns */                                                                \
-  X(directive) X(empty_statement) X(block_statement) X(ts_module_block) X(if_statement) X(switch_statement)  \
-  X(switch_case) X(for_statement) X(for_in_statement) X(for_of_statement) X(while_statement)                \
-  X(do_while_statement) X(break_statement) X(continue_statement) X(labeled_statement) X(import_attribute)    \
-  X(with_statement) X(return_statement) X(throw_statement) X(try_statement) X(catch_clause)                 \
-  X(debugger_statement) X(variable_declaration) X(variable_declarator) X(assignment_pattern)                \
-  X(rest_element) X(array_pattern) X(object_pattern) X(binding_property)                                    \
   /* calls, members and other expressions */                                                                 \
   X(member_expression) X(call_expression) X(chain_expression) X(tagged_template_expression)                  \
   X(new_expression) X(await_expression) X(yield_expression) X(meta_property) X(decorator) X(spread_element)  \

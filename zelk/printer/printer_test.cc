@@ -1,5 +1,6 @@
-// The printer through its entry, on parsed sources: programs, statement
-// lists, comments and mappings, in pretty and minified output.
+// The printer through its entry, on parsed sources: statements, control
+// flow, declarations and patterns, operators and literals, in pretty and
+// minified output.
 #include "zelk/printer/printer.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,9 @@ using testing::PrintCaseOptions;
 
 constexpr uint32_t kPretty = 2u << 9;  // indent width 2
 constexpr uint32_t kMinified = print_minify_whitespace;
+constexpr uint32_t kMinifiedSyntax = print_minify_whitespace | print_minify_syntax;
+
+constexpr uint32_t quotes(QuoteStyle q) { return static_cast<uint32_t>(q) << 4; }
 
 struct Case {
   const char* source;
@@ -25,10 +29,14 @@ struct Case {
 };
 
 /// Every case in pretty output (indent 2) and minified output.
-void expectBoth(const std::vector<Case>& cases) {
+void expectBoth(const std::vector<Case>& cases, SourceType source_type = SourceType::script) {
   for (const Case& c : cases) {
-    expectPrinted(c.source, c.pretty, kPretty);
-    expectPrinted(c.source, c.minified, kMinified);
+    PrintCaseOptions options;
+    options.source_type = source_type;
+    options.print = kPretty;
+    expectPrinted(c.source, c.pretty, options);
+    options.print = kMinified;
+    expectPrinted(c.source, c.minified, options);
   }
 }
 
@@ -37,10 +45,353 @@ TEST(PrintProgram, StatementListsAndSemicolons) {
       {"", "", ""},
       {"a;b", "a;\nb;", "a;b"},
       {"a\nb\n", "a;\nb;", "a;b"},
-      {"\xc3\xa9\n\xf0\x9d\x92\xb3", "\xc3\xa9;\n\xf0\x9d\x92\xb3;", "\xc3\xa9;\xf0\x9d\x92\xb3"},
+      {"{a;b}", "{\n  a;\n  b;\n}", "{a;b}"},
+      {"{}", "{}", "{}"},
+      {"{{}}", "{\n  {}\n}", "{{}}"},
+      {";", ";", ";"},
+      {"a;;", "a;\n;", "a;;"},
       {"#!/usr/bin/env node\n", "#!/usr/bin/env node\n", "#!/usr/bin/env node\n"},
       {"#!x  \r\na", "#!x  \na;", "#!x  \na"},
   });
+}
+
+TEST(PrintProgram, Directives) {
+  expectBoth({
+      {"'use strict'; a", "'use strict';\na;", "'use strict';a"},
+      {"\"a\\x41\"; 'b'", "\"a\\x41\";\n'b';", "\"a\\x41\";'b'"},
+      // A parenthesized string is an expression: it stays one.
+      {"('a'); b", "('a');\nb;", "('a');b"},
+      {"'a'; ('b'); 'c'", "'a';\n('b');\n'c';", "'a';('b');'c'"},
+      {"a; 'b'", "a;\n'b';", "a;'b'"},
+      {"{'a'}", "{\n  'a';\n}", "{'a'}"},
+      {"if (a) 'b'", "if (a) ('b');", "if(a)('b')"},
+  });
+  // A directive keeps its quotes under every quote style.
+  for (QuoteStyle q : {QuoteStyle::double_quotes, QuoteStyle::single_quotes, QuoteStyle::fewest_escapes}) {
+    expectPrinted("'use strict'; 'a'", "'use strict';'a'", kMinified | quotes(q));
+  }
+}
+
+TEST(PrintStatements, ControlFlow) {
+  expectBoth({
+      {"if (a) b; else c", "if (a) b; else c;", "if(a)b;else c"},
+      {"if (a) {} else {}", "if (a) {} else {}", "if(a){}else{}"},
+      {"if (a) b; else if (c) d; else e", "if (a) b; else if (c) d; else e;", "if(a)b;else if(c)d;else e"},
+      {"if (a) b", "if (a) b;", "if(a)b"},
+      {"while (a) b", "while (a) b;", "while(a)b"},
+      {"while (a) ;", "while (a) ;", "while(a);"},
+      {"do a; while (b)", "do a; while (b);", "do a;while(b);"},
+      {"do {} while (b); c", "do {} while (b);\nc;", "do{}while(b);c"},
+      {"for (;;) {}", "for (;;) {}", "for(;;){}"},
+      {"for (; a;) ;", "for (; a;) ;", "for(;a;);"},
+      {"for (;; a) ;", "for (;; a) ;", "for(;;a);"},
+      {"for (var i = 0, n = 1; i < n; i++) a", "for (var i = 0, n = 1; i < n; i++) a;", "for(var i=0,n=1;i<n;i++)a"},
+      {"for (a in b) ;", "for (a in b) ;", "for(a in b);"},
+      {"for (var a in b, c) ;", "for (var a in b, c) ;", "for(var a in b,c);"},
+      {"for (let [a, b] of c) ;", "for (let [a, b] of c) ;", "for(let[a,b] of c);"},
+      {"for (a of (b, c)) ;", "for (a of (b, c)) ;", "for(a of(b,c));"},
+      {"switch (a) {}", "switch (a) {}", "switch(a){}"},
+      {"switch (a) { case 1: b; c; case 2: default: d }",
+       "switch (a) {\ncase 1:\n  b;\n  c;\ncase 2:\ndefault:\n  d;\n}", "switch(a){case 1:b;c;case 2:default:d}"},
+      {"a: for (;;) { break a; continue a; break; continue }",
+       "a: for (;;) {\n  break a;\n  continue a;\n  break;\n  continue;\n}",
+       "a:for(;;){break a;continue a;break;continue}"},
+      {"throw a", "throw a;", "throw a"},
+      {"try {} catch (e) {} finally {}", "try {} catch (e) {} finally {}", "try{}catch(e){}finally{}"},
+      {"try {} catch {}", "try {} catch {}", "try{}catch{}"},
+      {"try {} finally {}", "try {} finally {}", "try{}finally{}"},
+      {"with (a) b", "with (a) b;", "with(a)b"},
+      {"debugger", "debugger;", "debugger"},
+  });
+  expectBoth({{"return", "return;", "return"},
+              {"return a", "return a;", "return a"},
+              {"return (a, b)", "return a, b;", "return a,b"},
+              {"return -a", "return -a;", "return-a"},
+              {"return 'a'", "return 'a';", "return'a'"}},
+             SourceType::commonjs);
+}
+
+TEST(PrintStatements, ForHeadsKeepTheirMeaning) {
+  expectBoth({
+      // An `in` in a `for` initializer would read as a for-in head.
+      {"for (var i = (a in b);;);", "for (var i = (a in b);;) ;", "for(var i=(a in b);;);"},
+      {"for ((a in b);;);", "for ((a in b);;) ;", "for((a in b);;);"},
+      {"for (x = (a in b) ? 1 : 2;;);", "for (x = (a in b) ? 1 : 2;;) ;", "for(x=(a in b)?1:2;;);"},
+      {"for (var x = a ? b in c : d;;);", "for (var x = a ? b in c : d;;) ;", "for(var x=a?b in c:d;;);"},
+      {"for (var x = (a, b in c);;);", "for (var x = (a, b in c);;) ;", "for(var x=(a,b in c);;);"},
+      {"for (;a in b;);", "for (; a in b;) ;", "for(;a in b;);"},
+      // "for (async of" would start an async arrow.
+      {"for ((async) of x);", "for ((async) of x) ;", "for((async) of x);"},
+      {"for (let async of x);", "for (let async of x) ;", "for(let async of x);"},
+  });
+}
+
+TEST(PrintStatements, DanglingElseGetsBraces) {
+  expectBoth({
+      {"if (a) { if (b) x; } else y", "if (a) {\n  if (b) x;\n} else y;", "if(a){if(b)x}else y"},
+      {"if (a) { for (;;) if (b) x; } else y", "if (a) {\n  for (;;) if (b) x;\n} else y;",
+       "if(a){for(;;)if(b)x}else y"},
+      {"if (a) { for (k in o) while (c) if (b) x; } else y", "if (a) {\n  for (k in o) while (c) if (b) x;\n} else y;",
+       "if(a){for(k in o)while(c)if(b)x}else y"},
+      {"if (a) { for (k of o) l: if (b) x; } else y", "if (a) {\n  for (k of o) l: if (b) x;\n} else y;",
+       "if(a){for(k of o)l:if(b)x}else y"},
+      {"if (a) { with (o) if (b) x; } else y", "if (a) {\n  with (o) if (b) x;\n} else y;",
+       "if(a){with(o)if(b)x}else y"},
+      {"if (a) { if (b) x; else if (c) z; } else y", "if (a) {\n  if (b) x; else if (c) z;\n} else y;",
+       "if(a){if(b)x;else if(c)z}else y"},
+      // An inner `if` that has its own `else` needs nothing.
+      {"if (a) if (b) x; else z; else y", "if (a) if (b) x; else z; else y;", "if(a)if(b)x;else z;else y"},
+      {"if (a) do if (b) x; while (c); else y", "if (a) do if (b) x; while (c); else y;",
+       "if(a)do if(b)x;while(c);else y"},
+  });
+}
+
+TEST(PrintDeclarations, VariablesAndPatterns) {
+  expectBoth({
+      {"var a", "var a;", "var a"},
+      {"const a = 1, b = 2", "const a = 1, b = 2;", "const a=1,b=2"},
+      {"let a = (b, c)", "let a = (b, c);", "let a=(b,c)"},
+      {"let [a, , b = 1, ...c] = d", "let [a, , b = 1, ...c] = d;", "let[a,,b=1,...c]=d"},
+      {"let [a, ,] = b", "let [a, ,] = b;", "let[a,,]=b"},
+      {"let [,] = a", "let [,] = a;", "let[,]=a"},
+      {"let [, ...a] = b", "let [, ...a] = b;", "let[,...a]=b"},
+      {"let [] = a", "let [] = a;", "let[]=a"},
+      {"let {a, b: c, d = 1, e: f = 2, ...g} = h", "let { a, b: c, d = 1, e: f = 2, ...g } = h;",
+       "let{a,b:c,d=1,e:f=2,...g}=h"},
+      {"let {} = a", "let {} = a;", "let{}=a"},
+      {"let {'a': b, [c]: d, 1: e} = f", "let { 'a': b, [c]: d, 1: e } = f;", "let{'a':b,[c]:d,1:e}=f"},
+      {"let {a: {b: [c]}} = d", "let { a: { b: [c] } } = d;", "let{a:{b:[c]}}=d"},
+      {"let {a = (b, c)} = d", "let { a = (b, c) } = d;", "let{a=(b,c)}=d"},
+      {"try {} catch ({a, b}) {}", "try {} catch ({ a, b }) {}", "try{}catch({a,b}){}"},
+  });
+  expectBoth({{"await using a = b", "await using a = b;", "await using a=b"}}, SourceType::module);
+  // Minify syntax drops the quotes of a key that is a name, but a computed
+  // "__proto__" defines a property and keeps its brackets.
+  for (const auto& [source, minified] : std::vector<std::pair<const char*, const char*>>{
+           {"let {'a': b, 'b c': d, '1': e} = f", "let{a:b,'b c':d,'1':e}=f"},
+           {"let {'class': a} = b", "let{class:a}=b"},
+           {"let {'\\u0061': a} = b", "let{a:a}=b"},
+           {"let {['__proto__']: a} = b", "let{['__proto__']:a}=b"},
+           {"let {'__proto__': a} = b", "let{__proto__:a}=b"},
+       }) {
+    expectPrinted(source, minified, kMinifiedSyntax);
+  }
+}
+
+TEST(PrintExpressions, Precedence) {
+  expectBoth({
+      {"a + b * c", "a + b * c;", "a+b*c"},
+      {"(a + b) * c", "(a + b) * c;", "(a+b)*c"},
+      {"a - (b - c)", "a - (b - c);", "a-(b-c)"},
+      {"a - b - c", "a - b - c;", "a-b-c"},
+      {"a ** b ** c", "a ** b ** c;", "a**b**c"},
+      {"(a ** b) ** c", "(a ** b) ** c;", "(a**b)**c"},
+      {"(-a) ** b", "(-a) ** b;", "(-a)**b"},
+      {"a ** -b", "a ** -b;", "a**-b"},
+      {"(++a) ** b", "++a ** b;", "++a**b"},
+      {"a++ ** b", "a++ ** b;", "a++**b"},
+      {"-(a ** b)", "-(a ** b);", "-(a**b)"},
+      {"a < (b in c)", "a < (b in c);", "a<(b in c)"},
+      {"(a, b) + c", "(a, b) + c;", "(a,b)+c"},
+      {"a, b", "a, b;", "a,b"},
+      {"a = b = c", "a = b = c;", "a=b=c"},
+      {"a += (b, c)", "a += (b, c);", "a+=(b,c)"},
+      {"(a = b) + c", "(a = b) + c;", "(a=b)+c"},
+      {"a ? b : c ? d : e", "a ? b : c ? d : e;", "a?b:c?d:e"},
+      {"(a ? b : c) ? d : e", "(a ? b : c) ? d : e;", "(a?b:c)?d:e"},
+      {"a ? (b, c) : d", "a ? (b, c) : d;", "a?(b,c):d"},
+      {"a ? b = c : d = e", "a ? b = c : d = e;", "a?b=c:d=e"},
+      {"(a ? b : c) + d", "(a ? b : c) + d;", "(a?b:c)+d"},
+      {"(a || b) ? c : d", "a || b ? c : d;", "a||b?c:d"},
+      {"a in b", "a in b;", "a in b"},
+      {"'a' in b", "'a' in b;", "'a' in b"},
+      {"a instanceof b", "a instanceof b;", "a instanceof b"},
+      {"!(a && b)", "!(a && b);", "!(a&&b)"},
+      {"!!a", "!!a;", "!!a"},
+      {"typeof (a + b)", "typeof (a + b);", "typeof(a+b)"},
+      {"typeof typeof a", "typeof typeof a;", "typeof typeof a"},
+      {"void 0", "void 0;", "void 0"},
+      {"a-- - b", "a-- - b;", "a-- -b"},
+      {"a - --b", "a - --b;", "a- --b"},
+      {"a + ++b", "a + ++b;", "a+ ++b"},
+      {"a-- > b", "a-- > b;", "a-->b"},
+      {"a < !--b", "a < !--b;", "a< !--b"},
+      {"a / /b/", "a / /b/;", "a/ /b/"},
+  });
+}
+
+TEST(PrintExpressions, UnaryOperandsKeepTheirBlank) {
+  expectPrinted("a - -b; a + +b; - --a", "a- -b;a+ +b;- --a", kMinified);
+  expectPrinted("- -a; + +a; + ++a; - -(-a)", "- -a;+ +a;+ ++a;- - -a", kMinified);
+}
+
+TEST(PrintExpressions, LogicalOperatorsNeverMixWithNullish) {
+  expectBoth({
+      {"(a ?? b) || c; a ?? (b || c)", "(a ?? b) || c;\na ?? (b || c);",
+       "(a?"
+       "?b)||c;a?"
+       "?(b||c)"},
+      {"(a && b) ?? c; a ?? (b && c)", "(a && b) ?? c;\na ?? (b && c);",
+       "(a&&b)?"
+       "?c;a?"
+       "?(b&&c)"},
+      {"a ?? b ?? c", "a ?? b ?? c;", "a??b??c"},
+      {"(a && b) || c", "a && b || c;", "a&&b||c"},
+      {"a || (b && c)", "a || b && c;", "a||b&&c"},
+      {"(a || b) && c", "(a || b) && c;", "(a||b)&&c"},
+      {"a || (b || c)", "a || (b || c);", "a||(b||c)"},
+  });
+}
+
+TEST(PrintExpressions, AssignmentPatternAtStatementStart) {
+  expectBoth({
+      {"({a} = b)", "({ a } = b);", "({a}=b)"},
+      {"[a] = b", "[a] = b;", "[a]=b"},
+      {"x = {a} = b", "x = { a } = b;", "x={a}=b"},
+      {"({a: [b], ...c} = d)", "({ a: [b], ...c } = d);", "({a:[b],...c}=d)"},
+      {"a++; --a", "a++;\n--a;", "a++;--a"},
+  });
+}
+
+TEST(PrintExpressions, KeptParentheses) {
+  PrintCaseOptions options;
+  options.keep_parentheses = true;
+  options.print = kMinified;
+  expectPrinted("((a)); (a + b) * c; ((a, b))", "((a));(a+b)*c;((a,b))", options);
+}
+
+TEST(PrintLiterals, StringQuotes) {
+  struct QuoteCase {
+    const char* source;
+    QuoteStyle style;
+    const char* expected;
+  };
+  const QuoteCase cases[] = {
+      {"'a'", QuoteStyle::keep_quotes, "'a'"},
+      {"\"a\"", QuoteStyle::keep_quotes, "\"a\""},
+      {"'a\"b\\'c'", QuoteStyle::keep_quotes, "'a\"b\\'c'"},
+      {"'a'", QuoteStyle::double_quotes, "\"a\""},
+      {"'a\"b'", QuoteStyle::double_quotes, "\"a\\\"b\""},
+      {"\"a\"", QuoteStyle::single_quotes, "'a'"},
+      {"\"a'b\"", QuoteStyle::single_quotes, "'a\\'b'"},
+      {"'a\"b'", QuoteStyle::fewest_escapes, "'a\"b'"},
+      {"'a\\'b'", QuoteStyle::fewest_escapes, "\"a'b\""},
+      {"'a\\'b\"'", QuoteStyle::fewest_escapes, "\"a'b\\\"\""},
+      {"''", QuoteStyle::fewest_escapes, "\"\""},
+      {"'ab'", QuoteStyle::fewest_escapes, "\"ab\""},
+  };
+  // Sources are expressions: a string statement first in a program would be a directive.
+  for (const QuoteCase& c : cases) {
+    expectPrinted(std::string("x=") + c.source, std::string("x=") + c.expected, kMinified | quotes(c.style));
+  }
+}
+
+TEST(PrintLiterals, StringEscapes) {
+  struct EscapeCase {
+    const char* source;
+    const char* expected;
+  };
+  const EscapeCase cases[] = {
+      {"'\\0'", "'\\0'"},
+      {"'\\x001'", "'\\x001'"},
+      {"'\\0a'", "'\\0a'"},
+      {"'\\b\\t\\n\\v\\f\\r'", "'\\b\\t\\n\\v\\f\\r'"},
+      {"'\\\\'", "'\\\\'"},
+      {"'\\x41\\u0042\\u{43}'", "'ABC'"},
+      {"'\\x01\\x7f'", "'\x01\x7f'"},
+      {"'\\u2028\\u2029'", "'\xe2\x80\xa8\xe2\x80\xa9'"},
+      {"'\\ud800'", "'\\ud800'"},
+      {"'\\udfff\\uD83D'", "'\\udfff\\ud83d'"},
+      {"'\\ud83d\\ude00'", "'\xf0\x9f\x98\x80'"},
+      {"'a\\\nb'", "'ab'"},
+      {"'</script>'", "'</script>'"},
+      {"'a  '", "'a  '"},
+  };
+  for (const EscapeCase& c : cases) {
+    expectPrinted(std::string("x=") + c.source, std::string("x=") + c.expected, kMinified);
+  }
+}
+
+TEST(PrintLiterals, HtmlSensitiveTextUnderMinifySyntax) {
+  struct HtmlCase {
+    const char* source;
+    const char* expected;
+  };
+  const HtmlCase cases[] = {
+      {"'</script>'", "\"<\\/script>\""},
+      {"'</SCRIPT '", "\"<\\/SCRIPT \""},
+      {"'</script'", "\"<\\/script\""},
+      {"'</scripts>'", "\"</scripts>\""},
+      {"'<!-- x -->'", "\"<\\!-- x --\\>\""},
+      {"'<!-'", "\"<!-\""},
+      {"'a->'", "\"a->\""},
+      {"`</script>${a}-->`", "`<\\/script>${a}--\\>`"},
+  };
+  for (const HtmlCase& c : cases) {
+    expectPrinted(std::string("x=") + c.source, std::string("x=") + c.expected,
+                  kMinifiedSyntax | quotes(QuoteStyle::double_quotes));
+  }
+}
+
+TEST(PrintLiterals, Numbers) {
+  struct NumberCase {
+    const char* source;
+    const char* minified;
+  };
+  const NumberCase cases[] = {
+      {"1000", "1e3"},
+      {"100", "100"},
+      {"1_000_000", "1e6"},
+      {"123", "123"},
+      {"120", "120"},
+      {"0.5", ".5"},
+      {"1.50", "1.5"},
+      {"1.0", "1"},
+      {"5.", "5"},
+      {"0.0001", "1e-4"},
+      {"0.001", ".001"},
+      {"12e-1", "1.2"},
+      {"1.5e1", "15"},
+      {"1E+3", "1e3"},
+      {"0.0", "0"},
+      {"0", "0"},
+      {"0xFF_FF", "0xFFFF"},
+      {"0b1010", "0b1010"},
+      {"0o1_7", "0o17"},
+      {"08", "08"},
+      {"0777", "0777"},
+      {"1e100001", "1e100001"},
+      {"1e-100001", "1e-100001"},
+      {"1e100000", "1e100000"},
+      {"123000000", "123e6"},
+      {"0.000123", "123e-6"},
+      {"1.23e5", "123e3"},
+      {"12.34", "12.34"},
+      {".5e-10", "5e-11"},
+      {"1_0.0_5", "10.05"},
+      {"100e-2", "1"},
+      {"9007199254740993", "9007199254740993"},
+  };
+  for (const NumberCase& c : cases) {
+    expectPrinted(c.source, c.minified, kMinifiedSyntax);
+    expectPrinted(c.source, c.source, kMinified);
+  }
+  expectPrinted("1000n; 0x1_0n", "1000n;0x1_0n", kMinifiedSyntax);
+}
+
+TEST(PrintLiterals, OtherLiterals) {
+  expectBoth({
+      {"`a${b}c`", "`a${b}c`;", "`a${b}c`"},
+      {"`${a, b}`", "`${a, b}`;", "`${a,b}`"},
+      {"`a\\`b\\${c}`", "`a\\`b\\${c}`;", "`a\\`b\\${c}`"},
+      {"`a\r\nb\rc`", "`a\nb\nc`;", "`a\nb\nc`"},
+      {"`  `", "`  `;", "`  `"},
+      {"/a[/]b/gi", "/a[/]b/gi;", "/a[/]b/gi"},
+      {"true; false; null; this", "true;\nfalse;\nnull;\nthis;", "true;false;null;this"},
+  });
+  expectPrinted("true; false; !true; true + 1", "!0;!1;!!0;!0+1", kMinifiedSyntax);
+  // A boolean written as "!0" is a prefix expression.
+  expectPrinted("true ** 2; typeof true", "(!0)**2;typeof!0", kMinifiedSyntax);
 }
 
 TEST(PrintComments, Modes) {
@@ -59,6 +410,10 @@ TEST(PrintComments, Modes) {
 
 TEST(PrintComments, Layout) {
   constexpr uint32_t all = 1u << 6;
+  expectBoth({
+      // The pretty output of comments is the subject here.
+      {"x", "x;", "x"},
+  });
   struct LayoutCase {
     const char* source;
     uint32_t print;
@@ -69,25 +424,44 @@ TEST(PrintComments, Layout) {
       {"a; // c\nb", kMinified | all, "a;// c\nb"},
       {"a; // c\nb", kPretty | all, "a; // c\nb;"},
       {"a /* c */; b", kPretty | all, "a /* c */;\nb;"},
-      {"/* c */ a", kPretty | all, "/* c */ a;"},
-      {"// c\na", kPretty | all, "// c\na;"},
-      // Dangling comments of an empty program: the second one is not
-      // indented.
+      // Dangling comments of an empty block stand one level deeper.
+      {"{\n// c\n}", kPretty | all, "{\n  // c\n}"},
+      {"{ /* c */ }", kPretty | all, "{\n  /* c */\n}"},
+      // ... but not those of an empty program.
       {"// a\n// b", kPretty | all, "// a\n// b\n"},
       {"/* a */\n/* b */", kPretty | all, "/* a */\n/* b */\n"},
+      // A trailing comment after a list element follows its comma; a line
+      // comment moves the rest one level deeper.
+      {"let a = 1, // c\nb = 2", kPretty | all, "let a = 1, // c\n  b = 2;"},
+      {"let a = 1 /* c */, b = 2", kPretty | all, "let a = 1, /* c */ b = 2;"},
+      {"let [a, // c\nb] = d", kPretty | all, "let [a, // c\n  b] = d;"},
+      // Leading comments keep the start of a statement visible.
+      {"/* c */ ({a} = b)", kMinified | all, "/* c */({a}=b)"},
+      // A line comment right after "return" opens a parenthesis.
+      {"return ( // c\n a)", kMinified | all, "return (\n// c\na)"},
+      {"return /* c */ a", kMinified | all, "return/* c */a"},
+      {"return (/* c\n */ a)", kMinified | all, "return (/* c\n */a)"},
+      {"throw ( // c\n a)", kPretty | all, "throw (\n// c\na);"},
+      // A comment between "/" and a regular expression does not become "//".
+      {"a / /* c */ /b/", kMinified | all, "a/ /* c */ /b/"},
   };
-  for (const LayoutCase& c : cases) expectPrinted(c.source, c.expected, c.print);
+  for (const LayoutCase& c : cases) {
+    PrintCaseOptions options;
+    options.print = c.print;
+    options.source_type = SourceType::commonjs;
+    expectPrinted(c.source, c.expected, options);
+  }
 }
 
 TEST(PrintComments, DocumentationComments) {
   constexpr uint32_t all = 1u << 6;
-  const char* source = "    /**\n     * Doc.   \n\n     * @param a\n*/\nx";
-  expectPrinted(source, "/**\n * Doc.\n\n * @param a\n */\nx;", kPretty | all);
+  const char* source = "{\n        /**\n         * Doc.   \n\n         * @param a\n    */\n  x\n}";
+  expectPrinted(source, "{\n  /**\n   * Doc.\n\n   * @param a\n   */\n  x;\n}", kPretty | all);
   // Minified output keeps the comment byte for byte.
-  expectPrinted(source, "/**\n     * Doc.   \n\n     * @param a\n*/\nx", kMinified | all);
+  expectPrinted(source, "{\n/**\n         * Doc.   \n\n         * @param a\n    */\nx}", kMinified | all);
   // A continuation line that does not start with "*" keeps the layout.
-  expectPrinted("/* a\n    b */\nx", "/* a\n    b */\nx;", kPretty | all);
-  expectPrinted("/**\r\n * a\r\n */\r\nx", "/**\n * a\n */\nx;", kPretty | all);
+  expectPrinted("{\n  /* a\n    b */\n  x\n}", "{\n  /* a\n    b */\n  x;\n}", kPretty | all);
+  expectPrinted("{\r\n  /**\r\n   * a\r\n   */\r\n  x\r\n}", "{\n  /**\n   * a\n   */\n  x;\n}", kPretty | all);
 }
 
 TEST(PrintComments, LegalComments) {
@@ -119,8 +493,8 @@ TEST(PrintSourceMap, Mappings) {
       {"a;b", print_source_map, "a;\nb;", "AAAA;AAAE"},
       {"", print_source_map, "", ""},
       {"a\n\n\nb", print_source_map, "a;\nb;", "AAAA;AAGA"},
-      {"\xc3\xa9\xf0\x9d\x92\xb3;b", kMinified | print_source_map, "\xc3\xa9\xf0\x9d\x92\xb3;b", "AAAA,IAAI"},
-      {"a;\r\n b", kMinified | print_source_map, "a;b", "AAAA,EACC"},
+      {"'\xc3\xa9\xf0\x9f\x98\x80';b", kMinified | print_source_map, "'\xc3\xa9\xf0\x9f\x98\x80';b", "AAAA,MAAM"},
+      {"a +\r\n b", kMinified | print_source_map, "a+b", "AAAA,EACC"},
   };
   for (const MapCase& c : cases) {
     PrintCaseOptions options;
@@ -151,9 +525,14 @@ TEST(PrintOptionsWord, Decoding) {
 }
 
 TEST(PrintPlaceholders, KindsNotPrintedYetLeaveADiagnostic) {
-  testing::PrintedCase printed = printCase("a; 1; b", {kMinified});
+  testing::PrintedCase printed = printCase("a; f(); b", {kMinified});
   EXPECT_EQ(printed.code, "a;;b");
-  EXPECT_EQ(printed.diagnostics, "This kind of code cannot be printed yet @3-4");
+  EXPECT_EQ(printed.diagnostics, "This kind of code cannot be printed yet @3-6");
+}
+
+TEST(PrintOptionsWord, IndentWidth) {
+  expectPrinted("{a}", "{\na;\n}", 0);
+  expectPrinted("{a}", "{\n    a;\n}", 4u << 9);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The printer on trees a parse does not produce: nested past the limit,
-// comment texts that would end their comment early (trees handed back from
+// texts that would end their token early (trees handed back from
 // JavaScript), unusual roots; and out of memory at every allocation.
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 #include "zelk/parser/driver.h"
 #include "zelk/printer/printer.h"
 #include "zelk/testing/failure_injection.h"
+#include "zelk/testing/print_cases.h"
 #include "zelk/testing/tree_builder.h"
 
 namespace zelk {
@@ -36,6 +37,13 @@ Printed print(const Tree& tree, NodeIndex root, uint32_t word) {
   return printed;
 }
 
+NodeIndex stringLiteral(TreeBuilder& b, std::string_view value, std::string_view raw) {
+  Node n = makeNode(NodeKind::string_literal);
+  fields::string_literal::value.set(n, b.text(value));
+  fields::string_literal::raw.set(n, b.text(raw));
+  return b.add(n);
+}
+
 NodeIndex identifier(TreeBuilder& b, std::string_view name) {
   Node n = makeNode(NodeKind::identifier_reference);
   fields::identifier_reference::name.set(n, b.text(name));
@@ -56,32 +64,58 @@ NodeIndex program(TreeBuilder& b, std::initializer_list<uint32_t> statements) {
   return root;
 }
 
+/// A chain of `count` "!" nodes over `a`, each with a span of its own.
+NodeIndex unaryChain(TreeBuilder& b, uint32_t count) {
+  NodeIndex inner = identifier(b, "a");
+  for (uint32_t i = 0; i < count; ++i) {
+    Node n = makeNode(NodeKind::unary_expression);
+    fields::unary_expression::argument.set(n, inner);
+    fields::unary_expression::operator_.set(n, UnaryOperator::bang);
+    inner = b.add(n, Span{i, i + 1});
+  }
+  return inner;
+}
+
 TEST(PrintNesting, ANodeAtTheLimitIsLeftOutWithOneDiagnostic) {
-  // Programs nested in programs (a hand-built shape): the top one is entered
-  // at depth 0, nested program i at depth i, the statement below the last
-  // one at depth count + 1; the node entered at depth 2048 is left out with
-  // everything below it.
-  for (uint32_t count : {2046u, 2048u, 3000u}) {
+  // program (depth 1) > statement (2) > unary nodes (3, 4, ...): the node
+  // entered at depth 2048 is the 2047th from the top.
+  for (uint32_t count : {2046u, 2047u, 3000u}) {
     TreeBuilder b;
-    NodeIndex inner = statement(b, identifier(b, "a"));
-    for (uint32_t i = 0; i < count; ++i) {
-      Node n = makeNode(NodeKind::program);
-      fields::program::statements.set(n, b.list({inner}));
-      inner = b.add(n, Span{count - i, count - i + 1});
-    }
-    program(b, {inner, statement(b, identifier(b, "b"))});
-    Printed printed = print(b.tree(), b.tree().root, 0);
+    NodeIndex chain = unaryChain(b, count);
+    NodeIndex second = statement(b, identifier(b, "b"));
+    program(b, {statement(b, chain), second});
+    Printed printed = print(b.tree(), b.tree().root, kMinified);
     if (count == 2046) {
       EXPECT_TRUE(printed.diagnostics.empty());
-      EXPECT_EQ(printed.code, "a;\nb;");
+      EXPECT_EQ(printed.code, std::string(2046, '!') + "a;b");
       continue;
     }
     ASSERT_EQ(printed.diagnostics.size(), 1u) << count;
     EXPECT_EQ(printed.diagnostics[0].message, "Code is nested too deeply to print");
-    EXPECT_EQ(printed.diagnostics[0].span, (Span{2048, 2049})) << count;
-    // The sibling after it still prints.
-    EXPECT_EQ(printed.code, "b;") << count;
+    // The 2047th from the top is node count - 2047 of the chain.
+    uint32_t cut = count - 2047;
+    EXPECT_EQ(printed.diagnostics[0].span, (Span{cut, cut + 1}));
+    // Everything above it prints, and so does the next statement.
+    EXPECT_EQ(printed.code, std::string(2046, '!') + ";b") << count;
   }
+}
+
+TEST(PrintNesting, LeftChainsPastTheLimit) {
+  std::string source = "x = a";
+  for (int i = 0; i < 3000; ++i) source += " + a";
+  testing::PrintedCase printed = testing::printCase(source, {kMinified});
+  EXPECT_EQ(printed.error, ErrorCode::none);
+  EXPECT_EQ(printed.diagnostics.substr(0, 34), "Code is nested too deeply to print");
+  EXPECT_EQ(printed.diagnostics.find(" | "), std::string::npos);
+}
+
+TEST(PrintNesting, DeepButAllowedNestingPrintsCompletely) {
+  // The parser's own limit keeps parsed trees far from the printer's.
+  std::string source;
+  for (int i = 0; i < 250; ++i) source += "{";
+  source += "a";
+  for (int i = 0; i < 250; ++i) source += "}";
+  testing::expectPrinted(source, source, kMinified);
 }
 
 TEST(PrintRoots, ParameterListsAndEmptyTreesPrintNothing) {
@@ -113,7 +147,85 @@ TEST(PrintRoots, AnyStatementOrExpression) {
   EXPECT_EQ(print(b.tree(), s, kMinified).code, "a");
 }
 
-// Comment texts of a tree from outside that would end their comment early.
+// Texts of a tree from outside that would end their token early are
+// escaped; each result reads back as one token.
+TEST(PrintEscaping, DirectiveTextThatDiffersFromItsRawText) {
+  struct Case {
+    std::string_view text;
+    std::string_view expected;
+  };
+  const Case cases[] = {
+      {"use strict", "\"use strict\""}, {"a\"b", "'a\"b'"},           {"a\"b'c\\", "'a\"b\\'c\\\\'"},
+      {"a\\\"b", "'a\\\"b'"},           {"a\nb\rc", "\"a\\nb\\rc\""}, {"\\", "\"\\\\\""},
+  };
+  for (const Case& c : cases) {
+    TreeBuilder b;
+    NodeIndex literal = stringLiteral(b, "x", "'x'");
+    Node d = makeNode(NodeKind::directive);
+    fields::directive::expression.set(d, literal);
+    fields::directive::text.set(d, b.text(c.text));
+    program(b, {b.add(d)});
+    EXPECT_EQ(print(b.tree(), b.tree().root, kMinified).code, c.expected) << c.text;
+  }
+}
+
+TEST(PrintEscaping, TemplateText) {
+  struct Case {
+    std::string_view cooked;
+    std::string_view raw;
+    std::string_view expected;
+  };
+  const Case cases[] = {
+      // Raw text as written; a bare backtick, "${" or final backslash escaped.
+      {"", "a`b${c\\", "`a\\`b\\${c\\\\`"},
+      {"", "a\\`b\\${c\\\\", "`a\\`b\\${c\\\\`"},
+      {"", "$ {}$", "`$ {}$`"},
+      // Without raw text, the cooked text escaped for a template.
+      {std::string_view("a`b${c\\d\re\0"
+                        "1\n",
+                        13),
+       "", "`a\\`b\\${c\\\\d\\re\\x001\n`"},
+      {"\xed\xa0\x80", "", "`\\ud800`"},
+  };
+  for (const Case& c : cases) {
+    TreeBuilder b;
+    Node element = makeNode(NodeKind::template_element);
+    fields::template_element::cooked.set(element, b.text(c.cooked));
+    fields::template_element::raw.set(element, b.text(c.raw));
+    NodeIndex e = b.add(element);
+    Node t = makeNode(NodeKind::template_literal);
+    fields::template_literal::quasis.set(t, b.list({e}));
+    program(b, {statement(b, b.add(t))});
+    EXPECT_EQ(print(b.tree(), b.tree().root, kMinified).code, c.expected) << c.raw;
+  }
+}
+
+TEST(PrintEscaping, RegularExpressionPatterns) {
+  struct Case {
+    std::string_view pattern;
+    std::string_view expected;
+  };
+  const Case cases[] = {
+      {"", "/(?:)/g"},     {"a[/]\\/b", "/a[/]\\/b/g"}, {"a/b", "/a\\/b/g"}, {"a\nb\\\nc", "/a\\nb\\nc/g"},
+      {"a\\", "/a\\\\/g"}, {"[\\]/]", "/[\\]/]/g"},
+  };
+  for (const Case& c : cases) {
+    TreeBuilder b;
+    Node r = makeNode(NodeKind::regexp_literal);
+    fields::regexp_literal::pattern.set(r, b.text(c.pattern));
+    fields::regexp_literal::flags.set(r, b.text("g"));
+    program(b, {statement(b, b.add(r))});
+    EXPECT_EQ(print(b.tree(), b.tree().root, kMinified).code, c.expected) << c.pattern;
+  }
+}
+
+TEST(PrintEscaping, StringValues) {
+  TreeBuilder b;
+  program(b, {statement(b, stringLiteral(b, "a'\"\\\n\r\xe2\x80\xa8\xed\xbf\xbf", "''"))});
+  // First in the program, the string statement is parenthesized.
+  EXPECT_EQ(print(b.tree(), b.tree().root, kMinified).code, "('a\\'\"\\\\\\n\\r\xe2\x80\xa8\\udfff')");
+}
+
 TEST(PrintEscaping, CommentTexts) {
   TreeBuilder b;
   NodeIndex x = statement(b, identifier(b, "x"));
@@ -148,10 +260,10 @@ TEST(PrintEscaping, CommentTexts) {
 }
 
 TEST(PrintMemory, OutOfMemoryAtEveryAllocation) {
-  // Output, mappings, comments and diagnostics (a kind not printed yet on
-  // every line): every list of the print grows.
+  // Pretty output far longer than the source, mappings, comments and a
+  // diagnostic: every list of the print grows.
   std::string source = "/** a\n * b\n */\n";
-  for (int i = 0; i < 400; ++i) source += "abc; // c\n1;\n";
+  for (int i = 0; i < 400; ++i) source += "if (a) { while (b) { x = 'abc' + 1e3; } } // c\n";
   ParseOptions parse_options;
   parse_options.comment_mode = static_cast<uint8_t>(CommentMode::attach);
   ParseResult parsed;
@@ -166,6 +278,7 @@ TEST(PrintMemory, OutOfMemoryAtEveryAllocation) {
     expected = out.code;
     releasePrintOutput(out);
   }
+  ASSERT_GT(expected.size(), source.size() * 3 / 2 + 128);
   uint64_t points = testing::failAtEveryAllocation(
       [&](testing::TestAllocator& allocator) {
         PrintOutput out;

@@ -1,11 +1,44 @@
-// The program, statement lists and expression statements. In minified
-// output a statement's ";" stays pending until the next statement of its
-// list needs it, so ";" appears only between two statements, never before
-// "}" or at the end.
+// The program, statement lists and blocks, directives and expression
+// statements. In minified output a statement's ";" stays pending until the
+// next statement of its list needs it, so ";" appears only between two
+// statements, never before "}" or at the end.
 #include "zelk/printer/handlers.h"
 #include "zelk/printer/helpers.h"
 
 namespace zelk {
+namespace {
+
+/// Directive text that differs from its literal's raw text (a tree from
+/// outside): written so that it stays one string token. Escape pairs are
+/// kept; a bare quote, a line end or a final lone backslash is escaped.
+void writeDirectiveText(PrintContext& ctx, std::string_view text, char quote) {
+  OutputWriter& w = ctx.w;
+  size_t run = 0;
+  auto replace = [&](size_t at, size_t skip, std::string_view with) {
+    w.writeLiteralText(text.substr(run, at - run));
+    w.writeLiteralText(with);
+    run = at + skip;
+  };
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '\\') {
+      if (i + 1 == text.size()) {
+        replace(i, 1, "\\\\");
+      } else {
+        ++i;
+      }
+    } else if (c == quote) {
+      replace(i, 1, quote == '"' ? "\\\"" : "\\'");
+    } else if (c == '\n') {
+      replace(i, 1, "\\n");
+    } else if (c == '\r') {
+      replace(i, 1, "\\r");
+    }
+  }
+  w.writeLiteralText(text.substr(run));
+}
+
+}  // namespace
 
 void endStatement(PrintContext& ctx) {
   if (ctx.w.pretty) {
@@ -34,6 +67,22 @@ void emitStatementList(PrintContext& ctx, ExtraRange statements, bool prologue_a
   ctx.directive_position = false;
 }
 
+void emitBlock(PrintContext& ctx, NodeIndex owner, ExtraRange statements, bool prologue_allowed) {
+  OutputWriter& w = ctx.w;
+  w.writeByte('{');
+  if (statements.count != 0) {
+    ++w.indent_level;
+    if (w.pretty) w.writeNewline();
+    emitStatementList(ctx, statements, prologue_allowed);
+    --w.indent_level;
+    ctx.pending_semicolon = false;
+    if (w.pretty) w.writeNewline();
+  } else if (ctx.comments_enabled) {
+    emitDanglingComments(ctx, owner);
+  }
+  w.writeByte('}');
+}
+
 void print_program(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
   EnterNode entry(ctx, node, flags, false);
   if (!entry) return;
@@ -55,6 +104,32 @@ void print_program(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
   if (ctx.comments_enabled) emitDanglingComments(ctx, node, false);
 }
 
+void print_directive(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
+  EnterNode entry(ctx, node, flags, false);
+  if (!entry) return;
+  const Node& n = ctx.node(node);
+  NodeIndex literal = fields::directive::expression.get(n);
+  if (ctx.is(literal, NodeKind::string_literal)) {
+    std::string_view text = ctx.text(fields::directive::text.get(n));
+    std::string_view raw = ctx.text(fields::string_literal::raw.get(ctx.node(literal)));
+    if (raw.size() >= 2 && raw.substr(1, raw.size() - 2) == text) {
+      // As written: a directive keeps its quotes and escapes.
+      emitNodeText(ctx, literal, raw);
+    } else {
+      char quote = text.find('"') == std::string_view::npos ? '"' : '\'';
+      uint32_t first = emitOwnLeadingComments(ctx, literal);
+      ctx.w.markSourcePosition(ctx.span(literal));
+      ctx.w.writeByte(static_cast<uint8_t>(quote));
+      writeDirectiveText(ctx, text, quote);
+      ctx.w.writeLiteralText({&quote, 1});
+      emitOwnTrailingComments(ctx, literal, first);
+    }
+  } else {
+    printNode(ctx, literal, 0);
+  }
+  endStatement(ctx);
+}
+
 void print_expression_statement(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
   EnterNode entry(ctx, node, flags, false);
   if (!entry) return;
@@ -68,6 +143,23 @@ void print_expression_statement(PrintContext& ctx, NodeIndex node, PrintFlags fl
   printNode(ctx, expression, 0);
   if (parenthesize) ctx.w.writeByte(')');
   endStatement(ctx);
+}
+
+void print_empty_statement(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
+  if (!enterLeaf(ctx, node, flags, false)) return;
+  ctx.w.writeByte(';');
+}
+
+void print_block_statement(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
+  EnterNode entry(ctx, node, flags, false);
+  if (!entry) return;
+  emitBlock(ctx, node, fields::block_statement::statements.get(ctx.node(node)), false);
+}
+
+void print_ts_module_block(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
+  EnterNode entry(ctx, node, flags, false);
+  if (!entry) return;
+  emitBlock(ctx, node, fields::ts_module_block::statements.get(ctx.node(node)), false);
 }
 
 // Parameter lists are printed by the function, arrow and signature printers

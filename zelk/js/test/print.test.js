@@ -7,10 +7,12 @@ const { zelk } = require('./helpers.js');
 const { decodePrintResult } = require('../decode.js');
 
 const ATTACH = 1 << 7;
+const MINIFY_SYNTAX = 1 << 1;
 const MINIFY = 1 << 2;
 const SOURCE_MAP = 1 << 3;
 const ALL_COMMENTS = 1 << 6;
 const LEGAL = 2 << 6;
+const INDENT2 = 2 << 9;
 
 const print = (source, parseWord, printWord) => decodePrintResult(zelk.printSource(source, parseWord, printWord), source);
 
@@ -27,10 +29,15 @@ test('pretty, minified and with mappings', () => {
   assert.strictEqual(print('a;b', 0, SOURCE_MAP).mappings, 'AAAA;AAAE');
   assert.strictEqual(print('a;b', 0, 0).mappings, '');
   assert.strictEqual(print('/*! keep */ /* drop */ // drop\nx', ATTACH, MINIFY | LEGAL).code, '/*! keep */\nx');
+  assert.strictEqual(print('0; "a\\u0062"; 1000; 0.50; true', 0, MINIFY_SYNTAX | MINIFY).code, '0;"ab";1e3;.5;!0');
+  assert.strictEqual(print('a - -b; a + +b; - --a', 0, MINIFY).code, 'a- -b;a+ +b;- --a');
+  assert.strictEqual(print('(a ?? b) || c; a ?? (b || c)', 0, MINIFY).code, '(a??b)||c;a??(b||c)');
+  assert.strictEqual(print('for (var i = (a in b);;);', 0, MINIFY).code, 'for(var i=(a in b);;);');
+  assert.strictEqual(print('{a}', 0, INDENT2).code, '{\n  a;\n}');
   // Kinds not printed yet are left out, each with a diagnostic.
-  const r = print('a; b + c; d', 0, MINIFY);
+  const r = print('a; f(); d', 0, MINIFY);
   assert.strictEqual(r.code, 'a;;d');
-  assert.deepStrictEqual(r.diagnostics.map((d) => [d.message, d.start, d.end]), [['This kind of code cannot be printed yet', 3, 8]]);
+  assert.deepStrictEqual(r.diagnostics.map((d) => [d.message, d.start, d.end]), [['This kind of code cannot be printed yet', 3, 6]]);
 });
 
 test('a source with a syntax error prints what was parsed and says so', () => {
@@ -98,13 +105,16 @@ function decodeMappings(text) {
 
 test('every mapping ties a name in the output to the same name in the source', () => {
   const sources = [
+    'let \u{1D4B3} = "\u{1F600}\u00e9", b = 1;\r\nif (\u{1D4B3}) {\n  x = a + b;\u2028} else y = [c, , ...d] = e;\n',
+    "/* \u{1F601} */ for (const k in o) { switch (k) { case 'a': break; default: z = k ** 2 } }",
+    'label: while (a) { try { b } catch ({ c, d: [e] }) { continue label } finally { f = g ? h : i } }',
     '\u{1D4B3}\u00e9;\r\nb\n/* \u{1F601} */ c; // \u{1F600}\rd\u2028e\u2029f;\n\n\n\u{1D4B3}',
     '#!/usr/bin/env \u{1F600}\n/** \u00e9\n * a\n */\na; b; c; d; e; f',
   ];
   const name = /^[\p{ID_Start}$_][\p{ID_Continue}$\u200c\u200d]*/u;
   for (const source of sources) {
     const sourceLines = source.split(/\r\n|[\n\r\u2028\u2029]/);
-    for (const word of [SOURCE_MAP, SOURCE_MAP | MINIFY, SOURCE_MAP | (2 << 9)]) {
+    for (const word of [SOURCE_MAP, SOURCE_MAP | MINIFY, SOURCE_MAP | INDENT2]) {
       const r = print(source, ATTACH, word | ALL_COMMENTS);
       assert.deepStrictEqual(r.diagnostics, []);
       const outputLines = r.code.split(/\r\n|[\n\r\u2028\u2029]/);

@@ -1,0 +1,374 @@
+// Control-flow statements: if, loops, switch, labels, jumps, try and with.
+#include "zelk/printer/handlers.h"
+#include "zelk/printer/helpers.h"
+
+namespace zelk {
+namespace {
+
+/// keyword, "(", the expression, ")".
+void emitKeywordHead(PrintContext& ctx, std::string_view keyword, NodeIndex expression) {
+  OutputWriter& w = ctx.w;
+  w.writeToken(keyword);
+  w.prettySpace();
+  w.writeByte('(');
+  printNode(ctx, expression, 0);
+  w.writeByte(')');
+  w.prettySpace();
+}
+
+/// Whether the statement ends in an `if` without `else`, directly or as the
+/// body of a loop, label or `with`: an `else` after it would bind to that
+/// inner `if`.
+bool endsInElselessIf(const PrintContext& ctx, NodeIndex statement) {
+  for (NodeIndex s = statement; s != node_none;) {
+    const Node& n = ctx.node(s);
+    switch (n.kind) {
+      case NodeKind::if_statement:
+        s = fields::if_statement::alternate.get(n);
+        if (s == node_none) return true;
+        break;
+      case NodeKind::for_statement:
+        s = fields::for_statement::body.get(n);
+        break;
+      case NodeKind::for_in_statement:
+        s = fields::for_in_statement::body.get(n);
+        break;
+      case NodeKind::for_of_statement:
+        s = fields::for_of_statement::body.get(n);
+        break;
+      case NodeKind::while_statement:
+        s = fields::while_statement::body.get(n);
+        break;
+      case NodeKind::labeled_statement:
+        s = fields::labeled_statement::body.get(n);
+        break;
+      case NodeKind::with_statement:
+        s = fields::with_statement::body.get(n);
+        break;
+      default:
+        return false;
+    }
+  }
+  return false;
+}
+
+/// One statement between braces, laid out as a block.
+void emitBracedStatement(PrintContext& ctx, NodeIndex statement) {
+  OutputWriter& w = ctx.w;
+  w.writeByte('{');
+  ++w.indent_level;
+  if (w.pretty) w.writeNewline();
+  printNode(ctx, statement, 0);
+  --w.indent_level;
+  ctx.pending_semicolon = false;
+  if (w.pretty) w.writeNewline();
+  w.writeByte('}');
+}
+
+/// A `variable_declaration` in a `for` head: its comments, no semicolon.
+void emitForDeclaration(PrintContext& ctx, NodeIndex declaration, bool no_in) {
+  uint32_t first = emitOwnLeadingComments(ctx, declaration);
+  const Node& n = ctx.node(declaration);
+  emitVariableDeclaration(ctx, fields::variable_declaration::declarators.get(n),
+                          fields::variable_declaration::kind.get(n), fields::variable_declaration::declare.get(n),
+                          false, no_in);
+  emitOwnTrailingComments(ctx, declaration, first);
+}
+
+/// "for", " await" when asked, "(".
+void openForHead(PrintContext& ctx, bool is_await) {
+  ctx.w.writeToken("for");
+  if (is_await) ctx.w.writeToken(" await");
+  ctx.w.prettySpace();
+  ctx.w.writeByte('(');
+}
+
+/// ")", then the body.
+void closeForHead(PrintContext& ctx, NodeIndex body) {
+  ctx.w.writeByte(')');
+  ctx.w.prettySpace();
+  printNode(ctx, body, 0);
+}
+
+/// The left side of a `for`-`in` or `for`-`of` head.
+void emitForLeft(PrintContext& ctx, NodeIndex left) {
+  if (ctx.is(left, NodeKind::variable_declaration)) {
+    emitForDeclaration(ctx, left, false);
+  } else {
+    emitAssignmentTarget(ctx, left, 0);
+  }
+}
+
+void emitJumpStatement(PrintContext& ctx, NodeIndex node, std::string_view keyword, NodeIndex label) {
+  ctx.w.writeToken(keyword);
+  emitInnerComments(ctx, node);
+  if (label != node_none) {
+    ctx.w.requiredSpace();
+    printNode(ctx, label, 0);
+  }
+  endStatement(ctx);
+}
+
+/// "label: body" and "key: value".
+void emitColonPair(PrintContext& ctx, NodeIndex first, NodeIndex second) {
+  printNode(ctx, first, 0);
+  ctx.w.writeByte(':');
+  ctx.w.prettySpace();
+  printNode(ctx, second, 0);
+}
+
+}  // namespace
+
+void emitRestrictedOperand(PrintContext& ctx, NodeIndex operand, PrintFlags flags) {
+  if (operand == node_none) return;
+  OutputWriter& w = ctx.w;
+  w.requiredSpace();
+  uint8_t opened = 0;
+  w.armGuard(&opened);
+  printNode(ctx, operand, flags);
+  w.disarmGuard();
+  if (opened != 0) w.writeByte(')');
+}
+
+void print_if_statement(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
+  EnterNode entry(ctx, node, flags, false);
+  if (!entry) return;
+  const Node& n = ctx.node(node);
+  emitKeywordHead(ctx, "if", fields::if_statement::test.get(n));
+  NodeIndex consequent = fields::if_statement::consequent.get(n);
+  NodeIndex alternate = fields::if_statement::alternate.get(n);
+  if (alternate != node_none && endsInElselessIf(ctx, consequent)) {
+    emitBracedStatement(ctx, consequent);
+  } else {
+    printNode(ctx, consequent, 0);
+  }
+  if (alternate == node_none) return;
+  writePendingSemicolon(ctx);
+  ctx.w.prettySpace();
+  ctx.w.writeToken("else ");
+  printNode(ctx, alternate, 0);
+}
+
+void print_while_statement(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
+  EnterNode entry(ctx, node, flags, false);
+  if (!entry) return;
+  const Node& n = ctx.node(node);
+  emitKeywordHead(ctx, "while", fields::while_statement::test.get(n));
+  printNode(ctx, fields::while_statement::body.get(n), 0);
+}
+
+void print_with_statement(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
+  EnterNode entry(ctx, node, flags, false);
+  if (!entry) return;
+  const Node& n = ctx.node(node);
+  emitKeywordHead(ctx, "with", fields::with_statement::object.get(n));
+  printNode(ctx, fields::with_statement::body.get(n), 0);
+}
+
+void print_do_while_statement(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
+  EnterNode entry(ctx, node, flags, false);
+  if (!entry) return;
+  const Node& n = ctx.node(node);
+  OutputWriter& w = ctx.w;
+  w.writeToken("do ");
+  printNode(ctx, fields::do_while_statement::body.get(n), 0);
+  writePendingSemicolon(ctx);
+  w.prettySpace();
+  w.writeToken("while");
+  w.prettySpace();
+  w.writeByte('(');
+  printNode(ctx, fields::do_while_statement::test.get(n), 0);
+  w.writeToken(");");
+}
+
+void print_for_statement(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
+  EnterNode entry(ctx, node, flags, false);
+  if (!entry) return;
+  const Node& n = ctx.node(node);
+  OutputWriter& w = ctx.w;
+  openForHead(ctx, false);
+  NodeIndex init = fields::for_statement::init.get(n);
+  if (ctx.is(init, NodeKind::variable_declaration)) {
+    emitForDeclaration(ctx, init, true);
+  } else {
+    // "for ((a in b);;)": an `in` here would read as a for-in head.
+    printNode(ctx, init, no_in);
+  }
+  w.writeByte(';');
+  NodeIndex test = fields::for_statement::test.get(n);
+  if (test != node_none) {
+    w.prettySpace();
+    printNode(ctx, test, 0);
+  }
+  w.writeByte(';');
+  NodeIndex update = fields::for_statement::update.get(n);
+  if (update != node_none) {
+    w.prettySpace();
+    printNode(ctx, update, 0);
+  }
+  closeForHead(ctx, fields::for_statement::body.get(n));
+}
+
+void print_for_in_statement(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
+  EnterNode entry(ctx, node, flags, false);
+  if (!entry) return;
+  const Node& n = ctx.node(node);
+  openForHead(ctx, false);
+  emitForLeft(ctx, fields::for_in_statement::left.get(n));
+  ctx.w.writeToken(" in ");
+  printNode(ctx, fields::for_in_statement::right.get(n), 0);
+  closeForHead(ctx, fields::for_in_statement::body.get(n));
+}
+
+void print_for_of_statement(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
+  EnterNode entry(ctx, node, flags, false);
+  if (!entry) return;
+  const Node& n = ctx.node(node);
+  OutputWriter& w = ctx.w;
+  bool is_await = fields::for_of_statement::await.get(n);
+  openForHead(ctx, is_await);
+  NodeIndex left = fields::for_of_statement::left.get(n);
+  // "for (async of x)" would read as the start of an async arrow.
+  if (!is_await && !ctx.is(left, NodeKind::variable_declaration) && identifierName(ctx, left) == "async") {
+    w.writeByte('(');
+    emitAssignmentTarget(ctx, left, 0);
+    w.writeByte(')');
+  } else {
+    emitForLeft(ctx, left);
+  }
+  w.writeToken(" of ");
+  printNode(ctx, fields::for_of_statement::right.get(n), level_assignment);
+  closeForHead(ctx, fields::for_of_statement::body.get(n));
+}
+
+void print_switch_statement(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
+  EnterNode entry(ctx, node, flags, false);
+  if (!entry) return;
+  const Node& n = ctx.node(node);
+  OutputWriter& w = ctx.w;
+  emitKeywordHead(ctx, "switch", fields::switch_statement::discriminant.get(n));
+  w.writeByte('{');
+  ExtraRange cases = fields::switch_statement::cases.get(n);
+  for (uint32_t i = 0; i < cases.count; ++i) {
+    writePendingSemicolon(ctx);
+    if (w.pretty) w.writeNewline();
+    printNode(ctx, ctx.entries(cases)[i], 0);
+  }
+  if (cases.count != 0) {
+    ctx.pending_semicolon = false;
+    if (w.pretty) w.writeNewline();
+  }
+  w.writeByte('}');
+}
+
+void print_switch_case(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
+  EnterNode entry(ctx, node, flags, false);
+  if (!entry) return;
+  const Node& n = ctx.node(node);
+  OutputWriter& w = ctx.w;
+  NodeIndex test = fields::switch_case::test.get(n);
+  if (test != node_none) {
+    w.writeToken("case ");
+    printNode(ctx, test, 0);
+  } else {
+    w.writeToken("default");
+    emitInnerComments(ctx, node);
+  }
+  w.writeByte(':');
+  ExtraRange consequent = fields::switch_case::consequent.get(n);
+  if (consequent.count == 0) return;
+  ++w.indent_level;
+  if (w.pretty) w.writeNewline();
+  emitStatementList(ctx, consequent, false);
+  --w.indent_level;
+}
+
+void print_labeled_statement(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
+  EnterNode entry(ctx, node, flags, false);
+  if (!entry) return;
+  const Node& n = ctx.node(node);
+  emitColonPair(ctx, fields::labeled_statement::label.get(n), fields::labeled_statement::body.get(n));
+}
+
+void print_import_attribute(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
+  EnterNode entry(ctx, node, flags, false);
+  if (!entry) return;
+  const Node& n = ctx.node(node);
+  emitColonPair(ctx, fields::import_attribute::key.get(n), fields::import_attribute::value.get(n));
+}
+
+void print_break_statement(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
+  EnterNode entry(ctx, node, flags, false);
+  if (!entry) return;
+  emitJumpStatement(ctx, node, "break", fields::break_statement::label.get(ctx.node(node)));
+}
+
+void print_continue_statement(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
+  EnterNode entry(ctx, node, flags, false);
+  if (!entry) return;
+  emitJumpStatement(ctx, node, "continue", fields::continue_statement::label.get(ctx.node(node)));
+}
+
+void print_return_statement(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
+  EnterNode entry(ctx, node, flags, false);
+  if (!entry) return;
+  ctx.w.writeToken("return");
+  emitInnerComments(ctx, node);
+  emitRestrictedOperand(ctx, fields::return_statement::argument.get(ctx.node(node)), 0);
+  endStatement(ctx);
+}
+
+void print_throw_statement(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
+  EnterNode entry(ctx, node, flags, false);
+  if (!entry) return;
+  ctx.w.writeToken("throw");
+  emitRestrictedOperand(ctx, fields::throw_statement::argument.get(ctx.node(node)), 0);
+  endStatement(ctx);
+}
+
+void print_try_statement(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
+  EnterNode entry(ctx, node, flags, false);
+  if (!entry) return;
+  const Node& n = ctx.node(node);
+  OutputWriter& w = ctx.w;
+  w.writeToken("try ");
+  printNode(ctx, fields::try_statement::block.get(n), 0);
+  NodeIndex handler = fields::try_statement::handler.get(n);
+  if (handler != node_none) {
+    w.prettySpace();
+    printNode(ctx, handler, 0);
+  }
+  NodeIndex finalizer = fields::try_statement::finalizer.get(n);
+  if (finalizer != node_none) {
+    w.prettySpace();
+    w.writeToken("finally ");
+    printNode(ctx, finalizer, 0);
+  }
+}
+
+void print_catch_clause(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
+  EnterNode entry(ctx, node, flags, false);
+  if (!entry) return;
+  const Node& n = ctx.node(node);
+  OutputWriter& w = ctx.w;
+  w.writeToken("catch");
+  NodeIndex parameter = fields::catch_clause::parameter.get(n);
+  if (parameter != node_none) {
+    w.prettySpace();
+    w.writeByte('(');
+    printNode(ctx, parameter, 0);
+    w.writeByte(')');
+  }
+  w.prettySpace();
+  printNode(ctx, fields::catch_clause::body.get(n), 0);
+}
+
+void print_debugger_statement(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
+  EnterNode entry(ctx, node, flags, false);
+  if (!entry) return;
+  ctx.w.writeToken("debugger");
+  emitInnerComments(ctx, node);
+  endStatement(ctx);
+}
+
+}  // namespace zelk

@@ -1,0 +1,185 @@
+// Shared printing helpers: comma lists, keys, names and assignment targets.
+#include "zelk/printer/helpers.h"
+
+#include "zelk/lexer/text.h"
+#include "zelk/lexer/unicode.h"
+#include "zelk/printer/handlers.h"
+
+namespace zelk {
+namespace {
+
+/// Type levels: a type child whose level is below the required one is
+/// parenthesized.
+uint8_t typeLevel(NodeKind kind) {
+  switch (kind) {
+    case NodeKind::ts_conditional_type:
+    case NodeKind::ts_infer_type:
+    case NodeKind::ts_function_type:
+    case NodeKind::ts_constructor_type:
+      return 1;
+    case NodeKind::ts_union_type:
+      return 2;
+    case NodeKind::ts_intersection_type:
+      return 3;
+    case NodeKind::ts_type_operator:
+      return 4;
+    default:
+      return 5;
+  }
+}
+
+/// Prints the node in parentheses with the pattern context off inside.
+void parenthesizedTarget(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
+  bool pattern_context = ctx.pattern_context;
+  ctx.pattern_context = false;
+  ctx.w.writeByte('(');
+  printNode(ctx, node, flags);
+  ctx.w.writeByte(')');
+  ctx.pattern_context = pattern_context;
+}
+
+/// Whether a printed trailing comment of the node would end its line.
+bool trailingCommentEndsLine(const PrintContext& ctx, NodeIndex node) {
+  uint32_t total = ctx.tree.comment_count + ctx.tree.attachments.extra_comments.length;
+  uint32_t steps = 0;
+  for (uint32_t c = firstComment(ctx, node); c < total && steps < total; c = nextComment(ctx, c), ++steps) {
+    const Comment& comment = commentAt(ctx.tree, c);
+    if (comment.placement != placement_trailing || !commentPrinted(ctx, comment)) continue;
+    if (comment.kind == comment_line || comment.same_line == 0 || hasLineEnd(commentText(ctx, comment))) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void separateListItem(PrintContext& ctx, bool& raised) {
+  if (ctx.deferred != node_none) flushDeferredComments(ctx);
+  if (ctx.w.endsWithNewline()) {
+    // A line comment ended the line: the rest continues one level deeper.
+    if (!raised) {
+      raised = true;
+      ++ctx.w.indent_level;
+      ctx.w.writeNewline();
+    }
+    return;
+  }
+  ctx.w.prettySpace();
+}
+
+void restoreListIndent(PrintContext& ctx, bool raised) {
+  if (!raised) return;
+  --ctx.w.indent_level;
+  if (ctx.w.endsWithNewline()) ctx.w.writeNewline();
+}
+
+void emitCommaList(PrintContext& ctx, const uint32_t* items, uint32_t count, NodeIndex rest, PrintFlags flags) {
+  PrintFlags item_flags = flags | list_element;
+  bool raised = false;
+  for (uint32_t i = 0; i < count; ++i) {
+    printNode(ctx, items[i], item_flags);
+    if (i + 1 < count || rest != node_none) {
+      ctx.w.writeByte(',');
+      separateListItem(ctx, raised);
+    }
+  }
+  if (rest != node_none) printNode(ctx, rest, item_flags);
+  if (ctx.deferred != node_none) flushDeferredComments(ctx);
+  restoreListIndent(ctx, raised);
+}
+
+void writeInfixKeyword(PrintContext& ctx, std::string_view text) {
+  ctx.w.writeToken(text);
+  if (ctx.deferred != node_none) flushDeferredComments(ctx);
+  if (!ctx.w.endsWithNewline()) ctx.w.requiredSpace();
+}
+
+void emitTypeChild(PrintContext& ctx, NodeIndex node, uint8_t required, PrintFlags flags) {
+  if (node == node_none) return;
+  bool parenthesize = typeLevel(ctx.kind(node)) < required;
+  if (parenthesize) ctx.w.writeByte('(');
+  printNode(ctx, node, flags);
+  if (parenthesize) ctx.w.writeByte(')');
+}
+
+void emitPropertyKey(PrintContext& ctx, NodeIndex key, bool computed) {
+  if (!computed) {
+    printNode(ctx, key, 0);
+    return;
+  }
+  ctx.w.writeByte('[');
+  printNode(ctx, key, level_assignment);
+  ctx.w.writeByte(']');
+}
+
+std::string_view stringAsIdentifierName(const PrintContext& ctx, NodeIndex node) {
+  if (!ctx.is(node, NodeKind::string_literal)) return {};
+  std::string_view value = ctx.text(fields::string_literal::value.get(ctx.node(node)));
+  if (value.empty()) return {};
+  for (size_t i = 0; i < value.size();) {
+    Utf8Char c = decodeUtf8At(value.data(), value.size(), i);
+    if (c.error != ErrorCode::none) return {};
+    if (i == 0 ? !isIdentifierStart(c.code_point) : !isIdentifierPart(c.code_point)) return {};
+    i += c.length;
+  }
+  return value;
+}
+
+void emitNodeText(PrintContext& ctx, NodeIndex node, std::string_view text) {
+  uint32_t first = emitOwnLeadingComments(ctx, node);
+  ctx.w.markSourcePosition(ctx.span(node));
+  ctx.w.writeToken(text);
+  emitOwnTrailingComments(ctx, node, first);
+}
+
+void emitAssignmentTarget(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
+  if (node == node_none) return;
+  switch (ctx.kind(node)) {
+    case NodeKind::ts_as_expression:
+    case NodeKind::ts_satisfies_expression:
+    case NodeKind::ts_type_assertion:
+      parenthesizedTarget(ctx, node, flags);
+      return;
+    default:
+      break;
+  }
+  // A postfix operand whose comment would end the line keeps "++" on its line.
+  if ((flags & postfix_operand) != 0 && ctx.hasComments(node) && trailingCommentEndsLine(ctx, node)) {
+    parenthesizedTarget(ctx, node, flags);
+    return;
+  }
+  bool pattern_context = ctx.pattern_context;
+  ctx.pattern_context = true;
+  printNode(ctx, node, flags);
+  ctx.pattern_context = pattern_context;
+}
+
+void closeArrayBracket(PrintContext& ctx, ExtraRange elements, NodeIndex rest) {
+  // A final hole keeps the array's length.
+  if (rest == node_none && elements.count != 0 && ctx.entries(elements)[elements.count - 1] == node_none) {
+    ctx.w.writeByte(',');
+  }
+  ctx.w.writeByte(']');
+}
+
+std::string_view identifierName(const PrintContext& ctx, NodeIndex node) {
+  if (node == node_none) return {};
+  const Node& n = ctx.node(node);
+  switch (n.kind) {
+    case NodeKind::identifier_reference:
+      return ctx.text(fields::identifier_reference::name.get(n));
+    case NodeKind::binding_identifier:
+      return ctx.text(fields::binding_identifier::name.get(n));
+    case NodeKind::identifier_name:
+      return ctx.text(fields::identifier_name::name.get(n));
+    default:
+      return {};
+  }
+}
+
+bool sameIdentifierName(const PrintContext& ctx, NodeIndex a, NodeIndex b) {
+  std::string_view x = identifierName(ctx, a);
+  std::string_view y = identifierName(ctx, b);
+  return x.data() != nullptr && y.data() != nullptr && x == y;
+}
+
+}  // namespace zelk

@@ -1,0 +1,228 @@
+// Operator expressions: each asks for parentheses exactly when its own
+// precedence is below the level its position requires, and gives its
+// operands the levels they need ("a - (b - c)", "(a ** b) ** c",
+// "(a ?? b) || c"). Parentheses of the source are never reused.
+#include "zelk/printer/handlers.h"
+#include "zelk/printer/helpers.h"
+
+namespace zelk {
+namespace {
+
+constexpr uint8_t kBinaryPrecedence[] = {
+    8,  8,  8,  8,  // == != === !==
+    9,  9,  9,  9,  // < <= > >=
+    11, 11,         // + -
+    12, 12, 12,     // * / %
+    13,             // **
+    5,  6,  7,      // | ^ &
+    10, 10, 10,     // << >> >>>
+    9,  9,          // in instanceof
+};
+static_assert(sizeof(kBinaryPrecedence) == NodeEnumTraits<BinaryOperator>::count);
+
+uint8_t binaryOperatorPrecedence(BinaryOperator op) {
+  auto i = static_cast<uint8_t>(op);
+  return i < sizeof(kBinaryPrecedence) ? kBinaryPrecedence[i] : level_always;
+}
+
+/// Whether the left operand of this operator gets member_operand.
+bool leftIsMemberOperand(BinaryOperator op) {
+  switch (op) {
+    case BinaryOperator::less_than:
+    case BinaryOperator::greater_than:
+    case BinaryOperator::greater_equal:
+    case BinaryOperator::plus:
+    case BinaryOperator::minus:
+    case BinaryOperator::shift_right:
+    case BinaryOperator::shift_right_unsigned:
+      return true;
+    default:
+      return false;
+  }
+}
+
+constexpr bool startsWithLowercase(std::string_view text) { return !text.empty() && text[0] >= 'a' && text[0] <= 'z'; }
+
+uint8_t logicalLevel(LogicalOperator op) {
+  return op == LogicalOperator::ampersand_ampersand ? level_and : level_nullish_or;
+}
+
+/// The level of a logical operand: "??" never mixes with "||" or "&&"
+/// without parentheses, on either side.
+uint8_t logicalOperandLevel(const PrintContext& ctx, NodeIndex operand, LogicalOperator op, uint8_t level) {
+  if (!ctx.is(operand, NodeKind::logical_expression)) return level;
+  bool inner_nullish =
+      fields::logical_expression::operator_.get(ctx.node(operand)) == LogicalOperator::question_question;
+  return inner_nullish != (op == LogicalOperator::question_question) ? level_always : level;
+}
+
+// Placeholder until the iterative chain printer lands: left operands
+// recurse, so a left-leaning chain deeper than the nesting limit is cut with
+// the nesting diagnostic instead of printed without recursion.
+void emitLeftOperand(PrintContext& ctx, NodeIndex left, PrintFlags flags) { printNode(ctx, left, flags); }
+
+// Parentheses kept by the parse: no level rule of their own.
+void emitKeptParentheses(PrintContext& ctx, NodeIndex node, PrintFlags flags, NodeIndex inner) {
+  EnterNode entry(ctx, node, flags, false);
+  if (!entry) return;
+  ctx.w.writeByte('(');
+  printNode(ctx, inner, 0);
+  ctx.w.writeByte(')');
+}
+
+}  // namespace
+
+uint8_t binaryPrecedence(const PrintContext& ctx, NodeIndex left, BinaryOperator op) {
+  // (-a) ** b and (a ** b) ** c.
+  if (op == BinaryOperator::star_star) return level_postfix;
+  if (spelling(op)[0] == '<') {
+    // An `as` type followed by "<" would read as type arguments.
+    for (NodeIndex n = left; n != node_none;) {
+      const Node& node = ctx.node(n);
+      switch (node.kind) {
+        case NodeKind::binary_expression:
+          n = fields::binary_expression::right.get(node);
+          continue;
+        case NodeKind::logical_expression:
+          n = fields::logical_expression::right.get(node);
+          continue;
+        case NodeKind::assignment_expression:
+          n = fields::assignment_expression::value.get(node);
+          continue;
+        case NodeKind::conditional_expression:
+          n = fields::conditional_expression::alternate.get(node);
+          continue;
+        case NodeKind::ts_as_expression:
+        case NodeKind::ts_satisfies_expression:
+          return level_always;
+        default:
+          break;
+      }
+      break;
+    }
+  }
+  return binaryOperatorPrecedence(op);
+}
+
+void print_binary_expression(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
+  const Node& n = ctx.node(node);
+  BinaryOperator op = fields::binary_expression::operator_.get(n);
+  uint8_t precedence = binaryOperatorPrecedence(op);
+  bool parenthesize = precedence < levelOf(flags) || (op == BinaryOperator::in && (flags & no_in) != 0);
+  EnterNode entry(ctx, node, flags, parenthesize);
+  if (!entry) return;
+  NodeIndex left = fields::binary_expression::left.get(n);
+  NodeIndex right = fields::binary_expression::right.get(n);
+  PrintFlags left_flags = binaryPrecedence(ctx, left, op) | (flags & no_in) |
+                          (leftIsMemberOperand(op) ? PrintFlags{member_operand} : PrintFlags{0});
+  emitLeftOperand(ctx, left, left_flags);
+  OutputWriter& w = ctx.w;
+  std::string_view text = spelling(op);
+  if (startsWithLowercase(text)) {
+    w.requiredSpace();
+    w.writeToken(text);
+    w.requiredSpace();
+  } else {
+    w.prettySpace();
+    // "a<T> >= b", "<a/> > b": a closing ">" must not fuse with the operator.
+    if (w.pending_spaces == 0 && w.lastByte() == '>' && (text[0] == '=' || text[0] == '>')) w.pending_spaces = 1;
+    w.writeToken(text);
+    w.prettySpace();
+  }
+  // "**" groups to the right.
+  uint8_t right_level = op == BinaryOperator::star_star ? precedence : precedence + 1;
+  printNode(ctx, right, right_level | (flags & (no_in | member_operand)));
+}
+
+void print_logical_expression(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
+  const Node& n = ctx.node(node);
+  LogicalOperator op = fields::logical_expression::operator_.get(n);
+  uint8_t own = logicalLevel(op);
+  EnterNode entry(ctx, node, flags, own < levelOf(flags));
+  if (!entry) return;
+  NodeIndex left = fields::logical_expression::left.get(n);
+  NodeIndex right = fields::logical_expression::right.get(n);
+  PrintFlags keep = flags & no_in;
+  emitLeftOperand(ctx, left, logicalOperandLevel(ctx, left, op, own) | keep);
+  ctx.w.prettySpace();
+  ctx.w.writeToken(spelling(op));
+  ctx.w.prettySpace();
+  printNode(ctx, right, logicalOperandLevel(ctx, right, op, own + 1) | keep);
+}
+
+void print_conditional_expression(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
+  EnterNode entry(ctx, node, flags, levelOf(flags) > level_assignment || (flags & member_operand) != 0);
+  if (!entry) return;
+  const Node& n = ctx.node(node);
+  OutputWriter& w = ctx.w;
+  printNode(ctx, fields::conditional_expression::test.get(n), level_nullish_or | (flags & no_in));
+  w.prettySpace();
+  w.writeByte('?');
+  w.prettySpace();
+  // "in" is allowed between "?" and ":" even in a for head.
+  printNode(ctx, fields::conditional_expression::consequent.get(n), level_assignment);
+  w.prettySpace();
+  w.writeByte(':');
+  w.prettySpace();
+  printNode(ctx, fields::conditional_expression::alternate.get(n), level_assignment | (flags & no_in));
+}
+
+void print_assignment_expression(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
+  const Node& n = ctx.node(node);
+  NodeIndex target = fields::assignment_expression::target.get(n);
+  // ({a} = b); and () => ({a} = b): a statement or concise body may not
+  // begin with "{".
+  uint8_t start = ctx.w.statement_start;
+  bool parenthesize =
+      levelOf(flags) > level_assignment || ((start == 1 || start == 2) && ctx.is(target, NodeKind::object_pattern));
+  EnterNode entry(ctx, node, flags, parenthesize);
+  if (!entry) return;
+  emitAssignmentTarget(ctx, target, 0);
+  ctx.w.prettySpace();
+  ctx.w.writeToken(spelling(fields::assignment_expression::operator_.get(n)));
+  ctx.w.prettySpace();
+  printNode(ctx, fields::assignment_expression::value.get(n), level_assignment | (flags & no_in));
+}
+
+void print_unary_expression(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
+  EnterNode entry(ctx, node, flags, levelOf(flags) > level_prefix);
+  if (!entry) return;
+  const Node& n = ctx.node(node);
+  std::string_view text = spelling(fields::unary_expression::operator_.get(n));
+  ctx.w.writeToken(text);
+  if (startsWithLowercase(text)) ctx.w.requiredSpace();
+  // "- -a" and "+ +a" are kept apart by the writer.
+  printNode(ctx, fields::unary_expression::argument.get(n), level_prefix | (flags & member_operand));
+}
+
+void print_update_expression(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
+  EnterNode entry(ctx, node, flags, levelOf(flags) >= level_new_callee);
+  if (!entry) return;
+  const Node& n = ctx.node(node);
+  std::string_view text = spelling(fields::update_expression::operator_.get(n));
+  NodeIndex argument = fields::update_expression::argument.get(n);
+  if (fields::update_expression::prefix.get(n)) {
+    ctx.w.writeToken(text);
+    emitAssignmentTarget(ctx, argument, 0);
+  } else {
+    emitAssignmentTarget(ctx, argument, postfix_operand);
+    ctx.w.writeToken(text);
+  }
+}
+
+void print_sequence_expression(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
+  EnterNode entry(ctx, node, flags, levelOf(flags) > level_sequence);
+  if (!entry) return;
+  emitCommaList(ctx, fields::sequence_expression::expressions.get(ctx.node(node)), node_none,
+                level_assignment | (flags & no_in));
+}
+
+void print_parenthesized_expression(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
+  emitKeptParentheses(ctx, node, flags, fields::parenthesized_expression::expression.get(ctx.node(node)));
+}
+
+void print_ts_parenthesized_type(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
+  emitKeptParentheses(ctx, node, flags, fields::ts_parenthesized_type::type.get(ctx.node(node)));
+}
+
+}  // namespace zelk
