@@ -152,17 +152,8 @@ std::string failure_message(const CLI::App* app, const CLI::Error& e) {
 
 }  // namespace
 
-Options merge_options(const Config* config, const Args& args) {
-  Options options;
-  if (config != nullptr) {
-    options.fix = config->fix;
-    options.no_install = config->no_install;
-    options.fail_on_warnings = config->fail_on_warnings;
-    options.select = config->select;
-    options.ignore_dependency = config->ignore_dependency;
-    options.ignore_package = config->ignore_package;
-    options.ignore_rule = config->ignore_rule;
-  }
+Config merge_options(const Config* config, const Args& args) {
+  Config options = config != nullptr ? *config : Config{};
   options.fix = options.fix || args.fix;
   options.no_install = options.no_install || args.no_install;
   options.fail_on_warnings = options.fail_on_warnings || args.fail_on_warnings;

@@ -26,21 +26,11 @@ struct Args {
   std::vector<std::string> ignore_rule;
 };
 
-/// The configuration of one pass: the root manifest's `belvik` object with
-/// the command line merged in.
-struct Options {
-  bool fix = false;
-  bool no_install = false;
-  bool fail_on_warnings = false;
-  std::optional<SelectMode> select;
-  std::vector<std::string> ignore_dependency;
-  std::vector<std::string> ignore_package;
-  std::vector<std::string> ignore_rule;
-};
-
-/// Merges: the command line can switch flags on but never off, its `select`
-/// wins, and its lists are appended to the configuration's.
-Options merge_options(const Config* config, const Args& args);
+/// The configuration of one pass: the root manifest's `belvik` object (or
+/// the defaults) with the command line merged in. The command line can
+/// switch flags on but never off, its `select` wins, and its lists are
+/// appended to the configuration's.
+Config merge_options(const Config* config, const Args& args);
 
 /// Parses argv. Returns the values, or the exit status the process should end
 /// with after the parser has printed help or version (0, on `out`) or an

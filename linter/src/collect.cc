@@ -1,7 +1,10 @@
 // Workspace collection. Patterns expand in two phases: the first replaces
-// one inner "/*/" (or "/**/") by every subdirectory, the second lists the
-// directory of a trailing "*" or takes a literal path. Negated patterns only
-// filter what the listings of the second phase yield.
+// one inner "/*/" by every subdirectory (or "/**/" by every directory at any
+// depth), the second lists the directory of a trailing "*" (every directory
+// at any depth for a trailing "/**") or takes a literal path. Negated
+// patterns only filter what the listings of the second phase yield. A
+// pattern with glob syntax these phases do not expand is left alone: it
+// neither matches nor counts as matching nothing.
 #include "collect.h"
 
 #include <dirent.h>
@@ -50,12 +53,6 @@ bool is_excluded(const std::string& text, const std::vector<std::string>& exclus
   return false;
 }
 
-// Symbolic links followed.
-bool is_directory_at(const fs::path& path) {
-  std::error_code ec;
-  return fs::is_directory(path, ec);
-}
-
 // `dir` joined with a relative `name` as `dir / name` joins them: a "/"
 // between them unless `dir` is empty or already ends with one.
 std::string join_text(const std::string& dir, std::string_view name) {
@@ -76,7 +73,7 @@ struct Listed {
 
 struct Listing {
   bool opened = false;
-  int error = 0;  // a failure while reading the listing
+  int error = 0;  // why it could not be opened, or a failure while reading it
   std::vector<Listed> entries;
 };
 
@@ -84,7 +81,10 @@ Listing list_directory(const std::string& dir) {
   Listing listing;
   // opendir("") fails, as listing an empty path must.
   DIR* stream = ::opendir(dir.c_str());
-  if (stream == nullptr) return listing;
+  if (stream == nullptr) {
+    listing.error = dir.empty() ? ENOENT : errno;
+    return listing;
+  }
   listing.opened = true;
   for (;;) {
     errno = 0;
@@ -114,6 +114,101 @@ int is_listed_directory(const Listed& entry, bool& is_dir) {
   return 0;
 }
 
+// A path that is not there, as opposed to one that cannot be read.
+bool is_not_found(int error) { return error == ENOENT || error == ENOTDIR; }
+
+Fatal cannot_list(const std::string& dir, int error) {
+  return Fatal{"Failed to collect packages", "Cannot list " + belvik::quoted(dir) + ": " + os_error_text(error)};
+}
+
+// Whether `dir` names a directory (symbolic links followed): an error other
+// than "not found" is the caller's to report.
+int directory_status(const std::string& dir, bool& is_dir) {
+  struct stat st;
+  is_dir = false;
+  if (dir.empty()) return 0;
+  if (::stat(dir.c_str(), &st) != 0) return is_not_found(errno) ? 0 : errno;
+  is_dir = S_ISDIR(st.st_mode);
+  return 0;
+}
+
+// Glob syntax that the two phases do not expand: a "*" elsewhere than they
+// look for one, "?", classes, braces and extended globs.
+bool has_glob_syntax(std::string_view text) {
+  if (text.find_first_of("*?[]{}") != std::string_view::npos) return true;
+  for (std::string_view ext : {"+(", "@(", "!("})
+    if (text.find(ext) != std::string_view::npos) return true;
+  return false;
+}
+
+// Where the first phase splits a pattern: the first "/*/", else the first
+// "/**/"; npos when it has neither.
+struct Split {
+  size_t at = std::string::npos;
+  size_t width = 0;
+  bool globstar = false;
+};
+
+Split inner_wildcard(std::string_view pattern) {
+  if (size_t at = pattern.find("/*/"); at != std::string_view::npos) return {at, 3, false};
+  if (size_t at = pattern.find("/**/"); at != std::string_view::npos) return {at, 4, true};
+  return {};
+}
+
+// A second-phase pattern whose last part is "**": every directory beneath.
+bool ends_with_globstar(std::string_view pattern) { return pattern == "**" || pattern.ends_with("/**"); }
+
+// Whether the two phases would take part of `pattern` literally although it
+// is glob syntax: "packages/{a,b}", "packages/[ab]*", "*/x", "a/*/b/*/c".
+bool is_unexpanded_glob(std::string_view pattern) {
+  const Split split = inner_wildcard(pattern);
+  std::string_view tail = pattern;
+  if (split.at != std::string_view::npos) {
+    if (has_glob_syntax(pattern.substr(0, split.at))) return true;
+    tail = pattern.substr(split.at + split.width);
+  }
+  if (!tail.ends_with('*')) return has_glob_syntax(tail);
+  if (ends_with_globstar(tail)) tail.remove_suffix(2);
+  while (tail.ends_with('*')) tail.remove_suffix(1);
+  return has_glob_syntax(tail);
+}
+
+using Visit = std::function<std::optional<Fatal>(std::string)>;
+
+// Every directory beneath the directory whose `listing` is given, depth
+// first in listing order: never through a symbolic link, never into a
+// hidden directory or node_modules.
+std::optional<Fatal> walk_directories(Listing listing, const Visit& visit) {
+  struct Frame {
+    Listing listing;
+    size_t next = 0;
+  };
+  std::vector<Frame> stack;
+  stack.push_back({std::move(listing)});
+  while (!stack.empty()) {
+    Frame& top = stack.back();
+    if (top.next == top.listing.entries.size()) {
+      stack.pop_back();
+      continue;
+    }
+    Listed& entry = top.listing.entries[top.next++];
+    bool is_dir = false;
+    if (const int error = is_listed_directory(entry, is_dir); error != 0) {
+      if (is_not_found(error)) continue;  // gone meanwhile
+      return cannot_list(entry.path, error);
+    }
+    const std::string_view name = std::string_view(entry.path).substr(entry.path.rfind('/') + 1);
+    if (!is_dir || name.starts_with('.') || name == "node_modules") continue;
+    std::string path = std::move(entry.path);
+    Listing inner = list_directory(path);
+    if (!inner.opened && is_not_found(inner.error)) continue;
+    if (!inner.opened || inner.error != 0) return cannot_list(path, inner.error);
+    if (auto fatal = visit(path)) return fatal;
+    stack.push_back({std::move(inner)});
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::vector<std::string> positive_patterns(const std::vector<std::string>& patterns, const fs::path& root,
@@ -134,54 +229,71 @@ std::vector<std::string> positive_patterns(const std::vector<std::string>& patte
 
 std::optional<Fatal> expand_patterns(const fs::path& root, const std::vector<std::string>& patterns,
                                      std::vector<std::string>& unmatched,
-                                     const std::function<std::optional<Fatal>(fs::path)>& on_match) {
+                                     const std::function<std::optional<Fatal>(Match)>& on_match) {
   const std::string root_text = path_text(root);
   std::vector<std::string> exclusions;
   const std::vector<std::string> positive = positive_patterns(patterns, root, exclusions);
 
+  // A pattern reached through "**" names folders and packages alike: what
+  // it does not find is no news.
+  struct Expanded {
+    std::string pattern;
+    bool globstar;
+  };
+
   // First phase: one inner wildcard becomes each subdirectory.
-  std::vector<std::string> expanded;
+  std::vector<Expanded> expanded;
   for (const std::string& pattern : positive) {
-    size_t at = pattern.find("/*/");
-    size_t width = 3;
-    if (at == std::string::npos) {
-      at = pattern.find("/**/");
-      width = 4;
-    }
-    if (at == std::string::npos) {
-      expanded.push_back(pattern);
+    if (is_unexpanded_glob(pattern)) continue;
+    const Split split = inner_wildcard(pattern);
+    if (split.at == std::string::npos) {
+      expanded.push_back({pattern, false});
       continue;
     }
-    const std::string head = pattern.substr(0, at);
-    const std::string tail = pattern.substr(at + width);
-    std::error_code ec;
-    fs::directory_iterator it(root / head, ec);
-    if (ec) {
+    const std::string head = pattern.substr(0, split.at);
+    const std::string tail = pattern.substr(split.at + split.width);
+    const std::string dir = (root / head).native();
+    Listing listing = list_directory(dir);
+    if (!listing.opened && is_not_found(listing.error)) {
       unmatched.push_back(pattern);
       continue;
     }
-    for (; it != fs::directory_iterator(); it.increment(ec)) {
-      if (ec) break;
-      if (!is_directory_at(it->path())) continue;
-      expanded.push_back(strip_root(path_text(it->path()), root_text) + "/" + tail);
+    if (!listing.opened || listing.error != 0) return cannot_list(dir, listing.error);
+    const auto add = [&](const std::string& path) -> std::optional<Fatal> {
+      expanded.push_back({strip_root(lossy_utf8(path), root_text) + "/" + tail, split.globstar});
+      return std::nullopt;
+    };
+    if (split.globstar) {
+      // "**" is any depth, none included.
+      add(dir);
+      if (auto fatal = walk_directories(std::move(listing), add)) return fatal;
+      continue;
+    }
+    for (const Listed& entry : listing.entries) {
+      bool is_dir = false;  // symbolic links followed
+      if (const int error = directory_status(entry.path, is_dir); error != 0) return cannot_list(entry.path, error);
+      if (is_dir) add(entry.path);
     }
   }
 
   // Second phase: trailing wildcards list a directory, the rest are literal.
-  for (const std::string& pattern : expanded) {
+  for (const auto& [pattern, globstar] : expanded) {
     if (!ends_with(pattern, '*')) {
       const fs::path dir = root / pattern;
-      if (is_directory_at(dir)) {
-        if (auto fatal = on_match(dir)) return fatal;
-      } else {
+      bool is_dir = false;
+      if (const int error = directory_status(dir.native(), is_dir); error != 0) return cannot_list(dir.native(), error);
+      if (is_dir) {
+        if (auto fatal = on_match({dir, globstar})) return fatal;
+      } else if (!globstar) {
         unmatched.push_back(pattern);
       }
       continue;
     }
+    const bool walk = ends_with_globstar(pattern);
     const std::string_view prefix = trim_trailing(pattern, '*');
     fs::path dir;
     std::string name_prefix;
-    if (ends_with(prefix, '/')) {
+    if (walk || ends_with(prefix, '/')) {
       dir = root / std::string(trim_trailing(prefix, '/'));
     } else {
       const size_t slash = prefix.rfind('/');
@@ -190,21 +302,31 @@ std::optional<Fatal> expand_patterns(const fs::path& root, const std::vector<std
     }
     // All entries are gathered before any is collected.
     Listing listing = list_directory(dir.native());
-    if (!listing.opened) {
-      unmatched.push_back(pattern);
+    if (!listing.opened && is_not_found(listing.error)) {
+      if (!globstar) unmatched.push_back(pattern);
       continue;
     }
-    if (listing.error != 0) return Fatal{"Failed to collect packages", os_error_text(listing.error)};
+    if (!listing.opened || listing.error != 0) return cannot_list(dir.native(), listing.error);
+    const auto collect = [&](std::string path, bool under_globstar) -> std::optional<Fatal> {
+      if (!exclusions.empty() && is_excluded(lossy_utf8(path), exclusions)) return std::nullopt;
+      return on_match({fs::path(std::move(path)), under_globstar});
+    };
+    if (walk) {
+      // The directory itself too, unless it is the root.
+      if (pattern != "**")
+        if (auto fatal = collect(dir.native(), true)) return fatal;
+      const auto visit = [&](std::string path) { return collect(std::move(path), true); };
+      if (auto fatal = walk_directories(std::move(listing), visit)) return fatal;
+      continue;
+    }
     const size_t name_start = dir.native().size() + (dir.empty() || ends_with(dir.native(), '/') ? 0 : 1);
     for (Listed& entry : listing.entries) {
       bool is_dir = false;
-      if (const int error = is_listed_directory(entry, is_dir); error != 0)
-        return Fatal{"Failed to collect packages", os_error_text(error)};
+      if (const int error = is_listed_directory(entry, is_dir); error != 0) return cannot_list(entry.path, error);
       if (!is_dir) continue;
       if (!name_prefix.empty() && !lossy_utf8(std::string_view(entry.path).substr(name_start)).starts_with(name_prefix))
         continue;
-      if (!exclusions.empty() && is_excluded(lossy_utf8(entry.path), exclusions)) continue;
-      if (auto fatal = on_match(fs::path(std::move(entry.path)))) return fatal;
+      if (auto fatal = collect(std::move(entry.path), globstar)) return fatal;
     }
   }
   return std::nullopt;
@@ -254,11 +376,20 @@ tl::expected<Package, LoadError> load_package(fs::path dir) {
   std::optional<Result<std::string>> text;
   if (!dir.empty()) text = read_manifest_fast(join_text(dir.native(), "package.json"));
   if (!text) {
-    if (!is_directory_at(dir))
+    // Only what is not there is missing; what cannot be looked at is an
+    // error of its own.
+    const auto unreadable = [&](const std::string& path, int error) {
+      return failure(LoadError::Kind::unreadable, "Cannot read " + belvik::quoted(path) + ": " + os_error_text(error));
+    };
+    bool is_dir = false;
+    if (const int error = directory_status(dir.native(), is_dir); error != 0) return unreadable(dir.native(), error);
+    if (!is_dir)
       return failure(LoadError::Kind::not_a_directory, "Path " + belvik::quoted(dir.native()) + " is not a directory");
-    std::error_code ec;
-    const fs::path manifest = dir / "package.json";
-    if (!fs::is_regular_file(manifest, ec))
+    const std::string manifest = join_text(dir.native(), "package.json");
+    struct stat st;
+    const int error = ::stat(manifest.c_str(), &st) == 0 ? 0 : errno;
+    if (error != 0 && !is_not_found(error)) return unreadable(manifest, error);
+    if (error != 0 || !S_ISREG(st.st_mode))
       return failure(LoadError::Kind::manifest_missing, "`package.json` not found in " + belvik::quoted(dir.native()));
     text = read_text_file(manifest);
   }
@@ -324,10 +455,12 @@ std::optional<Fatal> collect_packages(const fs::path& root, const std::vector<st
   std::vector<std::string> unmatched;
   std::vector<fs::path> dirs;
   std::vector<bool> hidden;
+  std::vector<bool> folders_too;  // reached through "**"
   const std::optional<Fatal> expansion_fatal =
-      expand_patterns(root, patterns, unmatched, [&](fs::path dir) -> std::optional<Fatal> {
-        hidden.push_back(is_hidden_directory(dir));
-        dirs.push_back(std::move(dir));
+      expand_patterns(root, patterns, unmatched, [&](Match match) -> std::optional<Fatal> {
+        hidden.push_back(is_hidden_directory(match.dir));
+        folders_too.push_back(match.under_globstar);
+        dirs.push_back(std::move(match.dir));
         return std::nullopt;
       });
 
@@ -346,8 +479,9 @@ std::optional<Fatal> collect_packages(const fs::path& root, const std::vector<st
       ++kept;
     } else if (failures[i]->kind == LoadError::Kind::manifest_missing) {
       // A directory holding a manifest is not empty, so only a directory
-      // without one is listed: an empty one is passed over in silence.
-      if (!is_empty_directory(dirs[i]))
+      // without one is listed: an empty one is passed over in silence, and
+      // so is a folder that "**" went through.
+      if (!folders_too[i] && !is_empty_directory(dirs[i]))
         collected.issues.push_back(make_packages_without_package_json(path_text(dirs[i])));
     } else {
       packages.resize(kept);

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "issues/issue.h"
 #include "manifest.h"
+#include "rules/issue.h"
 
 namespace belvik {
 
@@ -37,14 +37,24 @@ struct Fatal {
 std::vector<std::string> positive_patterns(const std::vector<std::string>& patterns, const std::filesystem::path& root,
                                            std::vector<std::string>& exclusions);
 
+/// A directory that a workspace pattern names.
+struct Match {
+  std::filesystem::path dir;
+  /// Reached through "**", which names folders as well as packages: without
+  /// a manifest it is a folder, not a package that lacks one.
+  bool under_globstar = false;
+};
+
 /// Expands the workspace patterns under `root` and calls `on_match` for each
 /// matched directory, in order (a directory matched twice is reported
-/// twice). Appends the patterns that matched nothing to `unmatched`. Returns
-/// a fatal failure when a listing cannot be read, or what `on_match`
-/// returned to stop the expansion.
+/// twice). Appends the patterns that matched nothing to `unmatched`; a
+/// pattern with glob syntax that is not expanded ("packages/{a,b}") is
+/// neither. Returns a fatal failure, naming the directory, when a listing
+/// fails for any reason but "not found", or what `on_match` returned to stop
+/// the expansion.
 std::optional<Fatal> expand_patterns(const std::filesystem::path& root, const std::vector<std::string>& patterns,
                                      std::vector<std::string>& unmatched,
-                                     const std::function<std::optional<Fatal>(std::filesystem::path)>& on_match);
+                                     const std::function<std::optional<Fatal>(Match)>& on_match);
 
 /// The packages of the workspace and the issues raised while collecting them.
 struct Collected {

@@ -1,76 +1,39 @@
-// Whole-file reading and atomic replacement through POSIX calls, so that
+// Whole-file reading and two-step replacement through POSIX calls, so that
 // errors carry the operating system's own error numbers.
 #include "file_io.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <random>
 
 #include "utf8.h"
 
 namespace belvik {
 
-namespace {
-
-// Closes a descriptor on every path out of a function.
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  ~Fd() {
+FileDescriptor& FileDescriptor::operator=(FileDescriptor&& other) noexcept {
+  if (this != &other) {
     if (fd_ >= 0) ::close(fd_);
+    fd_ = other.release();
   }
-  int get() const { return fd_; }
-  int release() {
-    int fd = fd_;
-    fd_ = -1;
-    return fd;
-  }
+  return *this;
+}
 
- private:
-  int fd_;
-};
+FileDescriptor::~FileDescriptor() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+namespace {
 
 tl::unexpected<Error> os_failure(int errnum) { return fail(os_error_text(errnum)); }
 
-// The file a path finally names once every symbolic link in its last
-// component is followed (directories are left as they are).
-Result<std::filesystem::path> final_target(std::filesystem::path path) {
-  for (int hops = 0; hops < 40; ++hops) {
-    struct stat st;
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
-    std::error_code ec;
-    std::filesystem::path link = std::filesystem::read_symlink(path, ec);
-    if (ec) return os_failure(ec.value());
-    path = link.is_absolute() ? link : path.parent_path() / link;
-  }
-  return os_failure(ELOOP);
-}
-
-Status write_all(int fd, std::string_view contents) {
-  while (!contents.empty()) {
-    ssize_t n = ::write(fd, contents.data(), contents.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return os_failure(errno);
-    }
-    contents.remove_prefix(static_cast<size_t>(n));
-  }
-  return {};
-}
-
-}  // namespace
-
-Result<std::string> read_text_file(const std::filesystem::path& path) {
-  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.get() < 0) return os_failure(errno);
+Result<std::string> read_all(const FileDescriptor& fd) {
   std::string out;
   char buffer[65536];
   for (;;) {
-    ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+    const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
     if (n < 0) {
       if (errno == EINTR) continue;
       return os_failure(errno);
@@ -82,48 +45,115 @@ Result<std::string> read_text_file(const std::filesystem::path& path) {
   return out;
 }
 
-Status replace_file(const std::filesystem::path& path, std::string_view contents) {
-  auto target = final_target(path);
-  if (!target) return tl::unexpected(target.error());
-
-  struct stat original;
-  bool exists = ::stat(target->c_str(), &original) == 0;
-  if (!exists && errno != ENOENT) return os_failure(errno);
-  mode_t mode;
-  if (exists) {
-    mode = original.st_mode & 07777;
-  } else {
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode = 0666 & ~mask;
+Status write_all(int fd, std::string_view contents) {
+  while (!contents.empty()) {
+    const ssize_t n = ::write(fd, contents.data(), contents.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return os_failure(errno);
+    }
+    contents.remove_prefix(static_cast<size_t>(n));
   }
+  return {};
+}
 
-  std::filesystem::path dir = target->parent_path();
-  std::string temp =
-      (dir.empty() ? std::filesystem::path(".") : dir) / ("." + target->filename().string() + ".belvik-XXXXXX");
-  Fd fd(::mkostemp(temp.data(), O_CLOEXEC));
-  if (fd.get() < 0) return os_failure(errno);
+// ".package.json.belvik-" and six random letters: hidden, and recognisable
+// should a crash ever leave one behind.
+std::string temporary_name(const std::string& name) {
+  static std::atomic<uint64_t> counter{0};
+  static const uint64_t seed = std::random_device{}();
+  uint64_t bits = seed ^ (static_cast<uint64_t>(::getpid()) << 20) ^ (counter.fetch_add(1) * 0x9e3779b97f4a7c15ull);
+  std::string out = "." + name + ".belvik-";
+  for (int i = 0; i < 6; ++i) {
+    out.push_back("abcdefghijklmnopqrstuvwxyz0123456789"[bits % 36]);
+    bits /= 36;
+  }
+  return out;
+}
 
-  auto abandon = [&](int errnum) {
-    ::unlink(temp.c_str());
+}  // namespace
+
+Result<std::string> read_text_file(const std::filesystem::path& path) {
+  FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd.valid()) return os_failure(errno);
+  return read_all(fd);
+}
+
+Result<std::string> read_text_file_at(int dir, const std::string& name) {
+  // Non-blocking, so that a FIFO of that name cannot hang the open.
+  FileDescriptor fd(::openat(dir, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+  if (!fd.valid()) return os_failure(errno);
+  struct stat st;
+  if (::fstat(fd.get(), &st) != 0) return os_failure(errno);
+  if (!S_ISREG(st.st_mode)) return os_failure(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+  return read_all(fd);
+}
+
+Result<FileDescriptor> open_directory_beneath(int base, const std::filesystem::path& relative, int& errno_out) {
+  FileDescriptor current(::dup(base));
+  errno_out = 0;
+  if (!current.valid()) {
+    errno_out = errno;
+    return os_failure(errno_out);
+  }
+  for (const std::filesystem::path& part : relative) {
+    if (part.empty()) continue;  // a trailing "/"
+    FileDescriptor next(::openat(current.get(), part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!next.valid()) {
+      errno_out = errno;
+      return os_failure(errno_out);
+    }
+    current = std::move(next);
+  }
+  return current;
+}
+
+Result<std::string> write_temporary_file(int dir, const std::string& name, std::string_view contents,
+                                         const struct stat* original) {
+  std::string temporary;
+  FileDescriptor fd;
+  for (int attempt = 0; attempt < 100 && !fd.valid(); ++attempt) {
+    temporary = temporary_name(name);
+    // A new file gets 0666 less the umask from the system; a replacement
+    // gets its original's bits below.
+    fd = FileDescriptor(::openat(dir, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
+                                 original != nullptr ? 0600 : 0666));
+    if (!fd.valid() && errno != EEXIST) return os_failure(errno);
+  }
+  if (!fd.valid()) return os_failure(EEXIST);
+
+  const auto abandon = [&](int errnum) {
+    ::unlinkat(dir, temporary.c_str(), 0);
     return os_failure(errnum);
   };
   if (Status s = write_all(fd.get(), contents); !s) {
-    ::unlink(temp.c_str());
-    return s;
+    ::unlinkat(dir, temporary.c_str(), 0);
+    return tl::unexpected(s.error());
   }
-  if (::fchmod(fd.get(), mode) != 0) return abandon(errno);
-  // Keeping the owner only works for a privileged process; otherwise the
-  // file simply belongs to whoever rewrote it.
-  if (exists && (original.st_uid != ::geteuid() || original.st_gid != ::getegid())) {
-    if (::fchown(fd.get(), original.st_uid, original.st_gid) != 0) {
-      // Not fatal.
-    }
+  if (original != nullptr) {
+    if (::fchmod(fd.get(), original->st_mode & 07777) != 0) return abandon(errno);
+    // Keeping the owner only works for a privileged process; otherwise the
+    // file simply belongs to whoever rewrote it.
+    if (original->st_uid != ::geteuid() || original->st_gid != ::getegid())
+      if (::fchown(fd.get(), original->st_uid, original->st_gid) != 0) {
+        // Not fatal.
+      }
   }
   if (::fsync(fd.get()) != 0) return abandon(errno);
   if (::close(fd.release()) != 0) return abandon(errno);
-  if (::rename(temp.c_str(), target->c_str()) != 0) return abandon(errno);
-  return {};
+  return temporary;
+}
+
+Status put_in_place(int dir, const std::string& temporary, const std::string& name, bool replace) {
+  if (replace) {
+    if (::renameat(dir, temporary.c_str(), dir, name.c_str()) == 0) return {};
+  } else if (::linkat(dir, temporary.c_str(), dir, name.c_str(), 0) == 0) {
+    ::unlinkat(dir, temporary.c_str(), 0);
+    return {};
+  }
+  const int error = errno;
+  ::unlinkat(dir, temporary.c_str(), 0);
+  return os_failure(error);
 }
 
 }  // namespace belvik

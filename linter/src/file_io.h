@@ -1,7 +1,12 @@
-// Reading and replacing whole files. A replaced file is never left half
+// Reading whole files, and writing them so that a file is never left half
 // written: the new contents go to a temporary file in the same directory,
-// which is then renamed over the original.
+// which is then put in place by one rename (or, for a new file, one link).
+// Writes name their directory by an open descriptor, never by a path that a
+// symbolic link could redirect.
 #pragma once
+
+#include <sys/stat.h>
+#include <sys/types.h>
 
 #include <filesystem>
 #include <string>
@@ -11,17 +16,55 @@
 
 namespace belvik {
 
+/// An open file descriptor, closed with its owner.
+class FileDescriptor {
+ public:
+  FileDescriptor() = default;
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  FileDescriptor(FileDescriptor&& other) noexcept : fd_(other.release()) {}
+  FileDescriptor& operator=(FileDescriptor&& other) noexcept;
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  ~FileDescriptor();
+
+  int get() const { return fd_; }
+  bool valid() const { return fd_ >= 0; }
+  int release() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
+
+ private:
+  int fd_ = -1;
+};
+
 /// The whole file as UTF-8 text. Errors: the operating system's text
 /// ("No such file or directory (os error 2)"), or "stream did not contain
 /// valid UTF-8".
 Result<std::string> read_text_file(const std::filesystem::path& path);
 
-/// Replaces the contents of `path` (or creates it) atomically: a temporary
-/// file in the target's directory is written, flushed and renamed over the
-/// target. A symbolic link is followed to its final target, which is the
-/// file replaced (the link stays). An existing file keeps its permission
-/// bits (and, where allowed, its owner); a new one gets 0666 less the umask.
-/// On failure the original is untouched and the temporary file removed.
-Status replace_file(const std::filesystem::path& path, std::string_view contents);
+/// The same for the file `name` of the directory `dir`; a symbolic link in
+/// its place is refused.
+Result<std::string> read_text_file_at(int dir, const std::string& name);
+
+/// Opens the directory `relative` beneath the open directory `base`, one
+/// component at a time, refusing a symbolic link anywhere on the way, so
+/// that the result lies beneath `base` however the tree changes meanwhile.
+/// `relative` holds no "." or ".." component; empty names `base` itself.
+/// Errors carry the operating system's number (`errno_out`) and text.
+Result<FileDescriptor> open_directory_beneath(int base, const std::filesystem::path& relative, int& errno_out);
+
+/// Writes `contents` in full to a new temporary file in `dir` next to
+/// `name`, with the permission bits (and, where allowed, the owner) of
+/// `original` when it is given, else 0666 less the umask, flushed to the
+/// disk; returns its name. Nothing is left behind on failure.
+Result<std::string> write_temporary_file(int dir, const std::string& name, std::string_view contents,
+                                         const struct stat* original);
+
+/// Puts the temporary file `temporary` of `dir` in place of `name`: a rename
+/// over the existing file, or, with `replace` false, a link that fails if
+/// `name` exists by now. The temporary name is gone afterwards either way.
+Status put_in_place(int dir, const std::string& temporary, const std::string& name, bool replace);
 
 }  // namespace belvik

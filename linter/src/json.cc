@@ -54,11 +54,11 @@ void JsonObject::set(std::string key, JsonValue value) {
     *existing = std::move(value);
     return;
   }
-  members_.push_back(JsonMember{std::move(key), std::move(value)});
+  members_.push_back(JsonMember{std::move(key), std::move(value), {}});
 }
 
 void JsonObject::append(std::string key, JsonValue value) {
-  members_.push_back(JsonMember{std::move(key), std::move(value)});
+  members_.push_back(JsonMember{std::move(key), std::move(value), {}});
 }
 
 std::optional<JsonValue> JsonObject::remove(std::string_view key) {
@@ -98,6 +98,12 @@ JsonValue JsonValue::string(std::string s) {
   return v;
 }
 
+JsonValue JsonValue::string_with_source(std::string s, std::string source) {
+  JsonValue v = string(std::move(s));
+  v.source_ = std::move(source);
+  return v;
+}
+
 JsonValue JsonValue::array(JsonArray a) {
   JsonValue v;
   v.kind_ = Kind::array;
@@ -131,17 +137,46 @@ bool operator==(const JsonValue& a, const JsonValue& b) {
   return false;
 }
 
+std::string_view json_kind_text(const JsonValue& value) {
+  switch (value.kind()) {
+    case JsonValue::Kind::null:
+      return "null";
+    case JsonValue::Kind::boolean:
+      return "a boolean";
+    case JsonValue::Kind::number:
+      return "a number";
+    case JsonValue::Kind::string:
+      return "a string";
+    case JsonValue::Kind::array:
+      return "an array";
+    case JsonValue::Kind::object:
+      return "an object";
+  }
+  return "a value";
+}
+
 // Reading ---------------------------------------------------------------------
 
+std::string_view without_byte_order_mark(std::string_view text) {
+  if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
+  return text;
+}
+
 Result<JsonValue> parse_json(std::string_view text) {
-  return json_detail::read_all<JsonValue>(text, [](json_detail::JsonReader& r) { return r.parse_value(); });
+  return json_detail::read_all<JsonValue>(
+      text, [](json_detail::JsonReader& r) { return r.parse_value(); }, json_detail::Mode::keep_source);
 }
 
 // Writing ---------------------------------------------------------------------
 
-void append_json_string(std::string& out, std::string_view text) {
+void append_json_string(std::string& out, std::string_view text, std::string_view source) {
   static const char hex[] = "0123456789abcdef";
   out.push_back('"');
+  if (!source.empty()) {
+    out.append(source);
+    out.push_back('"');
+    return;
+  }
   for (char ch : text) {
     unsigned char c = static_cast<unsigned char>(ch);
     switch (c) {
@@ -263,6 +298,10 @@ std::string format_double_plain(double v) {
 }  // namespace json_detail
 
 void append_json_number(std::string& out, const JsonNumber& n) {
+  if (!n.text.empty()) {
+    out += n.text;
+    return;
+  }
   switch (n.form) {
     case JsonNumber::Form::unsigned_integer:
       out += std::to_string(n.magnitude);
@@ -275,7 +314,7 @@ void append_json_number(std::string& out, const JsonNumber& n) {
       break;
   }
   if (!std::isfinite(n.floating)) {
-    // JSON has no infinities; the reader never produces one.
+    // JSON has no infinities; only a number read as text holds one.
     out += "null";
     return;
   }

@@ -1,8 +1,9 @@
 // The order-keeping JSON value that fixes edit, its reader and the pieces of
 // its writer. Objects keep their members in text order; setting a member
 // keeps its place, a new member goes to the end, and removing a member moves
-// the last member into the gap. Numbers keep whether the text wrote them as
-// integers, so a manifest's integers beyond 2^53 survive a rewrite.
+// the last member into the gap. A value read from a manifest keeps what a
+// rewrite must not change: a number its exact text, a string with a lone
+// surrogate escape its escaped text.
 #pragma once
 
 #include <cstddef>
@@ -22,16 +23,20 @@ struct JsonNumber {
   enum class Form : uint8_t { unsigned_integer, negative_integer, floating };
   Form form = Form::unsigned_integer;
   uint64_t magnitude = 0;  // the integer forms: the value without its sign
-  double floating = 0;
+  double floating = 0;     // may be infinite for a text such as 1e400
+  /// The text the number was read with ("1.50", "1e5"); empty for a number
+  /// made by code. The writer writes it unchanged.
+  std::string text;
 
-  static JsonNumber from_unsigned(uint64_t v) { return {Form::unsigned_integer, v, 0}; }
+  static JsonNumber from_unsigned(uint64_t v) { return {Form::unsigned_integer, v, 0, {}}; }
   /// `magnitude` is the absolute value of a negative integer (up to 2^63).
-  static JsonNumber from_negative(uint64_t magnitude) { return {Form::negative_integer, magnitude, 0}; }
-  static JsonNumber from_double(double v) { return {Form::floating, 0, v}; }
+  static JsonNumber from_negative(uint64_t magnitude) { return {Form::negative_integer, magnitude, 0, {}}; }
+  static JsonNumber from_double(double v) { return {Form::floating, 0, v, {}}; }
 
   bool is_integer() const { return form != Form::floating; }
   /// The value as a double (integers rounded to the nearest double).
   double as_double() const;
+  /// Compares the values, not the texts.
   friend bool operator==(const JsonNumber& a, const JsonNumber& b);
 };
 
@@ -82,6 +87,10 @@ class JsonValue {
   static JsonValue boolean(bool b);
   static JsonValue number(JsonNumber n);
   static JsonValue string(std::string s);
+  /// A string read from `source`, its text between the quotes, which the
+  /// writer writes unchanged: `s` holds a lone surrogate escape (decoded to
+  /// the three bytes UTF-8 would give it), which no UTF-8 text can carry.
+  static JsonValue string_with_source(std::string s, std::string source);
   static JsonValue array(JsonArray a = {});
   static JsonValue object(JsonObject o = {});
 
@@ -96,8 +105,12 @@ class JsonValue {
   /// Accessors; each requires the matching kind.
   bool as_bool() const { return bool_; }
   const JsonNumber& as_number() const { return number_; }
+  /// A string is replaced whole, never edited in place, so that its source
+  /// text stays true to it.
   const std::string& as_string() const { return string_; }
-  std::string& as_string() { return string_; }
+  /// The escaped text a string was read with, when the writer must keep it;
+  /// else empty.
+  const std::string& string_source() const { return source_; }
   const JsonArray& as_array() const { return array_; }
   JsonArray& as_array() { return array_; }
   const JsonObject& as_object() const { return object_; }
@@ -110,6 +123,7 @@ class JsonValue {
   bool bool_ = false;
   JsonNumber number_;
   std::string string_;
+  std::string source_;
   JsonArray array_;
   JsonObject object_;
 };
@@ -117,24 +131,40 @@ class JsonValue {
 struct JsonMember {
   std::string key;
   JsonValue value;
+  /// As `JsonValue::string_source`, for a key with a lone surrogate.
+  std::string key_source;
   friend bool operator==(const JsonMember& a, const JsonMember& b) = default;
 };
+
+/// The UTF-8 byte order mark, which npm accepts before a manifest's
+/// JSON text.
+inline constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+/// `text` without a leading byte order mark.
+std::string_view without_byte_order_mark(std::string_view text);
 
 /// Reads one JSON value (surrounded by optional whitespace). The error's
 /// message ends with " at line L column C" (1-based line, byte column).
 /// Nesting deeper than 128 arrays and objects is "recursion limit exceeded".
 /// A key repeated in one object keeps its first position and its last value.
+/// Nothing that a rewrite can keep is refused: numbers keep their text (1e400
+/// included) and strings their lone surrogate escapes.
 Result<JsonValue> parse_json(std::string_view text);
 
 /// Appends `text` as a JSON string: `"` and `\` escaped, \b \f \n \r \t,
 /// other control characters as \u00XX (lowercase hex), everything else
-/// (`/` and non-ASCII included) unchanged.
-void append_json_string(std::string& out, std::string_view text);
+/// (`/` and non-ASCII included) unchanged. A non-empty `source` (the text a
+/// string was read with) is written instead, unchanged.
+void append_json_string(std::string& out, std::string_view text, std::string_view source = {});
 
-/// Appends a number: integers as their digits; other values as the shortest
-/// text that reads back to the same double, with ".0" after an integral
-/// value written without exponent (1.0, 0.5, 1e300, 1.5e-7).
+/// Appends a number: the text it was read with; for a number made by code,
+/// integers as their digits and other values as the shortest text that
+/// reads back to the same double, with ".0" after an integral value written
+/// without exponent (1.0, 0.5, 1e300, 1.5e-7).
 void append_json_number(std::string& out, const JsonNumber& n);
+
+/// How a JSON value is described in an error: "null", "a string", ...
+std::string_view json_kind_text(const JsonValue& value);
 
 /// The shortest round-trip text of a double, as append_json_number writes it.
 std::string format_double(double v);

@@ -236,6 +236,27 @@ ReadStatus JsonReader::parse_unicode_escape(std::string& out) {
   auto first = decode_hex_escape();
   if (!first) return raise(first.error());
   unsigned n = *first;
+  if (mode_ == Mode::keep_source && n >= 0xd800 && n <= 0xdfff) {
+    // A leading surrogate pairs with a trailing one that follows at once;
+    // anything else leaves it alone, kept as it was written.
+    if (n <= 0xdbff && text_.size() - index_ >= 6 && text_[index_] == '\\' && text_[index_ + 1] == 'u') {
+      unsigned n2 = 0;
+      bool hex = true;
+      for (size_t i = 2; i < 6; ++i) {
+        const int h = hex_value(static_cast<unsigned char>(text_[index_ + i]));
+        hex = hex && h >= 0;
+        n2 = n2 * 16 + static_cast<unsigned>(h < 0 ? 0 : h);
+      }
+      if (hex && n2 >= 0xdc00 && n2 <= 0xdfff) {
+        index_ += 6;
+        append_utf8(out, (((n - 0xd800) << 10) | (n2 - 0xdc00)) + 0x10000);
+        return {};
+      }
+    }
+    lone_surrogate_ = true;
+    append_utf8(out, n);
+    return {};
+  }
   if (n >= 0xdc00 && n <= 0xdfff) return raise(error("lone leading surrogate in hex escape"));
   if (n < 0xd800 || n > 0xdbff) {
     append_utf8(out, n);
@@ -359,8 +380,9 @@ ReadResult<JsonNumber> JsonReader::finish_float(bool, size_t start) {
   std::string digits(text_.substr(start, index_ - start));
   errno = 0;
   double value = std::strtod(digits.c_str(), nullptr);
-  // Underflow rounds to zero; overflow is refused rather than made infinite.
-  if (std::isinf(value)) return raise(error("number out of range"));
+  // Underflow rounds to zero; overflow is refused rather than made infinite,
+  // unless the text is all that is kept.
+  if (std::isinf(value) && mode_ == Mode::strict) return raise(error("number out of range"));
   return JsonNumber::from_double(value);
 }
 
@@ -493,6 +515,32 @@ ReadStatus JsonReader::end() {
 
 // Whole values --------------------------------------------------------------
 
+ReadResult<JsonValue> JsonReader::parse_string_value() {
+  const size_t start = index_;
+  lone_surrogate_ = false;
+  auto s = parse_str();
+  if (!s) return raise(s.error());
+  if (!lone_surrogate_) return JsonValue::string(std::move(*s));
+  return JsonValue::string_with_source(std::move(*s), std::string(text_.substr(start, index_ - 1 - start)));
+}
+
+ReadResult<JsonMember> JsonReader::parse_key() {
+  const size_t start = index_;
+  lone_surrogate_ = false;
+  auto key = parse_str();
+  if (!key) return raise(key.error());
+  JsonMember member{std::move(*key), JsonValue(), {}};
+  if (lone_surrogate_) member.key_source = std::string(text_.substr(start, index_ - 1 - start));
+  return member;
+}
+
+ReadResult<JsonValue> JsonReader::parse_number_value(size_t start, bool positive) {
+  auto n = parse_number(positive);
+  if (!n) return raise(n.error());
+  if (mode_ == Mode::keep_source) n->text = std::string(text_.substr(start, index_ - start));
+  return JsonValue::number(std::move(*n));
+}
+
 ReadResult<JsonValue> JsonReader::parse_value(bool keep_duplicates) {
   auto peek = parse_whitespace();
   if (!peek) return raise(peek_error("EOF while parsing a value"));
@@ -509,18 +557,12 @@ ReadResult<JsonValue> JsonReader::parse_value(bool keep_duplicates) {
       eat();
       if (auto s = parse_ident("alse"); !s) return raise(s.error());
       return JsonValue::boolean(false);
-    case '-': {
+    case '-':
       eat();
-      auto n = parse_number(false);
-      if (!n) return raise(n.error());
-      return JsonValue::number(*n);
-    }
-    case '"': {
+      return parse_number_value(index_ - 1, false);
+    case '"':
       eat();
-      auto s = parse_str();
-      if (!s) return raise(s.error());
-      return JsonValue::string(std::move(*s));
-    }
+      return parse_string_value();
     case '[': {
       if (auto s = enter(); !s) return raise(s.error());
       eat();
@@ -562,7 +604,7 @@ ReadResult<JsonValue> JsonReader::parse_value(bool keep_duplicates) {
         }
         if (!*more) break;
         eat();
-        auto key = parse_str();
+        auto key = parse_key();
         if (!key) {
           inner = raise(key.error());
           break;
@@ -576,16 +618,17 @@ ReadResult<JsonValue> JsonReader::parse_value(bool keep_duplicates) {
           inner = raise(value.error());
           break;
         }
+        key->value = std::move(*value);
         if (keep_duplicates) {
-          object.append(std::move(*key), std::move(*value));
+          object.members().push_back(std::move(*key));
           continue;
         }
         // An index of the keys keeps large objects linear to read.
-        auto [at, added] = positions.try_emplace(*key, object.size());
+        auto [at, added] = positions.try_emplace(key->key, object.size());
         if (added) {
-          object.append(std::move(*key), std::move(*value));
+          object.members().push_back(std::move(*key));
         } else {
-          object.members()[at->second].value = std::move(*value);
+          object.members()[at->second].value = std::move(key->value);
         }
       }
       leave();
@@ -595,11 +638,7 @@ ReadResult<JsonValue> JsonReader::parse_value(bool keep_duplicates) {
       return JsonValue::object(std::move(object));
     }
     default:
-      if (is_digit(*peek)) {
-        auto n = parse_number(true);
-        if (!n) return raise(n.error());
-        return JsonValue::number(*n);
-      }
+      if (is_digit(*peek)) return parse_number_value(index_, true);
       return raise(peek_error("expected value"));
   }
 }

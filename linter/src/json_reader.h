@@ -41,9 +41,16 @@ std::string format_double_plain(double v);
 /// "invalid type: {unexpected}, expected {expected}"
 ReadError invalid_type(std::string_view unexpected, std::string_view expected);
 
+/// What the reader does with what a UTF-8 value cannot hold: the typed
+/// records refuse it (strict); the generic value that a rewrite writes back
+/// keeps it (keep_source): a lone surrogate escape is decoded to its
+/// three-byte form and the string keeps its source text, and a number beyond
+/// the range of a double keeps its text.
+enum class Mode : uint8_t { strict, keep_source };
+
 class JsonReader {
  public:
-  explicit JsonReader(std::string_view text) : text_(text) {}
+  explicit JsonReader(std::string_view text, Mode mode = Mode::strict) : text_(text), mode_(mode) {}
 
   // Low-level access.
   /// Skips spaces, tabs, line feeds and carriage returns; returns the next
@@ -110,8 +117,16 @@ class JsonReader {
   ReadResult<JsonNumber> parse_decimal_tail(bool positive, size_t start);
   ReadResult<JsonNumber> finish_float(bool positive, size_t start);
   ReadError at_index(std::string_view message, size_t index) const;
+  /// A string whose opening quote was consumed, as a generic value; or a key
+  /// with its source text when it needs one.
+  ReadResult<JsonValue> parse_string_value();
+  ReadResult<JsonMember> parse_key();
+  /// A number as a generic value (with its text in keep_source mode).
+  ReadResult<JsonValue> parse_number_value(size_t start, bool positive);
 
   std::string_view text_;
+  Mode mode_;
+  bool lone_surrogate_ = false;  // seen in the string being read
   size_t index_ = 0;
   // Arrays and objects may nest 128 deep.
   int remaining_depth_ = 129;
@@ -121,8 +136,8 @@ class JsonReader {
 /// the start; then checks that nothing but whitespace follows. Turns the
 /// error into its displayed message.
 template <class T, class F>
-Result<T> read_all(std::string_view text, F&& read) {
-  JsonReader reader(text);
+Result<T> read_all(std::string_view text, F&& read, Mode mode = Mode::strict) {
+  JsonReader reader(text, mode);
   ReadResult<T> value = read(reader);
   if (!value) return fail(display(value.error()));
   if (ReadStatus end = reader.end(); !end) return fail(display(end.error()));

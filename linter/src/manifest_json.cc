@@ -411,7 +411,8 @@ ReadResult<PackageInner> read_package(JsonReader& r) {
 }  // namespace
 
 Result<PackageInner> parse_package_json(std::string_view text) {
-  return json_detail::read_all<PackageInner>(text, read_package);
+  // npm reads a manifest that begins with a byte order mark; so do we.
+  return json_detail::read_all<PackageInner>(without_byte_order_mark(text), read_package);
 }
 
 }  // namespace belvik

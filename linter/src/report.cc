@@ -64,12 +64,14 @@ std::string format_report(const IssueMap& issues) {
       out += "\n ";
       out += level_label(issue->level());
       out += ' ';
-      out += bold(issue->why());
+      out += bold(printable(issue->why()));
       out += ' ';
       out += grey(issue->name());
       out += '\n';
       out += issue->message();
       out += '\n';
+      if (const std::string reason = issue->not_fixed_reason(); !reason.empty())
+        out += "   " + yellow("Not fixed: " + printable(reason) + ".") + "\n";
     }
   }
   return out;
@@ -95,7 +97,7 @@ void report_fatal(std::string_view context, std::string_view detail) {
   block += ' ';
   block += bold(context);
   block += "\n   ";
-  block += grey(detail);
+  block += grey(printable(detail));
   block += '\n';
   std::fflush(stdout);
   std::fwrite(block.data(), 1, block.size(), stderr);

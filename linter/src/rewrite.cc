@@ -4,8 +4,6 @@
 #include <optional>
 #include <vector>
 
-#include "file_io.h"
-
 namespace belvik {
 
 std::string_view newline_text(NewlineStyle style) {
@@ -77,9 +75,9 @@ std::vector<IndentStat> indent_steps(std::string_view text, bool ignore_single_s
   return stats;
 }
 
-void render(std::string& out, const JsonValue& value, std::string_view indent, size_t depth) {
+void render(std::string& out, const JsonValue& value, std::string_view indent, std::string_view newline, size_t depth) {
   auto line = [&](size_t level) {
-    out.push_back('\n');
+    out.append(newline);
     for (size_t i = 0; i < level; ++i) out.append(indent);
   };
   switch (value.kind()) {
@@ -93,7 +91,7 @@ void render(std::string& out, const JsonValue& value, std::string_view indent, s
       append_json_number(out, value.as_number());
       return;
     case JsonValue::Kind::string:
-      append_json_string(out, value.as_string());
+      append_json_string(out, value.as_string(), value.string_source());
       return;
     case JsonValue::Kind::array: {
       const JsonArray& items = value.as_array();
@@ -105,7 +103,7 @@ void render(std::string& out, const JsonValue& value, std::string_view indent, s
       for (size_t i = 0; i < items.size(); ++i) {
         if (i > 0) out.push_back(',');
         line(depth + 1);
-        render(out, items[i], indent, depth + 1);
+        render(out, items[i], indent, newline, depth + 1);
       }
       line(depth);
       out.push_back(']');
@@ -123,9 +121,9 @@ void render(std::string& out, const JsonValue& value, std::string_view indent, s
         if (!first) out.push_back(',');
         first = false;
         line(depth + 1);
-        append_json_string(out, m.key);
+        append_json_string(out, m.key, m.key_source);
         out += ": ";
-        render(out, m.value, indent, depth + 1);
+        render(out, m.value, indent, newline, depth + 1);
       }
       line(depth);
       out.push_back('}');
@@ -174,32 +172,23 @@ NewlineStyle detect_newline(std::string_view text) {
 }
 
 Result<ManifestDocument> parse_manifest(std::string_view text) {
-  auto value = parse_json(text);
+  const std::string_view body = without_byte_order_mark(text);
+  auto value = parse_json(body);
   if (!value) return tl::unexpected(value.error());
-  return ManifestDocument{detect_indent(text), std::move(*value), detect_newline(text)};
+  return ManifestDocument{detect_indent(body), std::move(*value), detect_newline(body), body.size() != text.size()};
 }
 
-std::string render_json_pretty(const JsonValue& value, std::string_view indent) {
+std::string render_json_pretty(const JsonValue& value, std::string_view indent, NewlineStyle newline) {
   std::string out;
-  render(out, value, indent, 0);
+  render(out, value, indent, newline_text(newline), 0);
   return out;
 }
 
-std::string render_manifest(const JsonValue& value, std::string_view indent, NewlineStyle newline) {
-  std::string out = render_json_pretty(value, indent);
-  out += newline_text(newline);
+std::string render_manifest(const ManifestDocument& document) {
+  std::string out = document.byte_order_mark ? std::string(kByteOrderMark) : std::string();
+  out += render_json_pretty(document.value, document.indent, document.newline);
+  out += newline_text(document.newline);
   return out;
-}
-
-Result<bool> edit_manifest(const std::filesystem::path& path, const std::function<bool(JsonValue&)>& edit) {
-  auto text = read_text_file(path);
-  if (!text) return tl::unexpected(text.error());
-  auto document = parse_manifest(*text);
-  if (!document) return tl::unexpected(document.error());
-  if (!edit(document->value)) return false;
-  std::string rendered = render_manifest(document->value, document->indent, document->newline);
-  if (Status s = replace_file(path, rendered); !s) return tl::unexpected(s.error());
-  return true;
 }
 
 }  // namespace belvik

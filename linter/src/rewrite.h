@@ -1,12 +1,10 @@
 // Rewriting package.json files the way their authors wrote them: the
-// detected indentation unit, the key order of the text, and one final line
-// break in the text's own line-ending style. Every fix that edits a manifest
-// goes through edit_manifest: read, parse, edit the value, render, replace.
+// detected indentation unit, the key order of the text, every line break in
+// the text's own style, a byte order mark kept, numbers and lone surrogate
+// escapes as they were written.
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
-#include <functional>
 #include <string>
 #include <string_view>
 
@@ -26,6 +24,8 @@ struct ManifestDocument {
   std::string indent;
   JsonValue value;
   NewlineStyle newline = NewlineStyle::lf;
+  /// Whether the text began with a UTF-8 byte order mark.
+  bool byte_order_mark = false;
 };
 
 /// Parses a manifest's text (any JSON value) and detects its layout.
@@ -43,18 +43,14 @@ std::string detect_indent(std::string_view text);
 NewlineStyle detect_newline(std::string_view text);
 
 /// The value with one member or element per line, `indent` per level,
-/// ": " after keys, "{}" and "[]" when empty, inner line breaks "\n", and
+/// ": " after keys, "{}" and "[]" when empty, `newline` between lines, and
 /// no final line break.
-std::string render_json_pretty(const JsonValue& value, std::string_view indent);
+std::string render_json_pretty(const JsonValue& value, std::string_view indent,
+                               NewlineStyle newline = NewlineStyle::lf);
 
-/// render_json_pretty followed by one line break of `newline`.
-std::string render_manifest(const JsonValue& value, std::string_view indent, NewlineStyle newline);
-
-/// The read-edit-write protocol of every fix: reads the manifest at `path`,
-/// parses it, calls `edit` on its value and, when `edit` returns true,
-/// renders it with the detected layout and replaces the file atomically.
-/// Returns whether the file was written. Errors: the I/O error's text or
-/// the JSON reader's message.
-Result<bool> edit_manifest(const std::filesystem::path& path, const std::function<bool(JsonValue&)>& edit);
+/// The document's text: its byte order mark if it had one, the value laid
+/// out by render_json_pretty in its indentation and line-break style, and
+/// one final line break.
+std::string render_manifest(const ManifestDocument& document);
 
 }  // namespace belvik

@@ -12,6 +12,7 @@
 #include "cli.h"
 #include "collect.h"
 #include "file_io.h"
+#include "fixes/session.h"
 #include "install.h"
 #include "issues/engine.h"
 #include "paths.h"
@@ -92,7 +93,7 @@ int run(int argc, const char* const* argv) {
   if (auto failure = collect_packages(args.path, patterns.list, patterns.from_yaml, collected))
     return fatal(failure->context, failure->detail);
 
-  const Options options = merge_options(root->inner.belvik ? &*root->inner.belvik : nullptr, args);
+  const Config options = merge_options(root->inner.belvik ? &*root->inner.belvik : nullptr, args);
   if (options.fix && inside_ci()) return fatal("Failed to fix issues", "Cannot fix issues inside a CI environment");
 
   IssueMap issues = collect_issues(options, *root, collected.packages, std::move(collected.issues));
@@ -113,13 +114,18 @@ int run(int argc, const char* const* argv) {
           if (issue->fix_needs_terminal())
             return fatal("Failed to fix issues", "Error while fixing " + key.display() + ": " + kNotATerminal);
     }
+    // Every fix is staged (and every question asked) before any file is
+    // written, so a failure or an interruption changes nothing.
+    auto session = FixSession::open(args.path);
+    if (!session) return fatal("Failed to fix issues", session.error().message);
     for (auto& [key, list] : issues.entries()) {
       for (auto& issue : list) {
-        const Status result = issue->fix(key, args.path);
+        const Status result = issue->fix(key, *session);
         if (!result)
           return fatal("Failed to fix issues", "Error while fixing " + key.display() + ": " + result.error().message);
       }
     }
+    if (Status written = session->commit(); !written) return fatal("Failed to fix issues", written.error().message);
   }
 
   if (issues.total() == 0) {

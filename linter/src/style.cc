@@ -6,7 +6,44 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "utf8.h"
+
 namespace belvik {
+
+std::string printable(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size();) {
+    const unsigned char byte = static_cast<unsigned char>(text[i]);
+    if (byte >= 0x20 && byte < 0x7f) {
+      out.push_back(static_cast<char>(byte));
+      ++i;
+      continue;
+    }
+    const Utf8Char c = decode_utf8(text, i);
+    if (c.length == 0) {
+      out += "\xEF\xBF\xBD";  // U+FFFD
+      ++i;
+      continue;
+    }
+    i += c.length;
+    if (c.code_point == '\n') {
+      out += "\\n";
+    } else if (c.code_point == '\t') {
+      out += "\\t";
+    } else if (c.code_point == '\r') {
+      out += "\\r";
+    } else if (c.code_point < 0x20 || (c.code_point >= 0x7f && c.code_point <= 0x9f)) {
+      static const char hex[] = "0123456789abcdef";
+      out += "\\u00";
+      out.push_back(hex[c.code_point >> 4]);
+      out.push_back(hex[c.code_point & 15]);
+    } else {
+      append_utf8(out, c.code_point);
+    }
+  }
+  return out;
+}
 
 namespace {
 

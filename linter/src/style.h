@@ -51,6 +51,13 @@ void set_colors_enabled(bool enabled);
 /// the style is plain.
 std::string paint(std::string_view text, Style style);
 
+/// `text` safe to show on a terminal: control characters (C0, DEL, C1)
+/// written as escapes ("\n", "\t", "\r", else "\u001b" with four lowercase
+/// hexadecimal digits), so that a name read from a manifest or a directory
+/// can neither send terminal sequences nor forge lines of the report;
+/// ill-formed UTF-8 becomes U+FFFD.
+std::string printable(std::string_view text);
+
 std::string bold(std::string_view text);
 std::string red(std::string_view text);
 std::string green(std::string_view text);

@@ -21,6 +21,10 @@ Utf8Char decode_utf8(std::string_view text, size_t pos);
 /// Whether the whole text is valid UTF-8.
 bool is_valid_utf8(std::string_view text);
 
+/// `text` with every ill-formed UTF-8 sequence replaced by U+FFFD, one per
+/// maximal ill-formed subpart.
+std::string lossy_utf8(std::string_view text);
+
 /// Appends the UTF-8 form of a code point (surrogates are written as such).
 void append_utf8(std::string& out, uint32_t code_point);
 

@@ -4,17 +4,23 @@
 #pragma once
 
 #include <fcntl.h>
+#include <grp.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -46,7 +52,7 @@ inline std::map<std::string, std::string> read_tree(const fs::path& root) {
   std::map<std::string, std::string> tree;
   if (!fs::exists(root)) return tree;
   for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
-    const std::string relative = fs::relative(it->path(), root).string();
+    const std::string relative = it->path().lexically_relative(root).string();
     if (it->is_symlink())
       tree[relative] = "-> " + fs::read_symlink(it->path()).string();
     else if (it->is_regular_file())
@@ -55,18 +61,99 @@ inline std::map<std::string, std::string> read_tree(const fs::path& root) {
   return tree;
 }
 
-/// A fresh directory under the system's temporary directory.
+/// Lines of a file that are not empty; none when it is missing.
+inline std::vector<std::string> read_lines(const fs::path& path) {
+  std::vector<std::string> lines;
+  std::ifstream in(path);
+  for (std::string line; std::getline(in, line);)
+    if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
+/// The names of the directories in `dir`, sorted: one test case each.
+inline std::vector<std::string> case_names(const fs::path& dir) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(dir, ec))
+    if (entry.is_directory()) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+/// A case name as a test name: letters and digits kept, the rest "_".
+inline std::string test_name(std::string name) {
+  for (char& c : name)
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  return name;
+}
+
+/// Whether snapshots are to be rewritten: only BELVIK_UPDATE_SNAPSHOTS=1
+/// asks for it, and never in CI, where a test must check, not record.
+inline bool updating_snapshots() {
+  const char* update = std::getenv("BELVIK_UPDATE_SNAPSHOTS");
+  return update != nullptr && std::string_view(update) == "1";
+}
+
+/// An unprivileged account for tests whose point is a permission: the
+/// superuser is not held back by permission bits.
+inline constexpr uid_t kNobody = 65534;
+
+/// Drops the superuser's privileges in a child process (nothing to do for
+/// anyone else): groups, group and user become nobody's.
+inline bool drop_privileges() {
+  if (geteuid() != 0) return true;
+  return setgroups(0, nullptr) == 0 && setgid(kNobody) == 0 && setuid(kNobody) == 0;
+}
+
+/// Runs `body` in a child process without privileges and returns what it
+/// returned (or a note on how the child failed).
+inline std::string run_unprivileged(const std::function<std::string()>& body) {
+  int pipe_fds[2];
+  if (pipe(pipe_fds) != 0) return "<pipe failed>";
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(pipe_fds[0]);
+    const std::string result = drop_privileges() ? body() : "<could not drop privileges>";
+    (void)!write(pipe_fds[1], result.data(), result.size());
+    close(pipe_fds[1]);
+    _exit(0);
+  }
+  close(pipe_fds[1]);
+  std::string result;
+  char buffer[4096];
+  for (ssize_t n; (n = read(pipe_fds[0], buffer, sizeof buffer)) > 0;) result.append(buffer, static_cast<size_t>(n));
+  close(pipe_fds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "<child failed> " + result;
+  return result;
+}
+
+/// A fresh directory under the system's temporary directory, open to every
+/// user so that a test may run belvik without privileges in it.
 class Scratch {
  public:
   explicit Scratch(const std::string& name)
       : path_(fs::temp_directory_path() / ("belvik-" + name + "-" + std::to_string(getpid()))) {
-    fs::remove_all(path_);
+    remove();
     fs::create_directories(path_);
+    fs::permissions(path_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                               fs::perms::others_read | fs::perms::others_exec);
   }
-  ~Scratch() { fs::remove_all(path_); }
+  ~Scratch() { remove(); }
   const fs::path& path() const { return path_; }
 
  private:
+  // Tests take permissions away; give them back so that everything goes.
+  void remove() {
+    std::error_code ec;
+    if (!fs::exists(path_, ec)) return;
+    for (auto it = fs::recursive_directory_iterator(path_, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec))
+      if (!it->is_symlink()) fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
+    fs::remove_all(path_, ec);
+  }
+
   fs::path path_;
 };
 
@@ -80,6 +167,8 @@ struct Run {
   std::vector<std::string> args;
   std::vector<std::pair<std::string, std::string>> env;  // set for the run
   std::string path_prefix;                               // put before PATH
+  bool unprivileged = false;                             // drop the superuser's privileges
+  long file_size_limit = -1;                             // bytes a file may grow to (RLIMIT_FSIZE)
 };
 
 /// Runs belvik with standard input from /dev/null and CI, the colour
@@ -92,6 +181,14 @@ inline Outcome run_belvik(const Run& run) {
   const pid_t pid = fork();
   if (pid == 0) {
     if (chdir(run.cwd.c_str()) != 0) _exit(127);
+    if (run.unprivileged && !drop_privileges()) _exit(126);
+    if (run.file_size_limit >= 0) {
+      signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails instead
+      struct rlimit limit;
+      getrlimit(RLIMIT_FSIZE, &limit);
+      limit.rlim_cur = static_cast<rlim_t>(run.file_size_limit);
+      setrlimit(RLIMIT_FSIZE, &limit);
+    }
     for (const char* name : {"CI", "CLICOLOR", "CLICOLOR_FORCE", "NO_COLOR"}) unsetenv(name);
     for (const auto& [name, value] : run.env) setenv(name.c_str(), value.c_str(), 1);
     if (!run.path_prefix.empty()) {
@@ -127,11 +224,51 @@ inline std::string mask_elapsed(const std::string& text) {
   return std::regex_replace(text, elapsed, " in <elapsed>.\n");
 }
 
+/// The snapshots of a case: standard output, standard error, exit status.
+inline constexpr const char* kSnapshotFiles[] = {"stdout", "stderr", "status"};
+
+/// Whether the case in `source` can run: a request to update snapshots is
+/// refused when CI is set (a CI run must check, not record), and a case
+/// without its snapshots fails unless they are being recorded. Records the
+/// failure and returns false otherwise.
+inline bool check_snapshot_mode(const fs::path& source) {
+  if (updating_snapshots()) {
+    if (std::getenv("CI") != nullptr) {
+      ADD_FAILURE() << "BELVIK_UPDATE_SNAPSHOTS=1 is refused while CI is set";
+      return false;
+    }
+    return true;
+  }
+  for (const char* name : kSnapshotFiles)
+    if (!fs::exists(source / name)) {
+      ADD_FAILURE() << source << " has no " << name << " snapshot; record it with BELVIK_UPDATE_SNAPSHOTS=1";
+      return false;
+    }
+  return true;
+}
+
+/// Compares a run with the snapshots in `source`, or records them.
+inline void compare_with_snapshots(const fs::path& source, const Outcome& got) {
+  const std::string out = mask_elapsed(got.out);
+  const std::string status = std::to_string(got.status) + "\n";
+  if (updating_snapshots()) {
+    write_file(source / "stdout", out);
+    write_file(source / "stderr", got.err);
+    write_file(source / "status", status);
+    return;
+  }
+  EXPECT_EQ(out, read_file(source / "stdout"));
+  EXPECT_EQ(got.err, read_file(source / "stderr"));
+  EXPECT_EQ(status, read_file(source / "status"));
+}
+
 /// One step of a terminal session: wait until the output holds `expect`
-/// (after the previous step's match), then type `keys`.
+/// (after the previous step's match), then do `action`, if any, and type
+/// `keys`.
 struct Step {
   std::string expect;
   std::string keys;
+  std::function<void()> action = {};
 };
 
 struct PtyOutcome {
@@ -175,6 +312,7 @@ inline PtyOutcome run_in_pty(const Run& run, const std::vector<Step>& steps, int
       const size_t at = outcome.output.find(steps[step].expect, searched);
       if (at == std::string::npos) break;
       searched = at + steps[step].expect.size();
+      if (steps[step].action) steps[step].action();
       if (!steps[step].keys.empty()) (void)!write(master, steps[step].keys.data(), steps[step].keys.size());
       ++step;
       if (step == steps.size() && signal_at_end != 0) kill(pid, signal_at_end);

@@ -103,7 +103,7 @@ TEST(MergeOptions, CommandLineSwitchesOnAppendsAndWinsSelect) {
   args.ignore_rule = {"r1"};
   args.no_install = true;
 
-  Options merged = merge_options(&config, args);
+  Config merged = merge_options(&config, args);
   EXPECT_TRUE(merged.fail_on_warnings);  // nothing on the command line turns it off
   EXPECT_TRUE(merged.no_install);
   EXPECT_FALSE(merged.fix);
@@ -114,7 +114,7 @@ TEST(MergeOptions, CommandLineSwitchesOnAppendsAndWinsSelect) {
   args.select = SelectMode::lowest;
   EXPECT_EQ(merge_options(&config, args).select, SelectMode::lowest);
 
-  const Options without_config = merge_options(nullptr, Args{});
+  const Config without_config = merge_options(nullptr, Args{});
   EXPECT_FALSE(without_config.fix || without_config.no_install || without_config.fail_on_warnings);
   EXPECT_FALSE(without_config.select.has_value());
   EXPECT_TRUE(without_config.ignore_package.empty());

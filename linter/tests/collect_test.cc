@@ -2,10 +2,13 @@
 #include "collect.h"
 
 #include <gtest/gtest.h>
-
+#include <sys/stat.h>
 #include <unistd.h>
+
 #include <algorithm>
 #include <fstream>
+
+#include "belvik_process.h"
 
 namespace fs = std::filesystem;
 
@@ -17,8 +20,9 @@ class CollectTest : public ::testing::Test {
   void SetUp() override {
     root_ = fs::temp_directory_path() / ("belvik-collect-" + std::to_string(::getpid()));
     fs::remove_all(root_);
-    for (const char* dir : {"packages/app-web/src", "packages/app-api", "packages/lib/src", "packages/legacy",
-                            "packages/legacy-tools", "packages/.hidden", "packages/empty", "app-root", "other"})
+    for (const char* dir : {"packages/app-web/src/deep", "packages/app-api", "packages/lib/src", "packages/legacy",
+                            "packages/legacy-tools", "packages/.hidden/inner", "packages/empty", "app-root", "other",
+                            "packages/lib/node_modules/dep"})
       fs::create_directories(root_ / dir);
     for (const char* file : {"packages/app-web/f", "packages/app-api/f", "packages/lib/f", "packages/legacy/f",
                              "packages/legacy-tools/f", "packages/.hidden/f", "packages/file", "app-root/f"})
@@ -27,15 +31,16 @@ class CollectTest : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(root_); }
 
-  // Matched directories relative to the root, then "|", then the unmatched
-  // patterns; both sorted, since listings come in file system order.
+  // Matched directories relative to the root ("~" after those reached
+  // through "**"), then "|", then the unmatched patterns; both sorted, since
+  // listings come in file system order.
   std::string expand(const std::vector<std::string>& patterns) {
     std::vector<std::string> matched, unmatched;
     const std::string prefix = root_.native() + "/";
-    auto fatal = expand_patterns(root_, patterns, unmatched, [&](const fs::path& dir) -> std::optional<Fatal> {
-      std::string text = dir.native();
+    auto fatal = expand_patterns(root_, patterns, unmatched, [&](const Match& match) -> std::optional<Fatal> {
+      std::string text = match.dir.native();
       if (text.starts_with(prefix)) text.erase(0, prefix.size());
-      matched.push_back(text);
+      matched.push_back(text + (match.under_globstar ? "~" : ""));
       return std::nullopt;
     });
     EXPECT_FALSE(fatal.has_value());
@@ -61,9 +66,20 @@ TEST_F(CollectTest, Patterns) {
       {{"packages/*"},
        "packages/.hidden packages/app-api packages/app-web packages/empty packages/legacy packages/legacy-tools "
        "packages/lib |"},
+      // "**" is any depth, the directory itself included; never into hidden
+      // directories or node_modules, never through a symbolic link.
       {{"packages/**"},
-       "packages/.hidden packages/app-api packages/app-web packages/empty packages/legacy packages/legacy-tools "
-       "packages/lib |"},
+       "packages/app-api~ packages/app-web/src/deep~ packages/app-web/src~ packages/app-web~ packages/empty~ "
+       "packages/legacy-tools~ packages/legacy~ packages/lib/src~ packages/lib~ packages~ |"},
+      {{"packages/**/src"}, "packages/app-web/src~ packages/lib/src~ |"},
+      {{"packages/**", "!packages/lib"},
+       "packages/app-api~ packages/app-web/src/deep~ packages/app-web/src~ packages/app-web~ packages/empty~ "
+       "packages/legacy-tools~ packages/legacy~ packages/lib/src~ packages~ |"},
+      {{"missing/**", "missing/**/x"}, "| missing/** missing/**/x"},
+      // Glob syntax that is not expanded neither matches nor is unmatched.
+      {{"packages/{app-web,lib}", "packages/[l]ib", "packages/[al]*", "*/src", "packages/*/src/*/x", "pack?ges/*",
+        "packages/+(lib)", "packages/**/src/*/x"},
+       "|"},
       {{"packages/app-*"}, "packages/app-api packages/app-web |"},
       {{"app-*"}, "app-root |"},
       // A negated pattern excludes by prefix, wherever it stands.
@@ -83,6 +99,45 @@ TEST_F(CollectTest, Patterns) {
       {{"missing", "missing/*", "missing/*/x", "packages/file"}, "| missing missing/* missing/*/x packages/file"},
   };
   for (const auto& c : cases) EXPECT_EQ(expand(c.patterns), c.expected) << c.patterns[0];
+}
+
+// A listing that fails for any reason but "not found" ends the pass with an
+// error naming the directory; a manifest that cannot be looked at is not a
+// missing one. Without privileges: the superuser lists every directory.
+TEST_F(CollectTest, UnreadableDirectoriesAreErrors) {
+  fs::create_directories(root_ / "locked/inner");
+  fs::create_directories(root_ / "packages/secret");
+  ::chmod((root_ / "locked").c_str(), 0);
+  ::chmod((root_ / "packages/secret").c_str(), 0);
+  const std::string outcome = belvik_test::run_unprivileged([&] {
+    std::string out;
+    for (const std::vector<std::string>& patterns :
+         std::vector<std::vector<std::string>>{{"locked/*"}, {"locked/*/x"}, {"locked/inner"}, {"locked/**"}}) {
+      std::vector<std::string> unmatched;
+      auto fatal = expand_patterns(root_, patterns, unmatched, [](const Match&) { return std::optional<Fatal>(); });
+      out += patterns[0] + ": " + (fatal ? fatal->context + ": " + fatal->detail : "no error") + "\n";
+    }
+    auto package = load_package(root_ / "packages/secret");
+    out += "load: " + (package ? std::string("loaded") : package.error().message) + "\n";
+    return out;
+  });
+  ::chmod((root_ / "locked").c_str(), 0755);
+  ::chmod((root_ / "packages/secret").c_str(), 0755);
+  const std::string locked = "\"" + (root_ / "locked").string() + "\"";
+  const std::string denied = ": Permission denied (os error 13)";
+  EXPECT_EQ(outcome, "locked/*: Failed to collect packages: Cannot list " + locked + denied +
+                         "\n"
+                         "locked/*/x: Failed to collect packages: Cannot list " +
+                         locked + denied +
+                         "\n"
+                         "locked/inner: Failed to collect packages: Cannot list \"" +
+                         (root_ / "locked/inner").string() + "\"" + denied +
+                         "\n"
+                         "locked/**: Failed to collect packages: Cannot list " +
+                         locked + denied +
+                         "\n"
+                         "load: Cannot read \"" +
+                         (root_ / "packages/secret/package.json").string() + "\"" + denied + "\n");
 }
 
 TEST_F(CollectTest, SkippedDirectories) {
@@ -157,8 +212,8 @@ TEST_F(CollectTest, LargeWorkspacesKeepTheOrderOfTheListing) {
   // The order in which the directories are matched.
   std::vector<std::string> order;
   std::vector<std::string> unmatched;
-  expand_patterns(big, {"packages/*"}, unmatched, [&](const fs::path& dir) -> std::optional<Fatal> {
-    order.push_back(dir.filename().native());
+  expand_patterns(big, {"packages/*"}, unmatched, [&](const Match& match) -> std::optional<Fatal> {
+    order.push_back(match.dir.filename().native());
     return std::nullopt;
   });
   std::vector<std::string> expected_names, expected_missing;

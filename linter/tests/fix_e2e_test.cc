@@ -1,11 +1,23 @@
 // End-to-end tests of --fix: each case under fix_fixtures/ holds the files
 // before the run (before/, belvik runs in before/repo) and the exact bytes
 // expected after it (after/; absent when nothing may change), together with
-// args (one per line), stdout, stderr and status; cwd names another
-// directory of before/ to run in. CI is unset for the run
-// and standard input is not a terminal. The file trees are written by hand;
-// BELVIK_UPDATE_SNAPSHOTS=1 records only stdout, stderr and status.
+// these files:
+//   args     the command-line arguments, one per line
+//   cwd      another directory of before/ to run in (may be absent)
+//   chmod    lines "MODE PATH" (octal, PATH below before/) applied before
+//            the run (may be absent)
+//   unprivileged   present: the run drops the superuser's privileges, for
+//            cases about permissions, which do not bind the superuser
+//   file-size-limit   the size in bytes a file may grow to (may be absent)
+//   stdout, stderr, status   the expected results
+// CI is unset for the run and standard input is not a terminal. The file
+// trees are written by hand; BELVIK_UPDATE_SNAPSHOTS=1 records only stdout,
+// stderr and status (never while CI is set).
+//
+// The cases that need a terminal (a question answered, an interruption, a
+// directory swapped while belvik waits for an answer) follow, built in code.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "belvik_process.h"
 
@@ -15,48 +27,10 @@ using namespace belvik_test;
 
 const fs::path kCases = fs::path(BELVIK_FIXTURES_DIR).parent_path() / "fix_fixtures";
 
-std::vector<std::string> case_names() {
-  std::vector<std::string> names;
-  std::error_code ec;
-  for (const auto& entry : fs::directory_iterator(kCases, ec))
-    if (entry.is_directory()) names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-std::vector<std::string> read_lines(const fs::path& path) {
-  std::vector<std::string> lines;
-  std::ifstream in(path);
-  for (std::string line; std::getline(in, line);)
-    if (!line.empty()) lines.push_back(line);
-  return lines;
-}
-
-class FixCase : public ::testing::TestWithParam<std::string> {};
-
-TEST_P(FixCase, WritesExactly) {
-  const fs::path source = kCases / GetParam();
-  Scratch scratch("fix-" + GetParam());
-  fs::copy(source / "before", scratch.path(), fs::copy_options::recursive | fs::copy_options::copy_symlinks);
-
-  const std::vector<std::string> cwd = read_lines(source / "cwd");
-  const Outcome got =
-      run_belvik({scratch.path() / (cwd.empty() ? "repo" : cwd[0]), read_lines(source / "args"), {}, {}});
-  const std::string out = mask_elapsed(got.out);
-  const std::string status = std::to_string(got.status) + "\n";
-  if (std::getenv("BELVIK_UPDATE_SNAPSHOTS") != nullptr) {
-    write_file(source / "stdout", out);
-    write_file(source / "stderr", got.err);
-    write_file(source / "status", status);
-  } else {
-    EXPECT_EQ(out, read_file(source / "stdout"));
-    EXPECT_EQ(got.err, read_file(source / "stderr"));
-    EXPECT_EQ(status, read_file(source / "status"));
-  }
-
-  const fs::path after = fs::exists(source / "after") ? source / "after" : source / "before";
-  const auto expected = read_tree(after);
-  const auto written = read_tree(scratch.path());
+// Every file of `expected` is in `written` with the same bytes, and nothing
+// else is.
+void expect_tree(const std::map<std::string, std::string>& expected,
+                 const std::map<std::string, std::string>& written) {
   for (const auto& [name, bytes] : expected) {
     const auto it = written.find(name);
     if (it == written.end())
@@ -68,11 +42,101 @@ TEST_P(FixCase, WritesExactly) {
     if (!expected.contains(name)) ADD_FAILURE() << name << " was not expected:\n" << bytes;
 }
 
-INSTANTIATE_TEST_SUITE_P(Belvik, FixCase, ::testing::ValuesIn(case_names()), [](const auto& info) {
-  std::string name = info.param;
-  for (char& c : name)
-    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-  return name;
-});
+class FixCase : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(FixCase, WritesExactly) {
+  const fs::path source = kCases / GetParam();
+  if (!check_snapshot_mode(source)) return;
+  Scratch scratch("fix-" + GetParam());
+  fs::copy(source / "before", scratch.path(), fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+  for (const std::string& line : read_lines(source / "chmod")) {
+    const size_t space = line.find(' ');
+    ASSERT_EQ(::chmod((scratch.path() / line.substr(space + 1)).c_str(),
+                      static_cast<mode_t>(std::stoul(line.substr(0, space), nullptr, 8))),
+              0)
+        << line;
+  }
+
+  const std::vector<std::string> cwd = read_lines(source / "cwd");
+  const std::vector<std::string> limit = read_lines(source / "file-size-limit");
+  belvik_test::Run run{scratch.path() / (cwd.empty() ? "repo" : cwd[0]), read_lines(source / "args"), {}, {}};
+  run.unprivileged = fs::exists(source / "unprivileged");
+  if (!limit.empty()) run.file_size_limit = std::stol(limit[0]);
+  compare_with_snapshots(source, run_belvik(run));
+
+  const fs::path after = fs::exists(source / "after") ? source / "after" : source / "before";
+  expect_tree(read_tree(after), read_tree(scratch.path()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Belvik, FixCase, ::testing::ValuesIn(case_names(kCases)),
+                         [](const auto& info) { return test_name(info.param); });
+
+// Two dependencies declared at two versions each in packages a and b: two
+// questions, and packages/a's unsorted fields fixed before them.
+class Conflicts {
+ public:
+  explicit Conflicts(const std::string& name) : scratch_(name) {
+    write_file(
+        root() / "package.json",
+        "{\n  \"private\": true,\n  \"packageManager\": \"npm@10.0.0\",\n  \"workspaces\": [\"packages/*\"]\n}\n");
+    write_file(root() / "packages/a/package.json", kA);
+    write_file(root() / "packages/b/package.json", kB);
+    write_file(outside() / "a/package.json", kA);
+  }
+  fs::path root() const { return scratch_.path() / "repo"; }
+  fs::path outside() const { return scratch_.path() / "outside"; }
+  std::map<std::string, std::string> tree() const { return read_tree(scratch_.path()); }
+
+  static constexpr const char* kA =
+      "{\n  \"devDependencies\": {\n    \"zod\": \"1.0.0\",\n    \"react\": \"1.0.0\"\n  }\n}\n";
+  static constexpr const char* kB =
+      "{\n  \"devDependencies\": {\n    \"react\": \"2.0.0\",\n    \"zod\": \"2.0.0\"\n  }\n}\n";
+
+ private:
+  Scratch scratch_;
+};
+
+// Drawn once a question waits for its answer, the terminal in raw mode.
+constexpr const char* kAsking = "[Enter to select, Esc to skip]";
+
+// Ctrl-C at the second question: the first answer and the fixes staged
+// before it are not written; every file stays as it was.
+TEST(FixInterrupted, AtTheSecondQuestionNothingIsWritten) {
+  Conflicts repo("fix-interrupted");
+  const auto before = repo.tree();
+  const PtyOutcome got =
+      run_in_pty({repo.root(), {"--fix", "--no-install"}, {}, {}}, {{kAsking, "\r"}, {kAsking, "\x03"}});
+  ASSERT_FALSE(got.timed_out) << got.output;
+  EXPECT_EQ(got.status, 1) << got.output;
+  EXPECT_NE(got.output.find("Operation was interrupted by the user"), std::string::npos) << got.output;
+  expect_tree(before, repo.tree());
+}
+
+// packages/a's directory is checked when its fix is staged. While belvik
+// waits for an answer it is swapped for a link to a directory outside the
+// root: nothing is written there, nor anywhere else.
+TEST(FixSwapped, ADirectorySwappedForALinkGetsNothingWritten) {
+  Conflicts repo("fix-swapped");
+  const auto swap = [&] {
+    fs::rename(repo.root() / "packages/a", repo.root() / "moved-a");
+    fs::create_directory_symlink("../../outside/a", repo.root() / "packages/a");
+  };
+  const PtyOutcome got =
+      run_in_pty({repo.root(), {"--fix", "--no-install"}, {}, {}}, {{kAsking, "\r", swap}, {kAsking, "\r"}});
+  ASSERT_FALSE(got.timed_out) << got.output;
+  EXPECT_EQ(got.status, 1) << got.output;
+  EXPECT_NE(got.output.find("its directory was replaced while belvik ran; written: none"), std::string::npos)
+      << got.output;
+  expect_tree(
+      {
+          {"outside/a/package.json", Conflicts::kA},
+          {"repo/package.json",
+           "{\n  \"private\": true,\n  \"packageManager\": \"npm@10.0.0\",\n  \"workspaces\": [\"packages/*\"]\n}\n"},
+          {"repo/packages/a", "-> ../../outside/a"},
+          {"repo/moved-a/package.json", Conflicts::kA},
+          {"repo/packages/b/package.json", Conflicts::kB},
+      },
+      repo.tree());
+}
 
 }  // namespace

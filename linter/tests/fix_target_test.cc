@@ -22,22 +22,25 @@ TEST(FixTarget, InsideOrOutsideTheRoot) {
 
   struct Case {
     fs::path file;
-    bool allowed;
+    const char* resolved;  // below the root; null when refused
   };
   const Case cases[] = {
-      {root / "package.json", true},
-      {root / "packages/a/package.json", true},
-      {root / "packages/new/package.json", true},  // created
-      {root / "packages/inner.json", true},        // a link that stays inside
-      {root / "packages/../package.json", true},
-      {root / "packages/a/linked.json", false},               // a link that leads out
-      {root / "escape/package.json", false},                  // a linked directory
-      {root / "../outside/package.json", false},              // a pattern such as "../x/*"
-      {scratch.path() / "repo-sibling/package.json", false},  // a name that only starts like the root
+      {root / "package.json", "package.json"},
+      {root / "packages/a/package.json", "packages/a/package.json"},
+      {root / "packages/new/package.json", "packages/new/package.json"},  // created
+      {root / "packages/inner.json", "packages/a/package.json"},          // a link that stays inside
+      {root / "packages/../package.json", "package.json"},
+      {root / "packages/a/linked.json", nullptr},               // a link that leads out
+      {root / "escape/package.json", nullptr},                  // a linked directory
+      {root / "../outside/package.json", nullptr},              // a pattern such as "../x/*"
+      {scratch.path() / "repo-sibling/package.json", nullptr},  // a name that only starts like the root
   };
   for (const Case& c : cases) {
     const auto got = belvik::fix_target(root, c.file);
-    EXPECT_EQ(got.has_value(), c.allowed) << c.file;
+    EXPECT_EQ(got.has_value(), c.resolved != nullptr) << c.file;
+    if (got && c.resolved != nullptr) {
+      EXPECT_EQ((got->directory / got->name).string(), c.resolved);
+    }
     if (!got) {
       EXPECT_EQ(got.error().message, "Refusing to write \"" + c.file.string() +
                                          "\", which leads outside the monorepo root \"" + root.string() + "\"");

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "json.h"
+#include "manifest.h"
 
 namespace belvik {
 namespace {
@@ -35,12 +36,10 @@ TEST(JsonReader, ErrorTexts) {
       {"1.", "EOF while parsing a value at line 1 column 2"},
       {"1.x", "invalid number at line 1 column 3"},
       {"1e", "EOF while parsing a value at line 1 column 2"},
-      {"1e400", "number out of range at line 1 column 5"},
       {"\"abc", "EOF while parsing a string at line 1 column 4"},
       {"\"a\\qb\"", "invalid escape at line 1 column 4"},
       {"\"\\u12g4\"", "invalid escape at line 1 column 7"},
-      {"\"\\udc00\"", "lone leading surrogate in hex escape at line 1 column 7"},
-      {"\"\\ud800x\"", "unexpected end of hex escape at line 1 column 8"},
+      {"\"\\ud800\\u12g4\"", "invalid escape at line 1 column 13"},
       {"\"a\tb\"", "control character (\\u0000-\\u001F) found while parsing a string at line 1 column 3"},
       {"{}x", "trailing characters at line 1 column 3"},
       {"{\n  \"a\": [1,\n  2,]\n}", "trailing comma at line 3 column 5"},
@@ -54,6 +53,39 @@ TEST(JsonReader, ErrorTexts) {
     ASSERT_FALSE(v) << c.text;
     EXPECT_EQ(v.error().message, c.message) << c.text;
   }
+}
+
+// The generic value keeps what a rewrite must write back; the typed records
+// refuse what no UTF-8 text or double can hold.
+TEST(JsonReader, LoneSurrogatesAndHugeNumbers) {
+  auto v = parse_json(R"({"\uDC00": ["a\ud800b", "\ud83d\ude00", "\ud800\ud800\udc00"], "n": 1e400})");
+  ASSERT_TRUE(v) << v.error().message;
+  const JsonMember& member = v->as_object().members()[0];
+  EXPECT_EQ(member.key, "\xed\xb0\x80");
+  EXPECT_EQ(member.key_source, "\\uDC00");
+  const JsonArray& items = member.value.as_array();
+  EXPECT_EQ(items[0].as_string(),
+            "a\xed\xa0\x80"
+            "b");
+  EXPECT_EQ(items[0].string_source(), "a\\ud800b");
+  EXPECT_EQ(items[1].as_string(), "\xf0\x9f\x98\x80");
+  EXPECT_EQ(items[1].string_source(), "");  // a pair decodes to UTF-8
+  EXPECT_EQ(items[2].as_string(), "\xed\xa0\x80\xf0\x90\x80\x80");
+  EXPECT_EQ(v->as_object().find("n")->as_number().text, "1e400");
+  EXPECT_TRUE(std::isinf(v->as_object().find("n")->as_number().as_double()));
+
+  const ErrorCase strict[] = {
+      {R"({"name": "\udc00"})", "lone leading surrogate in hex escape at line 1 column 16"},
+      {R"({"name": "\ud800x"})", "unexpected end of hex escape at line 1 column 17"},
+      {R"({"private": 1e400})", "number out of range at line 1 column 17"},
+  };
+  for (const ErrorCase& c : strict) {
+    auto p = parse_package_json(c.text);
+    ASSERT_FALSE(p) << c.text;
+    EXPECT_EQ(p.error().message, c.message) << c.text;
+  }
+  // Skipped values are not decoded.
+  EXPECT_TRUE(parse_package_json(R"({"scripts": {"\ud800": 1e400}})"));
 }
 
 TEST(JsonReader, NestingLimit) {
@@ -220,6 +252,7 @@ TEST(JsonWriter, Strings) {
   EXPECT_EQ(nul, "\"\\u0000\"");
 }
 
+// A number made by code; one read from a text writes its text.
 TEST(JsonWriter, Numbers) {
   struct Case {
     const char* in;
@@ -257,6 +290,11 @@ TEST(JsonWriter, Numbers) {
     ASSERT_TRUE(v) << c.in;
     std::string out;
     append_json_number(out, v->as_number());
+    EXPECT_EQ(out, c.in);
+    JsonNumber made = v->as_number();
+    made.text.clear();
+    out.clear();
+    append_json_number(out, made);
     EXPECT_EQ(out, c.out) << c.in;
   }
 }

@@ -173,5 +173,15 @@ TEST(DependencyKind, NamesAndFields) {
   EXPECT_EQ(find_dependency(*p.dev_dependencies, "b"), nullptr);
 }
 
+// npm reads a manifest that begins with a byte order mark.
+TEST(PackageJson, ByteOrderMark) {
+  auto p = parse_package_json("\xEF\xBB\xBF{\"name\": \"a\"}");
+  ASSERT_TRUE(p) << p.error().message;
+  EXPECT_EQ(p->name, "a");
+  auto twice = parse_package_json("\xEF\xBB\xBF\xEF\xBB\xBF{}");
+  ASSERT_FALSE(twice);
+  EXPECT_EQ(twice.error().message, "expected value at line 1 column 1");
+}
+
 }  // namespace
 }  // namespace belvik

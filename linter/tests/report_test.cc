@@ -34,16 +34,19 @@ TEST(Report, FormatDuration) {
 
 class FakeIssue : public Issue {
  public:
-  FakeIssue(std::string name, IssueLevel level) : name_(std::move(name)), level_(level) {}
+  FakeIssue(std::string name, IssueLevel level, std::string reason = {})
+      : name_(std::move(name)), level_(level), reason_(std::move(reason)) {}
   std::string_view name() const override { return name_; }
   IssueLevel level() const override { return level_; }
   std::string message() const override { return "  │ {\n  │ }"; }
   std::string why() const override { return "Because."; }
-  Status fix(const IssueKey&, const std::filesystem::path&) override { return {}; }
+  Status fix(const IssueKey&, FixSession&) override { return {}; }
+  std::string not_fixed_reason() const override { return reason_; }
 
  private:
   std::string name_;
   IssueLevel level_;
+  std::string reason_;
 };
 
 TEST(IssueMap, KeysInFirstUseOrderAndRuleFilter) {
@@ -77,6 +80,19 @@ TEST(Report, Layout) {
             "\n1 issue found (1 ⨯, 0 ⚠️, 0 ✓) across 1 package in 1.5s.\n"
             " Note: use `-i` to ignore dependencies, `-r` to ignore rules, `-p` to ignore packages, and "
             "`-f` to autofix fixable issues.\n");
+}
+
+// Names from manifests and directories cannot reach the terminal as control
+// sequences or forge report lines; an unfixed issue says why.
+TEST(Report, ControlCharactersEscapedAndWhyNotFixed) {
+  IssueMap map;
+  map.add(IssueKey::package("packages/\x1b[2Jx\n ⨯ error"),
+          std::make_unique<FakeIssue>("a-rule", IssueLevel::error, "packages/\x1b[2Jx\n/package.json is read-only"));
+  EXPECT_EQ(format_report(map),
+            "\n1 issue found in packages/\\u001b[2Jx\\n ⨯ error/package.json:\n"
+            "\n ⨯ error Because. a-rule\n"
+            "  │ {\n  │ }\n"
+            "   Not fixed: packages/\\u001b[2Jx\\n/package.json is read-only.\n");
 }
 
 }  // namespace

@@ -1,28 +1,18 @@
-// Manifest rewriting: layout detection, the bytes written back for a
-// manifest's text, the read-edit-write protocol and atomic replacement.
+// Manifest rewriting: layout detection and the bytes written back for a
+// manifest's text.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
-
-#include "file_io.h"
 #include "rewrite.h"
 
 namespace belvik {
 namespace {
-
-namespace fs = std::filesystem;
 
 // Parses a manifest and renders it back unchanged.
 std::string round_trip(std::string_view text) {
   auto doc = parse_manifest(text);
   EXPECT_TRUE(doc) << text;
   if (!doc) return doc.error().message;
-  return render_manifest(doc->value, doc->indent, doc->newline);
+  return render_manifest(*doc);
 }
 
 TEST(RenderManifest, Bytes) {
@@ -38,8 +28,10 @@ TEST(RenderManifest, Bytes) {
        "{\n    \"a\": {\n        \"b\": true\n    }\n}\n"},
       {"tabs", "{\n\t\"a\": {\n\t\t\"b\": null\n\t}\n}\n", "{\n\t\"a\": {\n\t\t\"b\": null\n\t}\n}\n"},
       {"one line", "{\"a\": [1, {\"b\": 2}], \"c\": {}}", "{\n\"a\": [\n1,\n{\n\"b\": 2\n}\n],\n\"c\": {}\n}\n"},
-      {"crlf", "{\r\n  \"a\": 1,\r\n  \"b\": 2\r\n}\r\n", "{\n  \"a\": 1,\n  \"b\": 2\n}\r\n"},
-      {"cr", "{\r  \"a\": 1\r}\r", "{\n  \"a\": 1\n}\r"},
+      // Every line break in the detected style.
+      {"crlf", "{\r\n  \"a\": 1,\r\n  \"b\": [\r\n    2\r\n  ]\r\n}",
+       "{\r\n  \"a\": 1,\r\n  \"b\": [\r\n    2\r\n  ]\r\n}\r\n"},
+      {"cr", "{\r  \"a\": 1\r}\r", "{\r  \"a\": 1\r}\r"},
       {"tie between crlf and lf", "{\r\n  \"a\": 1\n}", "{\n  \"a\": 1\n}\n"},
       {"tie of three", "{\r\n\"a\": [\n1,\r2]}", "{\n\"a\": [\n1,\n2\n]\n}\n"},
       {"no line break", "{\"a\": 1}", "{\n\"a\": 1\n}\n"},
@@ -47,10 +39,17 @@ TEST(RenderManifest, Bytes) {
       {"non-ASCII and slash", "{\"é\": \"ü/€/😀\", \"u\": \"\\u00e9\\/\"}", "{\n\"é\": \"ü/€/😀\",\n\"u\": \"é/\"\n}\n"},
       {"controls", "{\"a\": \"\\t\\n\\r\\b\\f\\u0001\\u001F\\u007f\\\"\\\\\"}",
        "{\n\"a\": \"\\t\\n\\r\\b\\f\\u0001\\u001f\x7f\\\"\\\\\"\n}\n"},
+      // Numbers keep the text they were read with, whatever their value.
       {"integers beyond 2^53", "[9007199254740993, -9223372036854775808, 18446744073709551615, 18446744073709551616]",
-       "[\n9007199254740993,\n-9223372036854775808,\n18446744073709551615,\n1.8446744073709552e19\n]\n"},
-      {"floats", "[1.0, 1.50, -0.0, 1e2, 2.5E-3, 1e300, 0.1, 123.456e1]",
-       "[\n1.0,\n1.5,\n-0.0,\n100.0,\n0.0025,\n1e300,\n0.1,\n1234.56\n]\n"},
+       "[\n9007199254740993,\n-9223372036854775808,\n18446744073709551615,\n18446744073709551616\n]\n"},
+      {"floats", "[1.0, 1.50, -0.0, 1e2, 2.5E-3, 1e300, 0.1, 123.456e1, -12345678901234567890, 1e5, 1e-400, 1e400]",
+       "[\n1.0,\n1.50,\n-0.0,\n1e2,\n2.5E-3,\n1e300,\n0.1,\n123.456e1,\n-12345678901234567890,\n1e5,\n1e-400,\n1e400\n]"
+       "\n"},
+      // A lone surrogate escape survives in keys and values; a pair is one
+      // character.
+      {"lone surrogates", "{\"\\uDC00k\": \"a\\ud800\\u0041\", \"\\ud800\\ud800\\udc00\": \"\\ud83d\\ude00\\\\\"}",
+       "{\n\"\\uDC00k\": \"a\\ud800\\u0041\",\n\"\\ud800\\ud800\\udc00\": \"\xf0\x9f\x98\x80\\\\\"\n}\n"},
+      {"byte order mark", "\xEF\xBB\xBF{\r\n  \"a\": 1\r\n}", "\xEF\xBB\xBF{\r\n  \"a\": 1\r\n}\r\n"},
       {"top-level scalar", "\"x\"", "\"x\"\n"},
       {"repeated key", "{\"a\": 1, \"b\": 2, \"a\": 3}", "{\n\"a\": 3,\n\"b\": 2\n}\n"},
   };
@@ -111,143 +110,6 @@ TEST(RenderJsonPretty, NoFinalLineBreak) {
   o.set("private", JsonValue::boolean(true));
   EXPECT_EQ(render_json_pretty(JsonValue::object(o), "  "),
             "{\n  \"name\": \"tools\",\n  \"version\": \"0.0.0\",\n  \"private\": true\n}");
-}
-
-// A fresh directory for one test, removed afterwards.
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "belvik-test-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data());
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
-    fs::remove_all(path_, ec);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
-
-void write(const fs::path& p, std::string_view text) {
-  std::ofstream out(p, std::ios::binary);
-  out << text;
-}
-
-std::string read(const fs::path& p) {
-  auto text = read_text_file(p);
-  return text ? *text : "<" + text.error().message + ">";
-}
-
-size_t entries(const fs::path& dir) {
-  size_t n = 0;
-  for ([[maybe_unused]] auto& e : fs::directory_iterator(dir)) ++n;
-  return n;
-}
-
-TEST(EditManifest, ReadEditWrite) {
-  TempDir dir;
-  fs::path manifest = dir.path() / "package.json";
-  write(manifest, "{\r\n    \"name\": \"a\",\r\n    \"private\": false\r\n}");
-  ::chmod(manifest.c_str(), 0640);
-  auto written = edit_manifest(manifest, [](JsonValue& v) {
-    v.as_object().set("private", JsonValue::boolean(true));
-    v.as_object().set("version", JsonValue::string("1.0.0"));
-    return true;
-  });
-  ASSERT_TRUE(written) << written.error().message;
-  EXPECT_TRUE(*written);
-  EXPECT_EQ(read(manifest), "{\n    \"name\": \"a\",\n    \"private\": true,\n    \"version\": \"1.0.0\"\n}\r\n");
-  struct stat st;
-  ASSERT_EQ(::stat(manifest.c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 07777, 0640u);
-  EXPECT_EQ(entries(dir.path()), 1u);  // no temporary file left
-
-  // An edit that changes nothing writes nothing.
-  auto unchanged = edit_manifest(manifest, [](JsonValue&) { return false; });
-  ASSERT_TRUE(unchanged);
-  EXPECT_FALSE(*unchanged);
-}
-
-TEST(EditManifest, Errors) {
-  TempDir dir;
-  fs::path manifest = dir.path() / "package.json";
-  auto missing = edit_manifest(manifest, [](JsonValue&) { return true; });
-  ASSERT_FALSE(missing);
-  EXPECT_EQ(missing.error().message, "No such file or directory (os error 2)");
-
-  write(manifest, "{\"a\": }");
-  auto invalid = edit_manifest(manifest, [](JsonValue&) { return true; });
-  ASSERT_FALSE(invalid);
-  EXPECT_EQ(invalid.error().message, "expected value at line 1 column 7");
-
-  write(manifest, "{\"a\": \"\xff\"}");
-  auto binary = edit_manifest(manifest, [](JsonValue&) { return true; });
-  ASSERT_FALSE(binary);
-  EXPECT_EQ(binary.error().message, "stream did not contain valid UTF-8");
-}
-
-TEST(ReplaceFile, FollowsSymlinksToTheTarget) {
-  TempDir dir;
-  fs::create_directory(dir.path() / "real");
-  fs::path target = dir.path() / "real" / "package.json";
-  write(target, "old");
-  fs::path link = dir.path() / "package.json";
-  fs::create_symlink("real/package.json", link);
-  ASSERT_TRUE(replace_file(link, "new"));
-  EXPECT_TRUE(fs::is_symlink(link));
-  EXPECT_EQ(read(target), "new");
-  EXPECT_EQ(entries(dir.path() / "real"), 1u);
-}
-
-TEST(ReplaceFile, CreatesAMissingFile) {
-  TempDir dir;
-  fs::path fresh = dir.path() / "package.json";
-  ASSERT_TRUE(replace_file(fresh, "{}"));
-  EXPECT_EQ(read(fresh), "{}");
-}
-
-TEST(ReplaceFile, FailedWriteLeavesTheOriginalUntouched) {
-  TempDir dir;
-  fs::path manifest = dir.path() / "package.json";
-  const std::string original = "{\n  \"name\": \"keep-me\"\n}\n";
-  write(manifest, original);
-
-  // The write fails half way (file size limit): the original stays whole.
-  struct rlimit saved;
-  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-  struct sigaction ignore {
-  }, previous{};
-  ignore.sa_handler = SIG_IGN;
-  ::sigaction(SIGXFSZ, &ignore, &previous);
-  struct rlimit small = saved;
-  small.rlim_cur = 8;
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-  Status s = replace_file(manifest, std::string(100, 'x'));
-  ::setrlimit(RLIMIT_FSIZE, &saved);
-  ::sigaction(SIGXFSZ, &previous, nullptr);
-  ASSERT_FALSE(s);
-  EXPECT_EQ(s.error().message, "File too large (os error 27)");
-  EXPECT_EQ(read(manifest), original);
-  EXPECT_EQ(entries(dir.path()), 1u);
-}
-
-TEST(ReplaceFile, ReadOnlyDirectoryLeavesTheOriginalUntouched) {
-  if (::geteuid() == 0) GTEST_SKIP() << "directory permissions do not bind the superuser";
-  TempDir dir;
-  fs::path manifest = dir.path() / "package.json";
-  write(manifest, "{}\n");
-  fs::permissions(dir.path(), fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
-                  fs::perm_options::remove);
-  auto s = edit_manifest(manifest, [](JsonValue& v) {
-    v.as_object().set("private", JsonValue::boolean(true));
-    return true;
-  });
-  ASSERT_FALSE(s);
-  EXPECT_EQ(s.error().message, "Permission denied (os error 13)");
-  EXPECT_EQ(read(manifest), "{}\n");
 }
 
 }  // namespace

@@ -48,5 +48,22 @@ TEST(Colors, Paint) {
   EXPECT_EQ(paint("x", {Color::red, true}), "x");
 }
 
+TEST(Printable, EscapesControlCharactersOnly) {
+  const struct {
+    std::string in, out;
+  } cases[] = {
+      {"@scope/name-1.0", "@scope/name-1.0"},
+      {"é/ü/😀 ⨯", "é/ü/😀 ⨯"},
+      {"a\x1b[31mb", "a\\u001b[31mb"},
+      {"line\nforged", "line\\nforged"},
+      {"\t\r\x7f", "\\t\\r\\u007f"},
+      {std::string("nul\0x", 5), "nul\\u0000x"},
+      {"\xc2\x9b", "\\u009b"},  // C1 control sequence introducer
+      {"back\\slash", "back\\slash"},
+      {"bad\xff", "bad\uFFFD"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(printable(c.in), c.out) << c.in;
+}
+
 }  // namespace
 }  // namespace belvik

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <optional>
 
 namespace belvik {
 namespace {
@@ -30,20 +31,23 @@ Result<fs::path> resolved_target(fs::path path) {
   return fail(os_error_text(ELOOP));
 }
 
-bool is_within(const fs::path& inner, const fs::path& outer) {
+// `inner` relative to `outer` when it lies within it.
+std::optional<fs::path> relative_within(const fs::path& inner, const fs::path& outer) {
   auto o = outer.begin();
   auto i = inner.begin();
   for (; o != outer.end(); ++o, ++i) {
     // A trailing empty component ("/a/b/") says nothing more.
     if (o->empty() && std::next(o) == outer.end()) break;
-    if (i == inner.end() || *i != *o) return false;
+    if (i == inner.end() || *i != *o) return std::nullopt;
   }
-  return true;
+  fs::path rest;
+  for (; i != inner.end(); ++i) rest /= *i;
+  return rest;
 }
 
 }  // namespace
 
-Result<fs::path> fix_target(const fs::path& root, const fs::path& file) {
+Result<FixTarget> fix_target(const fs::path& root, const fs::path& file) {
   std::error_code ec;
   const fs::path resolved_root = fs::canonical(root, ec);
   if (ec) return fail(os_error_text(ec.value()));
@@ -51,41 +55,11 @@ Result<fs::path> fix_target(const fs::path& root, const fs::path& file) {
   if (!resolved) return tl::unexpected(resolved.error());
   // The paths as the pass knows them, so the user recognises them; a
   // symbolic link can make an inner-looking path lead outside.
-  if (!is_within(*resolved, resolved_root))
+  const std::optional<fs::path> inside = relative_within(*resolved, resolved_root);
+  if (!inside || inside->empty())
     return fail("Refusing to write " + belvik::quoted(file.native()) + ", which leads outside the monorepo root " +
                 belvik::quoted(root.native()));
-  return file;
-}
-
-}  // namespace belvik
-
-#include "rewrite.h"
-
-namespace belvik {
-
-Result<bool> edit_manifest_within(const std::filesystem::path& root, const std::filesystem::path& file,
-                                  const std::function<bool(JsonValue&)>& edit) {
-  auto target = fix_target(root, file);
-  if (!target) return tl::unexpected(target.error());
-  return edit_manifest(*target, edit);
-}
-
-std::string_view json_kind_text(const JsonValue& value) {
-  switch (value.kind()) {
-    case JsonValue::Kind::null:
-      return "null";
-    case JsonValue::Kind::boolean:
-      return "a boolean";
-    case JsonValue::Kind::number:
-      return "a number";
-    case JsonValue::Kind::string:
-      return "a string";
-    case JsonValue::Kind::array:
-      return "an array";
-    case JsonValue::Kind::object:
-      return "an object";
-  }
-  return "a value";
+  return FixTarget{inside->parent_path(), inside->filename().native()};
 }
 
 }  // namespace belvik

@@ -1,34 +1,27 @@
 // Where a fix may write. Fixes only ever touch files of the monorepo being
 // linted; a path that leads elsewhere (a workspace pattern such as
 // "../shared/*", a symlinked package directory or manifest) is refused
-// before anything is written.
+// before anything is read or written.
 #pragma once
 
 #include <filesystem>
+#include <string>
 
 #include "error.h"
 
 namespace belvik {
 
-/// Checks that writing `file` (following symbolic links to the file that
-/// would really be replaced or created) lands inside `root`. Returns `file`
-/// unchanged when it does; otherwise an error naming both paths.
-Result<std::filesystem::path> fix_target(const std::filesystem::path& root, const std::filesystem::path& file);
+/// The file that writing a path really replaces or creates, inside the root.
+struct FixTarget {
+  /// Its directory relative to the root, symbolic links resolved: no "."
+  /// or ".." parts; empty for the root itself.
+  std::filesystem::path directory;
+  std::string name;
+};
 
-}  // namespace belvik
-
-#include <functional>
-
-#include "json.h"
-
-namespace belvik {
-
-/// The read-edit-write protocol of a manifest (`edit_manifest`) for a file
-/// that must lie inside `root`. Returns whether the file was written.
-Result<bool> edit_manifest_within(const std::filesystem::path& root, const std::filesystem::path& file,
-                                  const std::function<bool(JsonValue&)>& edit);
-
-/// How a JSON value is described in an error: "null", "a string", ...
-std::string_view json_kind_text(const JsonValue& value);
+/// Resolves `file` (symbolic links followed to the file that would really be
+/// replaced or created) and checks that it lands inside `root`, also
+/// resolved. Otherwise an error naming both paths as the pass knows them.
+Result<FixTarget> fix_target(const std::filesystem::path& root, const std::filesystem::path& file);
 
 }  // namespace belvik

@@ -111,7 +111,7 @@ bool ignores_package(std::string_view entry, std::string_view name, std::string_
   return entry == name || entry == path_text;
 }
 
-IssueMap collect_issues(const Options& options, const Package& root, const std::deque<Package>& packages,
+IssueMap collect_issues(const Config& options, const Package& root, const std::deque<Package>& packages,
                         std::vector<IssuePtr> workspace_issues) {
   IssueMap map(options.ignore_rule);
   for (IssuePtr& issue : workspace_issues) map.add(IssueKey::workspace(), std::move(issue));

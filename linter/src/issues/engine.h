@@ -9,8 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "cli.h"
-#include "issues/issue.h"
+#include "rules/issue.h"
 #include "manifest.h"
 
 namespace belvik {
@@ -45,7 +44,7 @@ class IssueMap {
 
 /// Runs every check over the root and the packages, after filing the
 /// issues that collection raised, and returns the issues by key.
-IssueMap collect_issues(const Options& options, const Package& root, const std::deque<Package>& packages,
+IssueMap collect_issues(const Config& options, const Package& root, const std::deque<Package>& packages,
                         std::vector<IssuePtr> workspace_issues);
 
 /// Whether an `ignorePackage` entry leaves out the package named `name` at

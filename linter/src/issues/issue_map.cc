@@ -6,18 +6,6 @@
 
 namespace belvik {
 
-std::string IssueKey::display() const {
-  switch (kind) {
-    case Kind::workspace:
-      return "./";
-    case Kind::root_manifest:
-      return "./package.json";
-    case Kind::package:
-      return path + "/package.json";
-  }
-  return {};
-}
-
 void IssueMap::add(const IssueKey& key, IssuePtr issue) {
   if (!issue) return;
   const std::string_view name = issue->name();

@@ -1,5 +1,4 @@
 // empty-dependencies: a dependency field that is present but empty.
-#include "fixes/target.h"
 #include "rules/excerpt.h"
 #include "rules/fixable.h"
 #include "rules/rules.h"
@@ -23,10 +22,10 @@ class EmptyDependencies final : public FixableIssue {
   }
   // Removes the field when it is still there and still empty; the root
   // manifest's empty fields are repaired too.
-  Status fix(const IssueKey& key, const std::filesystem::path& root) override {
-    const auto dir = manifest_dir(key, root);
+  Status fix(const IssueKey& key, FixSession& session) override {
+    const auto dir = manifest_dir(key, session.root());
     if (!dir) return {};
-    return record(edit_manifest_within(root, *dir / "package.json", [&](JsonValue& manifest) {
+    return record(session.edit_manifest(*dir / "package.json", [&](JsonValue& manifest) {
       if (!manifest.is_object()) return false;
       const JsonValue* field = manifest.as_object().find(kind_);
       if (field == nullptr || !field->is_object() || !field->as_object().empty()) return false;

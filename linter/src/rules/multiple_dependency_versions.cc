@@ -4,7 +4,6 @@
 #include <optional>
 #include <string_view>
 
-#include "fixes/target.h"
 #include "prompt.h"
 #include "rules/fixable.h"
 #include "rules/rules.h"
@@ -58,7 +57,7 @@ class MultipleDependencyVersions final : public FixableIssue {
       const std::string_view last = slash == std::string_view::npos ? path : path.substr(slash + 1);
       std::optional<std::string_view> dir;
       if (slash != std::string_view::npos) dir = path.substr(0, slash);
-      const std::string_view display = last == "." ? "./" : last;
+      const std::string display = printable(last == "." ? "./" : last);
       const size_t gap = display.size() >= 26 ? 3 : 26 - display.size();
       if (labelled != &version) {
         label = version_label(version, entries_, false);
@@ -75,7 +74,7 @@ class MultipleDependencyVersions final : public FixableIssue {
         out += grey("./");
       } else {
         out += "  ";
-        out += grey(dir ? *dir : std::string_view());
+        out += grey(printable(dir ? *dir : std::string_view()));
         out += "\n      ";
       }
       out += grey(display);
@@ -87,9 +86,16 @@ class MultipleDependencyVersions final : public FixableIssue {
   }
   bool fix_needs_terminal() const override { return !select_; }
 
-  // Writes one version into every manifest of the entries: the highest or
-  // lowest by `select`, else the one the user picks (Escape skips).
-  Status fix(const IssueKey&, const std::filesystem::path& root) override {
+  // Writes one version into every manifest of the entries, or into none:
+  // the highest or lowest by `select`, else the one the user picks (Escape
+  // skips). Nobody is asked about manifests that cannot be written.
+  Status fix(const IssueKey&, FixSession& session) override {
+    std::vector<std::filesystem::path> files;
+    for (const VersionAt& entry : entries_) files.push_back(std::filesystem::path(*entry.path) / "package.json");
+    auto unwritable = session.why_not_writable(files);
+    if (!unwritable) return tl::unexpected(unwritable.error());
+    if (!unwritable->empty()) return record(FixSession::Staged{false, std::move(*unwritable)});
+
     std::vector<DependencyVersion> versions;
     for (const VersionAt& entry : entries_) versions.push_back(*entry.version);
     std::stable_sort(versions.begin(), versions.end(),
@@ -106,16 +112,16 @@ class MultipleDependencyVersions final : public FixableIssue {
     }
 
     const std::string text = version_text(*chosen);
-    for (const VersionAt& entry : entries_) {
-      auto written =
-          edit_manifest_within(root, std::filesystem::path(*entry.path) / "package.json", [&](JsonValue& manifest) {
-            if (!manifest.is_object()) return false;
-            for (const char* field : {"dependencies", "devDependencies"})
-              overwrite(manifest.as_object().find(field), text);
-            return true;
-          });
-      if (!written) return tl::unexpected(written.error());
-    }
+    auto staged = session.edit_manifests(files, [&](JsonValue& manifest) {
+      if (!manifest.is_object()) return false;
+      bool changed = false;
+      for (const char* field : {"dependencies", "devDependencies"})
+        changed = overwrite(manifest.as_object().find(field), text) || changed;
+      return changed;
+    });
+    if (!staged) return tl::unexpected(staged.error());
+    if (!staged->not_fixed.empty()) return record(*staged);
+    // Fixed even where every manifest already said the chosen version.
     fixed_ = true;
     return {};
   }
@@ -123,13 +129,15 @@ class MultipleDependencyVersions final : public FixableIssue {
  private:
   // Only an entry that took part is replaced: one whose text reads as a
   // version. `workspace:*`, `npm:...`, `file:...` and "*" stay as written.
-  void overwrite(JsonValue* field, const std::string& text) const {
-    if (field == nullptr || !field->is_object()) return;
+  // Whether the entry changed.
+  bool overwrite(JsonValue* field, const std::string& text) const {
+    if (field == nullptr || !field->is_object()) return false;
     JsonValue* member = field->as_object().find(dependency_);
-    if (member == nullptr || !member->is_string()) return;
+    if (member == nullptr || !member->is_string()) return false;
     const auto version = parse_version(member->as_string());
-    if (!version || is_any_version(*version)) return;
+    if (!version || is_any_version(*version) || member->as_string() == text) return false;
     *member = JsonValue::string(text);
+    return true;
   }
 
   // One option per distinct version, highest first, with the manifests
@@ -142,7 +150,7 @@ class MultipleDependencyVersions final : public FixableIssue {
       for (const VersionAt& entry : entries_) {
         if (!(*entry.version == versions[v])) continue;
         if (!paths.empty()) paths += ", ";
-        paths += *entry.path == "." ? "./" : *entry.path;
+        paths += *entry.path == "." ? "./" : printable(*entry.path);
       }
       std::string option = version_label(versions[v], entries_, true) + "   " + grey(paths);
       if (!options.empty() && options.back() == option) continue;
@@ -150,7 +158,7 @@ class MultipleDependencyVersions final : public FixableIssue {
       option_version.push_back(v);
     }
     SelectPrompt prompt;
-    prompt.message = "Select the version of " + bold(dependency_) + " to use:";
+    prompt.message = "Select the version of " + bold(printable(dependency_)) + " to use:";
     prompt.options = std::move(options);
     prompt.help = "Enter to select, Esc to skip";
     auto picked = select_prompt(prompt);

@@ -2,8 +2,6 @@
 // collection, once for all such patterns.
 #include <algorithm>
 
-#include "file_io.h"
-#include "fixes/target.h"
 #include "rules/excerpt.h"
 #include "rules/fixable.h"
 #include "rules/rules.h"
@@ -29,18 +27,19 @@ class NonExistantPackages final : public FixableIssue {
       lines.push_back("  │ packages:   " + defined);
       for (const std::string& pattern : patterns_) {
         if (is_unmatched(pattern))
-          lines.push_back("  " + red("-") + "  - '" + white(pattern) + "'   " + red(kNoMatch));
+          lines.push_back("  " + red("-") + "  - '" + white(printable(pattern)) + "'   " + red(kNoMatch));
         else
-          lines.push_back("  │  - '" + pattern + "'");
+          lines.push_back("  │  - '" + printable(pattern) + "'");
       }
     } else {
       lines.push_back("  │ {");
       lines.push_back("  │   \"workspaces\": [   " + defined);
       for (const std::string& pattern : patterns_) {
         if (is_unmatched(pattern))
-          lines.push_back("  " + red("-") + "     " + excerpt::quoted_white(pattern) + ",   " + red(kNoMatch));
+          lines.push_back("  " + red("-") + "     " + excerpt::quoted_white(printable(pattern)) + ",   " +
+                          red(kNoMatch));
         else
-          lines.push_back("  │     \"" + pattern + "\",");
+          lines.push_back("  │     \"" + printable(pattern) + "\",");
       }
       lines.push_back("  │   ],");
       lines.push_back("  │ }");
@@ -50,10 +49,10 @@ class NonExistantPackages final : public FixableIssue {
   IssueLevel unfixed_level() const override { return IssueLevel::warning; }
   // Removes every item equal to a dead pattern from the file that declared
   // the patterns; fixed only when something was removed.
-  Status fix(const IssueKey& key, const std::filesystem::path& root) override {
+  Status fix(const IssueKey& key, FixSession& session) override {
     if (key.kind != IssueKey::Kind::workspace) return {};
-    if (from_yaml_) return record(remove_from_yaml(root));
-    return record(edit_manifest_within(root, root / "package.json", [&](JsonValue& manifest) {
+    if (from_yaml_) return record(remove_from_yaml(session));
+    return record(session.edit_manifest(session.root() / "package.json", [&](JsonValue& manifest) {
       if (!manifest.is_object()) return false;
       JsonValue* workspaces = manifest.as_object().find("workspaces");
       if (workspaces == nullptr) return false;
@@ -85,23 +84,14 @@ class NonExistantPackages final : public FixableIssue {
   // pnpm-workspace.yaml is rewritten whole in the YAML writer's layout. An
   // unquoted scalar item (a bare number) is compared by its text, which is
   // what collection read as the pattern.
-  Result<bool> remove_from_yaml(const std::filesystem::path& root) const {
-    auto target = fix_target(root, root / "pnpm-workspace.yaml");
-    if (!target) return tl::unexpected(target.error());
-    auto text = read_text_file(*target);
-    if (!text) return tl::unexpected(text.error());
-    auto document = parse_yaml_document(*text);
-    if (!document) return tl::unexpected(document.error());
-    YamlNode* packages = document->is_mapping() ? document->find("packages") : nullptr;
-    if (packages == nullptr || !packages->is_sequence()) return false;
-    const bool removed = remove_unmatched(packages->items(), [](const YamlNode& item) -> const std::string* {
-      return item.is_scalar() ? &item.value() : nullptr;
+  Result<FixSession::Staged> remove_from_yaml(FixSession& session) const {
+    return session.edit_yaml(session.root() / "pnpm-workspace.yaml", [&](YamlNode& document) {
+      YamlNode* packages = document.is_mapping() ? document.find("packages") : nullptr;
+      if (packages == nullptr || !packages->is_sequence()) return false;
+      return remove_unmatched(packages->items(), [](const YamlNode& item) -> const std::string* {
+        return item.is_scalar() ? &item.value() : nullptr;
+      });
     });
-    if (!removed) return false;
-    auto emitted = emit_yaml(*document);
-    if (!emitted) return tl::unexpected(emitted.error());
-    if (Status s = replace_file(*target, *emitted); !s) return tl::unexpected(s.error());
-    return true;
   }
 
   std::vector<std::string> patterns_;

@@ -35,7 +35,7 @@ class RootPackageDependencies final : public Issue {
     });
   }
   // Moving dependencies is a decision for each package: no repair.
-  Status fix(const IssueKey&, const std::filesystem::path&) override { return {}; }
+  Status fix(const IssueKey&, FixSession&) override { return {}; }
 };
 
 }  // namespace

@@ -24,7 +24,7 @@ class RootPackageManagerField final : public Issue {
     });
   }
   // Which manager and version to name is the author's choice: no repair.
-  Status fix(const IssueKey&, const std::filesystem::path&) override { return {}; }
+  Status fix(const IssueKey&, FixSession&) override { return {}; }
 };
 
 }  // namespace

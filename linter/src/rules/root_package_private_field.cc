@@ -1,6 +1,5 @@
 // root-package-private-field: the root manifest must be private so that it
 // is never published.
-#include "fixes/target.h"
 #include "rules/excerpt.h"
 #include "rules/fixable.h"
 #include "rules/rules.h"
@@ -24,9 +23,9 @@ class RootPackagePrivateField final : public FixableIssue {
     });
   }
   // Sets `private` to true in place, or appends it.
-  Status fix(const IssueKey& key, const std::filesystem::path& root) override {
+  Status fix(const IssueKey& key, FixSession& session) override {
     if (key.kind != IssueKey::Kind::root_manifest) return {};
-    return record(edit_manifest_within(root, root / "package.json", [](JsonValue& manifest) {
+    return record(session.edit_manifest(session.root() / "package.json", [](JsonValue& manifest) {
       if (!manifest.is_object()) return false;
       manifest.as_object().set("private", JsonValue::boolean(true));
       return true;

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "issues/issue.h"
+#include "rules/issue.h"
 #include "manifest.h"
 #include "rules/version_ops.h"
 

@@ -1,6 +1,5 @@
 // types-in-dependencies: a private package that ships `@types/` packages as
 // runtime dependencies.
-#include "fixes/target.h"
 #include "rules/excerpt.h"
 #include "rules/fixable.h"
 #include "rules/rules.h"
@@ -19,7 +18,7 @@ class TypesInDependencies final : public FixableIssue {
     const auto block = [&](const std::string& marker) {
       std::vector<std::string> lines;
       for (const std::string& name : names_)
-        lines.push_back("  " + marker + "      " + excerpt::quoted_white(name) + ": \"...\",");
+        lines.push_back("  " + marker + "      " + excerpt::quoted_white(printable(name)) + ": \"...\",");
       return excerpt::join_lines(lines);
     };
     return excerpt::grey_lines({
@@ -42,29 +41,28 @@ class TypesInDependencies final : public FixableIssue {
   // Moves the `@types/` entries from `dependencies` to `devDependencies`
   // (created at the end of the manifest when missing). A `devDependencies`
   // that is not an object is refused before anything is edited.
-  Status fix(const IssueKey& key, const std::filesystem::path& root) override {
+  Status fix(const IssueKey& key, FixSession& session) override {
     if (key.kind != IssueKey::Kind::package) return {};
     std::optional<Error> refused;
-    auto written =
-        edit_manifest_within(root, std::filesystem::path(key.path) / "package.json", [&](JsonValue& manifest) {
-          if (!manifest.is_object()) return false;
-          JsonObject& object = manifest.as_object();
-          if (const JsonValue* dev = object.find("devDependencies"); dev != nullptr && !dev->is_object()) {
-            refused = Error{"`devDependencies` is " + std::string(json_kind_text(*dev)) +
-                            ", so the @types/* dependencies cannot be moved into it"};
-            return false;
-          }
-          JsonValue* dependencies = object.find("dependencies");
-          if (dependencies == nullptr || !dependencies->is_object()) return false;
-          std::vector<JsonMember> moved;
-          for (const std::string& name : names_)
-            if (auto value = dependencies->as_object().remove(name)) moved.push_back({name, std::move(*value)});
-          if (moved.empty()) return false;
-          if (!object.contains("devDependencies")) object.append("devDependencies", JsonValue::object());
-          JsonObject& dev = object.find("devDependencies")->as_object();
-          for (JsonMember& member : moved) dev.set(std::move(member.key), std::move(member.value));
-          return true;
-        });
+    auto written = session.edit_manifest(std::filesystem::path(key.path) / "package.json", [&](JsonValue& manifest) {
+      if (!manifest.is_object()) return false;
+      JsonObject& object = manifest.as_object();
+      if (const JsonValue* dev = object.find("devDependencies"); dev != nullptr && !dev->is_object()) {
+        refused = Error{"`devDependencies` is " + std::string(json_kind_text(*dev)) +
+                        ", so the @types/* dependencies cannot be moved into it"};
+        return false;
+      }
+      JsonValue* dependencies = object.find("dependencies");
+      if (dependencies == nullptr || !dependencies->is_object()) return false;
+      std::vector<JsonMember> moved;
+      for (const std::string& name : names_)
+        if (auto value = dependencies->as_object().remove(name)) moved.push_back({name, std::move(*value), {}});
+      if (moved.empty()) return false;
+      if (!object.contains("devDependencies")) object.append("devDependencies", JsonValue::object());
+      JsonObject& dev = object.find("devDependencies")->as_object();
+      for (JsonMember& member : moved) dev.set(std::move(member.key), std::move(member.value));
+      return true;
+    });
     if (refused) return tl::unexpected(*refused);
     return record(written);
   }

@@ -1,12 +1,11 @@
 // unordered-dependencies: a dependency field whose names are not in byte
 // order.
 #include <algorithm>
+
 #include "rules/excerpt.h"
 #include "rules/fixable.h"
 #include "rules/rules.h"
 #include "style.h"
-
-#include "fixes/target.h"
 
 namespace belvik {
 namespace {
@@ -28,10 +27,10 @@ class UnorderedDependencies final : public FixableIssue {
   }
   // Sorts the field's members by name in byte order; the field keeps its
   // place in the manifest.
-  Status fix(const IssueKey& key, const std::filesystem::path& root) override {
-    const auto dir = manifest_dir(key, root);
+  Status fix(const IssueKey& key, FixSession& session) override {
+    const auto dir = manifest_dir(key, session.root());
     if (!dir) return {};
-    return record(edit_manifest_within(root, *dir / "package.json", [&](JsonValue& manifest) {
+    return record(session.edit_manifest(*dir / "package.json", [&](JsonValue& manifest) {
       if (!manifest.is_object()) return false;
       JsonValue* field = manifest.as_object().find(kind_);
       if (field == nullptr || !field->is_object()) return false;

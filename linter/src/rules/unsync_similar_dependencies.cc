@@ -181,7 +181,7 @@ class UnsyncSimilarDependencies final : public Issue {
     std::string entries;
     for (size_t i = 0; i < versions_.size(); ++i) {
       if (i != 0) entries += ",\n";
-      entries += "  " + yellow("~") + "      " + excerpt::quoted_white(versions_[i].second) + ": \"" +
+      entries += "  " + yellow("~") + "      " + excerpt::quoted_white(printable(versions_[i].second)) + ": \"" +
                  yellow(version_text(*versions_[i].first)) + "\"";
     }
     return excerpt::grey_lines({
@@ -193,7 +193,7 @@ class UnsyncSimilarDependencies final : public Issue {
     });
   }
   // Which family version is right is the author's call: no repair.
-  Status fix(const IssueKey&, const std::filesystem::path&) override { return {}; }
+  Status fix(const IssueKey&, FixSession&) override { return {}; }
 
  private:
   GroupVersions versions_;

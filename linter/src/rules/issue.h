@@ -12,6 +12,8 @@
 
 namespace belvik {
 
+class FixSession;
+
 enum class IssueLevel { error, warning, fixed };
 
 /// Where a list of issues belongs: the workspace, the root manifest, or one
@@ -25,7 +27,7 @@ struct IssueKey {
   static IssueKey root_manifest() { return {Kind::root_manifest, {}}; }
   static IssueKey package(std::string path_text) { return {Kind::package, std::move(path_text)}; }
 
-  /// "./", "./package.json" or "{path}/package.json".
+  /// "./", "./package.json" or "{path}/package.json", printable.
   std::string display() const;
 
   bool operator==(const IssueKey&) const = default;
@@ -42,9 +44,13 @@ class Issue {
   virtual std::string message() const = 0;
   /// Why this is a problem.
   virtual std::string why() const = 0;
-  /// Repairs the manifests concerned. `key` is the list holding the issue,
-  /// `root` the monorepo root of the pass.
-  virtual Status fix(const IssueKey& key, const std::filesystem::path& root) = 0;
+  /// Repairs the manifests concerned by staging their edits in `session`,
+  /// whose root is the monorepo root of the pass. `key` is the list holding
+  /// the issue.
+  virtual Status fix(const IssueKey& key, FixSession& session) = 0;
+  /// Why a repair was not made, for the report; empty when there is nothing
+  /// to say.
+  virtual std::string not_fixed_reason() const { return {}; }
   /// Whether the repair will ask the user on the terminal, so that a run
   /// without one can stop before any file is written.
   virtual bool fix_needs_terminal() const { return false; }

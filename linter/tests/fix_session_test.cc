@@ -1,0 +1,272 @@
+// The fixing session: edits are staged and written only on commit, each file
+// reached through a directory opened beneath the root, read-only files left
+// alone, and a failed commit naming what was and was not written.
+#include "fixes/session.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+
+#include "belvik_process.h"
+
+namespace belvik {
+namespace {
+
+namespace fs = std::filesystem;
+using belvik_test::read_file;
+using belvik_test::read_tree;
+using belvik_test::Scratch;
+using belvik_test::write_file;
+
+bool set_private(JsonValue& manifest) {
+  manifest.as_object().set("private", JsonValue::boolean(true));
+  return true;
+}
+
+size_t entries(const fs::path& dir) {
+  size_t n = 0;
+  for ([[maybe_unused]] auto& e : fs::directory_iterator(dir)) ++n;
+  return n;
+}
+
+TEST(FixSession, NothingIsWrittenBeforeCommit) {
+  Scratch scratch("session-commit");
+  const fs::path root = scratch.path();
+  const fs::path manifest = root / "package.json";
+  write_file(manifest, "{\r\n    \"name\": \"a\",\r\n    \"private\": false\r\n}");
+  ::chmod(manifest.c_str(), 0640);
+  auto session = FixSession::open(root);
+  ASSERT_TRUE(session) << session.error().message;
+  auto staged = session->edit_manifest(manifest, set_private);
+  ASSERT_TRUE(staged) << staged.error().message;
+  EXPECT_TRUE(staged->changed);
+  // A second edit of the same file, reached by another path, sees the first.
+  auto again = session->edit_manifest(root / "." / "package.json", [](JsonValue& v) {
+    EXPECT_TRUE(v.as_object().find("private")->as_bool());
+    v.as_object().set("version", JsonValue::string("1.0.0"));
+    return true;
+  });
+  ASSERT_TRUE(again);
+  // An edit that changes nothing stages nothing.
+  auto unchanged = session->edit_manifest(manifest, [](JsonValue&) { return false; });
+  ASSERT_TRUE(unchanged);
+  EXPECT_FALSE(unchanged->changed);
+  EXPECT_EQ(read_file(manifest), "{\r\n    \"name\": \"a\",\r\n    \"private\": false\r\n}");
+
+  ASSERT_TRUE(session->commit());
+  EXPECT_EQ(read_file(manifest),
+            "{\r\n    \"name\": \"a\",\r\n    \"private\": true,\r\n    \"version\": \"1.0.0\"\r\n}\r\n");
+  struct stat st;
+  ASSERT_EQ(::stat(manifest.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(entries(root), 1u);  // no temporary file left
+}
+
+TEST(FixSession, ReadAndParseErrors) {
+  Scratch scratch("session-errors");
+  const fs::path root = scratch.path() / "repo";
+  write_file(root / "invalid/package.json", "{\"a\": }");
+  write_file(root / "binary/package.json", "{\"a\": \"\xff\"}");
+  write_file(scratch.path() / "outside/package.json", "{}");
+  auto session = FixSession::open(root);
+  ASSERT_TRUE(session);
+  const struct {
+    fs::path file;
+    std::string message;
+  } cases[] = {
+      {root / "missing/package.json", "No such file or directory (os error 2)"},
+      {root / "package.json", "No such file or directory (os error 2)"},
+      {root / "invalid/package.json", "expected value at line 1 column 7"},
+      {root / "binary/package.json", "stream did not contain valid UTF-8"},
+      {root / "../outside/package.json", "Refusing to write \"" + (root / "../outside/package.json").string() +
+                                             "\", which leads outside the monorepo root \"" + root.string() + "\""},
+  };
+  for (const auto& c : cases) {
+    auto staged = session->edit_manifest(c.file, set_private);
+    ASSERT_FALSE(staged) << c.file;
+    EXPECT_EQ(staged.error().message, c.message) << c.file;
+  }
+}
+
+// A symbolic link in the manifest's place is followed to the file it names,
+// which is the one replaced; the link stays.
+TEST(FixSession, FollowsALinkToItsTarget) {
+  Scratch scratch("session-link");
+  const fs::path root = scratch.path();
+  write_file(root / "real/package.json", "{}\n");
+  fs::create_symlink("real/package.json", root / "package.json");
+  auto session = FixSession::open(root);
+  ASSERT_TRUE(session);
+  ASSERT_TRUE(session->edit_manifest(root / "package.json", set_private));
+  ASSERT_TRUE(session->commit());
+  EXPECT_TRUE(fs::is_symlink(root / "package.json"));
+  EXPECT_EQ(read_file(root / "real/package.json"), "{\n\"private\": true\n}\n");
+  EXPECT_EQ(entries(root / "real"), 1u);
+}
+
+// A new file is created, never put over one that is there: the same text
+// needs nothing more, another text is left alone.
+TEST(FixSession, CreatesWithoutOverwriting) {
+  Scratch scratch("session-create");
+  const fs::path root = scratch.path();
+  write_file(root / "same/package.json", "{}");
+  write_file(root / "other/package.json", "{\"name\": \"mine\"}");
+  fs::create_directories(root / "new");
+  auto session = FixSession::open(root);
+  ASSERT_TRUE(session);
+  auto created = session->create_file(root / "new/package.json", "{}");
+  ASSERT_TRUE(created);
+  EXPECT_TRUE(created->changed);
+  EXPECT_TRUE(session->create_file(root / "new/package.json", "{}")->changed);  // matched twice
+  EXPECT_TRUE(session->create_file(root / "same/package.json", "{}")->changed);
+  EXPECT_FALSE(session->create_file(root / "other/package.json", "{}")->changed);
+  EXPECT_FALSE(fs::exists(root / "new/package.json"));
+  ASSERT_TRUE(session->commit());
+  EXPECT_EQ(read_file(root / "new/package.json"), "{}");
+  EXPECT_EQ(read_file(root / "other/package.json"), "{\"name\": \"mine\"}");
+}
+
+// A manifest without any write permission is the author's choice: it is not
+// fixed, whoever runs belvik, and the outcome says why.
+TEST(FixSession, ReadOnlyManifestsAreNotFixed) {
+  Scratch scratch("session-read-only");
+  const fs::path root = scratch.path();
+  write_file(root / "a/package.json", "{}\n");
+  write_file(root / "b/package.json", "{}\n");
+  ::chmod((root / "a/package.json").c_str(), 0444);
+  auto session = FixSession::open(root);
+  ASSERT_TRUE(session);
+  // Both or neither: with one of them read-only, neither is staged.
+  auto staged = session->edit_manifests({root / "b/package.json", root / "a/package.json"}, set_private);
+  ASSERT_TRUE(staged) << staged.error().message;
+  EXPECT_FALSE(staged->changed);
+  EXPECT_EQ(staged->not_fixed, (root / "a/package.json").string() + " is read-only");
+  auto why = session->why_not_writable({root / "b/package.json", root / "a/package.json"});
+  ASSERT_TRUE(why);
+  EXPECT_EQ(*why, staged->not_fixed);
+  ASSERT_TRUE(session->commit());
+  EXPECT_EQ(read_file(root / "a/package.json"), "{}\n");
+  EXPECT_EQ(read_file(root / "b/package.json"), "{}\n");
+}
+
+// A directory whose permissions forbid a new file beside the manifest: the
+// manifest is not fixed. Without privileges, since the superuser's writes
+// are not held back by a directory's permission bits.
+TEST(FixSession, ReadOnlyDirectoryIsNotFixed) {
+  Scratch scratch("session-read-only-dir");
+  const fs::path root = scratch.path();
+  write_file(root / "a/package.json", "{}\n");
+  ::chmod((root / "a/package.json").c_str(), 0666);
+  // Readable and searchable by everyone, writable by no one but root.
+  ::chmod((root / "a").c_str(), 0555);
+  const std::string outcome = belvik_test::run_unprivileged([&] {
+    auto session = FixSession::open(root);
+    if (!session) return "open: " + session.error().message;
+    auto staged = session->edit_manifest(root / "a/package.json", set_private);
+    if (!staged) return "edit: " + staged.error().message;
+    if (Status s = session->commit(); !s) return "commit: " + s.error().message;
+    return std::string(staged->changed ? "changed" : "unchanged") + ": " + staged->not_fixed;
+  });
+  EXPECT_EQ(outcome, "unchanged: " + (root / "a").string() + " is not writable");
+  EXPECT_EQ(read_file(root / "a/package.json"), "{}\n");
+  EXPECT_EQ(entries(root / "a"), 1u);
+}
+
+// The directory was checked when the edit was staged; swapped for a link to
+// somewhere outside the root afterwards, or for another directory, it gets
+// nothing written, and neither does anything else.
+TEST(FixSession, ASwappedDirectoryGetsNothingWritten) {
+  Scratch scratch("session-swap");
+  const fs::path root = scratch.path() / "repo";
+  write_file(root / "package.json", "{}\n");
+  write_file(root / "packages/a/package.json", "{}\n");
+  write_file(root / "packages/b/package.json", "{}\n");
+  write_file(scratch.path() / "outside/a/package.json", "{}\n");
+  auto session = FixSession::open(root);
+  ASSERT_TRUE(session);
+  for (const char* file : {"package.json", "packages/a/package.json", "packages/b/package.json"})
+    ASSERT_TRUE(session->edit_manifest(root / file, set_private));
+  fs::rename(root / "packages/a", root / "moved-a");
+  fs::create_directory_symlink("../../outside/a", root / "packages/a");
+  fs::rename(root / "packages/b", root / "moved-b");
+  fs::create_directory(root / "packages/b");
+  const auto before = read_tree(scratch.path());
+
+  const Status committed = session->commit();
+  ASSERT_FALSE(committed);
+  const std::string a = (root / "packages/a/package.json").string();
+  EXPECT_EQ(committed.error().message, "Could not write \"" + a +
+                                           "\": its directory was replaced while belvik ran; written: none; not "
+                                           "written: \"" +
+                                           (root / "package.json").string() + "\", \"" + a + "\", \"" +
+                                           (root / "packages/b/package.json").string() + "\"");
+  EXPECT_EQ(read_tree(scratch.path()), before);
+  // A new session follows the link, finds it outside and refuses.
+  auto later = FixSession::open(root);
+  ASSERT_TRUE(later);
+  EXPECT_FALSE(later->edit_manifest(root / "packages/a/package.json", set_private));
+}
+
+// Every new text is written beside its file before any file is replaced: a
+// write that fails (here at the file size limit) leaves every file as it
+// was, and no temporary file.
+TEST(FixSession, AFailedWriteWritesNothing) {
+  Scratch scratch("session-full");
+  const fs::path root = scratch.path();
+  write_file(root / "package.json", "{}\n");
+  write_file(root / "big/package.json", "{}\n");
+  auto session = FixSession::open(root);
+  ASSERT_TRUE(session);
+  ASSERT_TRUE(session->edit_manifest(root / "package.json", set_private));
+  ASSERT_TRUE(session->edit_manifest(root / "big/package.json", [](JsonValue& v) {
+    v.as_object().set("padding", JsonValue::string(std::string(4096, 'x')));
+    return true;
+  }));
+
+  struct rlimit saved;
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  struct sigaction ignore {
+  }, previous{};
+  ignore.sa_handler = SIG_IGN;
+  ::sigaction(SIGXFSZ, &ignore, &previous);
+  struct rlimit small = saved;
+  small.rlim_cur = 1024;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  const Status committed = session->commit();
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  ::sigaction(SIGXFSZ, &previous, nullptr);
+
+  ASSERT_FALSE(committed);
+  EXPECT_EQ(committed.error().message, "Could not write \"" + (root / "big/package.json").string() +
+                                           "\": File too large (os error 27); written: none; not written: \"" +
+                                           (root / "package.json").string() + "\", \"" +
+                                           (root / "big/package.json").string() + "\"");
+  EXPECT_EQ(read_tree(root),
+            (std::map<std::string, std::string>{{"package.json", "{}\n"}, {"big/package.json", "{}\n"}}));
+}
+
+// Putting a file in place fails only when the tree changed under the pass;
+// the error then names the files written before it and the rest.
+TEST(FixSession, AFailureWhilePuttingFilesInPlaceSaysWhatWasWritten) {
+  Scratch scratch("session-partial");
+  const fs::path root = scratch.path();
+  for (const char* dir : {"a", "b", "c"}) write_file(root / dir / "package.json", "{}\n");
+  auto session = FixSession::open(root);
+  ASSERT_TRUE(session);
+  for (const char* dir : {"a", "b", "c"}) ASSERT_TRUE(session->edit_manifest(root / dir / "package.json", set_private));
+  // b's manifest becomes a directory, which no rename can replace.
+  fs::remove(root / "b/package.json");
+  write_file(root / "b/package.json/keep", "x");
+  const Status committed = session->commit();
+  ASSERT_FALSE(committed);
+  const std::string a = (root / "a/package.json").string(), b = (root / "b/package.json").string(),
+                    c = (root / "c/package.json").string();
+  EXPECT_EQ(committed.error().message, "Could not write \"" + b + "\": Is a directory (os error 21); written: \"" + a +
+                                           "\"; not written: \"" + b + "\", \"" + c + "\"");
+  EXPECT_EQ(read_tree(root), (std::map<std::string, std::string>{{"a/package.json", "{\n\"private\": true\n}\n"},
+                                                                 {"b/package.json/keep", "x"},
+                                                                 {"c/package.json", "{}\n"}}));
+}
+
+}  // namespace
+}  // namespace belvik
