@@ -6,10 +6,6 @@
 namespace zelk {
 namespace {
 
-/// In JavaScript an import conflicts with every value of its name; in
-/// TypeScript only with other imports.
-uint32_t importExcludes(const AnalyzerState& state) { return isJavaScript(state) ? 0x8187Fu : import_symbols; }
-
 uint32_t ambientFlag(const AnalyzerState& state) { return state.context.ambient ? ambient_symbol : 0; }
 
 }  // namespace
@@ -20,7 +16,7 @@ ErrorCode enterImportDeclaration(AnalyzerState& state, NodeIndex, const Node& no
   DeclarationContext& context = state.context;
   bool type_only = fields::import_declaration::type_only.get(node);
   context.symbol_flags = (type_only ? type_import_symbol : import_symbol) | ambientFlag(state);
-  context.excludes = importExcludes(state);
+  context.excludes = importBindingExcludes(state);
   context.target_scope = state.current_scope;
   context.also_var_declared = 0;
   return ErrorCode::none;

@@ -161,8 +161,32 @@ ErrorCode enterImportSpecifier(AnalyzerState&, NodeIndex, const Node&);
 ErrorCode enterExportNamed(AnalyzerState&, NodeIndex, const Node&);
 ErrorCode enterExportDefault(AnalyzerState&, NodeIndex, const Node&);
 
+/// In JavaScript an import conflicts with every value of its name; in
+/// TypeScript only with other imports.
+inline uint32_t importBindingExcludes(const AnalyzerState& state) {
+  return isJavaScript(state) ? 0x8187Fu : import_symbols;
+}
+
+// TypeScript declarations and types (bind_ts.cc).
+ErrorCode enterTypeParameter(AnalyzerState&, NodeIndex, const Node&);
+ErrorCode enterMappedType(AnalyzerState&, NodeIndex, const Node&);
+ErrorCode enterIndexSignature(AnalyzerState&, NodeIndex, const Node&);
+ErrorCode enterTypeAlias(AnalyzerState&, NodeIndex, const Node&);
+ErrorCode enterInterface(AnalyzerState&, NodeIndex, const Node&);
+ErrorCode enterEnum(AnalyzerState&, NodeIndex, const Node&);
+ErrorCode enterEnumBody(AnalyzerState&, NodeIndex, const Node&);
+ErrorCode enterEnumMember(AnalyzerState&, NodeIndex, const Node&);
+ErrorCode openModuleDeclaration(AnalyzerState&, NodeIndex, const Node&);
+ErrorCode enterModuleDeclaration(AnalyzerState&, NodeIndex, const Node&);
+ErrorCode openModuleBlock(AnalyzerState&, NodeIndex, const Node&);
+ErrorCode enterModuleBlock(AnalyzerState&, NodeIndex, const Node&);
+ErrorCode enterGlobal(AnalyzerState&, NodeIndex, const Node&);
+ErrorCode enterNamespaceExport(AnalyzerState&, NodeIndex, const Node&);
+ErrorCode enterImportEquals(AnalyzerState&, NodeIndex, const Node&);
+
 // References (references.cc).
 ErrorCode recordIdentifierReference(AnalyzerState&, NodeIndex, const Node&);
 ErrorCode recordJsxTagName(AnalyzerState&, NodeIndex, const Node&);
+ErrorCode recordPredicateReference(AnalyzerState&, NodeIndex, const Node&);
 
 }  // namespace zelk
