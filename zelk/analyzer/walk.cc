@@ -105,6 +105,19 @@ inline ErrorCode visitChild(AnalyzerState& state, NodeIndex child, uint32_t dept
     }
     return ErrorCode::none;
   }
+  // Most identifiers are read outside types under a parent that gives them
+  // no flags: recorded here, as recordIdentifierReference would.
+  if (kind == NodeKind::identifier_reference && state.recording && state.type_depth == 0) {
+    NodeIndex parent = state.ancestors[state.ancestor_count - 1];
+    if (!reference_parent_set.contains(state.nodes[parent].kind)) {
+      uint32_t scope = state.current_scope;
+      state.node_scopes[child] = scope;
+      state.node_parents[child] = parent;
+      return state.references.push(
+          *state.arena,
+          Reference{fields::identifier_reference::name.get(state.nodes[child]), scope, child, no_symbol, 0}, 16);
+    }
+  }
   if (depth < max_recursion_depth) [[likely]] {
     return handlers[static_cast<uint8_t>(kind)](state, child, depth + 1);
   }

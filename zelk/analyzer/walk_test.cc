@@ -164,6 +164,24 @@ TEST(Walk, ExplicitStackAloneMatchesRecursion) {
   }
 }
 
+TEST(Walk, WithoutRecordingDeclaresButRecordsNoReferences) {
+  std::string source = "let a = b; function f(p) { return p + a; } { var v; }";
+  ParseResult parsed;
+  ParseOptions options;
+  parseProgram(parsed, heapAllocator(), source.data(), source.size(), options);
+  ASSERT_EQ(parsed.error, ErrorCode::none);
+  AnalyzerState state;
+  ASSERT_EQ(initAnalyzer(state, parsed.tree, false), ErrorCode::none);
+  EXPECT_EQ(state.node_scopes, nullptr);
+  uint32_t ancestors[max_recursion_depth + 1];
+  ASSERT_EQ(walkTree(state, parsed.tree.root, ancestors), ErrorCode::none);
+  EXPECT_EQ(state.references.length, 0u);
+  EXPECT_EQ(state.symbols.length, 4u);  // a, f, p, v
+  EXPECT_EQ(state.scopes.length, 4u);   // global, function, body, block
+  EXPECT_EQ(state.ancestors, nullptr);
+  releaseTree(parsed.tree);
+}
+
 TEST(Walk, ChildrenInPayloadOrder) {
   // do-while: body before test; a template's expressions in order.
   expectSame(analyze("do a; while (b); `${c}${d}`;", WalkMode::normal), analyze("a; b; c; d;", WalkMode::normal),
