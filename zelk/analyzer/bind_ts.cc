@@ -20,21 +20,14 @@ constexpr uint32_t enum_member_excludes = 0x803FF;
 constexpr uint32_t instantiated_namespace_excludes = 0x80023;
 constexpr uint32_t parameter_excludes = 0x8007E;
 
-uint32_t ambientIf(bool ambient) { return ambient ? ambient_symbol : 0; }
-
 /// The context of a type parameter or a mapped type's key, declared into
 /// `target`.
 ErrorCode enterTypeParameterContext(AnalyzerState& state, uint32_t target) {
-  ErrorCode e = pushContext(state);
-  if (e != ErrorCode::none) return e;
-  DeclarationContext& context = state.context;
-  context.symbol_flags =
-      type_parameter_symbol | ambientIf((context.symbol_flags & ambient_symbol) != 0 || context.ambient);
-  context.excludes = type_parameter_excludes;
-  context.target_scope = target;
-  context.also_var_declared = 0;
-  context.export_marker = ExportMarker::not_exported;
-  return ErrorCode::none;
+  const DeclarationContext& context = state.context;
+  uint32_t flags = type_parameter_symbol | ambientIf((context.symbol_flags & ambient_symbol) != 0 || context.ambient);
+  ErrorCode e = pushDeclarationContext(state, flags, type_parameter_excludes, target);
+  state.context.export_marker = ExportMarker::not_exported;
+  return e;
 }
 
 /// The scope of the conditional type in whose extends clause the walk is:
@@ -334,57 +327,39 @@ ErrorCode enterMappedType(AnalyzerState& state, NodeIndex, const Node&) {
 }
 
 ErrorCode enterIndexSignature(AnalyzerState& state, NodeIndex, const Node&) {
-  ErrorCode e = pushContext(state);
-  if (e != ErrorCode::none) return e;
-  DeclarationContext& context = state.context;
-  context.symbol_flags =
+  const DeclarationContext& context = state.context;
+  uint32_t flags =
       parameter_symbol | var_symbol | ambientIf((context.symbol_flags & ambient_symbol) != 0 || context.ambient);
-  context.excludes = parameter_excludes;
-  context.target_scope = state.current_scope;
-  context.also_var_declared = 0;
-  context.export_marker = ExportMarker::not_exported;
-  return ErrorCode::none;
+  ErrorCode e = pushDeclarationContext(state, flags, parameter_excludes, state.current_scope);
+  state.context.export_marker = ExportMarker::not_exported;
+  return e;
 }
 
 // ---------------------------------------------------------------------------
 // Declarations.
 
+// The name goes to the scope around the one the declaration opened for its
+// type parameters.
 ErrorCode enterTypeAlias(AnalyzerState& state, NodeIndex, const Node& node) {
-  ErrorCode e = pushContext(state);
-  if (e != ErrorCode::none) return e;
-  DeclarationContext& context = state.context;
-  context.symbol_flags =
-      type_alias_symbol | ambientIf(fields::ts_type_alias_declaration::declare.get(node) || context.ambient);
-  context.excludes = type_excludes;
-  context.target_scope = currentScope(state).parent;
-  context.also_var_declared = 0;
-  return ErrorCode::none;
+  bool ambient = fields::ts_type_alias_declaration::declare.get(node) || state.context.ambient;
+  return pushDeclarationContext(state, type_alias_symbol | ambientIf(ambient), type_excludes,
+                                currentScope(state).parent);
 }
 
 ErrorCode enterInterface(AnalyzerState& state, NodeIndex, const Node& node) {
-  ErrorCode e = pushContext(state);
-  if (e != ErrorCode::none) return e;
-  DeclarationContext& context = state.context;
-  context.symbol_flags =
-      interface_symbol | ambientIf(fields::ts_interface_declaration::declare.get(node) || context.ambient);
-  context.excludes = interface_excludes;
-  context.target_scope = currentScope(state).parent;
-  context.also_var_declared = 0;
-  return ErrorCode::none;
+  bool ambient = fields::ts_interface_declaration::declare.get(node) || state.context.ambient;
+  return pushDeclarationContext(state, interface_symbol | ambientIf(ambient), interface_excludes,
+                                currentScope(state).parent);
 }
 
 ErrorCode enterEnum(AnalyzerState& state, NodeIndex, const Node& node) {
-  ErrorCode e = pushContext(state);
-  if (e != ErrorCode::none) return e;
-  DeclarationContext& context = state.context;
   bool is_const = fields::ts_enum_declaration::const_.get(node);
   bool declare = fields::ts_enum_declaration::declare.get(node);
-  context.symbol_flags = (is_const ? const_enum_symbol : enum_symbol) | ambientIf(declare || context.ambient);
-  context.excludes = is_const ? const_enum_excludes : enum_excludes;
-  context.target_scope = state.current_scope;
-  context.also_var_declared = 0;
-  if (declare) context.ambient = 1;
-  return ErrorCode::none;
+  uint32_t flags = (is_const ? const_enum_symbol : enum_symbol) | ambientIf(declare || state.context.ambient);
+  ErrorCode e =
+      pushDeclarationContext(state, flags, is_const ? const_enum_excludes : enum_excludes, state.current_scope);
+  if (declare) state.context.ambient = 1;
+  return e;
 }
 
 ErrorCode enterEnumBody(AnalyzerState& state, NodeIndex index, const Node&) { return joinMergeRing(state, index); }
@@ -424,19 +399,16 @@ ErrorCode openModuleDeclaration(AnalyzerState& state, NodeIndex index, const Nod
 }
 
 ErrorCode enterModuleDeclaration(AnalyzerState& state, NodeIndex, const Node& node) {
-  ErrorCode e = pushContext(state);
-  if (e != ErrorCode::none) return e;
   state.pending_merge_symbol = no_symbol;
   Instantiation instantiated = isInstantiatedNamespace(state, fields::ts_module_declaration::body.get(node));
   if (instantiated.error != ErrorCode::none) return instantiated.error;
-  DeclarationContext& context = state.context;
   bool declare = fields::ts_module_declaration::declare.get(node);
-  context.symbol_flags = namespace_symbol | (instantiated.instantiates ? value_namespace_symbol : 0) |
-                         ambientIf(declare || context.ambient);
-  context.excludes = instantiated.instantiates ? instantiated_namespace_excludes : 0;
-  context.target_scope = state.current_scope;
-  context.also_var_declared = 0;
-  if (declare) context.ambient = 1;
+  uint32_t flags = namespace_symbol | (instantiated.instantiates ? value_namespace_symbol : 0) |
+                   ambientIf(declare || state.context.ambient);
+  ErrorCode e = pushDeclarationContext(state, flags, instantiated.instantiates ? instantiated_namespace_excludes : 0,
+                                       state.current_scope);
+  if (e != ErrorCode::none) return e;
+  if (declare) state.context.ambient = 1;
   e = ensureScopeTables(state);
   if (e != ErrorCode::none) return e;
   NodeIndex id = fields::ts_module_declaration::id.get(node);
@@ -460,28 +432,16 @@ ErrorCode enterGlobal(AnalyzerState& state, NodeIndex, const Node&) {
 
 ErrorCode enterNamespaceExport(AnalyzerState& state, NodeIndex, const Node& node) {
   // `export as namespace N`: a global name for the module.
-  ErrorCode e = pushContext(state);
-  if (e != ErrorCode::none) return e;
+  ErrorCode e = pushDeclarationContext(state, namespace_symbol | ambient_symbol, 0, 0);
   NodeIndex id = fields::ts_namespace_export_declaration::id.get(node);
-  if (id == node_none) return ErrorCode::none;
-  DeclarationContext& context = state.context;
-  context.symbol_flags = namespace_symbol | ambient_symbol;
-  context.excludes = 0;
-  context.target_scope = 0;
-  context.also_var_declared = 0;
+  if (e != ErrorCode::none || id == node_none) return e;
   return declareSymbol(state, fields::identifier_name::name.get(state.nodes[id]), id).error;
 }
 
 ErrorCode enterImportEquals(AnalyzerState& state, NodeIndex, const Node& node) {
-  ErrorCode e = pushContext(state);
-  if (e != ErrorCode::none) return e;
-  DeclarationContext& context = state.context;
   bool type_only = fields::ts_import_equals_declaration::type_only.get(node);
-  context.symbol_flags = (type_only ? type_import_symbol : import_symbol) | ambientIf(context.ambient);
-  context.excludes = importBindingExcludes(state);
-  context.target_scope = state.current_scope;
-  context.also_var_declared = 0;
-  return ErrorCode::none;
+  uint32_t flags = (type_only ? type_import_symbol : import_symbol) | ambientIf(state.context.ambient);
+  return pushDeclarationContext(state, flags, importBindingExcludes(state), state.current_scope);
 }
 
 }  // namespace zelk

@@ -98,6 +98,23 @@ inline NodeIndex computedKey(const Node& member) {
   return state.contexts.push(*state.arena, state.context, 16);
 }
 
+/// Saves the context and describes the declarations that follow: their
+/// flags, the flags of an existing symbol that make a conflict rather than
+/// a merge, and the scope that receives them.
+[[nodiscard]] inline ErrorCode pushDeclarationContext(AnalyzerState& state, uint32_t flags, uint32_t excludes,
+                                                      uint32_t target_scope) {
+  ErrorCode e = pushContext(state);
+  if (e != ErrorCode::none) return e;
+  state.context.symbol_flags = flags;
+  state.context.excludes = excludes;
+  state.context.target_scope = target_scope;
+  state.context.also_var_declared = 0;
+  return ErrorCode::none;
+}
+
+/// ambient_symbol when `ambient` holds.
+constexpr uint32_t ambientIf(bool ambient) { return ambient ? ambient_symbol : 0; }
+
 /// Restores the last saved context (all of it, or all but export_marker).
 inline void popContext(AnalyzerState& state, bool keep_marker) {
   if (state.contexts.length == 0) return;
