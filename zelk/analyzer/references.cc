@@ -275,10 +275,14 @@ ErrorCode meaningInType(AnalyzerState& state, uint8_t& flags) {
 }
 
 [[nodiscard]] inline ErrorCode addReference(AnalyzerState& state, StringRef name, NodeIndex node, uint8_t flags) {
-  return state.references.push(*state.arena, Reference{name, state.current_scope, node, no_symbol, flags}, 16);
+  return appendReference(state, Reference{name, state.current_scope, node, no_symbol, flags});
 }
 
 }  // namespace
+
+ErrorCode appendReferenceGrowing(AnalyzerState& state, const Reference& reference) {
+  return state.references.push(*state.arena, reference, 16);
+}
 
 ErrorCode recordIdentifierReference(AnalyzerState& state, NodeIndex index, const Node& node) {
   if (!state.recording) return ErrorCode::none;

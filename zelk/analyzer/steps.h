@@ -112,6 +112,18 @@ inline NodeIndex computedKey(const Node& member) {
   return ErrorCode::none;
 }
 
+/// Appends a reference; the growth of the list is out of line so that the
+/// callers on the walk's hot path stay small.
+[[gnu::noinline]] ErrorCode appendReferenceGrowing(AnalyzerState& state, const Reference& reference);
+[[nodiscard]] inline ErrorCode appendReference(AnalyzerState& state, const Reference& reference) {
+  ArenaList<Reference>& list = state.references;
+  if (list.length == list.capacity) [[unlikely]] {
+    return appendReferenceGrowing(state, reference);
+  }
+  list.data[list.length++] = reference;
+  return ErrorCode::none;
+}
+
 /// ambient_symbol when `ambient` holds.
 constexpr uint32_t ambientIf(bool ambient) { return ambient ? ambient_symbol : 0; }
 

@@ -96,7 +96,7 @@ constexpr KindSet leaf_kinds = [] {
   return set;
 }();
 
-inline ErrorCode visitChild(AnalyzerState& state, NodeIndex child, uint32_t depth) {
+[[gnu::always_inline]] inline ErrorCode visitChild(AnalyzerState& state, NodeIndex child, uint32_t depth) {
   NodeKind kind = state.nodes[child].kind;
   if (leaf_kinds.contains(kind)) {
     if (state.recording) {
@@ -113,9 +113,8 @@ inline ErrorCode visitChild(AnalyzerState& state, NodeIndex child, uint32_t dept
       uint32_t scope = state.current_scope;
       state.node_scopes[child] = scope;
       state.node_parents[child] = parent;
-      return state.references.push(
-          *state.arena,
-          Reference{fields::identifier_reference::name.get(state.nodes[child]), scope, child, no_symbol, 0}, 16);
+      return appendReference(
+          state, Reference{fields::identifier_reference::name.get(state.nodes[child]), scope, child, no_symbol, 0});
     }
   }
   if (depth < max_recursion_depth) [[likely]] {
