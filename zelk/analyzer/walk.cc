@@ -82,7 +82,9 @@ using Handler = ErrorCode (*)(AnalyzerState&, NodeIndex, uint32_t depth);
 extern const Handler handlers[node_kind_count];
 
 /// Kinds without children whose visit only records the node: their
-/// parent records them in place, without a handler call.
+/// parent records them in place, without a handler call. (A walk that runs
+/// rules at some of these kinds, such as literals and identifier references,
+/// needs its own set.)
 constexpr KindSet leaf_kinds = [] {
   KindSet set;
   uint32_t k = 0;
