@@ -67,7 +67,7 @@ ErrorCode parseBody(CallContext& ctx, Arena& arena, napi_callback_info info) {
   ErrorCode e = parseSourceArgs(ctx, arena, info, result, &word);
   if (e != ErrorCode::none) return e;
   // Bit 6 (early-error checks) is accepted; the checks run here once the
-  // analyzer exists.
+  // analyzer's early-error checks exist.
   e = writeTreeResult(ctx, arena, result.tree);
   releaseTree(result.tree);
   return e;
