@@ -1,6 +1,7 @@
 // Import and export records and the module flags, as tables of
 // (source -> records): each record as its kind, type-only and phase flags,
-// names, local symbol, specifier and the kind of the node it comes from.
+// names, local symbol (=name), specifier and the kind of the node it comes
+// from.
 #include "zelk/binding/module_records.h"
 
 #include <gtest/gtest.h>
@@ -29,12 +30,11 @@ constexpr uint32_t none32 = 0xFFFFFFFFu;
 struct Dump {
   const Tree& tree;
   const AnalysisResult& result;
-  bool locals;  // show local symbols by name
 
   std::string text(uint32_t start, uint32_t end) const { return std::string(textOf(tree, {start, end})); }
   bool present(uint32_t start, uint32_t end) const { return start != 0 || end != 0; }
   std::string symbol(uint32_t s) const {
-    if (!locals || s == none32) return "";
+    if (s == none32) return "";
     return s < result.symbols.count ? " =" + std::string(textOf(tree, result.symbols[s].name)) : " =?";
   }
   std::string node(uint32_t n) const {
@@ -80,14 +80,14 @@ struct RecordsCase {
   bool has_diagnostics = false;  // else the parse must be clean
 };
 
-void expectRecords(const std::vector<RecordsCase>& cases, const CaseOptions& options, bool locals = true) {
+void expectRecords(const std::vector<RecordsCase>& cases, const CaseOptions& options) {
   for (const RecordsCase& c : cases) {
     AnalyzedSource analyzed(c.source, options);
     ASSERT_EQ(analyzed.error(), ErrorCode::none) << c.source;
     EXPECT_EQ(testing::dumpDiagnostics(analyzed.tree()).empty(), !c.has_diagnostics) << c.source;
     ModuleRecords records;
     ASSERT_EQ(buildModuleRecords(analyzed.tree(), analyzed.result(), &records), ErrorCode::none) << c.source;
-    Dump dump{analyzed.tree(), analyzed.result(), locals};
+    Dump dump{analyzed.tree(), analyzed.result()};
     EXPECT_EQ(dump.imports(records), c.imports) << c.source;
     EXPECT_EQ(dump.exports(records), c.exports) << c.source;
     EXPECT_EQ(records.flags, c.flags) << c.source;
@@ -235,30 +235,28 @@ TEST(ModuleRecords, TypeScriptImportsAndTypeOnlyForms) {
 }
 
 TEST(ModuleRecords, TypeScriptDeclarations) {
-  // Local symbols of TypeScript declarations come from the analyzer's
-  // TypeScript binding; these tables check the records themselves.
   expectRecords(
       {
           {"import x = require('q'); import y = A.B; import type t = require('t');",
-           "import_equals from q @ts_import_equals_declaration | import_equals type from t "
+           "import_equals =x from q @ts_import_equals_declaration | import_equals type =t from t "
            "@ts_import_equals_declaration",
            ""},
           {"export import z = require('w'); export import k = A.B;",
-           "import_equals from w @ts_import_equals_declaration",
-           "local_export z @binding_identifier | local_export k @binding_identifier"},
-          {"let x; export = x;", "", "export_assignment @ts_export_assignment"},
+           "import_equals =z from w @ts_import_equals_declaration",
+           "local_export z =z @binding_identifier | local_export k =k @binding_identifier"},
+          {"let x; export = x;", "", "export_assignment =x @ts_export_assignment"},
           {"export as namespace NS;", "", "namespace_export NS @ts_namespace_export_declaration"},
           {"export namespace N.M {} export enum E {} export type T = 1; export interface I {}"
            // `declare` makes an export type-only.
            "export declare function f(): void; export abstract class C {} export declare const c: number;",
            "",
-           "local_export N @binding_identifier | local_export E @binding_identifier | local_export type T "
-           "@binding_identifier | local_export type I @binding_identifier | local_export type f @binding_identifier | "
-           "local_export C @binding_identifier | local_export type c @binding_identifier"},
-          {"export default interface I {}", "", "local_export type default @export_default_declaration"},
+           "local_export N =N @binding_identifier | local_export E =E @binding_identifier | local_export type T =T "
+           "@binding_identifier | local_export type I =I @binding_identifier | local_export type f =f "
+           "@binding_identifier | local_export C =C @binding_identifier | local_export type c =c @binding_identifier"},
+          {"export default interface I {}", "", "local_export type default =I @export_default_declaration"},
           {"export declare global {}", "", ""},
       },
-      ts_module, false);
+      ts_module);
 }
 
 TEST(ModuleRecords, AmbientModules) {
@@ -274,7 +272,7 @@ TEST(ModuleRecords, AmbientModules) {
           // Without a body, or with an identifier for a name: no record.
           {"declare module 'm'; declare module N {} export {};", "", ""},
       },
-      ts_module, false);
+      ts_module);
 
   // The body scope is the one the analysis gives the module's block.
   AnalyzedSource analyzed("export {}; declare module 'm' { let a: number; }", ts_module);
@@ -295,17 +293,17 @@ TEST(ModuleRecords, DeclarationFileExportsImplicitly) {
           {"import 'x'; interface I {} declare const c: number, [d]: number[]; declare namespace NS {} type T = 1;"
            "declare function f(): void; declare class K {} declare enum E {}",
            "side_effect_import from x @import_declaration",
-           "local_export type I @binding_identifier | local_export type c @binding_identifier | local_export type d "
-           "@binding_identifier | local_export type NS @binding_identifier | local_export type T @binding_identifier "
-           "| local_export type f @binding_identifier | local_export type K @binding_identifier | local_export type E "
-           "@binding_identifier"},
+           "local_export type I =I @binding_identifier | local_export type c =c @binding_identifier | local_export "
+           "type d =d @binding_identifier | local_export type NS =NS @binding_identifier | local_export type T =T "
+           "@binding_identifier | local_export type f =f @binding_identifier | local_export type K =K "
+           "@binding_identifier | local_export type E =E @binding_identifier"},
           {"declare module 'm' {} export declare const c: number;", "ambient_module type from m @ts_module_declaration",
-           "local_export type c @binding_identifier"},
+           "local_export type c =c @binding_identifier"},
           // An export list says what the file exports.
           {"interface I {} export {};", "", ""},
           {"interface I {}", "", ""},
       },
-      dts, false);
+      dts);
 }
 
 TEST(ModuleRecords, OutOfMemoryAtEveryAllocation) {

@@ -148,18 +148,13 @@ test('import and export records', () => {
       flags: 0,
     }],
     ['declare module "m" {} export import x = require("q"); export = x;', MODULE | TS, {
-      imports: ['ambient_module type m ts_module_declaration', 'import_equals q ts_import_equals_declaration'],
-      exports: ['local_export x binding_identifier', 'export_assignment ts_export_assignment'],
+      imports: ['ambient_module type m ts_module_declaration', 'import_equals x q ts_import_equals_declaration'],
+      exports: ['local_export x =x binding_identifier', 'export_assignment =x ts_export_assignment'],
       flags: 0,
     }],
   ];
   for (const [source, word, expected] of cases) {
-    const got = summary(analyzed(source, word));
-    if (word & TS) {
-      // Local symbols of TypeScript declarations are the analyzer's to bind.
-      got.exports = got.exports.map((e) => e.replace(/ =\S+/, ''));
-    }
-    assert.deepStrictEqual(got, expected, JSON.stringify(source));
+    assert.deepStrictEqual(summary(analyzed(source, word)), expected, JSON.stringify(source));
   }
 });
 
