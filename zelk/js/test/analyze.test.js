@@ -9,7 +9,7 @@ const crypto = require('node:crypto');
 const fs = require('node:fs');
 const path = require('node:path');
 const { Worker } = require('node:worker_threads');
-const { zelk, addonPath, javaScriptCorpus } = require('./helpers.js');
+const { zelk, addonPath, modules, javaScriptCorpus } = require('./helpers.js');
 const { decode } = require('../decode.js');
 
 const MODULE = 1;
@@ -161,8 +161,13 @@ test('import and export records', () => {
 test('four worker threads give the bytes of a single-threaded run', async () => {
   const files = javaScriptCorpus();
   assert.ok(files.length > 2000, 'the corpus packages are installed (make setup)');
-  // Every fourth file keeps the run short; the big files stay in.
+  // Every fourth file keeps the run short; the big files stay in. TanStack
+  // Query's sources add TypeScript's records.
   const chosen = files.filter(({ file }, i) => i % 4 === 0 || fs.statSync(file).size > 200000);
+  const tanstack = path.join(modules, '@tanstack', 'query-core', 'src');
+  for (const entry of fs.readdirSync(tanstack, { recursive: true }).sort()) {
+    if (entry.endsWith('.ts')) chosen.push({ file: path.join(tanstack, entry), word: MODULE | TS });
+  }
   const sources = chosen.map(({ file }) => fs.readFileSync(file, 'utf8'));
   const words = chosen.map(({ word }) => word | ATTACH);
   const digest = (buffer) => crypto.createHash('sha256').update(new Uint8Array(buffer)).digest('hex');
