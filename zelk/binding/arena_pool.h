@@ -3,10 +3,10 @@
 // only mutable state that calls on different threads share.
 #pragma once
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
+#include "zelk/binding/spin_lock.h"
 #include "zelk/tree/arena.h"
 
 namespace zelk {
@@ -23,16 +23,18 @@ struct ArenaState {
 /// initialised, never torn down.
 struct ArenaPool {
   static constexpr uint32_t kSlots = 64;
-  static constexpr int kLockAttempts = 1024;
-  /// Block capacity a state keeps when it goes back to the pool.
-  static constexpr size_t kRetention = size_t{128} << 20;
   /// Block capacity all idle states keep together: after a burst of large
   /// calls on many threads the process comes back down to this.
   static constexpr size_t kPoolRetention = size_t{256} << 20;
+  /// Block capacity a state keeps when it goes back to the pool: all the
+  /// pool may keep, so that a steady run of large inputs (a 9 MB source
+  /// takes about 230 MiB of mostly untouched node-store reserve) reuses
+  /// its blocks instead of mapping them afresh on every call.
+  static constexpr size_t kRetention = kPoolRetention;
 
   uint32_t count = 0;   // guarded by lock
   size_t retained = 0;  // guarded by lock: the sum of the idle states' `pooled`
-  std::atomic<uint8_t> lock{0};
+  SpinLock lock;
   ArenaState* slots[kSlots] = {};
 
   /// The state pushed last, or a fresh one when the pool is empty or busy;
@@ -43,9 +45,6 @@ struct ArenaPool {
   /// destroys it, giving its pages back, when the pool is full, when keeping
   /// it would take the pool past kPoolRetention, or when the lock stays busy.
   void release(ArenaState* state);
-
-  bool tryLock();
-  void unlock() { lock.store(0, std::memory_order_release); }
 };
 
 /// The pool the JavaScript functions share.

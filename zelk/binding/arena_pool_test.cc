@@ -175,13 +175,13 @@ TEST(ArenaPool, BusyLockMeansFreshOnTakeAndDestroyOnRelease) {
   pool.release(pool.take());
   ASSERT_EQ(pool.count, 1u);
   ArenaState* kept = pool.slots[0];
-  pool.lock.store(1);
+  pool.lock.state.store(1);
   ArenaState* fresh = pool.take();
   ASSERT_NE(fresh, nullptr);
   EXPECT_NE(fresh, kept);
   pool.release(fresh);
   EXPECT_EQ(pool.count, 1u);
-  pool.lock.store(0);
+  pool.lock.state.store(0);
   destroyArenaState(pool.slots[--pool.count]);
 }
 
@@ -194,12 +194,12 @@ TEST(ArenaPool, RetentionBudgetOnRelease) {
 
   s = pool.take();
   const size_t MiB = size_t{1} << 20;
-  for (int i = 0; i < 50; ++i) ASSERT_NE(s->arena.alloc(4 * MiB, 16), nullptr);  // 200 MiB
+  for (int i = 0; i < 75; ++i) ASSERT_NE(s->arena.alloc(4 * MiB, 16), nullptr);  // 300 MiB
   ASSERT_NE(s->arena.alloc(1000, 16), nullptr);
-  EXPECT_GE(s->arena.capacity(), 200 * MiB);
+  EXPECT_GE(s->arena.capacity(), 300 * MiB);
   pool.release(s);
   EXPECT_LE(s->arena.capacity(), ArenaPool::kRetention);
-  EXPECT_GT(s->arena.capacity(), 0u);
+  EXPECT_GE(s->arena.capacity(), ArenaPool::kRetention - MiB);
   destroyArenaState(pool.slots[--pool.count]);
 }
 
@@ -232,26 +232,24 @@ TEST(ArenaPool, IdleStatesTogetherKeepAtMostThePoolRetention) {
   EXPECT_EQ(pool.retained, before + small->arena.capacity());
 
   // Taking a state takes its capacity out of the total; a state that grew
-  // while out comes back at its retention budget if that fits, or not at all.
+  // while out comes back only if it fits beside the others.
   EXPECT_EQ(pool.take(), small);
   EXPECT_EQ(pool.retained, before);
   ArenaState* big = pool.take();
   EXPECT_EQ(big, busy[1]);
   EXPECT_EQ(pool.retained, busy[0]->arena.capacity());
-  ASSERT_NE(big->arena.alloc(200 * MiB, 16), nullptr);
+  ASSERT_NE(big->arena.alloc(120 * MiB, 16), nullptr);  // 220 MiB in all
   pool.release(big);
-  EXPECT_EQ(pool.count, 2u);
-  EXPECT_LE(big->arena.capacity(), ArenaPool::kRetention);
-  EXPECT_EQ(pool.retained, busy[0]->arena.capacity() + big->arena.capacity());
-  EXPECT_LE(pool.retained, ArenaPool::kPoolRetention);
-  pool.release(small);  // 16 KiB still fit
-  EXPECT_EQ(pool.count, 3u);
+  EXPECT_EQ(pool.count, 1u);
+  EXPECT_EQ(pool.retained, busy[0]->arena.capacity());
+  pool.release(small);
   ArenaState* more = pool.take();
-  ASSERT_NE(more->arena.alloc(50 * MiB, 16), nullptr);
-  size_t kept = pool.retained;
-  pool.release(more);  // 50 MiB do not: destroyed
+  EXPECT_EQ(more, small);
+  ASSERT_NE(more->arena.alloc(120 * MiB, 16), nullptr);
+  pool.release(more);  // 120 MiB beside 100 MiB fit
   EXPECT_EQ(pool.count, 2u);
-  EXPECT_EQ(pool.retained, kept);
+  EXPECT_EQ(pool.retained, busy[0]->arena.capacity() + more->arena.capacity());
+  EXPECT_LE(pool.retained, ArenaPool::kPoolRetention);
   while (pool.count > 0) destroyArenaState(pool.slots[--pool.count]);
 }
 

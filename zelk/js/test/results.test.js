@@ -1,0 +1,57 @@
+'use strict';
+// Large results live in blocks that the addon reuses once JavaScript has
+// dropped them: results kept alive must stay as they were, whatever is
+// parsed, collected and reused around them.
+const test = require('node:test');
+const assert = require('node:assert');
+const crypto = require('node:crypto');
+const v8 = require('node:v8');
+const vm = require('node:vm');
+const { zelk } = require('./helpers.js');
+
+v8.setFlagsFromString('--expose-gc');
+const gc = vm.runInNewContext('gc');
+const turn = () => new Promise((resolve) => setImmediate(resolve));
+
+// A source of about `statements` statements whose tree differs with `seed`;
+// 1,000 statements make a result of a few hundred KiB, past the size that
+// goes to a pooled block.
+function source(seed, statements) {
+  const lines = [];
+  for (let i = 0; i < statements; i++) {
+    lines.push(`const v${seed}_${i} = [${seed}, "${'s'.repeat((seed + i) % 40)}", { k${i % 7}: f(${i}) }];`);
+  }
+  return lines.join('\n');
+}
+
+const digest = (buffer) => crypto.createHash('sha1').update(new Uint8Array(buffer)).digest('hex');
+
+test('1,000 results kept alive stay intact while dropped ones are collected and their blocks reused', async () => {
+  const kept = [];
+  for (let i = 0; i < 1000; i++) {
+    // Every 100th kept result is a large one, the rest small; each step also
+    // makes a large result that is dropped at once, of a size that varies so
+    // that blocks are reused for other sizes than their first.
+    const text = source(i, i % 100 === 0 ? 600 + (i % 300) : 3 + (i % 20));
+    const buffer = zelk.parse(text, 1);
+    kept.push({ text, buffer, digest: digest(buffer) });
+    zelk.parse(source(i + 7, 500 + ((i * 37) % 600)), 1);
+    if (i % 25 === 24) {
+      gc();
+      await turn();
+    }
+  }
+  gc();
+  await turn();
+  for (let i = 0; i < 20; i++) zelk.parse(source(5000 + i, 1100), 1);
+  let large = 0;
+  for (const [i, k] of kept.entries()) {
+    assert.strictEqual(digest(k.buffer), k.digest, `result ${i} changed after it was made`);
+    large += k.buffer.byteLength >= 256 * 1024 ? 1 : 0;
+  }
+  assert.strictEqual(large, 10);
+  // And each is the tree of its own source.
+  for (const i of [0, 1, 100, 500, 999]) {
+    assert.strictEqual(digest(zelk.parse(kept[i].text, 1)), kept[i].digest, `result ${i}`);
+  }
+});
