@@ -1,9 +1,10 @@
-// The records of the tree buffer that JavaScript reads, and how each node
-// kind packs into a 48-byte record. The packing is computed at compile time
-// from the payload layout table (zelk/tree/node_layout.h, itself expanded
-// from the node-kind table), so a kind's transfer layout is written down once.
-// Every record is little-endian; the writers copy them as the host lays them
-// out, which the static_asserts below pin.
+// The records of the tree buffer that JavaScript reads, and what of each
+// node kind's record travels. A node record is laid out as the transfer
+// record without its span (zelk/tree/node.h), so the writer copies it, keeping
+// only the words and flag bits its kind names, as computed at compile time
+// from the payload layout table (zelk/tree/node_layout.h). Every record is
+// little-endian; the writers copy them as the host lays them out, which the
+// static_asserts below pin.
 #pragma once
 
 #include <array>
@@ -177,59 +178,44 @@ struct ExportRecord {
 };
 static_assert(sizeof(ExportRecord) == 40 && offsetof(ExportRecord, node) == 32);
 
-/// One small field: payload byte `byte` goes to flag bits bit..bit+width-1.
-struct FlagPacking {
-  uint8_t byte;
-  uint8_t bit;
-  uint8_t width;
-  uint8_t mask;  // (1 << width) - 1, so the writer needs no shift to make it
-};
+static_assert(sizeof(Node) + sizeof(Span) == sizeof(TransferNode));
+static_assert(offsetof(Node, flags) == offsetof(TransferNode, flags) &&
+              offsetof(Node, words) == offsetof(TransferNode, words) && payload_word_count == transfer_word_count);
 
-/// How one kind's payload becomes a transfer record.
-struct KindPacking {
-  /// All ones for a word copied as it is (child index, half of a range),
-  /// zero for a word the kind does not name (or that holds flag bytes).
-  uint32_t keep[transfer_word_count];
-  /// Bit w: words w and w + 1 hold a string reference, converted on the way.
+/// What of one kind's node record travels.
+struct alignas(16) KindPacking {
+  /// ANDed with the record's ten u32: the kind byte and the kind's flag
+  /// bits in the first, then all ones for a word the kind names (child,
+  /// half of a range or of a text), zero for one it does not.
+  uint32_t keep[10];
+  /// Bit w: words w and w + 1 hold a string reference, converted unless the
+  /// source is all ASCII.
   uint16_t text_words;
-  uint8_t flag_count;
-  FlagPacking flags[12];
 };
 
 namespace transfer_detail {
 
-// Not constexpr: reaching it while the table is built stops the compilation.
-void layoutDoesNotFit(const char* why);
-
-// Indexed by the kind byte; kinds past the table pack to nothing.
+// Indexed by the kind byte; kinds past the table keep their kind byte only.
 constexpr std::array<KindPacking, 256> buildPacking() {
   std::array<KindPacking, 256> table{};
+  for (uint32_t k = 0; k < 256; ++k) table[k].keep[0] = 0xFF;
   for (uint32_t k = 0; k < node_kind_count; ++k) {
     const KindLayout& layout = node_layouts[k];
     KindPacking& p = table[k];
+    p.keep[0] = 0xFFu | (uint32_t{flagsMask(layout)} << 16);
     for (uint32_t f = 0; f < layout.field_count; ++f) {
       const FieldLayout& field = layout.fields[f];
-      uint32_t words = field.form == FieldForm::child ? 1 : 2;
-      if (field.form != FieldForm::byte && field.position + words > transfer_word_count) {
-        // Words from 9 on exist only in the payload; a field there cannot travel.
-        layoutDoesNotFit("payload word outside the transfer record");
-      }
       switch (field.form) {
         case FieldForm::child:
-          p.keep[field.position] = 0xFFFFFFFFu;
-          break;
-        case FieldForm::list:
-          p.keep[field.position] = p.keep[field.position + 1] = 0xFFFFFFFFu;
+          p.keep[1 + field.position] = 0xFFFFFFFFu;
           break;
         case FieldForm::text:
           p.text_words = static_cast<uint16_t>(p.text_words | (1u << field.position));
+          [[fallthrough]];
+        case FieldForm::list:
+          p.keep[1 + field.position] = p.keep[2 + field.position] = 0xFFFFFFFFu;
           break;
         case FieldForm::byte:
-          if (p.flag_count >= 12 || field.transfer_bit + field.transfer_width > 16) {
-            layoutDoesNotFit("flags do not fit the 16-bit flag word");
-          }
-          p.flags[p.flag_count++] = FlagPacking{field.position, field.transfer_bit, field.transfer_width,
-                                                static_cast<uint8_t>((1u << field.transfer_width) - 1)};
           break;
       }
     }

@@ -3,6 +3,8 @@
 // that does not is cut short rather than followed out of the buffer.
 #include "zelk/binding/tree_writer.h"
 
+#include <bit>
+#include <cstddef>
 #include <cstring>
 
 #include "zelk/binding/transfer_format.h"
@@ -34,38 +36,30 @@ const Comment& commentAt(const Tree& tree, uint32_t i) {
   return i < tree.comment_count ? tree.comments[i] : tree.attachments.extra_comments.data[i - tree.comment_count];
 }
 
-// The packing of one record, without its span. Words a kind does not name
-// are masked to zero; texts and flag bytes only cost for kinds that have them.
-[[gnu::always_inline]] inline void packNode(const Node& node, const KindPacking& p, const PositionMap& map,
-                                            TransferNode& t) {
-  t.kind = static_cast<uint8_t>(node.kind);
-  t.zero = 0;
+// One node's record as it travels: the node record with what its kind does
+// not name masked to zero, then the span. Texts and spans are converted
+// apart, where the source is not all ASCII.
+[[gnu::always_inline]] inline void copyRecord(const Node& node, const KindPacking& p, Span span, uint8_t* out) {
+  static_assert(sizeof(Node) == 40 && sizeof(p.keep) == 40);
 #if defined(__SSE2__)
-  static_assert(transfer_word_count == 9);
-  for (uint32_t w = 0; w < 8; w += 4) {
-    __m128i words = _mm_loadu_si128(reinterpret_cast<const __m128i*>(node.words + w));
-    __m128i keep = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p.keep + w));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(t.words + w), _mm_and_si128(words, keep));
+  const auto* from = reinterpret_cast<const uint8_t*>(&node);
+  const auto* keep = reinterpret_cast<const __m128i*>(p.keep);
+  for (uint32_t at = 0; at < 32; at += 16) {
+    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + at));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at), _mm_and_si128(bytes, _mm_load_si128(keep + at / 16)));
   }
-  constexpr uint32_t last = transfer_word_count - 1;
-  t.words[last] = node.words[last] & p.keep[last];
+  uint64_t last, mask;
+  std::memcpy(&last, from + 32, 8);
+  std::memcpy(&mask, p.keep + 8, 8);
+  last &= mask;
+  std::memcpy(out + 32, &last, 8);
 #else
-  for (uint32_t w = 0; w < transfer_word_count; ++w) t.words[w] = node.words[w] & p.keep[w];
+  uint32_t words[10];
+  std::memcpy(words, &node, sizeof words);
+  for (uint32_t w = 0; w < 10; ++w) words[w] &= p.keep[w];
+  std::memcpy(out, words, sizeof words);
 #endif
-  uint32_t flags = 0;
-  if ((p.text_words | p.flag_count) != 0) {
-    for (uint32_t texts = p.text_words; texts != 0; texts &= texts - 1) {
-      uint32_t w = static_cast<uint32_t>(std::countr_zero(texts));
-      StringRef ref = map.stringRef({node.words[w], node.words[w + 1]});
-      t.words[w] = ref.start;
-      t.words[w + 1] = ref.end;
-    }
-    for (uint32_t f = 0; f < p.flag_count; ++f) {
-      const FlagPacking& fp = p.flags[f];
-      flags |= (payloadByte(node, fp.byte) & fp.mask) << fp.bit;
-    }
-  }
-  t.flags = static_cast<uint16_t>(flags);
+  std::memcpy(out + 40, &span, 8);
 }
 
 uint64_t writeNodes(const Tree& tree, const PositionMap& map, uint8_t* dest, uint64_t at) {
@@ -73,25 +67,22 @@ uint64_t writeNodes(const Tree& tree, const PositionMap& map, uint8_t* dest, uin
   const Span* spans = tree.nodes.spans;
   uint32_t count = tree.nodes.count;
   uint8_t* out = dest + at;
-  TransferNode t;
   if (map.allAscii()) {
-    // Byte offsets are UTF-16 units already: spans travel as they are.
-    for (uint32_t i = 0; i < count; ++i) {
-      const Node& node = nodes[i];
-      packNode(node, kind_packing[static_cast<uint8_t>(node.kind)], map, t);
-      t.start = spans[i].start;
-      t.end = spans[i].end;
-      std::memcpy(out, &t, sizeof t);
-      out += sizeof t;
+    // Byte offsets are UTF-16 units already, and so are string references:
+    // records and spans travel as they are.
+    for (uint32_t i = 0; i < count; ++i, out += sizeof(TransferNode)) {
+      copyRecord(nodes[i], kind_packing[static_cast<uint8_t>(nodes[i].kind)], spans[i], out);
     }
   } else {
-    for (uint32_t i = 0; i < count; ++i) {
+    for (uint32_t i = 0; i < count; ++i, out += sizeof(TransferNode)) {
       const Node& node = nodes[i];
-      packNode(node, kind_packing[static_cast<uint8_t>(node.kind)], map, t);
-      t.start = map.position(spans[i].start);
-      t.end = map.position(spans[i].end);
-      std::memcpy(out, &t, sizeof t);
-      out += sizeof t;
+      const KindPacking& p = kind_packing[static_cast<uint8_t>(node.kind)];
+      copyRecord(node, p, Span{map.position(spans[i].start), map.position(spans[i].end)}, out);
+      for (uint32_t texts = p.text_words; texts != 0; texts &= texts - 1) {
+        uint32_t w = static_cast<uint32_t>(std::countr_zero(texts));
+        StringRef ref = map.stringRef({node.words[w], node.words[w + 1]});
+        std::memcpy(out + offsetof(TransferNode, words) + 4 * w, &ref, 8);
+      }
     }
   }
   return at + uint64_t{count} * sizeof(TransferNode);

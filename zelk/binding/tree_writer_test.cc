@@ -257,25 +257,24 @@ TransferNode packOne(const Node& node) {
 }
 
 // Every kind: words the table names are copied, the others are zero, and
-// every small field lands on bits of its own.
+// so are the flag bits and the zero byte that no field owns.
 TEST(KindPacking, FollowsTheNodeKindTable) {
   for (uint32_t k = 0; k < node_kind_count; ++k) {
-    const KindPacking& p = kind_packing[k];
+    const KindLayout& layout = node_layouts[k];
     Node n = makeNode(static_cast<NodeKind>(k));
     for (uint32_t w = 0; w < payload_word_count; ++w) n.words[w] = 0x01010101u * (w + 1);
+    n.zero = 0xAB;
+    n.flags = 0xFFFF;
     uint32_t named = 0;
-    for (uint32_t w = 0; w < transfer_word_count; ++w) named |= p.keep[w] != 0 ? 1u << w : 0;
-    named |= p.text_words | (p.text_words << 1);
-    uint32_t flag_bits = 0;
-    for (uint32_t f = 0; f < p.flag_count; ++f) {
-      uint32_t bits = ((1u << p.flags[f].width) - 1) << p.flags[f].bit;
-      EXPECT_EQ(flag_bits & bits, 0u) << "kind " << k << ": two fields share a bit";
-      flag_bits |= bits;
-      EXPECT_EQ(named & (1u << (p.flags[f].byte / 4)), 0u) << "kind " << k << ": a flag byte inside a named word";
+    for (uint32_t f = 0; f < layout.field_count; ++f) {
+      const FieldLayout& field = layout.fields[f];
+      if (field.form == FieldForm::child) named |= 1u << field.position;
+      if (field.form == FieldForm::list || field.form == FieldForm::text) named |= 3u << field.position;
     }
-    EXPECT_LE(flag_bits, 0xFFFFu);
     TransferNode t = packOne(n);
     EXPECT_EQ(t.kind, k);
+    EXPECT_EQ(t.zero, 0);
+    EXPECT_EQ(t.flags, flagsMask(layout)) << "kind " << k;
     for (uint32_t w = 0; w < transfer_word_count; ++w) {
       EXPECT_EQ(t.words[w], (named >> w) & 1 ? n.words[w] : 0u) << "kind " << k << " word " << w;
     }

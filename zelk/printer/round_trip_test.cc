@@ -225,7 +225,9 @@ std::string compareTrees(const Tree& ta, NodeIndex a, const Tree& tb, NodeIndex 
           break;
         }
         case FieldForm::byte:
-          if (payloadByte(nx, p) != payloadByte(ny, p)) return std::string("field ") + field.name + " changed" + where;
+          if (byteFieldValue(nx, field) != byteFieldValue(ny, field)) {
+            return std::string("field ") + field.name + " changed" + where;
+          }
           break;
       }
     }

@@ -80,7 +80,7 @@ void dumpInto(const Tree& tree, NodeIndex index, std::string& out) {
         out += '\'';
         break;
       case FieldForm::byte: {
-        uint8_t value = payloadByte(node, field.position);
+        auto value = static_cast<uint8_t>(byteFieldValue(node, field));
         std::string_view name = field.name;
         if (name == "operator_") {
           out += ' ';

@@ -1,7 +1,8 @@
 // Node kinds, the node record and typed access to its payload, all expanded
-// from node_kinds.def and node_enums.def. A payload is ten u32 words; byte N
-// is byte N % 4 of word N / 4, little-endian, whatever the host order, so
-// bytes are read and written with shifts only.
+// from node_kinds.def and node_enums.def. A record is the kind byte, a zero
+// byte, the 16-bit flags word of the kind's small fields and nine u32 words:
+// the transfer format's node record without its span, so that a tree is
+// handed to JavaScript by copying its records.
 #pragma once
 
 #include <cstdint>
@@ -25,26 +26,29 @@ inline constexpr uint32_t node_kind_count = 0
 static_assert(node_kind_count == 171);
 static_assert(static_cast<uint32_t>(NodeKind::program) == 74);
 
-inline constexpr uint32_t payload_word_count = 10;
+inline constexpr uint32_t payload_word_count = 9;
 
-/// One node: ten payload words and the kind. Which words and bytes mean what
-/// is fixed per kind by node_kinds.def.
+/// One node. Which words and flag bits mean what is fixed per kind by
+/// node_kinds.def; words and bits a kind does not name stay 0.
 struct Node {
-  uint32_t words[payload_word_count];
   NodeKind kind;
+  uint8_t zero;
+  uint16_t flags;
+  uint32_t words[payload_word_count];
 };
-static_assert(sizeof(Node) == 44 && alignof(Node) == 4);
+static_assert(sizeof(Node) == 40 && alignof(Node) == 4);
 
-/// A node of this kind with every payload word 0.
-constexpr Node makeNode(NodeKind kind) { return Node{{0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, kind}; }
+/// A node of this kind with every payload word and flag 0.
+constexpr Node makeNode(NodeKind kind) { return Node{kind, 0, 0, {0, 0, 0, 0, 0, 0, 0, 0, 0}}; }
 
-constexpr uint8_t payloadByte(const Node& node, uint32_t byte) {
-  return static_cast<uint8_t>(node.words[byte >> 2] >> ((byte & 3) * 8));
+/// `width` bits of the flags word from `bit` on.
+constexpr uint32_t flagBits(const Node& node, uint32_t bit, uint32_t width) {
+  return (uint32_t{node.flags} >> bit) & ((1u << width) - 1);
 }
-constexpr void setPayloadByte(Node& node, uint32_t byte, uint8_t value) {
-  uint32_t shift = (byte & 3) * 8;
-  uint32_t& word = node.words[byte >> 2];
-  word = (word & ~(0xFFu << shift)) | (uint32_t{value} << shift);
+/// Sets them; bits of `value` past `width` are dropped.
+constexpr void setFlagBits(Node& node, uint32_t bit, uint32_t width, uint32_t value) {
+  uint32_t mask = ((1u << width) - 1) << bit;
+  node.flags = static_cast<uint16_t>((node.flags & ~mask) | ((value << bit) & mask));
 }
 
 // ---------------------------------------------------------------------------
@@ -112,20 +116,23 @@ struct TextField {
   }
 };
 struct FlagField {
-  uint8_t byte;
-  constexpr bool get(const Node& n) const { return payloadByte(n, byte) != 0; }
-  constexpr void set(Node& n, bool value) const { setPayloadByte(n, byte, value ? 1 : 0); }
+  uint8_t bit;
+  constexpr bool get(const Node& n) const { return flagBits(n, bit, 1) != 0; }
+  constexpr void set(Node& n, bool value) const { setFlagBits(n, bit, 1, value ? 1 : 0); }
 };
 struct ByteField {
-  uint8_t byte;
-  constexpr uint8_t get(const Node& n) const { return payloadByte(n, byte); }
-  constexpr void set(Node& n, uint8_t value) const { setPayloadByte(n, byte, value); }
+  uint8_t bit;
+  uint8_t width;
+  constexpr uint8_t get(const Node& n) const { return static_cast<uint8_t>(flagBits(n, bit, width)); }
+  constexpr void set(Node& n, uint8_t value) const { setFlagBits(n, bit, width, value); }
 };
 template <typename E>
 struct EnumField {
-  uint8_t byte;
-  constexpr E get(const Node& n) const { return static_cast<E>(payloadByte(n, byte)); }
-  constexpr void set(Node& n, E value) const { setPayloadByte(n, byte, static_cast<uint8_t>(value)); }
+  uint8_t bit;
+  constexpr E get(const Node& n) const { return static_cast<E>(flagBits(n, bit, NodeEnumTraits<E>::width)); }
+  constexpr void set(Node& n, E value) const {
+    setFlagBits(n, bit, NodeEnumTraits<E>::width, static_cast<uint8_t>(value));
+  }
 };
 
 namespace fields {
@@ -134,9 +141,9 @@ namespace fields {
 #define LIST(word, name, allowed) inline constexpr ListField name{word};
 #define HOLEY_LIST(word, name, allowed) inline constexpr ListField name{word};
 #define TEXT(word, name) inline constexpr TextField name{word};
-#define FLAG(byte, name, bit) inline constexpr FlagField name{byte};
-#define ENUM(byte, name, Type, bit) inline constexpr EnumField<Type> name{byte};
-#define BYTE(byte, name, bit, width, max) inline constexpr ByteField name{byte};
+#define FLAG(name, bit) inline constexpr FlagField name{bit};
+#define ENUM(name, Type, bit) inline constexpr EnumField<Type> name{bit};
+#define BYTE(name, bit, width, max) inline constexpr ByteField name{bit, width};
 #define NODE(kind, aux, fields) \
   namespace kind {              \
   fields                        \
@@ -169,9 +176,9 @@ namespace draft {
 #define LIST(word, name, allowed) ExtraRange name{};
 #define HOLEY_LIST(word, name, allowed) ExtraRange name{};
 #define TEXT(word, name) StringRef name{};
-#define FLAG(byte, name, bit) bool name = false;
-#define ENUM(byte, name, Type, bit) Type name{};
-#define BYTE(byte, name, bit, width, max) uint8_t name = 0;
+#define FLAG(name, bit) bool name = false;
+#define ENUM(name, Type, bit) Type name{};
+#define BYTE(name, bit, width, max) uint8_t name = 0;
 #define NODE(kind, aux, fields) \
   struct kind {                 \
     fields                      \
@@ -193,9 +200,9 @@ namespace draft {
 #define LIST(word, name, allowed) f::name.set(n, d.name);
 #define HOLEY_LIST(word, name, allowed) f::name.set(n, d.name);
 #define TEXT(word, name) f::name.set(n, d.name);
-#define FLAG(byte, name, bit) f::name.set(n, d.name);
-#define ENUM(byte, name, Type, bit) f::name.set(n, d.name);
-#define BYTE(byte, name, bit, width, max) f::name.set(n, d.name);
+#define FLAG(name, bit) f::name.set(n, d.name);
+#define ENUM(name, Type, bit) f::name.set(n, d.name);
+#define BYTE(name, bit, width, max) f::name.set(n, d.name);
 #define NODE(kind, aux, payload)                          \
   constexpr Node toNode([[maybe_unused]] const kind& d) { \
     namespace f = fields::kind;                           \

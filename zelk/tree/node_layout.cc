@@ -13,7 +13,6 @@ constexpr bool layoutIsConsistent() {
     const KindLayout& kind = node_layouts[k];
     if (kind.auxiliary != auxiliary_kind_set.contains(k)) return false;
     uint64_t words_used = 0;
-    uint64_t bytes_used = 0;
     uint32_t flag_bits = 0;
     for (uint32_t f = 0; f < kind.field_count; ++f) {
       const FieldLayout& field = kind.fields[f];
@@ -22,8 +21,7 @@ constexpr bool layoutIsConsistent() {
         case FieldForm::list:
         case FieldForm::text: {
           uint32_t words = field.form == FieldForm::child ? 1 : 2;
-          // The transfer format carries words 0-8 only.
-          if (field.position + words > payload_word_count - 1) return false;
+          if (field.position + words > payload_word_count) return false;
           for (uint32_t w = field.position; w < field.position + words; ++w) {
             if ((words_used >> w) & 1) return false;
             words_used |= uint64_t{1} << w;
@@ -33,9 +31,6 @@ constexpr bool layoutIsConsistent() {
           break;
         }
         case FieldForm::byte: {
-          if (field.position >= payload_word_count * 4) return false;
-          if ((bytes_used >> field.position) & 1) return false;
-          bytes_used |= uint64_t{1} << field.position;
           if (field.transfer_width == 0 || field.transfer_bit + field.transfer_width > 16) return false;
           if (field.max_value >= (1u << field.transfer_width)) return false;
           uint32_t bits = ((1u << field.transfer_width) - 1) << field.transfer_bit;
@@ -44,10 +39,6 @@ constexpr bool layoutIsConsistent() {
           break;
         }
       }
-    }
-    // Byte fields sit in words that hold nothing else.
-    for (uint32_t w = 0; w < payload_word_count; ++w) {
-      if (((words_used >> w) & 1) && ((bytes_used >> (w * 4)) & 0xF)) return false;
     }
   }
   return true;
@@ -114,7 +105,7 @@ ErrorCode validateNode(const Tree& tree, NodeIndex index) {
         break;
       }
       case FieldForm::byte:
-        if (payloadByte(node, field.position) > field.max_value) return ErrorCode::malformed;
+        if (byteFieldValue(node, field) > field.max_value) return ErrorCode::malformed;
         break;
     }
   }
@@ -124,27 +115,13 @@ ErrorCode validateNode(const Tree& tree, NodeIndex index) {
 uint16_t packTransferFlags(const Node& node) {
   auto kind = static_cast<uint32_t>(node.kind);
   if (kind >= node_kind_count) return 0;
-  const KindLayout& layout = node_layouts[kind];
-  uint32_t flags = 0;
-  for (uint32_t f = 0; f < layout.field_count; ++f) {
-    const FieldLayout& field = layout.fields[f];
-    if (field.form != FieldForm::byte) continue;
-    uint32_t mask = (1u << field.transfer_width) - 1;
-    flags |= (payloadByte(node, field.position) & mask) << field.transfer_bit;
-  }
-  return static_cast<uint16_t>(flags);
+  return static_cast<uint16_t>(node.flags & flagsMask(node_layouts[kind]));
 }
 
 void unpackTransferFlags(Node& node, uint16_t flags) {
   auto kind = static_cast<uint32_t>(node.kind);
   if (kind >= node_kind_count) return;
-  const KindLayout& layout = node_layouts[kind];
-  for (uint32_t f = 0; f < layout.field_count; ++f) {
-    const FieldLayout& field = layout.fields[f];
-    if (field.form != FieldForm::byte) continue;
-    uint32_t mask = (1u << field.transfer_width) - 1;
-    setPayloadByte(node, field.position, static_cast<uint8_t>((flags >> field.transfer_bit) & mask));
-  }
+  node.flags = static_cast<uint16_t>(flags & flagsMask(node_layouts[kind]));
 }
 
 }  // namespace zelk

@@ -70,11 +70,11 @@ enum class FieldForm : uint8_t { child, list, text, byte };
 struct FieldLayout {
   const char* name;
   FieldForm form;
-  uint8_t position;        // word for child, list and text; byte for byte fields
+  uint8_t position;        // word for child, list and text; 0 for byte fields
   bool or_none;            // child: may be node_none
   bool holes;              // list: node_none entries are holes
   uint8_t max_value;       // byte: largest valid value
-  uint8_t transfer_bit;    // byte: first bit in the transfer flags word
+  uint8_t transfer_bit;    // byte: first bit in the flags word (the node's and the transfer record's)
   uint8_t transfer_width;  // byte: bits it takes there
   KindSet allowed;         // child and list: kinds accepted
 };
@@ -97,14 +97,14 @@ using enum NodeKind;
 #define LIST(word, name, allowed) FieldLayout{#name, FieldForm::list, word, false, false, 0, 0, 0, allowed},
 #define HOLEY_LIST(word, name, allowed) FieldLayout{#name, FieldForm::list, word, false, true, 0, 0, 0, allowed},
 #define TEXT(word, name) FieldLayout{#name, FieldForm::text, word, false, false, 0, 0, 0, {}},
-#define FLAG(at, name, bit) FieldLayout{#name, FieldForm::byte, at, false, false, 1, bit, 1, {}},
-#define ENUM(at, name, Type, bit)                                           \
+#define FLAG(name, bit) FieldLayout{#name, FieldForm::byte, 0, false, false, 1, bit, 1, {}},
+#define ENUM(name, Type, bit)                                               \
   FieldLayout{#name, FieldForm::byte,                                       \
-              at,    false,                                                 \
+              0,     false,                                                 \
               false, static_cast<uint8_t>(NodeEnumTraits<Type>::count - 1), \
               bit,   NodeEnumTraits<Type>::width,                           \
               {}},
-#define BYTE(at, name, bit, width, max) FieldLayout{#name, FieldForm::byte, at, false, false, max, bit, width, {}},
+#define BYTE(name, bit, width, max) FieldLayout{#name, FieldForm::byte, 0, false, false, max, bit, width, {}},
 // Each kind's fields, closed by an entry with no name.
 #define NODE(kind, aux, fields) inline constexpr FieldLayout kind##_fields[] = {fields FieldLayout{}};
 #include "zelk/tree/node_kinds.def"
@@ -133,6 +133,24 @@ inline constexpr KindLayout node_layouts[node_kind_count] = {
 };
 
 constexpr const KindLayout& kindLayout(NodeKind kind) { return node_layouts[static_cast<uint8_t>(kind)]; }
+
+/// The value of a byte field (flag, enum or byte) of a node of its kind.
+constexpr uint32_t byteFieldValue(const Node& node, const FieldLayout& field) {
+  return flagBits(node, field.transfer_bit, field.transfer_width);
+}
+constexpr void setByteFieldValue(Node& node, const FieldLayout& field, uint32_t value) {
+  setFlagBits(node, field.transfer_bit, field.transfer_width, value);
+}
+
+/// The flag bits a kind's byte fields own; the others stay 0.
+constexpr uint16_t flagsMask(const KindLayout& layout) {
+  uint32_t mask = 0;
+  for (uint32_t f = 0; f < layout.field_count; ++f) {
+    const FieldLayout& field = layout.fields[f];
+    if (field.form == FieldForm::byte) mask |= ((1u << field.transfer_width) - 1) << field.transfer_bit;
+  }
+  return static_cast<uint16_t>(mask);
+}
 
 /// Calls on_child(index) for every child slot that does not hold node_none
 /// and on_list(range, holes) for every list, in payload order. Kinds come

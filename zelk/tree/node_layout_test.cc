@@ -38,20 +38,21 @@ TEST(NodeKinds, TableFacts) {
   EXPECT_FALSE(general_kind_set.contains(255u));
 }
 
-TEST(NodePayload, BytesAreLittleEndianInWords) {
+TEST(NodePayload, FlagBitsChangeOnlyTheirOwnBits) {
   Node n = makeNode(NodeKind::class_definition);
-  setPayloadByte(n, 36, 1);
-  setPayloadByte(n, 37, 0xAB);
-  setPayloadByte(n, 38, 0xCD);
-  EXPECT_EQ(n.words[9], 0x00CDAB01u);
-  n.words[5] = 0x11223344;
-  EXPECT_EQ(payloadByte(n, 20), 0x44);
-  EXPECT_EQ(payloadByte(n, 23), 0x11);
-  setPayloadByte(n, 37, 0);
-  EXPECT_EQ(n.words[9], 0x00CD0001u);
+  setFlagBits(n, 0, 1, 1);
+  setFlagBits(n, 3, 4, 0xB);
+  setFlagBits(n, 12, 4, 0x1D);  // bits past the width are dropped
+  EXPECT_EQ(n.flags, 0xD059u);
+  EXPECT_EQ(flagBits(n, 3, 4), 0xBu);
+  EXPECT_EQ(flagBits(n, 12, 4), 0xDu);
+  setFlagBits(n, 3, 4, 0);
+  EXPECT_EQ(n.flags, 0xD001u);
+  EXPECT_EQ(n.zero, 0u);
+  for (uint32_t w : n.words) EXPECT_EQ(w, 0u);
 }
 
-TEST(NodePayload, TypedFieldsUseTheirWordsAndBytes) {
+TEST(NodePayload, TypedFieldsUseTheirWordsAndBits) {
   Node f = makeNode(NodeKind::function);
   fields::function::id.set(f, 3);
   fields::function::body.set(f, node_none);
@@ -59,8 +60,7 @@ TEST(NodePayload, TypedFieldsUseTheirWordsAndBytes) {
   fields::function::async.set(f, true);
   EXPECT_EQ(f.words[0], 3u);
   EXPECT_EQ(f.words[4], node_none);
-  EXPECT_EQ(payloadByte(f, 20), 3);
-  EXPECT_EQ(payloadByte(f, 22), 1);
+  EXPECT_EQ(f.flags, 3u | (1u << 3));  // kind in bits 0-1, async in bit 3
   EXPECT_EQ(fields::function::kind.get(f), FunctionKind::expression_without_body);
   EXPECT_FALSE(fields::function::generator.get(f));
 
@@ -118,12 +118,6 @@ TEST(ValidateNode, RejectsEachClassOfMalformedNode) {
        [](TreeBuilder& b) {
          NodeIndex a = b.add(NodeKind::this_expression);
          b.add(draft::binary_expression{.left = a, .right = a, .operator_ = static_cast<BinaryOperator>(22)});
-       }},
-      {"flag byte of 2",
-       [](TreeBuilder& b) {
-         Node n = makeNode(NodeKind::boolean_literal);
-         setPayloadByte(n, fields::boolean_literal::value.byte, 2);
-         b.add(n);
        }},
       {"program module byte of 2", [](TreeBuilder& b) { b.add(draft::program{.module_ = 2}); }},
       {"auxiliary kind in a general slot",
@@ -260,7 +254,7 @@ TEST(ValidateNode, EveryFieldOfEveryKindIsChecked) {
           good.words[field.position + 1] = 4;
           break;
         case FieldForm::byte:
-          setPayloadByte(good, field.position, field.max_value);
+          setByteFieldValue(good, field, field.max_value);
           break;
       }
     }
@@ -312,8 +306,11 @@ TEST(ValidateNode, EveryFieldOfEveryKindIsChecked) {
           expectBroken(bad, "straddles");
           break;
         case FieldForm::byte:
-          setPayloadByte(bad, field.position, field.max_value + 1);
-          expectBroken(bad, "value");
+          // Only a value that fits the field's bits can be out of range.
+          if (bitsFor(field.max_value + 1u) <= field.transfer_width) {
+            setByteFieldValue(bad, field, field.max_value + 1u);
+            expectBroken(bad, "value");
+          }
           break;
       }
     }
@@ -332,18 +329,18 @@ TEST(NodeLayout, SelectedSlotsAndTransferBits) {
   };
   const Case cases[] = {
       {NodeKind::class_definition, "body", FieldForm::child, 8, 0, 0},
-      {NodeKind::class_definition, "expression", FieldForm::byte, 36, 0, 1},
-      {NodeKind::class_definition, "declare", FieldForm::byte, 38, 2, 1},
+      {NodeKind::class_definition, "expression", FieldForm::byte, 0, 0, 1},
+      {NodeKind::class_definition, "declare", FieldForm::byte, 0, 2, 1},
       {NodeKind::program, "hashbang", FieldForm::text, 2, 0, 0},
-      {NodeKind::program, "has_hashbang", FieldForm::byte, 16, 2, 1},
-      {NodeKind::program, "module_", FieldForm::byte, 20, 0, 2},
-      {NodeKind::import_expression, "has_phase", FieldForm::byte, 9, 0, 1},
-      {NodeKind::import_expression, "phase", FieldForm::byte, 8, 1, 1},
-      {NodeKind::method_definition, "access", FieldForm::byte, 22, 7, 2},
-      {NodeKind::property_definition, "access", FieldForm::byte, 29, 9, 2},
-      {NodeKind::binary_expression, "operator_", FieldForm::byte, 8, 0, 5},
-      {NodeKind::variable_declaration, "declare", FieldForm::byte, 9, 3, 1},
-      {NodeKind::ts_mapped_type, "readonly", FieldForm::byte, 17, 2, 2},
+      {NodeKind::program, "has_hashbang", FieldForm::byte, 0, 2, 1},
+      {NodeKind::program, "module_", FieldForm::byte, 0, 0, 2},
+      {NodeKind::import_expression, "has_phase", FieldForm::byte, 0, 0, 1},
+      {NodeKind::import_expression, "phase", FieldForm::byte, 0, 1, 1},
+      {NodeKind::method_definition, "access", FieldForm::byte, 0, 7, 2},
+      {NodeKind::property_definition, "access", FieldForm::byte, 0, 9, 2},
+      {NodeKind::binary_expression, "operator_", FieldForm::byte, 0, 0, 5},
+      {NodeKind::variable_declaration, "declare", FieldForm::byte, 0, 3, 1},
+      {NodeKind::ts_mapped_type, "readonly", FieldForm::byte, 0, 2, 2},
       {NodeKind::jsx_element, "children", FieldForm::list, 1, 0, 0},
       {NodeKind::directive, "text", FieldForm::text, 1, 0, 0},
   };
@@ -385,12 +382,11 @@ TEST(TransferFlags, PackAndUnpack) {
     const KindLayout& layout = node_layouts[k];
     Node n = makeNode(static_cast<NodeKind>(k));
     for (uint32_t f = 0; f < layout.field_count; ++f) {
-      if (layout.fields[f].form == FieldForm::byte)
-        setPayloadByte(n, layout.fields[f].position, layout.fields[f].max_value);
+      if (layout.fields[f].form == FieldForm::byte) setByteFieldValue(n, layout.fields[f], layout.fields[f].max_value);
     }
     Node back = makeNode(static_cast<NodeKind>(k));
-    unpackTransferFlags(back, packTransferFlags(n));
-    for (uint32_t w = 0; w < payload_word_count; ++w) EXPECT_EQ(back.words[w], n.words[w]) << layout.name;
+    unpackTransferFlags(back, packTransferFlags(n) | static_cast<uint16_t>(~flagsMask(layout)));
+    EXPECT_EQ(back.flags, n.flags) << layout.name;
   }
 }
 

@@ -78,14 +78,14 @@ function generate() {
         case 'CHILD': case 'MAYBE': fields.push([f.name === 'CHILD' ? 'child' : 'maybe', Number(a[0]), field(a[1])]); break;
         case 'LIST': case 'HOLEY_LIST': fields.push(['list', Number(a[0]), field(a[1])]); break;
         case 'TEXT': fields.push(['text', Number(a[0]), field(a[1])]); break;
-        case 'FLAG': flags.push(['flag', field(a[1]), Number(a[2]), 1]); break;
+        case 'FLAG': flags.push(['flag', field(a[0]), Number(a[1]), 1]); break;
         case 'ENUM': {
           let width = 1;  // as the C++ side: bits for the largest value
-          while ((enums[a[2]].length - 1) >> width) width++;
-          flags.push(['enum', field(a[1]), Number(a[3]), width, a[2]]);
+          while ((enums[a[1]].length - 1) >> width) width++;
+          flags.push(['enum', field(a[0]), Number(a[2]), width, a[1]]);
           break;
         }
-        case 'BYTE': flags.push(['byte', field(a[1]), Number(a[2]), Number(a[3])]); break;
+        case 'BYTE': flags.push(['byte', field(a[0]), Number(a[1]), Number(a[2])]); break;
         default: break;  // the allowed-kind sets of a field are the validator's
       }
     }
