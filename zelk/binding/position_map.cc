@@ -16,7 +16,7 @@ inline uint32_t highBits16(const uint8_t* p) {
   return static_cast<uint32_t>(_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))));
 #else
   uint32_t bits = 0;
-  for (int i = 0; i < 16; ++i) bits |= uint32_t{p[i] >> 7} << i;
+  for (int i = 0; i < 16; ++i) bits |= static_cast<uint32_t>(p[i] >> 7) << i;
   return bits;
 #endif
 }
