@@ -1,5 +1,5 @@
-// The comment-skipping part of the fast path, kept out of line: it is
-// longer than the inline steps and runs once per comment run.
+// The out-of-line parts of the fast path: the rarer tokens and the comment
+// runs, longer than the inline steps.
 #include "zelk/lexer/fast_path.h"
 
 namespace zelk::fast {
@@ -26,6 +26,14 @@ undecided:
   lx.position = saved_position;
   lx.pending_flags = 0;
   lx.comments.length = saved_comments;
+  return false;
+}
+
+bool dispatchRare(Lexer& lx, uint32_t p, uint8_t line_break, Token& out) {
+  const ByteClass& cls = kByteClass[static_cast<uint8_t>(lx.source[p])];
+  if (cls.bits & (cls_punct_whole | cls_punct_more)) return scanPunctuatorFast(lx, p, line_break, out);
+  if (cls.bits & cls_quote) return scanStringFast(lx, p, line_break, out);
+  if (cls.bits & cls_digit) return scanNumberFast(lx, p, line_break, out);
   return false;
 }
 

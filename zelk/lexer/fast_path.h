@@ -6,7 +6,9 @@
 // was and the caller falls back to nextToken, which gives the same token.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "zelk/lexer/char_classes.h"
 #include "zelk/lexer/keywords.h"
@@ -19,6 +21,15 @@ namespace fast {
 
 inline Token token(uint32_t start, uint32_t end, TokenKind kind, uint8_t flags) {
   return Token{start, end, kind, flags, {0, 0, 0}};
+}
+
+/// Writes a token as two 8-byte stores.
+[[gnu::always_inline]] inline void put(Token& out, uint32_t start, uint32_t end, TokenKind kind, uint8_t flags) {
+  static_assert(sizeof(Token) == 16 && offsetof(Token, kind) == 8 && offsetof(Token, flags) == 12);
+  uint64_t span = start | (uint64_t{end} << 32);
+  uint64_t rest = kind | (uint64_t{flags} << 32);
+  std::memcpy(&out, &span, 8);
+  std::memcpy(reinterpret_cast<char*>(&out) + 8, &rest, 8);
 }
 
 /// From q, skips TAB, SPACE, LF and CR; sets *line_break when a LF or CR
@@ -40,19 +51,24 @@ inline uint32_t skipBlanks(const Lexer& lx, uint32_t q, uint8_t* line_break) {
   }
 }
 
-/// The identifier run at p from the two cached bitmaps.
-inline bool scanIdentifierFast(Lexer& lx, uint32_t p, uint8_t line_break, Token& out) {
-  if (p - lx.window_base >= 64) refreshIdentifierWindows(lx, p);
-  uint32_t off = p - lx.window_base;
-  // (next << 1) << (63 - off) is next << (64 - off), and 0 for off == 0.
-  uint64_t view = (lx.ident_bitmap_current >> off) | ((lx.ident_bitmap_next << 1) << (63 - off));
-  if (view == ~uint64_t{0}) return false;
-  uint32_t run = static_cast<uint32_t>(__builtin_ctzll(~view));
+/// The identifier run at p, classified 16 bytes at a time.
+[[gnu::always_inline]] inline bool scanIdentifierFast(Lexer& lx, uint32_t p, uint8_t line_break, Token& out) {
+  uint32_t run = static_cast<uint32_t>(__builtin_ctz(~identMask16(lx.source + p)));  // bit 16 stays clear
+  if (run == 16) [[unlikely]] {
+    // p is at most fast_limit, 80 bytes before the end: every load up to
+    // p + 64 stays inside the source.
+    while (run < 64) {
+      uint32_t more = static_cast<uint32_t>(__builtin_ctz(~identMask16(lx.source + p + run)));
+      run += more;
+      if (more != 16) break;
+    }
+    if (run >= 64) return false;
+  }
   uint32_t end = p + run;
   // A backslash or a byte from 0x80 may continue the identifier.
   if (kByteClass[static_cast<uint8_t>(lx.source[end])].bits & cls_ident_part) return false;
   TokenKind kind = run - 2 <= 9 ? lookupKeywordUnbounded(lx.source + p, run) : tok::identifier_token;
-  out = token(p, end, kind, line_break);
+  put(out, p, end, kind, line_break);
   lx.position = end;
   return true;
 }
@@ -100,29 +116,30 @@ inline bool scanPunctuatorFast(Lexer& lx, uint32_t p, uint8_t line_break, Token&
   return true;
 }
 
+/// The rarer tokens of the fast step: strings, numbers, comments and
+/// operators of more than one byte. Out of line, so that the common step
+/// stays small where it is inlined.
+bool dispatchRare(Lexer& lx, uint32_t p, uint8_t line_break, Token& out);
+
 /// Dispatches the byte at p: identifier, punctuator, quote or digit.
-inline bool dispatch(Lexer& lx, uint32_t p, uint8_t line_break, Token& out) {
+[[gnu::always_inline]] inline bool dispatch(Lexer& lx, uint32_t p, uint8_t line_break, Token& out) {
   uint8_t b = static_cast<uint8_t>(lx.source[p]);
   const ByteClass& cls = kByteClass[b];
   if (cls.bits & cls_ident_start) return scanIdentifierFast(lx, p, line_break, out);
-  if (cls.bits & (cls_punct_whole | cls_punct_more)) {
-    if (kByteClass[static_cast<uint8_t>(lx.source[p + 1])].continues & cls.accepts) {
-      return scanPunctuatorFast(lx, p, line_break, out);
-    }
-    out = token(p, p + 1, cls.kind, line_break);
+  if ((cls.bits & (cls_punct_whole | cls_punct_more)) &&
+      (kByteClass[static_cast<uint8_t>(lx.source[p + 1])].continues & cls.accepts) == 0) {
+    put(out, p, p + 1, cls.kind, line_break);
     lx.position = p + 1;
     return true;
   }
-  if (cls.bits & cls_quote) return scanStringFast(lx, p, line_break, out);
-  if (cls.bits & cls_digit) return scanNumberFast(lx, p, line_break, out);
-  return false;
+  return dispatchRare(lx, p, line_break, out);
 }
 
 }  // namespace fast
 
 /// The fast step: the next token into `out` when it can decide, else false
 /// with the lexer untouched. Requires `position` < `fast_limit`.
-inline bool scanFastToken(Lexer& lx, Token& out) {
+[[gnu::always_inline]] inline bool scanFastToken(Lexer& lx, Token& out) {
   uint32_t p = lx.position;
   if (lx.source[p] == ' ') ++p;  // one space only
   if (kByteClass[static_cast<uint8_t>(lx.source[p])].bits & cls_newline) {

@@ -35,29 +35,29 @@ inline size_t findAny4(const char* s, size_t from, size_t end, char a, char b, c
   return end;
 }
 
-/// Bit i set when byte p[i] is one of A-Z a-z 0-9 _ $. Reads 64 bytes.
-inline uint64_t identBitmap64(const char* p) {
+/// Bit i set when byte p[i] is one of A-Z a-z 0-9 _ $. Reads 16 bytes.
+inline uint32_t identMask16(const char* p) {
 #if defined(__SSE2__)
-  uint64_t bits = 0;
-  const __m128i lower_bit = _mm_set1_epi8(0x20), a = _mm_set1_epi8('a'), z_span = _mm_set1_epi8(25);
-  const __m128i zero = _mm_set1_epi8('0'), nine_span = _mm_set1_epi8(9);
-  const __m128i under = _mm_set1_epi8('_'), dollar = _mm_set1_epi8('$');
-  for (int k = 0; k < 4; ++k) {
-    __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
-    __m128i l = _mm_sub_epi8(_mm_or_si128(x, lower_bit), a);
-    __m128i letter = _mm_cmpeq_epi8(_mm_min_epu8(l, z_span), l);
-    __m128i d = _mm_sub_epi8(x, zero);
-    __m128i digit = _mm_cmpeq_epi8(_mm_min_epu8(d, nine_span), d);
-    __m128i m =
-        _mm_or_si128(_mm_or_si128(letter, digit), _mm_or_si128(_mm_cmpeq_epi8(x, under), _mm_cmpeq_epi8(x, dollar)));
-    bits |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(m))} << (16 * k);
-  }
-  return bits;
+  __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  __m128i l = _mm_sub_epi8(_mm_or_si128(x, _mm_set1_epi8(0x20)), _mm_set1_epi8('a'));
+  __m128i letter = _mm_cmpeq_epi8(_mm_min_epu8(l, _mm_set1_epi8(25)), l);
+  __m128i d = _mm_sub_epi8(x, _mm_set1_epi8('0'));
+  __m128i digit = _mm_cmpeq_epi8(_mm_min_epu8(d, _mm_set1_epi8(9)), d);
+  __m128i m = _mm_or_si128(_mm_or_si128(letter, digit),
+                           _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('_')), _mm_cmpeq_epi8(x, _mm_set1_epi8('$'))));
+  return static_cast<uint32_t>(_mm_movemask_epi8(m));
 #else
-  uint64_t bits = 0;
-  for (int i = 0; i < 64; ++i) bits |= uint64_t{isAsciiIdentPart(static_cast<uint8_t>(p[i]))} << i;
+  uint32_t bits = 0;
+  for (int i = 0; i < 16; ++i) bits |= uint32_t{isAsciiIdentPart(static_cast<uint8_t>(p[i]))} << i;
   return bits;
 #endif
+}
+
+/// The same for 64 bytes.
+inline uint64_t identBitmap64(const char* p) {
+  uint64_t bits = 0;
+  for (int k = 0; k < 4; ++k) bits |= uint64_t{identMask16(p + 16 * k)} << (16 * k);
+  return bits;
 }
 
 /// The same from a plain loop, for windows that reach past the end of the
