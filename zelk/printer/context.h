@@ -78,6 +78,7 @@ struct PrintContext {
   PrintCommentMode comment_mode = PrintCommentMode::no_comments;
   OutputWriter w;
   ArenaList<Diagnostic> diagnostics;  // the printer's own
+  ArenaList<uint8_t> scratch;         // JSX text decoded for comparison, cleared before each use
 
   NodeIndex suppressed_leading = node_none;  // leading comments already printed by its owner
   NodeIndex trailing_deferral = node_none;   // trailing comments emitChild must defer

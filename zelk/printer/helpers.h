@@ -65,6 +65,42 @@ std::string_view identifierName(const PrintContext& ctx, NodeIndex node);
 uint8_t binaryPrecedence(const PrintContext& ctx, NodeIndex left, BinaryOperator op);
 
 // ---------------------------------------------------------------------------
+// Functions and classes (member_lists.cc).
+
+/// "(" parameters ")"; the owner's dangling comments go before ")".
+void emitParameters(PrintContext& ctx, NodeIndex owner, NodeIndex parameters);
+
+/// "{", the members one level deeper, "}"; an empty list shows the owner's
+/// dangling comments. In minified output a member's pending ";" is written
+/// only before the next member.
+void emitMemberBlock(PrintContext& ctx, NodeIndex owner, ExtraRange members);
+
+// ---------------------------------------------------------------------------
+// TypeScript (ts_types.cc, ts_declarations.cc, ts_expressions.cc).
+
+/// The type inside a ts_type_annotation, without its ":"; any other node
+/// through its handler.
+void emitAnnotationType(PrintContext& ctx, NodeIndex annotation);
+
+// The links of the chains that grow on the left (a!.b!, a as B as C,
+// T[][], A.B.C): their first child, then the rest of the node, which the
+// handlers and the iterative chain printer share.
+
+/// The first child of a link; a type child (type_level above 0) through
+/// emitTypeChild.
+void emitLinkOperand(PrintContext& ctx, NodeIndex node, PrintFlags flags, uint8_t type_level);
+/// "[]" after an array type's element type.
+void finishArrayType(PrintContext& ctx);
+/// "[", the index type, "]" after an indexed access type's object type.
+void finishIndexedAccessType(PrintContext& ctx, NodeIndex index_type);
+/// The mark of a JSDoc type after its type, or the mark and the type.
+void finishJsdocType(PrintContext& ctx, NodeIndex type, bool postfix, uint8_t mark);
+/// " as" or " satisfies" and the type, after the expression.
+void finishTypeCast(PrintContext& ctx, std::string_view keyword, NodeIndex type);
+/// "." and the right part of a qualified or JSX member name.
+void finishQualifiedName(PrintContext& ctx, NodeIndex right);
+
+// ---------------------------------------------------------------------------
 // Statements (statements.cc, control_flow.cc).
 
 /// ";" now in pretty output, the pending semicolon in minified output.

@@ -1,7 +1,8 @@
-// The printer's main check: every file of the test corpus is printed
-// (pretty with its comments, and minified under minify syntax), the output
-// is parsed again, and the two trees must agree kind by kind and value by
-// value, positions aside; printing the second tree must give the same text.
+// The printer's main check: every file of the test corpus, JavaScript and
+// TypeScript, is printed (pretty with its comments, and minified under
+// minify syntax), the output is parsed again, and the two trees must agree
+// kind by kind and value by value, positions aside; printing the second
+// tree must give the same text.
 // Files that hold a kind not printed yet are checked statement by statement:
 // every largest statement whose subtree prints completely.
 #include <gtest/gtest.h>
@@ -27,9 +28,10 @@ using testing::readFile;
 
 struct Parsed {
   ParseResult result;
-  Parsed(std::string_view source, SourceType source_type, Allocator allocator = heapAllocator()) {
+  Parsed(std::string_view source, SourceType source_type, Language language, Allocator allocator = heapAllocator()) {
     ParseOptions options;
     options.source_type = static_cast<uint8_t>(source_type);
+    options.language = static_cast<uint8_t>(language);
     options.comment_mode = static_cast<uint8_t>(CommentMode::attach);
     parseProgram(result, allocator, source.data(), source.size(), options);
   }
@@ -85,13 +87,35 @@ std::vector<bool> printableSubtrees(const Tree& tree) {
 
 bool isStatement(const Tree& tree, NodeIndex node) {
   static constexpr KindSet statements = kindSet({
-      NodeKind::expression_statement, NodeKind::if_statement,       NodeKind::switch_statement,
-      NodeKind::for_statement,        NodeKind::for_in_statement,   NodeKind::for_of_statement,
-      NodeKind::while_statement,      NodeKind::do_while_statement, NodeKind::break_statement,
-      NodeKind::continue_statement,   NodeKind::labeled_statement,  NodeKind::with_statement,
-      NodeKind::return_statement,     NodeKind::throw_statement,    NodeKind::try_statement,
-      NodeKind::debugger_statement,   NodeKind::empty_statement,    NodeKind::variable_declaration,
-      NodeKind::block_statement,      NodeKind::directive,
+      NodeKind::expression_statement,
+      NodeKind::if_statement,
+      NodeKind::switch_statement,
+      NodeKind::for_statement,
+      NodeKind::for_in_statement,
+      NodeKind::for_of_statement,
+      NodeKind::while_statement,
+      NodeKind::do_while_statement,
+      NodeKind::break_statement,
+      NodeKind::continue_statement,
+      NodeKind::labeled_statement,
+      NodeKind::with_statement,
+      NodeKind::return_statement,
+      NodeKind::throw_statement,
+      NodeKind::try_statement,
+      NodeKind::debugger_statement,
+      NodeKind::empty_statement,
+      NodeKind::variable_declaration,
+      NodeKind::block_statement,
+      NodeKind::directive,
+      // TypeScript
+      NodeKind::ts_type_alias_declaration,
+      NodeKind::ts_interface_declaration,
+      NodeKind::ts_enum_declaration,
+      NodeKind::ts_module_declaration,
+      NodeKind::ts_global_declaration,
+      NodeKind::ts_import_equals_declaration,
+      NodeKind::ts_export_assignment,
+      NodeKind::ts_namespace_export_declaration,
   });
   return statements.contains(kindAt(tree, node));
 }
@@ -262,7 +286,7 @@ std::string checkUnit(Arena& arena, const CorpusFile& file, const Tree& tree, No
   bool whole = unit == tree.root;
   // A statement printed alone may hold a `return`: it is read back as a
   // CommonJS script.
-  Parsed again(first, whole ? file.source_type : SourceType::commonjs, arena.asAllocator());
+  Parsed again(first, whole ? file.source_type : SourceType::commonjs, file.language, arena.asAllocator());
   if (again.result.error != ErrorCode::none) return "the output does not parse";
   std::string diagnostics = testing::dumpDiagnostics(again.tree());
   if (!diagnostics.empty()) return "the output reads back with diagnostics: " + diagnostics.substr(0, 300);
@@ -281,9 +305,7 @@ std::string checkUnit(Arena& arena, const CorpusFile& file, const Tree& tree, No
   return {};
 }
 
-TEST(PrintRoundTrip, CorpusPrintsAndReadsBackTheSame) {
-  std::vector<CorpusFile> files = testing::javaScriptCorpus();
-  ASSERT_GE(files.size(), 2000u) << "run scripts/setup.sh";
+void checkCorpus(const std::vector<CorpusFile>& files) {
   // The sanitizer build checks a quarter of the files, spread over the
   // corpus, to stay within its time.
 #if defined(__SANITIZE_ADDRESS__)
@@ -297,7 +319,7 @@ TEST(PrintRoundTrip, CorpusPrintsAndReadsBackTheSame) {
   for (size_t f = 0; f < files.size() && failures < 20; f += kStride) {
     const CorpusFile& file = files[f];
     std::string source = readFile(file.path);
-    Parsed parsed(source, file.source_type);
+    Parsed parsed(source, file.source_type, file.language);
     ASSERT_EQ(parsed.result.error, ErrorCode::none) << file.path;
     const Tree& tree = parsed.tree();
     std::vector<bool> printable = printableSubtrees(tree);
@@ -332,6 +354,18 @@ TEST(PrintRoundTrip, CorpusPrintsAndReadsBackTheSame) {
   std::cout << "round trip: " << totals.files << " files (" << totals.bytes << " bytes), " << totals.whole_files
             << " whole, " << totals.units << " units; kinds not printed yet: " << (skipped.empty() ? "none" : skipped)
             << "\n";
+}
+
+TEST(PrintRoundTrip, JavaScriptCorpusPrintsAndReadsBackTheSame) {
+  std::vector<CorpusFile> files = testing::javaScriptCorpus();
+  ASSERT_GE(files.size(), 2000u) << "run scripts/setup.sh";
+  checkCorpus(files);
+}
+
+TEST(PrintRoundTrip, TypeScriptCorpusPrintsAndReadsBackTheSame) {
+  std::vector<CorpusFile> files = testing::typeScriptCorpus();
+  ASSERT_GE(files.size(), 700u) << "run scripts/setup.sh";
+  checkCorpus(files);
 }
 
 }  // namespace
