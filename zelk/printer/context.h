@@ -40,6 +40,10 @@ inline constexpr PrintFlags decorators_printed = 0x8000;
 inline constexpr PrintFlags postfix_operand = 0x10000;
 /// The handler is re-entered from emitChild: no depth count, no comments.
 inline constexpr PrintFlags comments_done = 0x20000;
+/// The type parameter of an `infer` type: a conditional constraint is
+/// parenthesized, since "infer U extends A extends B ? C : D" ends the
+/// constraint at the second "extends".
+inline constexpr PrintFlags infer_type_parameter = 0x40000;
 
 /// Precedence levels, from the operator precedence of the token kinds.
 inline constexpr uint8_t level_top = 0;

@@ -6,6 +6,7 @@
 // the member-name printer.
 #include <cstring>
 
+#include "zelk/lexer/simd.h"
 #include "zelk/lexer/text.h"
 #include "zelk/printer/handlers.h"
 #include "zelk/printer/helpers.h"
@@ -13,15 +14,10 @@
 namespace zelk {
 namespace {
 
-/// Whether `raw`, with its character references decoded, is `value`. Text
-/// holding a byte in `unsafe` never is, so it cannot close its token early.
-bool rawMeansValue(PrintContext& ctx, std::string_view raw, std::string_view value, std::string_view unsafe) {
-  bool has_reference = false;
-  for (char c : raw) {
-    if (c == '&') has_reference = true;
-    if (std::memchr(unsafe.data(), c, unsafe.size()) != nullptr) return false;
-  }
-  if (!has_reference) return raw == value;
+/// Whether `raw`, with its character references decoded, is `value`. The
+/// caller has made sure that `raw` holds no byte that would end its token.
+bool decodesTo(PrintContext& ctx, std::string_view raw, std::string_view value) {
+  if (raw.empty() || std::memchr(raw.data(), '&', raw.size()) == nullptr) return raw == value;
   ctx.scratch.length = 0;
   if (decodeJsxEntities(ctx.arena, raw.data(), raw.size(), ctx.scratch) != ErrorCode::none) {
     ctx.w.failed = true;
@@ -50,8 +46,8 @@ void emitAttributeString(PrintContext& ctx, NodeIndex literal) {
   std::string_view value = ctx.text(fields::string_literal::value.get(n));
   std::string_view raw = ctx.text(fields::string_literal::raw.get(n));
   if (raw.size() >= 2 && (raw[0] == '"' || raw[0] == '\'') && raw.back() == raw[0]) {
-    char quote[2] = {raw[0], '\0'};
-    if (rawMeansValue(ctx, raw.substr(1, raw.size() - 2), value, quote)) {
+    std::string_view inside = raw.substr(1, raw.size() - 2);
+    if (std::memchr(inside.data(), raw[0], inside.size()) == nullptr && decodesTo(ctx, inside, value)) {
       emitNodeText(ctx, literal, raw);
       return;
     }
@@ -215,7 +211,8 @@ void print_jsx_text(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
   const Node& n = ctx.node(node);
   std::string_view value = ctx.text(fields::jsx_text::value.get(n));
   std::string_view raw = ctx.text(fields::jsx_text::raw.get(n));
-  if (rawMeansValue(ctx, raw, value, "<>{}")) {
+  bool closes_text = findAny4(raw.data(), 0, raw.size(), '<', '>', '{', '}') != raw.size();
+  if (!closes_text && decodesTo(ctx, raw, value)) {
     // Trailing blanks become forced pending spaces: none is lost.
     ctx.w.writeLiteralText(raw);
     return;

@@ -77,6 +77,13 @@ TEST(PrintTypeScriptTypes, ConditionalTypes) {
       {"type T = A extends [infer U extends string] ? U : B", "type T = A extends [infer U extends string] ? U : B;",
        "type T=A extends[infer U extends string]?U:B"},
       {"type T = A | B extends C ? D : E", "type T = A | B extends C ? D : E;", "type T=A|B extends C?D:E"},
+      // The constraint of an infer type ends at the next "extends".
+      {"type T = A extends [infer U extends (B extends C ? D : E)] ? U : F",
+       "type T = A extends [infer U extends (B extends C ? D : E)] ? U : F;",
+       "type T=A extends[infer U extends(B extends C?D:E)]?U:F"},
+      {"type T = A extends [infer U extends B extends C ? D : E] ? U : F",
+       "type T = A extends [(infer U extends B) extends C ? D : E] ? U : F;",
+       "type T=A extends[(infer U extends B) extends C?D:E]?U:F"},
   });
 }
 

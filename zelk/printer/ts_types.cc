@@ -282,7 +282,10 @@ void print_ts_type_parameter(PrintContext& ctx, NodeIndex node, PrintFlags flags
   NodeIndex constraint = fields::ts_type_parameter::constraint.get(n);
   if (constraint != node_none) {
     w.writeToken(" extends ");
+    bool parenthesize = (flags & infer_type_parameter) != 0 && ctx.is(constraint, NodeKind::ts_conditional_type);
+    if (parenthesize) w.writeByte('(');
     printNode(ctx, constraint, 0);
+    if (parenthesize) w.writeByte(')');
   }
   NodeIndex default_type = fields::ts_type_parameter::default_.get(n);
   if (default_type != node_none) {
@@ -336,7 +339,7 @@ void print_ts_infer_type(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
   EnterNode entry(ctx, node, flags, false);
   if (!entry) return;
   ctx.w.writeToken("infer ");
-  printNode(ctx, fields::ts_infer_type::type_parameter.get(ctx.node(node)), 0);
+  printNode(ctx, fields::ts_infer_type::type_parameter.get(ctx.node(node)), infer_type_parameter);
 }
 
 void print_ts_type_operator(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
