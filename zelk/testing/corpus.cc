@@ -17,25 +17,6 @@ void sortByPath(std::vector<CorpusFile>& files) {
   std::sort(files.begin(), files.end(), [](const CorpusFile& a, const CorpusFile& b) { return a.path < b.path; });
 }
 
-/// The TypeScript files of one directory, and of those below it when
-/// `recursive`.
-void collectTypeScript(const fs::path& directory, bool recursive, std::vector<CorpusFile>& files) {
-  auto add = [&](const fs::path& path) {
-    std::string name = path.filename().string();
-    if (name.ends_with(".tsx")) {
-      files.push_back({path, SourceType::module, Language::tsx});
-    } else if (name.ends_with(".ts")) {
-      files.push_back({path, SourceType::module, name.ends_with(".d.ts") ? Language::dts : Language::ts});
-    }
-  };
-  std::error_code error;
-  if (recursive) {
-    for (const fs::directory_entry& e : fs::recursive_directory_iterator(directory, error)) add(e.path());
-  } else {
-    for (const fs::directory_entry& e : fs::directory_iterator(directory, error)) add(e.path());
-  }
-}
-
 }  // namespace
 
 std::vector<CorpusFile> javaScriptCorpus() {
@@ -60,13 +41,37 @@ std::vector<CorpusFile> javaScriptCorpus() {
 }
 
 std::vector<CorpusFile> typeScriptCorpus() {
+  struct Root {
+    const char* directory;
+    bool recursive;
+  };
+  const Root roots[] = {
+      {"typescript/lib", false},
+      {"@tanstack/query-core/src", true},
+      {"@tanstack/react-query/src", true},
+      {"rxjs/src", true},
+      {"zod/src", true},
+  };
   const fs::path modules = nodeModules();
   std::vector<CorpusFile> files;
-  collectTypeScript(modules / "typescript" / "lib", false, files);
-  collectTypeScript(modules / "@tanstack" / "query-core" / "src", true, files);
-  collectTypeScript(modules / "@tanstack" / "react-query" / "src", true, files);
-  collectTypeScript(modules / "rxjs" / "src", true, files);
-  collectTypeScript(modules / "zod" / "src", true, files);
+  auto add = [&files](const fs::path& path) {
+    std::string name = path.filename().string();
+    if (name.ends_with(".tsx")) {
+      files.push_back({path, SourceType::module, Language::tsx});
+    } else if (name.ends_with(".ts")) {
+      files.push_back({path, SourceType::module, name.ends_with(".d.ts") ? Language::dts : Language::ts});
+    }
+  };
+  for (const Root& root : roots) {
+    std::error_code error;
+    if (root.recursive) {
+      for (const fs::directory_entry& e : fs::recursive_directory_iterator(modules / root.directory, error)) {
+        add(e.path());
+      }
+    } else {
+      for (const fs::directory_entry& e : fs::directory_iterator(modules / root.directory, error)) add(e.path());
+    }
+  }
   sortByPath(files);
   return files;
 }

@@ -1,9 +1,8 @@
-// The test corpus, for tests that run over every file: real-world
-// JavaScript from the pinned development dependencies (three.js's ES
-// modules, the CommonJS builds of lodash, React and its scheduler), and
-// real-world TypeScript (the standard library declaration files of the
-// `typescript` package and the sources that TanStack Query, RxJS and Zod
-// ship).
+// The test corpus: real-world JavaScript from the pinned development
+// dependencies (three.js's ES modules, the CommonJS builds of lodash, React
+// and its scheduler) and real-world TypeScript (the standard library
+// declarations of `typescript`, the sources TanStack Query, RxJS and Zod
+// ship), for tests that run over every file.
 #pragma once
 
 #include <filesystem>
