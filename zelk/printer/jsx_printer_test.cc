@@ -9,6 +9,7 @@
 
 #include "zelk/parser/driver.h"
 #include "zelk/printer/printer.h"
+#include "zelk/testing/failure_injection.h"
 #include "zelk/testing/print_cases.h"
 
 namespace zelk {
@@ -167,6 +168,35 @@ TEST(PrintJsx, ChangedAttributeStringsAreRequoted) {
     });
     EXPECT_EQ(code, c.expected) << c.raw;
   }
+}
+
+TEST(PrintJsx, OutOfMemoryWhileDecodingText) {
+  // Long texts with references: the decoded copies need room of their own.
+  std::string source = "<a b='";
+  for (int i = 0; i < 20000; ++i) source += "x&amp;";
+  source += "'>";
+  for (int i = 0; i < 20000; ++i) source += "y&lt;";
+  source += "</a>";
+  ParseOptions parse_options;
+  parse_options.language = static_cast<uint8_t>(Language::jsx);
+  ParseResult parsed;
+  parseProgram(parsed, heapAllocator(), source.data(), source.size(), parse_options);
+  ASSERT_EQ(parsed.error, ErrorCode::none);
+  PrintOptions options;
+  ASSERT_EQ(decodePrintOptions(kMinified, &options), ErrorCode::none);
+  uint64_t points = testing::failAtEveryAllocation(
+      [&](testing::TestAllocator& allocator) {
+        PrintOutput out;
+        ErrorCode e = printTree(out, allocator.allocator(), parsed.tree, options);
+        if (e == ErrorCode::none) {
+          EXPECT_EQ(out.code, source);
+          releasePrintOutput(out);
+        }
+        return e;
+      },
+      "printTree");
+  EXPECT_GT(points, 1u);
+  releaseTree(parsed.tree);
 }
 
 }  // namespace
