@@ -122,31 +122,30 @@ ErrorCode openFunction(AnalyzerState& state, NodeIndex index, const Node& node) 
 }
 
 ErrorCode enterFunction(AnalyzerState& state, NodeIndex, const Node& node) {
-  ErrorCode e = pushContext(state);
-  if (e != ErrorCode::none) return e;
   FunctionKind kind = fields::function::kind.get(node);
   bool expression = isExpressionKind(kind);
-  DeclarationContext& context = state.context;
   bool ambient = kind == FunctionKind::declaration_without_body || kind == FunctionKind::expression_without_body ||
-                 fields::function::declare.get(node) || context.ambient;
-  context.symbol_flags = function_symbol | (ambient ? ambient_symbol : 0);
-  uint32_t target = state.scopes.data[state.current_scope].parent;
+                 fields::function::declare.get(node) || state.context.ambient;
+  // A declaration binds in the scope around its function scope (through a
+  // body to the function's var scope); an expression in its name scope.
+  uint32_t target = currentScope(state).parent;
   if (!expression && state.scopes.data[target].kind == ScopeKind::function_body_scope) {
     target = state.scopes.data[target].var_scope;
   }
-  context.target_scope = target;
   const Scope& target_scope = state.scopes.data[target];
   bool javascript = isJavaScript(state);
   uint32_t excludes = !javascript                          ? 0x8003Bu
                       : isFunctionLevel(target_scope.kind) ? var_excludes_sloppy
                                                            : value_excludes;
-  context.excludes = state.import_mask | excludes;
-  context.also_var_declared = kind == FunctionKind::declaration && !fields::function::async.get(node) &&
-                              !fields::function::generator.get(node) && !isFunctionLevel(target_scope.kind) &&
-                              javascript && (target_scope.strict & 1) == 0 &&
-                              (parentIs(state, NodeKind::block_statement) || parentIs(state, NodeKind::if_statement) ||
-                               parentIs(state, NodeKind::switch_case));
-  if (expression) context.export_marker = ExportMarker::not_exported;
+  ErrorCode e =
+      pushDeclarationContext(state, function_symbol | ambientIf(ambient), state.import_mask | excludes, target);
+  if (e != ErrorCode::none) return e;
+  state.context.also_var_declared = kind == FunctionKind::declaration && !fields::function::async.get(node) &&
+                                    !fields::function::generator.get(node) && !isFunctionLevel(target_scope.kind) &&
+                                    javascript && (target_scope.strict & 1) == 0 &&
+                                    (parentIs(state, NodeKind::block_statement) ||
+                                     parentIs(state, NodeKind::if_statement) || parentIs(state, NodeKind::switch_case));
+  if (expression) state.context.export_marker = ExportMarker::not_exported;
   return ErrorCode::none;
 }
 
@@ -180,17 +179,12 @@ ErrorCode openFunctionBody(AnalyzerState& state, NodeIndex index, const Node&) {
 }
 
 ErrorCode enterFormalParameters(AnalyzerState& state, NodeIndex, const Node&) {
-  ErrorCode e = pushContext(state);
-  if (e != ErrorCode::none) return e;
-  DeclarationContext& context = state.context;
-  context.symbol_flags = (context.symbol_flags & ambient_symbol) | parameter_symbol | var_symbol;
-  context.excludes = var_excludes_strict;
-  context.target_scope = state.current_scope;
-  context.also_var_declared = 0;
+  uint32_t flags = (state.context.symbol_flags & ambient_symbol) | parameter_symbol | var_symbol;
+  ErrorCode e = pushDeclarationContext(state, flags, var_excludes_strict, state.current_scope);
   // Cleared until the enclosing function's frame restores it: an exported
   // function exports its name only.
-  context.export_marker = ExportMarker::not_exported;
-  return ErrorCode::none;
+  state.context.export_marker = ExportMarker::not_exported;
+  return e;
 }
 
 // ---------------------------------------------------------------------------
@@ -221,16 +215,11 @@ ErrorCode openClass(AnalyzerState& state, NodeIndex index, const Node& node) {
 }
 
 ErrorCode enterClass(AnalyzerState& state, NodeIndex, const Node& node) {
-  ErrorCode e = pushContext(state);
-  if (e != ErrorCode::none) return e;
-  DeclarationContext& context = state.context;
-  bool ambient = fields::class_definition::declare.get(node) || context.ambient;
-  context.symbol_flags = class_symbol | (ambient ? ambient_symbol : 0);
-  context.excludes = state.import_mask | class_excludes;
-  context.target_scope = state.scopes.data[state.current_scope].parent;
-  context.also_var_declared = 0;
-  if (fields::class_definition::expression.get(node)) context.export_marker = ExportMarker::not_exported;
-  return ErrorCode::none;
+  bool ambient = fields::class_definition::declare.get(node) || state.context.ambient;
+  ErrorCode e = pushDeclarationContext(state, class_symbol | ambientIf(ambient), state.import_mask | class_excludes,
+                                       currentScope(state).parent);
+  if (fields::class_definition::expression.get(node)) state.context.export_marker = ExportMarker::not_exported;
+  return e;
 }
 
 ErrorCode openStaticBlock(AnalyzerState& state, NodeIndex index, const Node&) {
@@ -259,26 +248,17 @@ ErrorCode openDecorator(AnalyzerState& state, NodeIndex, const Node&) {
 // Declarations.
 
 ErrorCode enterVariableDeclaration(AnalyzerState& state, NodeIndex, const Node& node) {
-  ErrorCode e = pushContext(state);
-  if (e != ErrorCode::none) return e;
-  DeclarationContext& context = state.context;
   VariableKind kind = fields::variable_declaration::kind.get(node);
-  uint32_t flags;
+  uint32_t ambient = ambientIf(fields::variable_declaration::declare.get(node) || state.context.ambient);
   if (kind == VariableKind::var) {
-    flags = var_symbol;
-    context.target_scope = currentScope(state).var_scope;
-    bool strict_excludes =
-        !isJavaScript(state) || state.scopes.data[context.target_scope].kind == ScopeKind::module_scope;
-    context.excludes = state.import_mask | (strict_excludes ? var_excludes_strict : var_excludes_sloppy);
-  } else {
-    flags = kind == VariableKind::let ? lexical_symbol : lexical_symbol | const_symbol;
-    context.target_scope = state.current_scope;
-    context.excludes = state.import_mask | value_excludes;
+    uint32_t target = currentScope(state).var_scope;
+    bool strict_excludes = !isJavaScript(state) || state.scopes.data[target].kind == ScopeKind::module_scope;
+    return pushDeclarationContext(state, var_symbol | ambient,
+                                  state.import_mask | (strict_excludes ? var_excludes_strict : var_excludes_sloppy),
+                                  target);
   }
-  if (fields::variable_declaration::declare.get(node) || context.ambient) flags |= ambient_symbol;
-  context.symbol_flags = flags;
-  context.also_var_declared = 0;
-  return ErrorCode::none;
+  uint32_t flags = kind == VariableKind::let ? lexical_symbol : lexical_symbol | const_symbol;
+  return pushDeclarationContext(state, flags | ambient, state.import_mask | value_excludes, state.current_scope);
 }
 
 ErrorCode enterBindingIdentifier(AnalyzerState& state, NodeIndex index, const Node& node) {
@@ -314,14 +294,8 @@ ErrorCode enterBindingIdentifier(AnalyzerState& state, NodeIndex index, const No
 }
 
 ErrorCode enterCatch(AnalyzerState& state, NodeIndex, const Node&) {
-  ErrorCode e = pushContext(state);
-  if (e != ErrorCode::none) return e;
-  DeclarationContext& context = state.context;
-  context.symbol_flags = catch_parameter_symbol | var_symbol | (context.ambient ? ambient_symbol : 0);
-  context.excludes = value_excludes;
-  context.target_scope = state.current_scope;
-  context.also_var_declared = 0;
-  return ErrorCode::none;
+  uint32_t flags = catch_parameter_symbol | var_symbol | ambientIf(state.context.ambient);
+  return pushDeclarationContext(state, flags, value_excludes, state.current_scope);
 }
 
 ErrorCode openSwitchCase(AnalyzerState& state, NodeIndex, const Node&) {

@@ -4,33 +4,19 @@
 #include "zelk/analyzer/steps.h"
 
 namespace zelk {
-namespace {
-
-/// In JavaScript an import conflicts with every value of its name; in
-/// TypeScript only with other imports.
-uint32_t importExcludes(const AnalyzerState& state) { return isJavaScript(state) ? 0x8187Fu : import_symbols; }
-
-uint32_t ambientFlag(const AnalyzerState& state) { return state.context.ambient ? ambient_symbol : 0; }
-
-}  // namespace
+namespace {}  // namespace
 
 ErrorCode enterImportDeclaration(AnalyzerState& state, NodeIndex, const Node& node) {
-  ErrorCode e = pushContext(state);
-  if (e != ErrorCode::none) return e;
-  DeclarationContext& context = state.context;
   bool type_only = fields::import_declaration::type_only.get(node);
-  context.symbol_flags = (type_only ? type_import_symbol : import_symbol) | ambientFlag(state);
-  context.excludes = importExcludes(state);
-  context.target_scope = state.current_scope;
-  context.also_var_declared = 0;
-  return ErrorCode::none;
+  uint32_t flags = (type_only ? type_import_symbol : import_symbol) | ambientIf(state.context.ambient);
+  return pushDeclarationContext(state, flags, importBindingExcludes(state), state.current_scope);
 }
 
 ErrorCode enterImportSpecifier(AnalyzerState& state, NodeIndex, const Node& node) {
   ErrorCode e = pushContext(state);
   if (e != ErrorCode::none) return e;
   if (fields::import_specifier::type_only.get(node)) {
-    state.context.symbol_flags = type_import_symbol | ambientFlag(state);
+    state.context.symbol_flags = type_import_symbol | ambientIf(state.context.ambient);
     state.context.excludes = import_symbols;
   }
   return ErrorCode::none;

@@ -275,10 +275,14 @@ ErrorCode meaningInType(AnalyzerState& state, uint8_t& flags) {
 }
 
 [[nodiscard]] inline ErrorCode addReference(AnalyzerState& state, StringRef name, NodeIndex node, uint8_t flags) {
-  return state.references.push(*state.arena, Reference{name, state.current_scope, node, no_symbol, flags}, 16);
+  return appendReference(state, Reference{name, state.current_scope, node, no_symbol, flags});
 }
 
 }  // namespace
+
+ErrorCode appendReferenceGrowing(AnalyzerState& state, const Reference& reference) {
+  return state.references.push(*state.arena, reference, 16);
+}
 
 ErrorCode recordIdentifierReference(AnalyzerState& state, NodeIndex index, const Node& node) {
   if (!state.recording) return ErrorCode::none;
@@ -319,6 +323,17 @@ ErrorCode recordJsxTagName(AnalyzerState& state, NodeIndex, const Node& node) {
     return ErrorCode::none;
   }
   return addReference(state, text_ref, root, 0);
+}
+
+ErrorCode recordPredicateReference(AnalyzerState& state, NodeIndex, const Node& node) {
+  // `x is T` names a parameter of the signature whose scope is current.
+  if (!state.recording) return ErrorCode::none;
+  NodeIndex name = fields::ts_type_predicate::parameter_name.get(node);
+  if (name == node_none || kindOf(state, name) != identifier_name) return ErrorCode::none;
+  StringRef text = fields::identifier_name::name.get(state.nodes[name]);
+  SymbolLookup found = lookupScopeName(state, state.current_scope, textOf(*state.tree, text));
+  if (!found.found || (state.symbols.data[found.symbol].flags & parameter_symbol) == 0) return ErrorCode::none;
+  return addReference(state, text, name, value_in_type_flags);
 }
 
 }  // namespace zelk

@@ -98,6 +98,35 @@ inline NodeIndex computedKey(const Node& member) {
   return state.contexts.push(*state.arena, state.context, 16);
 }
 
+/// Saves the context and describes the declarations that follow: their
+/// flags, the flags of an existing symbol that make a conflict rather than
+/// a merge, and the scope that receives them.
+[[nodiscard]] inline ErrorCode pushDeclarationContext(AnalyzerState& state, uint32_t flags, uint32_t excludes,
+                                                      uint32_t target_scope) {
+  ErrorCode e = pushContext(state);
+  if (e != ErrorCode::none) return e;
+  state.context.symbol_flags = flags;
+  state.context.excludes = excludes;
+  state.context.target_scope = target_scope;
+  state.context.also_var_declared = 0;
+  return ErrorCode::none;
+}
+
+/// Appends a reference; the growth of the list is out of line so that the
+/// callers on the walk's hot path stay small.
+[[gnu::noinline]] ErrorCode appendReferenceGrowing(AnalyzerState& state, const Reference& reference);
+[[nodiscard]] inline ErrorCode appendReference(AnalyzerState& state, const Reference& reference) {
+  ArenaList<Reference>& list = state.references;
+  if (list.length == list.capacity) [[unlikely]] {
+    return appendReferenceGrowing(state, reference);
+  }
+  list.data[list.length++] = reference;
+  return ErrorCode::none;
+}
+
+/// ambient_symbol when `ambient` holds.
+constexpr uint32_t ambientIf(bool ambient) { return ambient ? ambient_symbol : 0; }
+
 /// Restores the last saved context (all of it, or all but export_marker).
 inline void popContext(AnalyzerState& state, bool keep_marker) {
   if (state.contexts.length == 0) return;
@@ -161,8 +190,32 @@ ErrorCode enterImportSpecifier(AnalyzerState&, NodeIndex, const Node&);
 ErrorCode enterExportNamed(AnalyzerState&, NodeIndex, const Node&);
 ErrorCode enterExportDefault(AnalyzerState&, NodeIndex, const Node&);
 
+/// In JavaScript an import conflicts with every value of its name; in
+/// TypeScript only with other imports.
+inline uint32_t importBindingExcludes(const AnalyzerState& state) {
+  return isJavaScript(state) ? 0x8187Fu : import_symbols;
+}
+
+// TypeScript declarations and types (bind_ts.cc).
+ErrorCode enterTypeParameter(AnalyzerState&, NodeIndex, const Node&);
+ErrorCode enterMappedType(AnalyzerState&, NodeIndex, const Node&);
+ErrorCode enterIndexSignature(AnalyzerState&, NodeIndex, const Node&);
+ErrorCode enterTypeAlias(AnalyzerState&, NodeIndex, const Node&);
+ErrorCode enterInterface(AnalyzerState&, NodeIndex, const Node&);
+ErrorCode enterEnum(AnalyzerState&, NodeIndex, const Node&);
+ErrorCode enterEnumBody(AnalyzerState&, NodeIndex, const Node&);
+ErrorCode enterEnumMember(AnalyzerState&, NodeIndex, const Node&);
+ErrorCode openModuleDeclaration(AnalyzerState&, NodeIndex, const Node&);
+ErrorCode enterModuleDeclaration(AnalyzerState&, NodeIndex, const Node&);
+ErrorCode openModuleBlock(AnalyzerState&, NodeIndex, const Node&);
+ErrorCode enterModuleBlock(AnalyzerState&, NodeIndex, const Node&);
+ErrorCode enterGlobal(AnalyzerState&, NodeIndex, const Node&);
+ErrorCode enterNamespaceExport(AnalyzerState&, NodeIndex, const Node&);
+ErrorCode enterImportEquals(AnalyzerState&, NodeIndex, const Node&);
+
 // References (references.cc).
 ErrorCode recordIdentifierReference(AnalyzerState&, NodeIndex, const Node&);
 ErrorCode recordJsxTagName(AnalyzerState&, NodeIndex, const Node&);
+ErrorCode recordPredicateReference(AnalyzerState&, NodeIndex, const Node&);
 
 }  // namespace zelk

@@ -82,7 +82,9 @@ using Handler = ErrorCode (*)(AnalyzerState&, NodeIndex, uint32_t depth);
 extern const Handler handlers[node_kind_count];
 
 /// Kinds without children whose visit only records the node: their
-/// parent records them in place, without a handler call.
+/// parent records them in place, without a handler call. (A walk that runs
+/// rules at some of these kinds, such as literals and identifier references,
+/// needs its own set.)
 constexpr KindSet leaf_kinds = [] {
   KindSet set;
   uint32_t k = 0;
@@ -96,7 +98,7 @@ constexpr KindSet leaf_kinds = [] {
   return set;
 }();
 
-inline ErrorCode visitChild(AnalyzerState& state, NodeIndex child, uint32_t depth) {
+[[gnu::always_inline]] inline ErrorCode visitChild(AnalyzerState& state, NodeIndex child, uint32_t depth) {
   NodeKind kind = state.nodes[child].kind;
   if (leaf_kinds.contains(kind)) {
     if (state.recording) {
@@ -104,6 +106,18 @@ inline ErrorCode visitChild(AnalyzerState& state, NodeIndex child, uint32_t dept
       state.node_parents[child] = state.ancestors[state.ancestor_count - 1];
     }
     return ErrorCode::none;
+  }
+  // Most identifiers are read outside types under a parent that gives them
+  // no flags: recorded here, as recordIdentifierReference would.
+  if (kind == NodeKind::identifier_reference && state.recording && state.type_depth == 0) {
+    NodeIndex parent = state.ancestors[state.ancestor_count - 1];
+    if (!reference_parent_set.contains(state.nodes[parent].kind)) {
+      uint32_t scope = state.current_scope;
+      state.node_scopes[child] = scope;
+      state.node_parents[child] = parent;
+      return appendReference(
+          state, Reference{fields::identifier_reference::name.get(state.nodes[child]), scope, child, no_symbol, 0});
+    }
   }
   if (depth < max_recursion_depth) [[likely]] {
     return handlers[static_cast<uint8_t>(kind)](state, child, depth + 1);

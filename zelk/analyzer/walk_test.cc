@@ -98,6 +98,44 @@ TEST(Walk, HundredThousandLinkChainMatchesShallowForm) {
   EXPECT_NE(deep.references.find("b99000@"), std::string::npos);
 }
 
+// Long expression chains inside types: every name is resolved as in a
+// short one, and the work stays linear (each chain is walked up once).
+TEST(Walk, LongChainsInTypes) {
+  const int n = 20000;
+  std::string key = "let t: { [a0";
+  std::string calls = "x";
+  std::string indices = "U";
+  for (int i = 1; i < n; ++i) {
+    key += " + a" + std::to_string(i);
+    calls += ".f<T>()";
+    indices += "[U]";
+  }
+  key += "]: 1 };";
+  auto count = [](const std::string& references, const std::string& item) {
+    size_t found = 0;
+    for (size_t at = references.find(item); at != std::string::npos; at = references.find(item, at + 1)) ++found;
+    return found;
+  };
+  Dumps computed = analyze(key, WalkMode::normal, SourceType::module, Language::ts);
+  EXPECT_EQ(computed.invariants, "");
+  EXPECT_EQ(count(computed.references, "@1 16->free"), static_cast<size_t>(n));
+
+  for (const char* member : {"m", "static m"}) {
+    Dumps chain = analyze("class C<T> { " + std::string(member) + "() { return " + calls + "; } }", WalkMode::normal,
+                          SourceType::module, Language::ts);
+    EXPECT_EQ(chain.invariants, "");
+    // Instance members see the class's type parameter, static ones do not.
+    const char* expected = member[0] == 'm' ? "T@4 12->1" : "T@4 12->free";
+    EXPECT_EQ(count(chain.references, expected), static_cast<size_t>(n - 1)) << member;
+  }
+
+  Dumps infer = analyze("type X<T> = T extends infer U ? " + indices + " : " + indices + ";", WalkMode::normal,
+                        SourceType::module, Language::ts);
+  EXPECT_EQ(infer.invariants, "");
+  EXPECT_EQ(count(infer.references, "U@3 12->2"), static_cast<size_t>(n));
+  EXPECT_EQ(count(infer.references, "U@3 12->free"), static_cast<size_t>(n));
+}
+
 TEST(Walk, ExplicitStackAloneMatchesRecursion) {
   const char* const sources[] = {
       "export function f(a = 1) { var b; { let c; } }",
@@ -113,6 +151,35 @@ TEST(Walk, ExplicitStackAloneMatchesRecursion) {
     expectSame(analyze(source, WalkMode::deep_only, SourceType::module),
                analyze(source, WalkMode::normal, SourceType::module), source);
   }
+  const char* const typescript[] = {
+      "namespace A.B { export const c = 1; } namespace A.B { c; } declare module 'm' { const d: 1; }",
+      "enum E { a, b = a } namespace E { export const x = 1; } declare global { var g: number; }",
+      "class C<T> extends B<T> implements I { static s: T; x: T; [k as T]: 1; m<U>(p: U): p is U { return p; } }",
+      "type F<T> = T extends infer U ? U : never; let m: { [K in keyof T]: K }; interface I { (x: number): void }",
+      "import a = x.y; export import b = c; export type { a }; export = a; let f: (y: string) => void, g = 1;",
+  };
+  for (const char* source : typescript) {
+    expectSame(analyze(source, WalkMode::deep_only, SourceType::module, Language::ts),
+               analyze(source, WalkMode::normal, SourceType::module, Language::ts), source);
+  }
+}
+
+TEST(Walk, WithoutRecordingDeclaresButRecordsNoReferences) {
+  std::string source = "let a = b; function f(p) { return p + a; } { var v; }";
+  ParseResult parsed;
+  ParseOptions options;
+  parseProgram(parsed, heapAllocator(), source.data(), source.size(), options);
+  ASSERT_EQ(parsed.error, ErrorCode::none);
+  AnalyzerState state;
+  ASSERT_EQ(initAnalyzer(state, parsed.tree, false), ErrorCode::none);
+  EXPECT_EQ(state.node_scopes, nullptr);
+  uint32_t ancestors[max_recursion_depth + 1];
+  ASSERT_EQ(walkTree(state, parsed.tree.root, ancestors), ErrorCode::none);
+  EXPECT_EQ(state.references.length, 0u);
+  EXPECT_EQ(state.symbols.length, 4u);  // a, f, p, v
+  EXPECT_EQ(state.scopes.length, 4u);   // global, function, body, block
+  EXPECT_EQ(state.ancestors, nullptr);
+  releaseTree(parsed.tree);
 }
 
 TEST(Walk, ChildrenInPayloadOrder) {
@@ -150,6 +217,23 @@ TEST(Walk, SideTables) {
   }
 }
 
+uint64_t failEveryAllocation(const std::string& source, Language language) {
+  return testing::failAtEveryAllocation(
+      [&](testing::TestAllocator& allocator) {
+        ParseResult parsed;
+        ParseOptions options;
+        options.source_type = static_cast<uint8_t>(SourceType::module);
+        options.language = static_cast<uint8_t>(language);
+        parseProgram(parsed, allocator.allocator(), source.data(), source.size(), options);
+        if (parsed.error != ErrorCode::none) return parsed.error;
+        AnalysisResult result;
+        ErrorCode e = runAnalysis(result, parsed.tree, false);
+        releaseTree(parsed.tree);
+        return e;
+      },
+      "analysis");
+}
+
 TEST(Walk, OutOfMemoryAtEveryAllocation) {
   // Large enough that the analyzer's lists need blocks of their own.
   std::string source;
@@ -161,19 +245,17 @@ TEST(Walk, OutOfMemoryAtEveryAllocation) {
   source += "x";
   for (int i = 0; i < 300; ++i) source += ".m(() => { let z; })";
   source += ";";
-  uint64_t points = testing::failAtEveryAllocation(
-      [&](testing::TestAllocator& allocator) {
-        ParseResult parsed;
-        ParseOptions options;
-        parseProgram(parsed, allocator.allocator(), source.data(), source.size(), options);
-        if (parsed.error != ErrorCode::none) return parsed.error;
-        AnalysisResult result;
-        ErrorCode e = runAnalysis(result, parsed.tree, false);
-        releaseTree(parsed.tree);
-        return e;
-      },
-      "analysis");
-  EXPECT_GT(points, 5u);
+  EXPECT_GT(failEveryAllocation(source, Language::js), 5u);
+
+  std::string typescript;
+  for (int i = 0; i < 300; ++i) {
+    std::string n = std::to_string(i);
+    typescript += "namespace N" + n + ".M { export const c = 1; } namespace N" + n + ".M { c; } enum E" + n +
+                  " { a } declare module 'm" + n + "' { const d: 1; } class C" + n +
+                  "<T> { static s: T; m(): T { return null as T; } } type F" + n +
+                  "<T> = T extends infer U ? U : never;\n";
+  }
+  EXPECT_GT(failEveryAllocation(typescript, Language::ts), 5u);
 }
 
 }  // namespace

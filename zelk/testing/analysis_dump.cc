@@ -54,6 +54,9 @@ std::string dumpScopes(const AnalysisResult& result) {
     bool own = ((0x1A7u >> kind) & 1) != 0;  // global, module, function, static, namespace, body
     uint32_t natural = own ? s : (scope.parent != no_scope ? result.scopes[scope.parent].var_scope : s);
     if (scope.var_scope != natural) text += " var=" + std::to_string(scope.var_scope);
+    if (s < result.merge_next.count && result.merge_next[s] != no_scope) {
+      text += " ring>" + std::to_string(result.merge_next[s]);
+    }
     parts.push_back(text);
   }
   return join(parts);

@@ -13,9 +13,10 @@
 
 namespace zelk::testing {
 
-/// Scopes as "index kind[!] <parent [var=N]" joined with " | ": `!` marks
-/// strict code; var=N is shown where a scope's var scope is not the one
-/// its kind implies.
+/// Scopes as "index kind[!] <parent [var=N] [ring>N]" joined with " | ":
+/// `!` marks strict code; var=N is shown where a scope's var scope is not
+/// the one its kind implies, ring>N where the scope is in a merge ring
+/// (the next scope of the ring).
 std::string dumpScopes(const AnalysisResult& result);
 
 /// Symbols as "index name@scope flag,flag[ xN]" joined with " | "; xN
