@@ -40,6 +40,14 @@ test('pretty, minified and with mappings', () => {
   assert.deepStrictEqual(r.diagnostics.map((d) => [d.message, d.start, d.end]), [['This kind of code cannot be printed yet', 3, 6]]);
 });
 
+test('TypeScript and JSX', () => {
+  const TS = 1 << 2;
+  const TSX = 3 << 2;
+  assert.strictEqual(print('let x: A | (B & C)[] = y as T', TS, MINIFY).code, 'let x:A|(B&C)[]=y as T');
+  assert.strictEqual(print('type T = ((a: string) => void) | undefined', TS, 0).code, 'type T = ((a: string) => void) | undefined;');
+  assert.strictEqual(print("<a b='x'>&amp;{c}</a>", TSX, MINIFY).code, "<a b='x'>&amp;{c}</a>");
+});
+
 test('a source with a syntax error prints what was parsed and says so', () => {
   const r = print('a +', 0, 0);
   assert.strictEqual(r.code, '');
