@@ -67,6 +67,18 @@ enum class PrintCommentMode : uint8_t {
   block_comments = 4,
 };
 
+struct ChainSteps;
+
+/// One chain node on the left spine that emitChainIterative walks (chains.h).
+struct ChainFrame {
+  NodeIndex node;
+  PrintFlags rest_flags;   // 0 when parenthesized, else the entry flags without list_element
+  uint32_t first_comment;  // comment_chain_end when the node had none to print
+  const ChainSteps* steps;
+  bool parenthesized;
+  bool list_element;  // its trailing comments wait for the list separator
+};
+
 struct PrintContext {
   Arena& arena;  // every list of the print call grows here
   const Tree& tree;
@@ -78,6 +90,7 @@ struct PrintContext {
   PrintCommentMode comment_mode = PrintCommentMode::no_comments;
   OutputWriter w;
   ArenaList<Diagnostic> diagnostics;  // the printer's own
+  ArenaList<ChainFrame> chain_stack;  // shared by nested iterative chain walks
 
   NodeIndex suppressed_leading = node_none;  // leading comments already printed by its owner
   NodeIndex trailing_deferral = node_none;   // trailing comments emitChild must defer
@@ -196,6 +209,10 @@ bool commentPrinted(const PrintContext& ctx, const Comment& comment);
 /// Block-comment text that a legal-comments policy keeps: "!" or "*" first,
 /// "#" or "@" first after blanks, or "@license", "@preserve", "@cc_on".
 bool isLegalComment(std::string_view text);
+
+/// Whether printing the node would write one of its leading or trailing
+/// comments.
+bool hasPrintedComment(const PrintContext& ctx, NodeIndex node);
 
 void emitLeadingComments(PrintContext& ctx, NodeIndex node, uint32_t first);
 

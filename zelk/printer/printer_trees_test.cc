@@ -100,15 +100,6 @@ TEST(PrintNesting, ANodeAtTheLimitIsLeftOutWithOneDiagnostic) {
   }
 }
 
-TEST(PrintNesting, LeftChainsPastTheLimit) {
-  std::string source = "x = a";
-  for (int i = 0; i < 3000; ++i) source += " + a";
-  testing::PrintedCase printed = testing::printCase(source, {kMinified});
-  EXPECT_EQ(printed.error, ErrorCode::none);
-  EXPECT_EQ(printed.diagnostics.substr(0, 34), "Code is nested too deeply to print");
-  EXPECT_EQ(printed.diagnostics.find(" | "), std::string::npos);
-}
-
 TEST(PrintNesting, DeepButAllowedNestingPrintsCompletely) {
   // The parser's own limit keeps parsed trees far from the printer's.
   std::string source;
