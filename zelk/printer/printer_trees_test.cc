@@ -251,10 +251,13 @@ TEST(PrintEscaping, CommentTexts) {
 }
 
 TEST(PrintMemory, OutOfMemoryAtEveryAllocation) {
-  // Pretty output far longer than the source, mappings, comments and a
-  // diagnostic: every list of the print grows.
+  // Pretty output far longer than the source, mappings, comments, a
+  // diagnostic and a chain long enough to print from the chain stack: every
+  // list of the print grows.
   std::string source = "/** a\n * b\n */\n";
   for (int i = 0; i < 400; ++i) source += "if (a) { while (b) { x = 'abc' + 1e3; } } // c\n";
+  source += "a";
+  for (int i = 0; i < 1000; ++i) source += ".b";
   ParseOptions parse_options;
   parse_options.comment_mode = static_cast<uint8_t>(CommentMode::attach);
   ParseResult parsed;
