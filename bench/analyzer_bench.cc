@@ -1,0 +1,151 @@
+// What the analyzer adds to a parse, on the files bench/parse.js times:
+// "parse" is parseProgram alone, "parse+analysis" parseProgram and then
+// runAnalysis, both in a call arena that is reset and reused like the
+// binding's pooled arenas. After the runs a table gives, per file, the
+// median of each and the share the analysis adds to the parse.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "zelk/analyzer/analyzer.h"
+#include "zelk/parser/driver.h"
+
+namespace zelk {
+namespace {
+
+// What a pooled call arena keeps between calls.
+constexpr size_t kRetention = size_t{256} << 20;
+
+struct CorpusFile {
+  const char* name;
+  SourceType source_type;
+  Language language;
+};
+
+// The corpus of bench/parse.js.
+constexpr CorpusFile kCorpus[] = {
+    {"typescript/lib/typescript.js", SourceType::commonjs, Language::js},
+    {"typescript/lib/lib.dom.d.ts", SourceType::module, Language::dts},
+    {"three/build/three.module.js", SourceType::module, Language::js},
+    {"react-dom/cjs/react-dom-client.development.js", SourceType::commonjs, Language::js},
+    {"lodash/lodash.js", SourceType::commonjs, Language::js},
+};
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void run(benchmark::State& state, const std::string* text, const CorpusFile* file, bool analyze) {
+  ParseOptions options;
+  options.source_type = static_cast<uint8_t>(file->source_type);
+  options.language = static_cast<uint8_t>(file->language);
+  Arena call(heapAllocator());
+  uint32_t references = 0;
+  // Two untimed rounds first, so the arena holds its pages in one block as
+  // a pooled one does.
+  for (int warm = 0; warm < 2; ++warm) {
+    ParseResult parsed;
+    parseProgram(parsed, call.asAllocator(), text->data(), text->size(), options);
+    AnalysisResult result;
+    if (parsed.error == ErrorCode::none && analyze) (void)runAnalysis(result, parsed.tree, false);
+    releaseTree(parsed.tree);
+    call.reset(kRetention);
+  }
+  for (auto _ : state) {
+    ParseResult parsed;
+    parseProgram(parsed, call.asAllocator(), text->data(), text->size(), options);
+    if (parsed.error != ErrorCode::none) {
+      state.SkipWithError("parse failed");
+      break;
+    }
+    if (analyze) {
+      AnalysisResult result;
+      if (runAnalysis(result, parsed.tree, false) != ErrorCode::none) {
+        state.SkipWithError("analysis failed");
+        break;
+      }
+      references = result.references.count;
+      benchmark::DoNotOptimize(result);
+    }
+    benchmark::DoNotOptimize(parsed.tree.root);
+    state.PauseTiming();
+    releaseTree(parsed.tree);
+    call.reset(kRetention);
+    state.ResumeTiming();
+  }
+  call.release();
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text->size()));
+  if (analyze) state.counters["references"] = benchmark::Counter(references);
+}
+
+/// The console output, plus the medians kept for the closing table.
+class ShareReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& r : runs) {
+      if (r.error_occurred) continue;
+      if (r.run_type == Run::RT_Aggregate && r.aggregate_name != "median") continue;
+      std::string name = r.run_name.function_name;
+      // Without repetitions the single run stands for the median.
+      medians_[name] = r.GetAdjustedRealTime();
+    }
+  }
+  void printShares() const {
+    std::printf("\n%-46s %10s %16s %8s\n", "file", "parse ms", "parse+analysis", "share");
+    for (const CorpusFile& file : kCorpus) {
+      auto parse = medians_.find(std::string("parse/") + file.name);
+      auto both = medians_.find(std::string("parse+analysis/") + file.name);
+      if (parse == medians_.end() || both == medians_.end()) continue;
+      std::printf("%-46s %10.2f %16.2f %7.0f%%\n", file.name, parse->second, both->second,
+                  100.0 * (both->second - parse->second) / parse->second);
+    }
+  }
+
+ private:
+  std::map<std::string, double> medians_;
+};
+
+}  // namespace
+}  // namespace zelk
+
+int main(int argc, char** argv) {
+  using namespace zelk;
+  std::vector<std::string> texts;
+  texts.reserve(sizeof(kCorpus) / sizeof(kCorpus[0]));
+  for (const CorpusFile& file : kCorpus) {
+    texts.push_back(readFile(std::string(ZELK_SOURCE_DIR "/node_modules/") + file.name));
+    if (texts.back().empty()) {
+      std::fprintf(stderr, "analyzer_bench: %s is missing: run scripts/setup.sh\n", file.name);
+      return 1;
+    }
+  }
+  for (size_t i = 0; i < texts.size(); ++i) {
+    for (bool analyze : {false, true}) {
+      std::string name = std::string(analyze ? "parse+analysis/" : "parse/") + kCorpus[i].name;
+      benchmark::RegisterBenchmark(name.c_str(), run, &texts[i], &kCorpus[i], analyze)
+          ->Unit(benchmark::kMillisecond)
+          ->Repetitions(5)
+          ->ReportAggregatesOnly(true);
+    }
+  }
+  // Rounds of the two variants interleaved, so a busy moment hits both.
+  std::vector<char*> args(argv, argv + argc);
+  std::string interleave = "--benchmark_enable_random_interleaving=true";
+  args.push_back(interleave.data());
+  int count = static_cast<int>(args.size());
+  benchmark::Initialize(&count, args.data());
+  ShareReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.printShares();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,466 @@
+// After the walk: Annex B hoisting of sloppy block functions, grouping of
+// declarations and references by symbol, and the resolution of every
+// reference through the scope chain with the visibility rules of
+// JavaScript and TypeScript.
+#include "zelk/analyzer/resolve.h"
+
+#include <cstring>
+#include <string_view>
+
+#include "zelk/analyzer/scopes.h"
+#include "zelk/analyzer/steps.h"
+#include "zelk/tree/node_layout.h"
+
+namespace zelk {
+namespace {
+
+using enum NodeKind;
+
+template <typename T>
+T* allocFilled(Arena& arena, uint32_t count, T value) {
+  T* data = arena.allocArray<T>(count == 0 ? 1 : count);
+  if (data != nullptr) {
+    for (uint32_t i = 0; i < count; ++i) data[i] = value;
+  }
+  return data;
+}
+
+/// Groups `count` items by their key (below `keys`) keeping their order:
+/// two counting passes, no sort. `ranges` gets one (first, count) per key,
+/// `grouped` the item values.
+template <typename KeyOf, typename ValueOf>
+ErrorCode groupByKey(Arena& arena, uint32_t keys, uint32_t count, KeyOf key_of, ValueOf value_of,
+                     ResultList<SymbolRange>& ranges, ResultList<uint32_t>& grouped) {
+  SymbolRange* r = allocFilled(arena, keys, SymbolRange{0, 0});
+  uint32_t* g = arena.allocArray<uint32_t>(count == 0 ? 1 : count);
+  if (r == nullptr || g == nullptr) return ErrorCode::out_of_memory;
+  for (uint32_t i = 0; i < count; ++i) {
+    uint32_t key = key_of(i);
+    if (key < keys) ++r[key].count;
+  }
+  uint32_t next = 0;
+  for (uint32_t k = 0; k < keys; ++k) {
+    r[k].first = next;
+    next += r[k].count;
+    r[k].count = 0;
+  }
+  for (uint32_t i = 0; i < count; ++i) {
+    uint32_t key = key_of(i);
+    if (key < keys) g[r[key].first + r[key].count++] = value_of(i);
+  }
+  ranges = {r, keys};
+  grouped = {g, next};
+  return ErrorCode::none;
+}
+
+// ---------------------------------------------------------------------------
+// Annex B: a function declared in a block of sloppy JavaScript is also bound
+// in the enclosing function (or the global scope), unless that would clash
+// with a parameter, a lexical binding or a class of the same name.
+
+bool catchClauseBindsIdentifier(const AnalyzerState& state, uint32_t scope) {
+  NodeIndex node = state.scopes.data[scope].node;
+  if (node >= state.node_count || state.nodes[node].kind != catch_clause) return false;
+  NodeIndex parameter = fields::catch_clause::parameter.get(state.nodes[node]);
+  return parameter != node_none && state.nodes[parameter].kind == binding_identifier;
+}
+
+bool mayHoist(const AnalyzerState& state, const BlockFunction& pair) {
+  const Scope* scopes = state.scopes.data;
+  uint32_t var_scope = scopes[pair.scope].var_scope;
+  std::string_view name = symbolText(state, pair.symbol);
+  if (scopes[var_scope].kind != ScopeKind::global_scope && name == "arguments") return false;
+  for (uint32_t s = scopes[pair.scope].parent; s != no_scope; s = scopes[s].parent) {
+    SymbolLookup found = lookupScopeName(state, s, name);
+    if (found.found) {
+      uint32_t flags = state.symbols.data[found.symbol].flags;
+      if (s == var_scope) {
+        if ((flags & (parameter_symbol | lexical_symbol | class_symbol)) != 0) return false;
+      } else if ((flags & catch_parameter_symbol) == 0 || !catchClauseBindsIdentifier(state, s)) {
+        return false;
+      }
+    }
+    if (scopes[s].kind == ScopeKind::global_scope || scopes[s].kind == ScopeKind::function_scope) return true;
+  }
+  return false;
+}
+
+ErrorCode hoistBlockFunctions(AnalyzerState& state) {
+  uint32_t pairs = state.block_functions.length;
+  if (pairs == 0) return ErrorCode::none;
+  Arena& arena = *state.arena;
+  // Decide every pair before anything changes.
+  uint8_t* hoist = allocFilled<uint8_t>(arena, pairs, 0);
+  if (hoist == nullptr) return ErrorCode::out_of_memory;
+  for (uint32_t i = 0; i < pairs; ++i) hoist[i] = mayHoist(state, state.block_functions.data[i]);
+
+  uint32_t symbol_count = state.symbols.length;
+  uint32_t* replaced_by = nullptr;
+  for (uint32_t i = 0; i < pairs; ++i) {
+    if (!hoist[i]) continue;
+    BlockFunction pair = state.block_functions.data[i];
+    std::string_view name = symbolText(state, pair.symbol);
+    uint64_t hash = nameHash(name);
+    const NameBucket* bucket =
+        probeNameTable(state.main_tables.data[pair.scope], state.symbols.data, name, static_cast<uint32_t>(hash));
+    if (bucket == nullptr || bucket->symbol != pair.symbol) continue;
+    deleteScopeName(state.main_tables.data[pair.scope], state.symbols.data, name, hash);
+    uint32_t var_scope = state.scopes.data[pair.scope].var_scope;
+    for (uint32_t s = pair.scope; s != var_scope && s != no_scope; s = state.scopes.data[s].parent) {
+      ErrorCode e = insertHoistedName(state, s, name, hash, pair.symbol);
+      if (e != ErrorCode::none) return e;
+    }
+    SymbolLookup existing = lookupScopeName(state, var_scope, name);
+    if (existing.found) {
+      state.symbols.data[existing.symbol].flags |= state.symbols.data[pair.symbol].flags;
+      if (replaced_by == nullptr) {
+        replaced_by = allocFilled(arena, symbol_count, no_symbol);
+        if (replaced_by == nullptr) return ErrorCode::out_of_memory;
+      }
+      replaced_by[pair.symbol] = existing.symbol;
+    } else {
+      state.symbols.data[pair.symbol].scope = var_scope;
+      ErrorCode e = insertScopeName(state, var_scope, name, pair.symbol, hash);
+      if (e != ErrorCode::none) return e;
+    }
+  }
+  if (replaced_by == nullptr) return ErrorCode::none;
+
+  // Renumber: kept symbols keep their order; a replaced one takes its
+  // replacement's new number.
+  uint32_t* renumber = arena.allocArray<uint32_t>(symbol_count);
+  if (renumber == nullptr) return ErrorCode::out_of_memory;
+  uint32_t kept = 0;
+  for (uint32_t s = 0; s < symbol_count; ++s) {
+    if (replaced_by[s] != no_symbol) continue;
+    state.symbols.data[kept] = state.symbols.data[s];
+    state.first_declarations.data[kept] = state.first_declarations.data[s];
+    renumber[s] = kept++;
+  }
+  for (uint32_t s = 0; s < symbol_count; ++s) {
+    if (replaced_by[s] == no_symbol) continue;
+    uint32_t t = replaced_by[s];
+    for (uint32_t guard = 0; replaced_by[t] != no_symbol && guard < symbol_count; ++guard) t = replaced_by[t];
+    renumber[s] = renumber[t];
+  }
+  state.symbols.length = kept;
+  state.first_declarations.length = kept;
+  for (Declaration& d : state.declarations) d.symbol = renumber[d.symbol];
+  for (ArenaList<NameTable>* tables : {&state.main_tables, &state.hoisting_tables}) {
+    for (NameTable& table : *tables) {
+      if (table.count == 0) continue;
+      auto* buckets = const_cast<NameBucket*>(table.buckets);
+      for (uint32_t b = 0; b <= table.mask; ++b) {
+        if (buckets[b].symbol != no_symbol) buckets[b].symbol = renumber[buckets[b].symbol];
+      }
+    }
+  }
+  return ErrorCode::none;
+}
+
+// ---------------------------------------------------------------------------
+// Resolution.
+
+/// Ancestors that the visibility rules look at. Going up from a reference,
+/// every other node is skipped in one hop.
+constexpr KindSet visibility_kinds =
+    kindSet({class_definition, class_body, method_definition, property_definition, ts_property_signature,
+             ts_method_signature, ts_conditional_type, ts_interface_declaration, arrow_function, function,
+             ts_function_type, ts_constructor_type, ts_call_signature, ts_construct_signature});
+
+struct Resolver {
+  AnalyzerState& state;
+  const uint32_t* next_named;  // per scope: the next ancestor scope that holds any name
+  uint32_t* hops = nullptr;    // per node: built on demand (see hop)
+
+  std::string_view text{};
+  uint64_t hash = 0;
+  uint32_t hash32 = 0;
+  uint64_t filter_bit = 0;
+  ReferenceMeaning meaning = ReferenceMeaning::value_meaning;
+  bool type_position = false;
+  bool arguments = false;
+  NodeIndex node = node_none;
+
+  const NameBucket* probe(uint32_t scope) const {
+    if ((state.scope_filters.data[scope] & filter_bit) == 0) return nullptr;
+    return probeNameTable(state.main_tables.data[scope], state.symbols.data, text, hash32);
+  }
+
+  NodeIndex parentOf(NodeIndex n) const { return n < state.node_count ? state.node_parents[n] : node_none; }
+
+  /// From `n` up, the first node whose parent is a visibility kind (or
+  /// which has no parent). Memoised with path compression, so all the hops
+  /// of an analysis cost time linear in the nodes.
+  ErrorCode hop(NodeIndex n, NodeIndex& out) {
+    if (hops == nullptr) {
+      hops = allocFilled(*state.arena, state.node_count, node_none);
+      if (hops == nullptr) return ErrorCode::out_of_memory;
+    }
+    NodeIndex y = n;
+    while (y < state.node_count && hops[y] == node_none) {
+      NodeIndex p = state.node_parents[y];
+      if (p >= state.node_count || visibility_kinds.contains(state.nodes[p].kind)) {
+        hops[y] = y;
+        break;
+      }
+      y = p;
+    }
+    NodeIndex answer = y < state.node_count ? hops[y] : y;
+    for (NodeIndex z = n; z != y && z < state.node_count; z = state.node_parents[z]) hops[z] = answer;
+    out = answer;
+    return ErrorCode::none;
+  }
+
+  /// Whether the reference's node lies in `part`, a child of `owner` (an
+  /// ancestor visibility kind).
+  ErrorCode insideChild(NodeIndex owner, NodeIndex part, bool& inside) {
+    NodeIndex x = node;
+    for (;;) {
+      NodeIndex c;
+      ErrorCode e = hop(x, c);
+      if (e != ErrorCode::none) return e;
+      NodeIndex p = parentOf(c);
+      if (p == node_none || p >= state.node_count) {
+        inside = false;
+        return ErrorCode::none;
+      }
+      if (p == owner) {
+        inside = c == part;
+        return ErrorCode::none;
+      }
+      x = p;
+    }
+  }
+
+  /// A class or interface type parameter is not visible from the class's
+  /// super class, its static members and static blocks, or the computed
+  /// keys of its members.
+  ErrorCode classTypeParameterVisible(NodeIndex owner, bool& visible) {
+    NodeIndex x = node;
+    for (;;) {
+      NodeIndex c;
+      ErrorCode e = hop(x, c);
+      if (e != ErrorCode::none) return e;
+      NodeIndex p = parentOf(c);
+      visible = true;
+      if (p == node_none || p >= state.node_count) return ErrorCode::none;
+      const Node& parent = state.nodes[p];
+      if (p == owner) {
+        visible = !(parent.kind == class_definition && fields::class_definition::super_class.get(parent) == c);
+        return ErrorCode::none;
+      }
+      if (parent.kind == class_body && parentOf(p) == owner) {
+        const Node& member = state.nodes[c];
+        if (member.kind == method_definition) visible = !fields::method_definition::static_.get(member);
+        if (member.kind == property_definition) visible = !fields::property_definition::static_.get(member);
+        if (member.kind == ts_index_signature) visible = !fields::ts_index_signature::static_.get(member);
+        if (member.kind == static_block) visible = false;
+        return ErrorCode::none;
+      }
+      bool computed_key = c != node_none && computedKey(parent) == c;
+      if (computed_key && parentOf(parentOf(p)) == owner) {
+        visible = false;
+        return ErrorCode::none;
+      }
+      x = p;
+    }
+  }
+
+  ErrorCode visible(uint32_t symbol, bool& visible) {
+    visible = true;
+    uint32_t flags = state.symbols.data[symbol].flags;
+    NodeIndex owner = state.scopes.data[state.symbols.data[symbol].scope].node;
+    if (owner >= state.node_count) return ErrorCode::none;
+    const Node& d = state.nodes[owner];
+    if ((flags & type_parameter_symbol) != 0) {
+      if (d.kind == class_definition || d.kind == ts_interface_declaration) {
+        return classTypeParameterVisible(owner, visible);
+      }
+      // An `infer` name is visible in the true branch only.
+      if (d.kind == ts_conditional_type)
+        return insideChild(owner, fields::ts_conditional_type::true_type.get(d), visible);
+      return ErrorCode::none;
+    }
+    if (!type_position) return ErrorCode::none;
+    if ((flags & parameter_symbol) != 0) {
+      // A parameter named from a type is not visible in the type parameters
+      // of its own function.
+      NodeIndex type_parameters = node_none;
+      switch (d.kind) {
+        case arrow_function:
+          type_parameters = fields::arrow_function::tparams.get(d);
+          break;
+        case ts_function_type:
+          type_parameters = fields::ts_function_type::tparams.get(d);
+          break;
+        case ts_constructor_type:
+          type_parameters = fields::ts_constructor_type::tparams.get(d);
+          break;
+        case ts_call_signature:
+          type_parameters = fields::ts_call_signature::tparams.get(d);
+          break;
+        case ts_construct_signature:
+          type_parameters = fields::ts_construct_signature::tparams.get(d);
+          break;
+        case function:
+          type_parameters = fields::function::tparams.get(d);
+          break;
+        case ts_method_signature:
+          type_parameters = fields::ts_method_signature::tparams.get(d);
+          break;
+        default:
+          break;
+      }
+      if (type_parameters == node_none) return ErrorCode::none;
+      bool inside = false;
+      ErrorCode e = insideChild(owner, type_parameters, inside);
+      visible = !inside;
+      return e;
+    }
+    if ((flags & (var_symbol | catch_parameter_symbol)) == var_symbol) {
+      // A `var` named from a type is visible only inside its function's body.
+      if (d.kind == arrow_function) return insideChild(owner, fields::arrow_function::body.get(d), visible);
+      if (d.kind == function) return insideChild(owner, fields::function::body.get(d), visible);
+    }
+    return ErrorCode::none;
+  }
+
+  ErrorCode resolveSlow(uint32_t scope, uint32_t& resolved) {
+    resolved = no_symbol;
+    for (uint32_t s = scope; s != no_scope; s = state.scopes.data[s].parent) {
+      if (const NameBucket* bucket = probe(s)) {
+        uint32_t flags = state.symbols.data[bucket->symbol].flags;
+        if (matchesMeaning(flags, meaning)) {
+          bool is_visible = true;
+          ErrorCode e = visible(bucket->symbol, is_visible);
+          if (e != ErrorCode::none) return e;
+          if (is_visible) {
+            resolved = bucket->symbol;
+            return ErrorCode::none;
+          }
+        }
+      }
+      if (state.rings_exist) {
+        SymbolLookup merged = findInMergedScopes(state, s, text, hash, meaning);
+        if (merged.found) {
+          resolved = merged.symbol;
+          return ErrorCode::none;
+        }
+      }
+      if (arguments) {
+        // A non-arrow function has its own `arguments`; a static block none.
+        const Scope& here = state.scopes.data[s];
+        if ((here.kind == ScopeKind::function_scope && here.node < state.node_count &&
+             state.nodes[here.node].kind == function) ||
+            here.kind == ScopeKind::static_block_scope) {
+          return ErrorCode::none;
+        }
+      }
+    }
+    return ErrorCode::none;
+  }
+
+  ErrorCode resolve(Reference& reference) {
+    text = textOf(*state.tree, reference.name);
+    hash = nameHash(text);
+    hash32 = static_cast<uint32_t>(hash);
+    filter_bit = uint64_t{1} << filterBit(hash);
+    meaning = meaningOf(reference.flags);
+    type_position = (reference.flags & reference_type_position) != 0;
+    node = reference.node;
+    arguments = (meaning == ReferenceMeaning::value_meaning || meaning == ReferenceMeaning::value_in_type_meaning) &&
+                text == "arguments";
+    if (arguments) return resolveSlow(reference.scope, reference.resolved);
+    uint32_t guard = type_position ? (parameter_symbol | type_parameter_symbol | var_symbol) : type_parameter_symbol;
+    for (uint32_t s = reference.scope; s != no_scope; s = next_named[s]) {
+      if (const NameBucket* bucket = probe(s)) {
+        uint32_t flags = state.symbols.data[bucket->symbol].flags;
+        if (matchesMeaning(flags, meaning) && (flags & guard) == 0) {
+          reference.resolved = bucket->symbol;
+          return ErrorCode::none;
+        }
+        return resolveSlow(s, reference.resolved);
+      }
+      if (state.rings_exist && s < state.merge_next.length && state.merge_next.data[s] != no_scope) {
+        return resolveSlow(s, reference.resolved);
+      }
+    }
+    reference.resolved = no_symbol;
+    return ErrorCode::none;
+  }
+};
+
+}  // namespace
+
+ErrorCode buildAnalysisResult(AnalysisResult& result, AnalyzerState& state) {
+  Arena& arena = *state.arena;
+  ErrorCode e = ensureScopeTables(state);
+  if (e != ErrorCode::none) return result.error = e;
+  uint32_t scope_count = state.scopes.length;
+  if (state.merge_next.length < scope_count) {
+    if (state.merge_next.reserve(arena, scope_count, 0) != ErrorCode::none) {
+      return result.error = ErrorCode::out_of_memory;
+    }
+    for (uint32_t s = state.merge_next.length; s < scope_count; ++s) state.merge_next.data[s] = no_scope;
+    state.merge_next.length = scope_count;
+  }
+  e = hoistBlockFunctions(state);
+  if (e != ErrorCode::none) return result.error = e;
+
+  uint32_t symbol_count = state.symbols.length;
+  e = groupByKey(
+      arena, symbol_count, state.declarations.length, [&](uint32_t i) { return state.declarations.data[i].symbol; },
+      [&](uint32_t i) { return state.declarations.data[i].node; }, result.symbol_declarations,
+      result.declaration_nodes);
+  if (e != ErrorCode::none) return result.error = e;
+
+  uint32_t node_count = state.recording ? state.node_count : 0;
+  uint32_t* bindings = allocFilled(arena, node_count, no_symbol);
+  if (bindings == nullptr) return result.error = ErrorCode::out_of_memory;
+  for (const Declaration& d : state.declarations) {
+    if (d.node < node_count) bindings[d.node] = d.symbol;
+  }
+  for (uint32_t i = 0; i < state.references.length; ++i) {
+    NodeIndex n = state.references.data[i].node;
+    if (n < node_count) bindings[n] = node_binding_reference | i;
+  }
+
+  if (state.rings_exist) {
+    for (uint32_t s = 0; s < scope_count; ++s) {
+      if (state.merge_next.data[s] != no_scope) state.scope_filters.data[s] = ~uint64_t{0};
+    }
+  }
+  uint32_t* next_named = arena.allocArray<uint32_t>(scope_count);
+  if (next_named == nullptr) return result.error = ErrorCode::out_of_memory;
+  next_named[0] = no_scope;
+  for (uint32_t s = 1; s < scope_count; ++s) {
+    uint32_t parent = state.scopes.data[s].parent;
+    next_named[s] = state.scope_filters.data[parent] != 0 ? parent : next_named[parent];
+  }
+
+  Resolver resolver{state, next_named, nullptr};
+  for (Reference& reference : state.references) {
+    e = resolver.resolve(reference);
+    if (e != ErrorCode::none) return result.error = e;
+  }
+  e = groupByKey(
+      arena, symbol_count, state.references.length, [&](uint32_t i) { return state.references.data[i].resolved; },
+      [](uint32_t i) { return i; }, result.symbol_references, result.reference_indices);
+  if (e != ErrorCode::none) return result.error = e;
+
+  result.scopes = {state.scopes.data, scope_count};
+  result.symbols = {state.symbols.data, symbol_count};
+  result.references = {state.references.data, state.references.length};
+  result.main_tables = {state.main_tables.data, scope_count};
+  result.scope_filters = {state.scope_filters.data, scope_count};
+  result.hoisting_tables = {state.hoisting_tables.data, scope_count};
+  result.merge_next = {state.merge_next.data, scope_count};
+  result.namespace_bodies = state.namespace_bodies;
+  result.node_scopes = {state.node_scopes, node_count};
+  result.node_parents = {state.node_parents, node_count};
+  result.node_bindings = {bindings, node_count};
+  return result.error = ErrorCode::none;
+}
+
+}  // namespace zelk

@@ -1,0 +1,366 @@
+// Scopes, name tables, declaring names, merge rings and the analyzer's
+// small maps. Every list grows in the tree's arena and a failed growth is
+// returned as out_of_memory with the list as it was.
+#include "zelk/analyzer/scopes.h"
+
+#include <cstring>
+
+namespace zelk {
+
+const NameBucket empty_name_bucket{nullptr, 0, no_symbol};
+
+// ---------------------------------------------------------------------------
+// Name tables.
+
+ErrorCode growNameTable(NameTable& table, Arena& arena) {
+  uint32_t old_capacity = table.mask + 1;
+  uint32_t doubled = table.mask * 2;
+  uint32_t mask = (doubled > 2 ? doubled : 2) | 1;
+  if (mask < table.mask) return ErrorCode::out_of_memory;
+  auto* buckets = arena.allocArray<NameBucket>(size_t{mask} + 1);
+  if (buckets == nullptr) return ErrorCode::out_of_memory;
+  for (uint32_t i = 0; i <= mask; ++i) buckets[i] = NameBucket{nullptr, 0, no_symbol};
+  for (uint32_t i = 0; i < old_capacity; ++i) {
+    const NameBucket& old = table.buckets[i];
+    if (old.symbol == no_symbol) continue;
+    uint32_t j = old.hash & mask;
+    while (buckets[j].symbol != no_symbol) j = (j + 1) & mask;
+    buckets[j] = old;
+  }
+  if (table.buckets != &empty_name_bucket) {
+    arena.freeLast(const_cast<NameBucket*>(table.buckets), size_t{old_capacity} * sizeof(NameBucket));
+  }
+  table.buckets = buckets;
+  table.mask = mask;
+  return ErrorCode::none;
+}
+
+namespace {
+
+ErrorCode storeName(NameTable& table, Arena& arena, std::string_view text, uint32_t hash32, uint32_t symbol) {
+  if (table.count == ((table.mask + 1) >> 2) * 3) {
+    ErrorCode e = growNameTable(table, arena);
+    if (e != ErrorCode::none) return e;
+  }
+  auto* buckets = const_cast<NameBucket*>(table.buckets);
+  uint32_t i = hash32 & table.mask;
+  while (buckets[i].symbol != no_symbol) i = (i + 1) & table.mask;
+  buckets[i] = NameBucket{text.data(), hash32, symbol};
+  ++table.count;
+  return ErrorCode::none;
+}
+
+}  // namespace
+
+ErrorCode insertScopeName(AnalyzerState& state, uint32_t scope, std::string_view text, uint32_t symbol, uint64_t hash) {
+  ErrorCode e = storeName(state.main_tables.data[scope], *state.arena, text, static_cast<uint32_t>(hash), symbol);
+  if (e != ErrorCode::none) return e;
+  state.scope_filters.data[scope] |= uint64_t{1} << filterBit(hash);
+  return ErrorCode::none;
+}
+
+ErrorCode insertHoistedName(AnalyzerState& state, uint32_t scope, std::string_view text, uint64_t hash,
+                            uint32_t symbol) {
+  NameTable& table = state.hoisting_tables.data[scope];
+  auto hash32 = static_cast<uint32_t>(hash);
+  if (probeNameTable(table, state.symbols.data, text, hash32) != nullptr) return ErrorCode::none;
+  return storeName(table, *state.arena, text, hash32, symbol);
+}
+
+bool deleteScopeName(NameTable& table, const Symbol* symbols, std::string_view text, uint64_t hash) {
+  auto hash32 = static_cast<uint32_t>(hash);
+  const NameBucket* found = probeNameTable(table, symbols, text, hash32);
+  if (found == nullptr) return false;
+  auto* buckets = const_cast<NameBucket*>(table.buckets);
+  uint32_t mask = table.mask;
+  uint32_t hole = static_cast<uint32_t>(found - buckets);
+  buckets[hole].symbol = no_symbol;
+  for (uint32_t i = (hole + 1) & mask; buckets[i].symbol != no_symbol; i = (i + 1) & mask) {
+    uint32_t home = buckets[i].hash & mask;
+    // The entry may move back when its home does not lie in the cyclic
+    // range (hole, i].
+    bool home_in_range = hole <= i ? (home > hole && home <= i) : (home > hole || home <= i);
+    if (home_in_range) continue;
+    buckets[hole] = buckets[i];
+    buckets[i].symbol = no_symbol;
+    hole = i;
+  }
+  --table.count;
+  return true;
+}
+
+ErrorCode ensureScopeTables(AnalyzerState& state) {
+  uint32_t scopes = state.scopes.length;
+  if (state.main_tables.length >= scopes) return ErrorCode::none;
+  Arena& arena = *state.arena;
+  if (state.main_tables.reserve(arena, scopes, 8) != ErrorCode::none ||
+      state.hoisting_tables.reserve(arena, scopes, 8) != ErrorCode::none ||
+      state.scope_filters.reserve(arena, scopes, 8) != ErrorCode::none) {
+    return ErrorCode::out_of_memory;
+  }
+  for (uint32_t s = state.main_tables.length; s < scopes; ++s) {
+    state.main_tables.data[s] = emptyNameTable();
+    state.hoisting_tables.data[s] = emptyNameTable();
+    state.scope_filters.data[s] = 0;
+  }
+  state.main_tables.length = scopes;
+  state.hoisting_tables.length = scopes;
+  state.scope_filters.length = scopes;
+  return ErrorCode::none;
+}
+
+// ---------------------------------------------------------------------------
+// Scopes.
+
+ErrorCode pushScope(AnalyzerState& state, ScopeKind kind, uint32_t node, bool strict) {
+  uint32_t index = state.scopes.length;
+  uint32_t parent = state.current_scope;
+  // Function, static block, namespace and function body scopes hold their
+  // own `var` declarations.
+  bool own_var_scope = ((0x1A4u >> static_cast<uint32_t>(kind)) & 1) != 0;
+  uint32_t var_scope = own_var_scope ? index : state.scopes.data[parent].var_scope;
+  ErrorCode e = state.scopes.push(*state.arena, Scope{node, parent, var_scope, kind, static_cast<uint8_t>(strict)}, 8);
+  if (e != ErrorCode::none) return e;
+  state.current_scope = index;
+  return ErrorCode::none;
+}
+
+SymbolLookup lookupScopeName(const AnalyzerState& state, uint32_t scope, std::string_view text) {
+  if (scope >= state.main_tables.length) return {no_symbol, false};
+  uint64_t hash = nameHash(text);
+  const NameBucket* b =
+      probeNameTable(state.main_tables.data[scope], state.symbols.data, text, static_cast<uint32_t>(hash));
+  return b == nullptr ? SymbolLookup{no_symbol, false} : SymbolLookup{b->symbol, true};
+}
+
+SymbolLookup findInScope(const AnalyzerState& state, uint32_t scope, std::string_view text, uint64_t hash) {
+  auto hash32 = static_cast<uint32_t>(hash);
+  if ((state.scope_filters.data[scope] >> filterBit(hash)) & 1) {
+    const NameBucket* b = probeNameTable(state.main_tables.data[scope], state.symbols.data, text, hash32);
+    if (b != nullptr) return {b->symbol, true};
+  }
+  const NameBucket* b = probeNameTable(state.hoisting_tables.data[scope], state.symbols.data, text, hash32);
+  return b == nullptr ? SymbolLookup{no_symbol, false} : SymbolLookup{b->symbol, true};
+}
+
+SymbolLookup findInMergedScopes(const AnalyzerState& state, uint32_t scope, std::string_view text, uint64_t hash,
+                                ReferenceMeaning meaning) {
+  if (scope >= state.merge_next.length) return {no_symbol, false};
+  uint32_t next = state.merge_next.data[scope];
+  if (next == no_scope || next == scope) return {no_symbol, false};
+  uint32_t member_flag =
+      state.scopes.data[scope].kind == ScopeKind::namespace_scope ? exported_symbol : enum_member_symbol;
+  auto hash32 = static_cast<uint32_t>(hash);
+  for (uint32_t r = next; r != scope && r != no_scope; r = state.merge_next.data[r]) {
+    if (r >= state.main_tables.length) continue;
+    const NameBucket* b = probeNameTable(state.main_tables.data[r], state.symbols.data, text, hash32);
+    if (b == nullptr) continue;
+    uint32_t flags = state.symbols.data[b->symbol].flags;
+    if ((flags & member_flag) != 0 && matchesMeaning(flags, meaning)) return {b->symbol, true};
+  }
+  return {no_symbol, false};
+}
+
+uint64_t cachedNameHash(AnalyzerState& state, std::string_view text) {
+  if (state.hashed_text == text.data() && state.hashed_length == text.size() && text.data() != nullptr) {
+    return state.hashed_value;
+  }
+  uint64_t hash = nameHash(text);
+  state.hashed_text = text.data();
+  state.hashed_length = static_cast<uint32_t>(text.size());
+  state.hashed_value = hash;
+  return hash;
+}
+
+DeclareResult declareSymbol(AnalyzerState& state, StringRef name, uint32_t node) {
+  ErrorCode e = ensureScopeTables(state);
+  if (e != ErrorCode::none) return {no_symbol, e};
+  const DeclarationContext& context = state.context;
+  uint32_t flags = context.symbol_flags;
+  uint32_t scope = context.target_scope == state.global_augmentation_scope ? 0 : context.target_scope;
+  std::string_view text = textOf(*state.tree, name);
+  uint64_t hash = cachedNameHash(state, text);
+  bool implicit = scope < state.implicit_exports.length && state.implicit_exports.data[scope] == 1;
+  bool exported = context.export_marker != ExportMarker::not_exported || (implicit && (flags & import_symbols) == 0);
+  bool default_export = context.export_marker == ExportMarker::default_exported;
+
+  SymbolLookup existing = findInScope(state, scope, text, hash);
+  if (!existing.found && state.rings_exist && exported) {
+    existing = findInMergedScopes(state, scope, text, hash, ReferenceMeaning::any_meaning);
+    if (existing.found) {
+      e = insertScopeName(state, scope, text, existing.symbol, hash);
+      if (e != ErrorCode::none) return {no_symbol, e};
+    }
+  }
+  uint32_t symbol;
+  if (!existing.found) {
+    symbol = state.symbols.length;
+    uint32_t own = flags & ~(exported_symbol | default_export_symbol);
+    if (default_export) own |= default_export_symbol;
+    if (exported) own |= exported_symbol;
+    if (state.symbols.push(*state.arena, Symbol{name, own, scope}, 16) != ErrorCode::none ||
+        state.first_declarations.push(*state.arena, node, 32) != ErrorCode::none) {
+      return {no_symbol, ErrorCode::out_of_memory};
+    }
+    e = insertScopeName(state, scope, text, symbol, hash);
+    if (e != ErrorCode::none) return {no_symbol, e};
+  } else {
+    symbol = existing.symbol;
+    uint32_t& x = state.symbols.data[symbol].flags;
+    uint32_t excludes = context.excludes;
+    // An ambient class merges with a function, and a function with an
+    // ambient class.
+    if ((flags & (class_symbol | ambient_symbol)) == (class_symbol | ambient_symbol)) excludes &= ~function_symbol;
+    if ((flags & function_symbol) != 0 && (x & (class_symbol | ambient_symbol)) == (class_symbol | ambient_symbol)) {
+      excludes &= ~class_symbol;
+    }
+    if ((excludes & x) == 0) {
+      uint32_t merged = x | flags;
+      uint32_t kept = merged & ~(ambient_symbol | default_export_symbol | exported_symbol);
+      if ((x & flags & ambient_symbol) != 0) kept |= ambient_symbol;
+      if ((merged & default_export_symbol) != 0 || default_export) kept |= default_export_symbol;
+      if ((merged & exported_symbol) != 0 || exported) kept |= exported_symbol;
+      x = kept;
+    }
+    // Otherwise a redeclaration: the flags stay and the checks report it.
+  }
+  if (state.declarations.push(*state.arena, Declaration{symbol, node}, 16) != ErrorCode::none) {
+    return {no_symbol, ErrorCode::out_of_memory};
+  }
+  return {symbol, ErrorCode::none};
+}
+
+// ---------------------------------------------------------------------------
+// Maps and rings.
+
+namespace {
+
+inline uint32_t mixU32(uint32_t key) {
+  uint64_t h = uint64_t{key} * 0x9E3779B97F4A7C15ull;
+  return static_cast<uint32_t>(h >> 32);
+}
+
+ErrorCode growU32Map(U32Map& map, Arena& arena) {
+  uint32_t capacity = map.slots == nullptr ? 8 : (map.mask + 1) * 2;
+  auto* slots = arena.allocArray<U32Map::Slot>(capacity);
+  if (slots == nullptr) return ErrorCode::out_of_memory;
+  for (uint32_t i = 0; i < capacity; ++i) slots[i] = {no_symbol, 0};
+  uint32_t mask = capacity - 1;
+  if (map.slots != nullptr) {
+    for (uint32_t i = 0; i <= map.mask; ++i) {
+      if (map.slots[i].key == no_symbol) continue;
+      uint32_t j = mixU32(map.slots[i].key) & mask;
+      while (slots[j].key != no_symbol) j = (j + 1) & mask;
+      slots[j] = map.slots[i];
+    }
+  }
+  map.slots = slots;
+  map.mask = mask;
+  return ErrorCode::none;
+}
+
+ErrorCode growTextMap(TextMap& map, Arena& arena) {
+  uint32_t capacity = map.slots == nullptr ? 8 : (map.mask + 1) * 2;
+  auto* slots = arena.allocArray<TextMap::Slot>(capacity);
+  if (slots == nullptr) return ErrorCode::out_of_memory;
+  for (uint32_t i = 0; i < capacity; ++i) slots[i] = {nullptr, 0, no_scope, 0};
+  uint32_t mask = capacity - 1;
+  if (map.slots != nullptr) {
+    for (uint32_t i = 0; i <= map.mask; ++i) {
+      if (map.slots[i].value == no_scope) continue;
+      auto j = static_cast<uint32_t>(map.slots[i].hash) & mask;
+      while (slots[j].value != no_scope) j = (j + 1) & mask;
+      slots[j] = map.slots[i];
+    }
+  }
+  map.slots = slots;
+  map.mask = mask;
+  return ErrorCode::none;
+}
+
+}  // namespace
+
+const uint32_t* findU32(const U32Map& map, uint32_t key) {
+  if (map.slots == nullptr) return nullptr;
+  for (uint32_t i = mixU32(key) & map.mask;; i = (i + 1) & map.mask) {
+    if (map.slots[i].key == key) return &map.slots[i].value;
+    if (map.slots[i].key == no_symbol) return nullptr;
+  }
+}
+
+uint32_t* namespaceBodyAnchor(AnalyzerState& state, uint32_t symbol, ErrorCode& error) {
+  U32Map& map = state.namespace_bodies;
+  if (map.slots == nullptr || (map.count + 1) * 4 > (map.mask + 1) * 3) {
+    error = growU32Map(map, *state.arena);
+    if (error != ErrorCode::none) return nullptr;
+  }
+  uint32_t i = mixU32(symbol) & map.mask;
+  while (map.slots[i].key != no_symbol && map.slots[i].key != symbol) i = (i + 1) & map.mask;
+  if (map.slots[i].key == no_symbol) {
+    map.slots[i] = {symbol, no_scope};
+    ++map.count;
+  }
+  return &map.slots[i].value;
+}
+
+uint32_t* ambientModuleAnchor(AnalyzerState& state, std::string_view name, ErrorCode& error) {
+  TextMap& map = state.ambient_modules;
+  if (map.slots == nullptr || (map.count + 1) * 4 > (map.mask + 1) * 3) {
+    error = growTextMap(map, *state.arena);
+    if (error != ErrorCode::none) return nullptr;
+  }
+  uint64_t hash = nameHash(name);
+  auto i = static_cast<uint32_t>(hash) & map.mask;
+  for (;; i = (i + 1) & map.mask) {
+    TextMap::Slot& slot = map.slots[i];
+    if (slot.value == no_scope && slot.text == nullptr) break;
+    if (slot.hash == hash && slot.length == name.size() &&
+        (name.empty() || std::memcmp(slot.text, name.data(), name.size()) == 0)) {
+      return &slot.value;
+    }
+  }
+  // A new name: its anchor starts as no_scope, told from an empty slot by
+  // its text pointer.
+  static const char empty_text = 0;
+  map.slots[i] = {name.empty() ? &empty_text : name.data(), static_cast<uint32_t>(name.size()), no_scope, hash};
+  ++map.count;
+  return &map.slots[i].value;
+}
+
+ErrorCode linkIntoRing(AnalyzerState& state, uint32_t scope, uint32_t& anchor) {
+  if (state.merge_next.length <= scope) {
+    if (state.merge_next.reserve(*state.arena, uint64_t{scope} + 1, 16) != ErrorCode::none) {
+      return ErrorCode::out_of_memory;
+    }
+    for (uint32_t s = state.merge_next.length; s <= scope; ++s) state.merge_next.data[s] = no_scope;
+    state.merge_next.length = scope + 1;
+  }
+  if (anchor == no_scope) {
+    state.merge_next.data[scope] = scope;
+  } else {
+    state.merge_next.data[scope] = state.merge_next.data[anchor];
+    state.merge_next.data[anchor] = scope;
+    state.rings_exist = 1;
+  }
+  anchor = scope;
+  return ErrorCode::none;
+}
+
+StaticString staticStringValue(const Tree& tree, NodeIndex node) {
+  if (node == node_none) return {{0, 0}, false};
+  const Node& n = nodeAt(tree, node);
+  if (n.kind == NodeKind::string_literal) return {fields::string_literal::value.get(n), true};
+  if (n.kind == NodeKind::template_literal) {
+    ExtraRange quasis = fields::template_literal::quasis.get(n);
+    ExtraRange expressions = fields::template_literal::expressions.get(n);
+    if (quasis.count != 1 || expressions.count != 0) return {{0, 0}, false};
+    NodeIndex quasi = extraEntries(tree, quasis)[0];
+    if (quasi == node_none) return {{0, 0}, false};
+    const Node& q = nodeAt(tree, quasi);
+    if (fields::template_element::invalid_escape.get(q)) return {{0, 0}, false};
+    return {fields::template_element::cooked.get(q), true};
+  }
+  return {{0, 0}, false};
+}
+
+}  // namespace zelk

@@ -1,0 +1,139 @@
+// The primitives all binding rests on: scopes and how one is pushed, the
+// per-scope name tables with their filters, declaring a name (create or
+// merge), the merge rings that join the bodies of one namespace, enum or
+// ambient module, and the small hash maps behind them.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "zelk/analyzer/analyzer.h"
+
+namespace zelk {
+
+/// SymbolFlags masks a candidate must match for each ReferenceMeaning.
+inline constexpr uint32_t value_meaning_mask = 0x8007F;
+inline constexpr uint32_t type_meaning_mask = 0x803B8;
+inline constexpr uint32_t namespace_meaning_mask = 0x470;
+
+constexpr bool matchesMeaning(uint32_t flags, ReferenceMeaning meaning) {
+  switch (meaning) {
+    case ReferenceMeaning::value_meaning:
+    case ReferenceMeaning::value_in_type_meaning:
+      return (flags & (value_meaning_mask | import_symbols)) != 0;
+    case ReferenceMeaning::type_meaning:
+      return (flags & (type_meaning_mask | import_symbols)) != 0;
+    case ReferenceMeaning::namespace_meaning:
+      return (flags & (namespace_meaning_mask | import_symbols)) != 0;
+    default:
+      return true;
+  }
+}
+
+constexpr uint32_t filterBit(uint64_t hash) { return static_cast<uint32_t>(hash >> 58); }
+
+/// The shared bucket of every empty table.
+extern const NameBucket empty_name_bucket;
+inline constexpr NameTable emptyNameTable() { return NameTable{&empty_name_bucket, 0, 0}; }
+
+inline std::string_view symbolText(const AnalyzerState& state, uint32_t symbol) {
+  return textOf(*state.tree, state.symbols.data[symbol].name);
+}
+
+/// The bucket of an equal name, or nullptr. Equal: same low hash, same
+/// length (of the bucket symbol's name) and same bytes.
+inline const NameBucket* probeNameTable(const NameTable& table, const Symbol* symbols, std::string_view text,
+                                        uint32_t hash32) {
+  uint32_t mask = table.mask;
+  for (uint32_t i = hash32 & mask;; i = (i + 1) & mask) {
+    const NameBucket& bucket = table.buckets[i];
+    if (bucket.symbol == no_symbol) return nullptr;
+    if (bucket.hash == hash32) {
+      const Symbol& symbol = symbols[bucket.symbol];
+      if (symbol.name.end - symbol.name.start == text.size() && sameNameBytes(bucket.text, text.data(), text.size())) {
+        return &bucket;
+      }
+    }
+  }
+}
+
+/// Enters a name the caller has not found into a main table (no search) and
+/// sets its filter bit.
+[[nodiscard]] ErrorCode insertScopeName(AnalyzerState& state, uint32_t scope, std::string_view text, uint32_t symbol,
+                                        uint64_t hash);
+
+/// Enters a name into a hoisting table unless an equal one is there.
+[[nodiscard]] ErrorCode insertHoistedName(AnalyzerState& state, uint32_t scope, std::string_view text, uint64_t hash,
+                                          uint32_t symbol);
+
+/// Doubles a table (capacities 4, 8, 16, ...), re-entering every entry.
+[[nodiscard]] ErrorCode growNameTable(NameTable& table, Arena& arena);
+
+/// Removes the bucket of `text` (backward-shift deletion); the filter bit
+/// stays. True when there was one.
+bool deleteScopeName(NameTable& table, const Symbol* symbols, std::string_view text, uint64_t hash);
+
+/// Grows the main tables, filters and hoisting tables to one per scope.
+[[nodiscard]] ErrorCode ensureScopeTables(AnalyzerState& state);
+
+/// Appends a scope under the current one and makes it current.
+[[nodiscard]] ErrorCode pushScope(AnalyzerState& state, ScopeKind kind, uint32_t node, bool strict);
+
+/// Makes the parent current for as long as the current scope was opened by
+/// `node` (never leaving scope 0).
+inline void leaveScopes(AnalyzerState& state, uint32_t node) {
+  uint32_t s = state.current_scope;
+  while (s != 0 && state.scopes.data[s].node == node) s = state.scopes.data[s].parent;
+  state.current_scope = s;
+}
+
+struct SymbolLookup {
+  uint32_t symbol;
+  bool found;
+};
+
+/// The main table only, no filter test; a scope without a table yet finds
+/// nothing.
+SymbolLookup lookupScopeName(const AnalyzerState& state, uint32_t scope, std::string_view text);
+
+/// The main table (when the filter bit is set), then the hoisting table.
+SymbolLookup findInScope(const AnalyzerState& state, uint32_t scope, std::string_view text, uint64_t hash);
+
+/// The other bodies of the scope's merge ring: a member of the ring
+/// (exported from a namespace body, or any enum member) that matches
+/// `meaning`.
+SymbolLookup findInMergedScopes(const AnalyzerState& state, uint32_t scope, std::string_view text, uint64_t hash,
+                                ReferenceMeaning meaning);
+
+struct [[nodiscard]] DeclareResult {
+  uint32_t symbol;
+  ErrorCode error;
+};
+
+/// Declares `name` for `node` under the current DeclarationContext.
+DeclareResult declareSymbol(AnalyzerState& state, StringRef name, uint32_t node);
+
+/// The hash of a declared name through the one-entry cache.
+uint64_t cachedNameHash(AnalyzerState& state, std::string_view text);
+
+/// Links body scope `scope` into the ring whose last member is `anchor`
+/// (no_scope: a ring of its own) and makes it the ring's last member.
+[[nodiscard]] ErrorCode linkIntoRing(AnalyzerState& state, uint32_t scope, uint32_t& anchor);
+
+/// The anchor of a namespace or enum symbol's ring (created as no_scope).
+uint32_t* namespaceBodyAnchor(AnalyzerState& state, uint32_t symbol, ErrorCode& error);
+/// The anchor of an ambient module name's ring (created as no_scope).
+uint32_t* ambientModuleAnchor(AnalyzerState& state, std::string_view name, ErrorCode& error);
+
+/// A u32 map lookup: the value, or nullptr.
+const uint32_t* findU32(const U32Map& map, uint32_t key);
+
+/// The text of a string literal (decoded), or of a template literal with one
+/// valid quasi and no expression (cooked); nothing for any other node.
+struct StaticString {
+  StringRef text;
+  bool found;
+};
+StaticString staticStringValue(const Tree& tree, NodeIndex node);
+
+}  // namespace zelk
