@@ -72,13 +72,16 @@ void printChainNode(PrintContext& ctx, NodeIndex node, PrintFlags flags, const C
   // Re-entered from emitChild inside parentheses, the flags are just
   // comments_done; restFlags then gives 0, as for a parenthesized frame.
   PrintFlags rest = restFlags(flags, false);
-  ChainOperand first = steps.first(ctx, node, rest);
-  if (ctx.depth >= ctx.nesting_limit / 4) {
-    emitChainIterative(ctx, first);
-  } else {
-    printOperand(ctx, first);
-  }
+  emitChainOperand(ctx, steps.first(ctx, node, rest));
   steps.finish(ctx, node, rest);
+}
+
+void emitChainOperand(PrintContext& ctx, const ChainOperand& operand) {
+  if (ctx.depth >= ctx.nesting_limit / 4) {
+    emitChainIterative(ctx, operand);
+  } else {
+    printOperand(ctx, operand);
+  }
 }
 
 void emitChainIterative(PrintContext& ctx, const ChainOperand& start) {

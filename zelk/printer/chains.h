@@ -48,6 +48,10 @@ const ChainSteps* chainSteps(NodeKind kind);
 /// (iteratively from a quarter of the nesting limit on), then the rest.
 void printChainNode(PrintContext& ctx, NodeIndex node, PrintFlags flags, const ChainSteps& steps);
 
+/// The first child of a chain node: by recursion below a quarter of the
+/// nesting limit, from there on by emitChainIterative.
+void emitChainOperand(PrintContext& ctx, const ChainOperand& operand);
+
 /// Prints the node and the whole left spine below it with an explicit
 /// stack; the text is the one the recursive handlers would print. A chain
 /// stack that cannot grow sets the writer's failed flag.
