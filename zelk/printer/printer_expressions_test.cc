@@ -78,6 +78,21 @@ TEST(PrintCalls, StatementStarts) {
   });
 }
 
+TEST(PrintCalls, ForHeadsThatWouldStartWithLet) {
+  // "for (let[" reads as a declaration, and a `for`-`of` head may not begin
+  // with `let` at all.
+  expectPrettyAndMinified({
+      {"for ((let[0]) in x);", "for ((let[0]) in x) ;", "for((let[0]) in x);"},
+      {"for ((let.a) of x);", "for ((let.a) of x) ;", "for((let.a) of x);"},
+      {"for ((let) of x);", "for ((let) of x) ;", "for((let) of x);"},
+      {"for ((let) in x);", "for (let in x) ;", "for(let in x);"},
+      {"for (let.a in x);", "for (let.a in x) ;", "for(let.a in x);"},
+      {"for ((let[0]);;);", "for ((let[0]);;) ;", "for((let[0]);;);"},
+      {"for ((let)[0].b = 1;;);", "for ((let[0].b = 1);;) ;", "for((let[0].b=1);;);"},
+      {"for (a[let] in x);", "for (a[let] in x) ;", "for(a[let] in x);"},
+  });
+}
+
 TEST(PrintCalls, AwaitYieldAndMetaProperties) {
   expectPrettyAndMinified({
       {"async function f() { await a; await (a || b); await -a; (await a).b; (await a) ** 2; }",
