@@ -2,7 +2,7 @@
 // (pretty with its comments, minified, and minified under minify syntax),
 // the output is parsed again, and the two trees must agree kind by kind and
 // value by value, positions aside; printing the second tree must give the
-// same text.
+// same text, and so must printing with the source map on.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -228,6 +228,11 @@ std::string checkFile(Arena& arena, const CorpusFile& file, const Tree& tree, co
   std::optional<Parsed> again;
   std::string error = printAndReadBack(arena, tree, file.source_type, mode, first, again);
   if (!error.empty()) return error;
+  // Bytes and short tokens are written inline unless the source map is on:
+  // both ways give the same text.
+  std::string mapped = printUnit(arena, tree, tree.root, mode.print | print_source_map, error);
+  if (!error.empty()) return error;
+  if (mapped != first) return "the source map changes the text " + firstDifference(first, mapped);
   std::string second;
   std::optional<Parsed> third;
   error = printAndReadBack(arena, again->tree(), file.source_type, mode, second, third);
