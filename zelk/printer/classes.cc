@@ -37,26 +37,6 @@ void emitClassMemberKey(PrintContext& ctx, NodeIndex key, bool computed, bool is
 
 }  // namespace
 
-void emitMemberBlock(PrintContext& ctx, NodeIndex owner, ExtraRange members) {
-  OutputWriter& w = ctx.w;
-  w.writeByte('{');
-  ++w.indent_level;
-  const uint32_t* list = ctx.entries(members);
-  for (uint32_t i = 0; i < members.count; ++i) {
-    writePendingSemicolon(ctx);
-    if (w.pretty) w.writeNewline();
-    printNode(ctx, list[i], 0);
-  }
-  --w.indent_level;
-  if (members.count != 0) {
-    ctx.pending_semicolon = false;
-    if (w.pretty) w.writeNewline();
-  } else if (ctx.comments_enabled) {
-    emitDanglingComments(ctx, owner);
-  }
-  w.writeByte('}');
-}
-
 void emitMethodValue(PrintContext& ctx, NodeIndex value) {
   if (!ctx.is(value, NodeKind::function)) return;
   const Node& n = ctx.node(value);

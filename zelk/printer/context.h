@@ -90,7 +90,6 @@ struct PrintContext {
   PrintCommentMode comment_mode = PrintCommentMode::no_comments;
   OutputWriter w;
   ArenaList<Diagnostic> diagnostics;  // the printer's own
-  ArenaList<ChainFrame> chain_stack;  // shared by nested iterative chain walks
 
   NodeIndex suppressed_leading = node_none;  // leading comments already printed by its owner
   NodeIndex trailing_deferral = node_none;   // trailing comments emitChild must defer
@@ -102,6 +101,7 @@ struct PrintContext {
   bool directive_position = false;    // a string statement here would read back as a directive
   bool for_init_declaration = false;  // declarators of a `for` head: initializers get no_in
   bool definite_pending = false;      // the binding being printed writes "!" after its name
+  ArenaList<ChainFrame> chain_stack;  // shared by nested iterative chain walks
 
   PrintContext(Arena& a, const Tree& t) : arena(a), tree(t), nodes(t.nodes.nodes), node_count(t.nodes.count) {}
 

@@ -13,37 +13,6 @@ void emitAccessibility(PrintContext& ctx, Accessibility access) {
   ctx.w.requiredSpace();
 }
 
-void emitParameters(PrintContext& ctx, NodeIndex owner, NodeIndex parameters) {
-  OutputWriter& w = ctx.w;
-  w.writeByte('(');
-  if (ctx.is(parameters, NodeKind::formal_parameters)) {
-    const Node& n = ctx.node(parameters);
-    ExtraRange list = fields::formal_parameters::params.get(n);
-    NodeIndex rest = fields::formal_parameters::rest.get(n);
-    const uint32_t* items = ctx.entries(list);
-    bool raised = false;
-    for (uint32_t i = 0; i < list.count; ++i) {
-      NodeIndex item = items[i];
-      // A formal_parameter is only a wrapper: its binding is what prints.
-      if (ctx.is(item, NodeKind::formal_parameter)) item = fields::formal_parameter::binding.get(ctx.node(item));
-      printNode(ctx, item, list_element);
-      if (i + 1 < list.count || rest != node_none) {
-        w.writeByte(',');
-        separateListItem(ctx, raised);
-      } else if (ctx.deferred != node_none) {
-        flushDeferredComments(ctx);
-      }
-    }
-    if (rest != node_none) {
-      printNode(ctx, rest, list_element);
-      if (ctx.deferred != node_none) flushDeferredComments(ctx);
-    }
-    restoreListIndent(ctx, raised);
-  }
-  emitInnerComments(ctx, owner);
-  w.writeByte(')');
-}
-
 void emitFunctionTail(PrintContext& ctx, NodeIndex owner, NodeIndex type_parameters, NodeIndex parameters,
                       NodeIndex return_type, NodeIndex body) {
   printNode(ctx, type_parameters, 0);

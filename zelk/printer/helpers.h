@@ -73,13 +73,39 @@ std::string_view identifierName(const PrintContext& ctx, NodeIndex node);
 uint8_t binaryPrecedence(const PrintContext& ctx, NodeIndex left, BinaryOperator op);
 
 // ---------------------------------------------------------------------------
+// Statements (statements.cc, control_flow.cc).
+
+/// ";" now in pretty output, the pending semicolon in minified output.
+void endStatement(PrintContext& ctx);
+
+/// Writes the pending semicolon, if any.
+void writePendingSemicolon(PrintContext& ctx);
+
+/// The statements of a run, one per line in pretty output; directives are
+/// allowed first when `prologue_allowed`.
+void emitStatementList(PrintContext& ctx, ExtraRange statements, bool prologue_allowed);
+
+/// "{", the statements one level deeper, "}"; an empty block shows the
+/// owner's dangling comments.
+void emitBlock(PrintContext& ctx, NodeIndex owner, ExtraRange statements, bool prologue_allowed);
+
+/// The operand of return, throw and yield, kept on the keyword's line: a
+/// line break before its first token opens a parenthesis instead.
+void emitRestrictedOperand(PrintContext& ctx, NodeIndex operand, PrintFlags flags);
+
+/// A variable declaration's keyword and declarators; the statement
+/// semicolon when `statement_form`; initializers with no_in when `no_in`.
+void emitVariableDeclaration(PrintContext& ctx, ExtraRange declarators, VariableKind kind, bool declare,
+                             bool statement_form, bool no_in);
+
+// ---------------------------------------------------------------------------
 // Calls (calls.cc).
 
 /// "(", the arguments at assignment level, ")".
 void emitArgumentList(PrintContext& ctx, ExtraRange arguments);
 
 // ---------------------------------------------------------------------------
-// Functions and classes (functions.cc, classes.cc).
+// Functions and classes (functions.cc, classes.cc, member_lists.cc).
 
 /// "(" parameters ")"; the owner's dangling comments go before ")".
 void emitParameters(PrintContext& ctx, NodeIndex owner, NodeIndex parameters);
@@ -107,32 +133,6 @@ void emitMemberBlock(PrintContext& ctx, NodeIndex owner, ExtraRange members);
 /// The decorators before a declaration: each on its own line in pretty
 /// output, a blank after the last in minified output.
 void emitLeadingDecorators(PrintContext& ctx, ExtraRange decorators);
-
-// ---------------------------------------------------------------------------
-// Statements (statements.cc, control_flow.cc).
-
-/// ";" now in pretty output, the pending semicolon in minified output.
-void endStatement(PrintContext& ctx);
-
-/// Writes the pending semicolon, if any.
-void writePendingSemicolon(PrintContext& ctx);
-
-/// The statements of a run, one per line in pretty output; directives are
-/// allowed first when `prologue_allowed`.
-void emitStatementList(PrintContext& ctx, ExtraRange statements, bool prologue_allowed);
-
-/// "{", the statements one level deeper, "}"; an empty block shows the
-/// owner's dangling comments.
-void emitBlock(PrintContext& ctx, NodeIndex owner, ExtraRange statements, bool prologue_allowed);
-
-/// The operand of return, throw and yield, kept on the keyword's line: a
-/// line break before its first token opens a parenthesis instead.
-void emitRestrictedOperand(PrintContext& ctx, NodeIndex operand, PrintFlags flags);
-
-/// A variable declaration's keyword and declarators; the statement
-/// semicolon when `statement_form`; initializers with no_in when `no_in`.
-void emitVariableDeclaration(PrintContext& ctx, ExtraRange declarators, VariableKind kind, bool declare,
-                             bool statement_form, bool no_in);
 
 // ---------------------------------------------------------------------------
 // Literals (literals.cc).
