@@ -175,7 +175,7 @@ void OutputWriter::writeTokenSlow(std::string_view text) {
   writeBody(text, true, true, true, false);
 }
 
-void OutputWriter::writeLiteralText(std::string_view text) {
+void OutputWriter::writeLiteralTextSlow(std::string_view text) {
   if (text.empty()) return;
   writeBody(text, false, true, true, true);
 }

@@ -137,7 +137,17 @@ struct OutputWriter {
     writeTokenSlow(text);
   }
   /// The body of a literal; trailing blanks become forced pending spaces.
-  void writeLiteralText(std::string_view text);
+  void writeLiteralText(std::string_view text) {
+    size_t n = text.size();
+    if (fastPathOpen() && n - 1 < kFastTokenLength && text[n - 1] != ' ') [[likely]] {
+      statement_start = 0;
+      uint8_t* out = writeBlanksFast(output.data + output.length);
+      copySmall(out, reinterpret_cast<const uint8_t*>(text.data()), n);
+      output.length = static_cast<uint32_t>(out + n - output.data);
+      return;
+    }
+    writeLiteralTextSlow(text);
+  }
   /// Comment text: no mapping, no separation, statement start untouched.
   void writeRaw(std::string_view text);
   /// Ends the line (once) and owes the indentation of the next.
@@ -197,6 +207,20 @@ struct OutputWriter {
  private:
   void writeByteSlow(uint8_t c);
   void writeTokenSlow(std::string_view text);
+  void writeLiteralTextSlow(std::string_view text);
+
+  /// Writes the pending blanks at `out` in 16-byte stores; returns the end.
+  /// Only when fastPathOpen().
+  uint8_t* writeBlanksFast(uint8_t* out) {
+    if (pending_spaces == 0) return out;
+    static constexpr uint8_t kBlanks[16] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+                                            ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+    for (uint32_t i = 0; i < pending_spaces; i += 16) std::memcpy(out + i, kBlanks, 16);
+    out += pending_spaces;
+    pending_spaces = 0;
+    forced = false;
+    return out;
+  }
 
   /// The inline steps before a token that starts with `first` (not a
   /// blank): minified blank dropping, then the pending blanks or the
@@ -211,13 +235,7 @@ struct OutputWriter {
           !isIdentifierByte(first)) {
         pending_spaces = 0;  // dropped; the separation rule still applies
       } else {
-        static constexpr uint8_t kBlanks[16] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
-                                                ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
-        for (uint32_t i = 0; i < pending_spaces; i += 16) std::memcpy(out + i, kBlanks, 16);
-        out += pending_spaces;
-        pending_spaces = 0;
-        forced = false;
-        return out;
+        return writeBlanksFast(out);
       }
     }
     if (kMaySeparate[first] && needsSeparation(first)) *out++ = ' ';

@@ -133,6 +133,10 @@ TEST(OutputWriter, InlineWritesMatchTheGeneralOnes) {
        "a+bc+defg+hijklmnop+qrstuvwxyz012345+6789ABCDEFGHIJKLMNOPQRSTUVWXYZ+abcdefghijklmnopqrstuvwxyz0123456789"},
       {"a dropped blank, then the separation after a number", false, {number("1"), token(" "), byte(".")}, "1 ."},
       {"a blank-only token", false, {token("a"), token("  "), token("b")}, "a  b"},
+      {"literal texts keep the blanks before and after them",
+       false,
+       {token("a "), literal("'b'"), literal("c  "), token("d"), token(a40), literal("e")},
+       "a 'b'c  d" + a40 + "e"},
   });
 }
 
