@@ -1,6 +1,8 @@
-// "parse", "printSource" and the functions not built yet.
+// "parse", "analyze", "printSource" and the functions not built yet.
 #include "zelk/binding/callbacks.h"
 
+#include "zelk/analyzer/analyzer.h"
+#include "zelk/binding/analysis_writer.h"
 #include "zelk/binding/position_map.h"
 #include "zelk/binding/print_result.h"
 #include "zelk/binding/tree_writer.h"
@@ -35,7 +37,12 @@ ErrorCode writeTreeResult(CallContext& ctx, Arena& arena, const Tree& tree) {
   return e;
 }
 
-ErrorCode parseBody(CallContext& ctx, Arena& arena, napi_callback_info info) {
+namespace {
+
+/// The head "parse" and "analyze" share: the source and the options word
+/// read, the word decoded, the source parsed.
+[[nodiscard]] ErrorCode parseSourceArgs(CallContext& ctx, Arena& arena, napi_callback_info info, ParseResult& result,
+                                        uint32_t* word) {
   napi_value argv[2];
   ErrorCode e = getArgs(ctx, info, 2, argv);
   if (e != ErrorCode::none) return e;
@@ -43,20 +50,40 @@ ErrorCode parseBody(CallContext& ctx, Arena& arena, napi_callback_info info) {
   uint32_t length = 0;
   e = readStringArg(arena, ctx, argv[0], &source, &length);
   if (e != ErrorCode::none) return e;
-  uint32_t word = 0;
-  e = readWordArg(ctx, argv[1], &word);
+  e = readWordArg(ctx, argv[1], word);
   if (e != ErrorCode::none) return e;
   ParseOptions options;
-  e = decodeParseOptions(word, &options);
+  e = decodeParseOptions(*word, &options);
   if (e != ErrorCode::none) return e;
-
-  ParseResult result;
   parseProgram(result, arena.asAllocator(), source, length, options);
-  if (result.error != ErrorCode::none) return result.error;
+  return result.error;
+}
+
+}  // namespace
+
+ErrorCode parseBody(CallContext& ctx, Arena& arena, napi_callback_info info) {
+  ParseResult result;
+  uint32_t word = 0;
+  ErrorCode e = parseSourceArgs(ctx, arena, info, result, &word);
+  if (e != ErrorCode::none) return e;
   // Bit 6 (early-error checks) is accepted; the checks run here once the
-  // analyzer exists.
+  // analyzer's early-error checks exist.
   e = writeTreeResult(ctx, arena, result.tree);
   releaseTree(result.tree);
+  return e;
+}
+
+ErrorCode analyzeBody(CallContext& ctx, Arena& arena, napi_callback_info info) {
+  ParseResult parsed;
+  uint32_t word = 0;
+  ErrorCode e = parseSourceArgs(ctx, arena, info, parsed, &word);
+  if (e != ErrorCode::none) return e;
+  // Bit 6 asks for the early errors as well; runAnalysis takes the flag
+  // (it reports none until the checked walk lands in the analyzer).
+  AnalysisResult analysis;
+  e = runAnalysis(analysis, parsed.tree, (word & parse_run_checks) != 0);
+  if (e == ErrorCode::none) e = writeAnalysisBuffer(ctx, arena, parsed.tree, analysis, true);
+  releaseTree(parsed.tree);
   return e;
 }
 

@@ -8,6 +8,7 @@
 
 #include "zelk/lexer/simd.h"
 #include "zelk/lexer/text.h"
+#include "zelk/printer/chains.h"
 #include "zelk/printer/handlers.h"
 #include "zelk/printer/helpers.h"
 
@@ -71,19 +72,25 @@ void emitElement(PrintContext& ctx, NodeIndex node, PrintFlags flags, NodeIndex 
   printNode(ctx, closing, 0);
 }
 
-void emitQualifiedName(PrintContext& ctx, NodeIndex node, PrintFlags flags, NodeIndex left, NodeIndex right) {
-  EnterNode entry(ctx, node, flags, false);
-  if (!entry) return;
-  emitLinkOperand(ctx, left, 0, 0);
-  finishQualifiedName(ctx, right);
+// A.B.C and <a.b.c>: the left part is the first child of a chain link.
+ChainOperand qualifiedLeft(const PrintContext& ctx, NodeIndex node, PrintFlags) {
+  const Node& n = ctx.node(node);
+  return {n.kind == NodeKind::ts_qualified_name ? fields::ts_qualified_name::left.get(n)
+                                                : fields::jsx_member_expression::object.get(n)};
+}
+
+void finishQualifiedName(PrintContext& ctx, NodeIndex node, PrintFlags) {
+  const Node& n = ctx.node(node);
+  ctx.w.writeByte('.');
+  printNode(ctx,
+            n.kind == NodeKind::ts_qualified_name ? fields::ts_qualified_name::right.get(n)
+                                                  : fields::jsx_member_expression::property.get(n),
+            0);
 }
 
 }  // namespace
 
-void finishQualifiedName(PrintContext& ctx, NodeIndex right) {
-  ctx.w.writeByte('.');
-  printNode(ctx, right, 0);
-}
+const ChainSteps qualified_name_chain_steps = {neverParenthesize, qualifiedLeft, finishQualifiedName};
 
 void print_jsx_element(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
   const Node& n = ctx.node(node);
@@ -154,14 +161,11 @@ void print_jsx_namespaced_name(PrintContext& ctx, NodeIndex node, PrintFlags fla
 }
 
 void print_jsx_member_expression(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
-  const Node& n = ctx.node(node);
-  emitQualifiedName(ctx, node, flags, fields::jsx_member_expression::object.get(n),
-                    fields::jsx_member_expression::property.get(n));
+  printChainNode(ctx, node, flags, qualified_name_chain_steps);
 }
 
 void print_ts_qualified_name(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
-  const Node& n = ctx.node(node);
-  emitQualifiedName(ctx, node, flags, fields::ts_qualified_name::left.get(n), fields::ts_qualified_name::right.get(n));
+  printChainNode(ctx, node, flags, qualified_name_chain_steps);
 }
 
 void print_jsx_attribute(PrintContext& ctx, NodeIndex node, PrintFlags flags) {

@@ -15,18 +15,13 @@
 namespace zelk {
 namespace {
 
+using testing::expectPrettyAndMinified;
 using testing::expectPrinted;
 using testing::PrintCaseOptions;
 
 constexpr uint32_t kPretty = 2u << 9;  // indent width 2
 constexpr uint32_t kMinified = print_minify_whitespace;
 constexpr uint32_t kAllComments = 1u << 6;
-
-struct Case {
-  const char* source;
-  const char* pretty;
-  const char* minified;
-};
 
 PrintCaseOptions jsx(uint32_t print, Language language = Language::jsx) {
   PrintCaseOptions options;
@@ -36,29 +31,28 @@ PrintCaseOptions jsx(uint32_t print, Language language = Language::jsx) {
   return options;
 }
 
-void expectBoth(const std::vector<Case>& cases, Language language = Language::jsx) {
-  for (const Case& c : cases) {
-    expectPrinted(c.source, c.pretty, jsx(kPretty, language));
-    expectPrinted(c.source, c.minified, jsx(kMinified, language));
-  }
-}
-
 TEST(PrintJsx, ElementsAndAttributesAsWritten) {
-  expectBoth({
-      {"<a b='x'>&amp;{c}</a>", "<a b='x'>&amp;{c}</a>;", "<a b='x'>&amp;{c}</a>"},
-      {"<a b=\"&nbsp;&#123;\" c d:e={1} {...f} g=<h/> i=<>j</>/>",
-       "<a b=\"&nbsp;&#123;\" c d:e={1} {...f} g=<h /> i=<>j</> />;",
-       "<a b=\"&nbsp;&#123;\" c d:e={1} {...f} g=<h/> i=<>j</>/>"},
-      {"<a.b.c x-y='1'></a.b.c>", "<a.b.c x-y='1'></a.b.c>;", "<a.b.c x-y='1'></a.b.c>"},
-      {"<a:b></a:b>", "<a:b></a:b>;", "<a:b></a:b>"},
-      {"<a>{...b}{(c, d)}{}</a>", "<a>{...b}{(c, d)}{}</a>;", "<a>{...b}{(c,d)}{}</a>"},
-      // Text keeps every blank and line break, also minified.
-      {"<a> x <b/> &nbsp; </a>", "<a> x <b /> &nbsp; </a>;", "<a> x <b/> &nbsp; </a>"},
-      {"<a>\n  x\n  <b/>\n</a>", "<a>\n  x\n  <b />\n</a>;", "<a>\n  x\n  <b/>\n</a>"},
-      {"x = <a/>, <b/>", "x = <a />, <b />;", "x=<a/>,<b/>"},
-      {"<a>{<b/>}</a>", "<a>{<b />}</a>;", "<a>{<b/>}</a>"},
-  });
-  expectBoth({{"<A<T> b />", "<A<T> b />;", "<A<T> b/>"}}, Language::tsx);
+  expectPrettyAndMinified(
+      {
+          {"<a b='x'>&amp;{c}</a>", "<a b='x'>&amp;{c}</a>;", "<a b='x'>&amp;{c}</a>"},
+          {"<a b=\"&nbsp;&#123;\" c d:e={1} {...f} g=<h/> i=<>j</>/>",
+           "<a b=\"&nbsp;&#123;\" c d:e={1} {...f} g=<h /> i=<>j</> />;",
+           "<a b=\"&nbsp;&#123;\" c d:e={1} {...f} g=<h/> i=<>j</>/>"},
+          {"<a.b.c x-y='1'></a.b.c>", "<a.b.c x-y='1'></a.b.c>;", "<a.b.c x-y='1'></a.b.c>"},
+          {"<a:b></a:b>", "<a:b></a:b>;", "<a:b></a:b>"},
+          {"<a>{...b}{(c, d)}{}</a>", "<a>{...b}{(c, d)}{}</a>;", "<a>{...b}{(c,d)}{}</a>"},
+          // Text keeps every blank and line break, also minified.
+          {"<a> x <b/> &nbsp; </a>", "<a> x <b /> &nbsp; </a>;", "<a> x <b/> &nbsp; </a>"},
+          {"<a>\n  x\n  <b/>\n</a>", "<a>\n  x\n  <b />\n</a>;", "<a>\n  x\n  <b/>\n</a>"},
+          {"x = <a/>, <b/>", "x = <a />, <b />;", "x=<a/>,<b/>"},
+          {"<a>{<b/>}</a>", "<a>{<b />}</a>;", "<a>{<b/>}</a>"},
+          // As an object or callee an element is parenthesized; as an argument
+          // or element it is not.
+          {"(<a/>).b; (<a/>)(); f(<a/>, [<b/>])", "(<a />).b;\n(<a />)();\nf(<a />, [<b />]);",
+           "(<a/>).b;(<a/>)();f(<a/>,[<b/>])"},
+      },
+      jsx(0));
+  expectPrettyAndMinified({{"<A<T> b />", "<A<T> b />;", "<A<T> b/>"}}, jsx(0, Language::tsx));
   // The quote style leaves attribute strings alone.
   expectPrinted("<a b='x' c=\"y\"/>", "<a b='x' c=\"y\"/>", jsx(kMinified | (1u << 4)));
 }

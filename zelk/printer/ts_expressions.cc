@@ -2,40 +2,77 @@
 // x satisfies T, <T>x, x!, f<T>), and the module forms that stand as
 // statements (export = x, export as namespace X, import x = ...). Each
 // expression states its own precedence and parenthesizes itself.
+#include "zelk/printer/chains.h"
 #include "zelk/printer/handlers.h"
 #include "zelk/printer/helpers.h"
 
 namespace zelk {
 namespace {
 
-/// The expression and the type of `as` and `satisfies`: relational
-/// precedence, so (a as B).c and a + (b as C) keep their parentheses.
-void emitTypeCast(PrintContext& ctx, NodeIndex node, PrintFlags flags, NodeIndex expression, NodeIndex type,
-                  std::string_view keyword) {
-  EnterNode entry(ctx, node, flags, levelOf(flags) > level_relational);
-  if (!entry) return;
-  emitLinkOperand(ctx, expression, level_relational | list_element | (flags & no_in), 0);
-  finishTypeCast(ctx, keyword, type);
+// `as` and `satisfies` have relational precedence: (a as B).c and
+// a + (b as C) keep their parentheses; the operand's trailing comments
+// follow the keyword.
+bool typeCastParenthesize(const PrintContext&, NodeIndex, PrintFlags flags) {
+  return levelOf(flags) > level_relational;
+}
+
+ChainOperand asOperand(const PrintContext& ctx, NodeIndex node, PrintFlags flags) {
+  return {fields::ts_as_expression::expression.get(ctx.node(node)), level_relational | list_element | (flags & no_in)};
+}
+
+void finishAs(PrintContext& ctx, NodeIndex node, PrintFlags) {
+  writeInfixKeyword(ctx, " as");
+  printNode(ctx, fields::ts_as_expression::type.get(ctx.node(node)), 0);
+}
+
+ChainOperand satisfiesOperand(const PrintContext& ctx, NodeIndex node, PrintFlags flags) {
+  return {fields::ts_satisfies_expression::expression.get(ctx.node(node)),
+          level_relational | list_element | (flags & no_in)};
+}
+
+void finishSatisfies(PrintContext& ctx, NodeIndex node, PrintFlags) {
+  writeInfixKeyword(ctx, " satisfies");
+  printNode(ctx, fields::ts_satisfies_expression::type.get(ctx.node(node)), 0);
+}
+
+bool nonNullParenthesize(const PrintContext&, NodeIndex, PrintFlags flags) { return levelOf(flags) > level_member; }
+
+// (a?.b)! asserts the whole chain; a?.b! only its last link. Under `new`,
+// new (f())!() keeps the call out of the callee's arguments.
+ChainOperand nonNullOperand(const PrintContext& ctx, NodeIndex node, PrintFlags flags) {
+  return {fields::ts_non_null_expression::expression.get(ctx.node(node)),
+          level_postfix | non_null_operand | member_operand | (flags & new_callee)};
+}
+
+void finishNonNull(PrintContext& ctx, NodeIndex, PrintFlags) { ctx.w.writeByte('!'); }
+
+// (f<T>).x and (f<T>)(): type arguments directly before "." or "(" would
+// belong to the access or the call.
+bool instantiationParenthesize(const PrintContext&, NodeIndex, PrintFlags flags) {
+  return levelOf(flags) > level_member || (flags & member_operand) != 0;
+}
+
+ChainOperand instantiationOperand(const PrintContext& ctx, NodeIndex node, PrintFlags) {
+  return {fields::ts_instantiation_expression::expression.get(ctx.node(node)), level_postfix | member_operand};
+}
+
+void finishInstantiation(PrintContext& ctx, NodeIndex node, PrintFlags) {
+  printNode(ctx, fields::ts_instantiation_expression::targs.get(ctx.node(node)), 0);
 }
 
 }  // namespace
 
-void finishTypeCast(PrintContext& ctx, std::string_view keyword, NodeIndex type) {
-  // The operand's trailing comments follow the keyword.
-  writeInfixKeyword(ctx, keyword);
-  printNode(ctx, type, 0);
-}
+const ChainSteps as_chain_steps = {typeCastParenthesize, asOperand, finishAs};
+const ChainSteps satisfies_chain_steps = {typeCastParenthesize, satisfiesOperand, finishSatisfies};
+const ChainSteps non_null_chain_steps = {nonNullParenthesize, nonNullOperand, finishNonNull};
+const ChainSteps instantiation_chain_steps = {instantiationParenthesize, instantiationOperand, finishInstantiation};
 
 void print_ts_as_expression(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
-  const Node& n = ctx.node(node);
-  emitTypeCast(ctx, node, flags, fields::ts_as_expression::expression.get(n), fields::ts_as_expression::type.get(n),
-               " as");
+  printChainNode(ctx, node, flags, as_chain_steps);
 }
 
 void print_ts_satisfies_expression(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
-  const Node& n = ctx.node(node);
-  emitTypeCast(ctx, node, flags, fields::ts_satisfies_expression::expression.get(n),
-               fields::ts_satisfies_expression::type.get(n), " satisfies");
+  printChainNode(ctx, node, flags, satisfies_chain_steps);
 }
 
 void print_ts_type_assertion(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
@@ -58,23 +95,11 @@ void print_ts_type_assertion(PrintContext& ctx, NodeIndex node, PrintFlags flags
 }
 
 void print_ts_non_null_expression(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
-  EnterNode entry(ctx, node, flags, levelOf(flags) > level_member);
-  if (!entry) return;
-  // (a?.b)! asserts the whole chain; a?.b! only its last link. Under
-  // `new`, new (f())!() keeps the call out of the callee's arguments.
-  emitLinkOperand(ctx, fields::ts_non_null_expression::expression.get(ctx.node(node)),
-                  level_postfix | non_null_operand | member_operand | (flags & new_callee), 0);
-  ctx.w.writeByte('!');
+  printChainNode(ctx, node, flags, non_null_chain_steps);
 }
 
 void print_ts_instantiation_expression(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
-  // (f<T>).x and (f<T>)(): type arguments directly before "." or "(" would
-  // belong to the access or the call.
-  EnterNode entry(ctx, node, flags, levelOf(flags) > level_member || (flags & member_operand) != 0);
-  if (!entry) return;
-  const Node& n = ctx.node(node);
-  emitLinkOperand(ctx, fields::ts_instantiation_expression::expression.get(n), level_postfix | member_operand, 0);
-  printNode(ctx, fields::ts_instantiation_expression::targs.get(n), 0);
+  printChainNode(ctx, node, flags, instantiation_chain_steps);
 }
 
 // ---------------------------------------------------------------------------

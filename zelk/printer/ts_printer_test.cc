@@ -5,27 +5,21 @@
 
 #include <vector>
 
-#include "zelk/parser/driver.h"
-#include "zelk/printer/handlers.h"
 #include "zelk/printer/printer.h"
 #include "zelk/testing/print_cases.h"
 
 namespace zelk {
 namespace {
 
+using testing::expectPrettyAndMinified;
 using testing::expectPrinted;
+using testing::PrettyAndMinified;
 using testing::PrintCaseOptions;
 
 constexpr uint32_t kPretty = 2u << 9;  // indent width 2
 constexpr uint32_t kMinified = print_minify_whitespace;
 constexpr uint32_t kMinifiedSyntax = print_minify_whitespace | print_minify_syntax;
 constexpr uint32_t kAllComments = 1u << 6;
-
-struct Case {
-  const char* source;
-  const char* pretty;
-  const char* minified;
-};
 
 PrintCaseOptions typeScript(uint32_t print, Language language = Language::ts) {
   PrintCaseOptions options;
@@ -36,11 +30,8 @@ PrintCaseOptions typeScript(uint32_t print, Language language = Language::ts) {
 }
 
 /// Every case as TypeScript in pretty output (indent 2) and minified output.
-void expectBoth(const std::vector<Case>& cases, Language language = Language::ts) {
-  for (const Case& c : cases) {
-    expectPrinted(c.source, c.pretty, typeScript(kPretty, language));
-    expectPrinted(c.source, c.minified, typeScript(kMinified, language));
-  }
+void expectBoth(const std::vector<PrettyAndMinified>& cases, Language language = Language::ts) {
+  expectPrettyAndMinified(cases, typeScript(0, language));
 }
 
 TEST(PrintTypeScriptTypes, ParenthesesByTypeLevel) {
@@ -133,38 +124,19 @@ TEST(PrintTypeScriptTypes, MinifySyntaxKeepsBooleanLiteralTypes) {
 }
 
 TEST(PrintTypeScriptTypes, ArrowTypeParameterListsGetATrailingComma) {
-  // The arrow printer passes arrow_type_parameters to its list.
-  struct ListCase {
-    const char* type_parameters;
-    const char* expected;
+  // <T>(x) => x would read as a JSX tag in TSX; <T,> cannot. The arrow
+  // printer asks for the comma in every language.
+  std::vector<PrettyAndMinified> cases = {
+      {"<T>(x: T) => x", "<T,>(x: T) => x;", "<T,>(x:T)=>x"},
+      {"<T = unknown>() => 1", "<T = unknown,>() => 1;", "<T=unknown,>()=>1"},
+      {"<const T>() => 1", "<const T,>() => 1;", "<const T,>()=>1"},
+      {"<T extends object>(x: T) => x", "<T extends object>(x: T) => x;", "<T extends object>(x:T)=>x"},
+      {"<T, U>() => 1", "<T, U>() => 1;", "<T,U>()=>1"},
+      {"function f<T>() {}", "function f<T>() {}", "function f<T>(){}"},
   };
-  const ListCase cases[] = {
-      {"<T>", "<T,>"},      {"<T = unknown>", "<T = unknown,>"}, {"<T extends object>", "<T extends object>"},
-      {"<T, U>", "<T, U>"}, {"<const T>", "<const T,>"},
-  };
-  for (const ListCase& c : cases) {
-    std::string source = std::string("interface I") + c.type_parameters + " {}";
-    ParseOptions options;
-    options.language = static_cast<uint8_t>(Language::ts);
-    ParseResult result;
-    parseProgram(result, heapAllocator(), source.data(), source.size(), options);
-    ASSERT_EQ(result.error, ErrorCode::none);
-    NodeIndex list = node_none;
-    for (NodeIndex i = 0; i < result.tree.nodes.count; ++i) {
-      if (kindAt(result.tree, i) == NodeKind::ts_type_parameter_list) list = i;
-    }
-    ASSERT_NE(list, node_none) << source;
-    for (PrintFlags flags : {PrintFlags{0}, arrow_type_parameters}) {
-      Arena arena(heapAllocator());
-      PrintContext ctx(arena, result.tree);
-      ctx.w.arena = &arena;
-      print_ts_type_parameter_list(ctx, list, flags);
-      std::string printed(reinterpret_cast<const char*>(ctx.w.output.data), ctx.w.output.length);
-      EXPECT_EQ(printed, flags == 0 ? c.type_parameters : c.expected) << source;
-      arena.release();
-    }
-    releaseTree(result.tree);
-  }
+  expectBoth(cases);
+  cases[0].source = "<T,>(x: T) => x";
+  expectBoth(cases, Language::tsx);
 }
 
 TEST(PrintTypeScriptDeclarations, AliasesInterfacesAndSignatures) {
@@ -225,6 +197,19 @@ TEST(PrintTypeScriptExpressions, ParenthesesAndBlanks) {
       {"a!; a!!; (a as T)!; x = (a as T)!", "a!;\na!!;\n(a as T)!;\nx = (a as T)!;", "a!;a!!;(a as T)!;x=(a as T)!"},
       {"f<T>; x = f<T>; (f<T>)<U>", "f<T>;\nx = f<T>;\n(f<T>)<U>;", "f<T>;x=f<T>;(f<T>)<U>"},
       {"a < (b as T) > c; (a as T) < b", "a < (b as T) > c;\n(a as T) < b;", "a<(b as T)>c;(a as T)<b"},
+  });
+  // Beside member accesses, calls and `new`.
+  expectBoth({
+      {"(a as B).c; (a satisfies B)(); (<T>x).y; -<T>x.y", "(a as B).c;\n(a satisfies B)();\n(<T>x).y;\n-<T>x.y;",
+       "(a as B).c;(a satisfies B)();(<T>x).y;-<T>x.y"},
+      {"a!.b; a![0]; a!(); (a?.b)!; a?.b!.c; (a?.b)!.c", "a!.b;\na![0];\na!();\n(a?.b)!;\na?.b!.c;\n(a?.b)!.c;",
+       "a!.b;a![0];a!();(a?.b)!;a?.b!.c;(a?.b)!.c"},
+      {"(f<T>)(); (f<T>).x; (f<T>)!; f<T>?.(); new A<T>()", "(f<T>)();\n(f<T>).x;\n(f<T>)!;\nf<T>?.();\nnew A<T>();",
+       "(f<T>)();(f<T>).x;(f<T>)!;f<T>?.();new A<T>()"},
+      // new (f())!(): the call stays out of the callee's arguments.
+      {"new (f()!)(); new (a.b!)()", "new (f())!();\nnew a.b!();", "new(f())!();new a.b!()"},
+      {"class A extends (f<T>) implements B<C>, D.E {}", "class A extends (f<T>) implements B<C>, D.E {}",
+       "class A extends(f<T>) implements B<C>,D.E{}"},
   });
   // The operand's trailing comment follows the keyword.
   expectPrinted("a /* c */ as T", "a as /* c */ T;", typeScript(kPretty | kAllComments));

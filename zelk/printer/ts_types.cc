@@ -4,6 +4,7 @@
 // access, tuple, function, constructor, predicate and mapped types).
 // Parentheses between types are the parent's choice, by type level
 // (emitTypeChild); no print option removes or changes a type.
+#include "zelk/printer/chains.h"
 #include "zelk/printer/handlers.h"
 #include "zelk/printer/helpers.h"
 
@@ -50,14 +51,6 @@ void emitTypeList(PrintContext& ctx, NodeIndex node, PrintFlags flags, ExtraRang
   }
 }
 
-/// "?" or "!" before or after the type.
-void emitJsdocType(PrintContext& ctx, NodeIndex node, PrintFlags flags, NodeIndex type, bool postfix, uint8_t mark) {
-  EnterNode entry(ctx, node, flags, false);
-  if (!entry) return;
-  if (postfix) emitLinkOperand(ctx, type, 0, 0);
-  finishJsdocType(ctx, type, postfix, mark);
-}
-
 void emitFunctionTypeTail(PrintContext& ctx, NodeIndex owner, NodeIndex type_parameters, NodeIndex parameters,
                           NodeIndex return_type) {
   OutputWriter& w = ctx.w;
@@ -86,39 +79,61 @@ void writeMappedModifier(PrintContext& ctx, MappedTypeModifier modifier, std::st
   ctx.w.writeToken(text);
 }
 
+// ---------------------------------------------------------------------------
+// Chain links: T[][], T[K][L] and the postfix JSDoc forms grow on the left.
+
+ChainOperand arrayElement(const PrintContext& ctx, NodeIndex node, PrintFlags) {
+  return {fields::ts_array_type::element_type.get(ctx.node(node)), list_element, type_level_postfix_operand};
+}
+
+void finishArrayType(PrintContext& ctx, NodeIndex, PrintFlags) {
+  ctx.w.writeByte('[');
+  if (ctx.deferred != node_none) flushDeferredComments(ctx);
+  ctx.w.writeByte(']');
+}
+
+ChainOperand indexedObject(const PrintContext& ctx, NodeIndex node, PrintFlags) {
+  return {fields::ts_indexed_access_type::object_type.get(ctx.node(node)), list_element, type_level_postfix_operand};
+}
+
+void finishIndexedAccessType(PrintContext& ctx, NodeIndex node, PrintFlags) {
+  ctx.w.writeByte('[');
+  if (ctx.deferred != node_none) flushDeferredComments(ctx);
+  printNode(ctx, fields::ts_indexed_access_type::index_type.get(ctx.node(node)), 0);
+  ctx.w.writeByte(']');
+}
+
+/// The type of a JSDoc type (?T, T?, !T, T!) and whether its mark follows it.
+struct JsdocParts {
+  NodeIndex type;
+  bool postfix;
+};
+
+JsdocParts jsdocParts(const PrintContext& ctx, NodeIndex node) {
+  const Node& n = ctx.node(node);
+  if (n.kind == NodeKind::ts_jsdoc_nullable_type) {
+    return {fields::ts_jsdoc_nullable_type::type.get(n), fields::ts_jsdoc_nullable_type::postfix.get(n)};
+  }
+  return {fields::ts_jsdoc_non_nullable_type::type.get(n), fields::ts_jsdoc_non_nullable_type::postfix.get(n)};
+}
+
+/// Only the postfix form starts with its type.
+ChainOperand jsdocFirst(const PrintContext& ctx, NodeIndex node, PrintFlags) {
+  JsdocParts parts = jsdocParts(ctx, node);
+  return {parts.postfix ? parts.type : node_none};
+}
+
+void finishJsdocType(PrintContext& ctx, NodeIndex node, PrintFlags) {
+  JsdocParts parts = jsdocParts(ctx, node);
+  ctx.w.writeByte(ctx.is(node, NodeKind::ts_jsdoc_nullable_type) ? '?' : '!');
+  if (!parts.postfix) printNode(ctx, parts.type, 0);
+}
+
 }  // namespace
 
-// ---------------------------------------------------------------------------
-// Chain links.
-
-// Placeholder until the iterative chain printer lands: the first child is
-// printed by recursion at every depth, so a left-leaning chain deeper than
-// the nesting limit is cut with the nesting diagnostic.
-void emitLinkOperand(PrintContext& ctx, NodeIndex node, PrintFlags flags, uint8_t type_level) {
-  if (type_level != 0) {
-    emitTypeChild(ctx, node, type_level, flags);
-  } else {
-    printNode(ctx, node, flags);
-  }
-}
-
-void finishArrayType(PrintContext& ctx) {
-  ctx.w.writeByte('[');
-  if (ctx.deferred != node_none) flushDeferredComments(ctx);
-  ctx.w.writeByte(']');
-}
-
-void finishIndexedAccessType(PrintContext& ctx, NodeIndex index_type) {
-  ctx.w.writeByte('[');
-  if (ctx.deferred != node_none) flushDeferredComments(ctx);
-  printNode(ctx, index_type, 0);
-  ctx.w.writeByte(']');
-}
-
-void finishJsdocType(PrintContext& ctx, NodeIndex type, bool postfix, uint8_t mark) {
-  ctx.w.writeByte(mark);
-  if (!postfix) printNode(ctx, type, 0);
-}
+const ChainSteps array_type_chain_steps = {neverParenthesize, arrayElement, finishArrayType};
+const ChainSteps indexed_access_chain_steps = {neverParenthesize, indexedObject, finishIndexedAccessType};
+const ChainSteps jsdoc_type_chain_steps = {neverParenthesize, jsdocFirst, finishJsdocType};
 
 void emitAnnotationType(PrintContext& ctx, NodeIndex annotation) {
   if (annotation == node_none) return;
@@ -352,19 +367,11 @@ void print_ts_type_operator(PrintContext& ctx, NodeIndex node, PrintFlags flags)
 }
 
 void print_ts_array_type(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
-  EnterNode entry(ctx, node, flags, false);
-  if (!entry) return;
-  emitLinkOperand(ctx, fields::ts_array_type::element_type.get(ctx.node(node)), list_element,
-                  type_level_postfix_operand);
-  finishArrayType(ctx);
+  printChainNode(ctx, node, flags, array_type_chain_steps);
 }
 
 void print_ts_indexed_access_type(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
-  EnterNode entry(ctx, node, flags, false);
-  if (!entry) return;
-  const Node& n = ctx.node(node);
-  emitLinkOperand(ctx, fields::ts_indexed_access_type::object_type.get(n), list_element, type_level_postfix_operand);
-  finishIndexedAccessType(ctx, fields::ts_indexed_access_type::index_type.get(n));
+  printChainNode(ctx, node, flags, indexed_access_chain_steps);
 }
 
 void print_ts_tuple_type(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
@@ -402,15 +409,11 @@ void print_ts_rest_type(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
 }
 
 void print_ts_jsdoc_nullable_type(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
-  const Node& n = ctx.node(node);
-  emitJsdocType(ctx, node, flags, fields::ts_jsdoc_nullable_type::type.get(n),
-                fields::ts_jsdoc_nullable_type::postfix.get(n), '?');
+  printChainNode(ctx, node, flags, jsdoc_type_chain_steps);
 }
 
 void print_ts_jsdoc_non_nullable_type(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
-  const Node& n = ctx.node(node);
-  emitJsdocType(ctx, node, flags, fields::ts_jsdoc_non_nullable_type::type.get(n),
-                fields::ts_jsdoc_non_nullable_type::postfix.get(n), '!');
+  printChainNode(ctx, node, flags, jsdoc_type_chain_steps);
 }
 
 void print_ts_jsdoc_unknown_type(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
