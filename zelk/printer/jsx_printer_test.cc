@@ -17,19 +17,11 @@ namespace {
 
 using testing::expectPrettyAndMinified;
 using testing::expectPrinted;
-using testing::PrintCaseOptions;
+using testing::moduleIn;
 
 constexpr uint32_t kPretty = 2u << 9;  // indent width 2
 constexpr uint32_t kMinified = print_minify_whitespace;
 constexpr uint32_t kAllComments = 1u << 6;
-
-PrintCaseOptions jsx(uint32_t print, Language language = Language::jsx) {
-  PrintCaseOptions options;
-  options.print = print;
-  options.source_type = SourceType::module;
-  options.language = language;
-  return options;
-}
 
 TEST(PrintJsx, ElementsAndAttributesAsWritten) {
   expectPrettyAndMinified(
@@ -51,10 +43,10 @@ TEST(PrintJsx, ElementsAndAttributesAsWritten) {
           {"(<a/>).b; (<a/>)(); f(<a/>, [<b/>])", "(<a />).b;\n(<a />)();\nf(<a />, [<b />]);",
            "(<a/>).b;(<a/>)();f(<a/>,[<b/>])"},
       },
-      jsx(0));
-  expectPrettyAndMinified({{"<A<T> b />", "<A<T> b />;", "<A<T> b/>"}}, jsx(0, Language::tsx));
+      moduleIn(Language::jsx));
+  expectPrettyAndMinified({{"<A<T> b />", "<A<T> b />;", "<A<T> b/>"}}, moduleIn(Language::tsx));
   // The quote style leaves attribute strings alone.
-  expectPrinted("<a b='x' c=\"y\"/>", "<a b='x' c=\"y\"/>", jsx(kMinified | (1u << 4)));
+  expectPrinted("<a b='x' c=\"y\"/>", "<a b='x' c=\"y\"/>", moduleIn(Language::jsx, kMinified | (1u << 4)));
 }
 
 TEST(PrintJsx, Comments) {
@@ -70,7 +62,7 @@ TEST(PrintJsx, Comments) {
       {"< /* c */ >x</ /* d */ >", kMinified | kAllComments, "< /* c */>x</ /* d */>"},
       {"< /* c */ >x</ /* d */ >", kPretty | kAllComments, "< /* c */>x</ /* d */>;"},
   };
-  for (const CommentCase& c : cases) expectPrinted(c.source, c.expected, jsx(c.print));
+  for (const CommentCase& c : cases) expectPrinted(c.source, c.expected, moduleIn(Language::jsx, c.print));
 }
 
 /// Parses `source` as JSX, lets `change` edit the tree, and prints it

@@ -13,25 +13,17 @@ namespace {
 
 using testing::expectPrettyAndMinified;
 using testing::expectPrinted;
+using testing::moduleIn;
 using testing::PrettyAndMinified;
-using testing::PrintCaseOptions;
 
 constexpr uint32_t kPretty = 2u << 9;  // indent width 2
 constexpr uint32_t kMinified = print_minify_whitespace;
 constexpr uint32_t kMinifiedSyntax = print_minify_whitespace | print_minify_syntax;
 constexpr uint32_t kAllComments = 1u << 6;
 
-PrintCaseOptions typeScript(uint32_t print, Language language = Language::ts) {
-  PrintCaseOptions options;
-  options.print = print;
-  options.source_type = SourceType::module;
-  options.language = language;
-  return options;
-}
-
 /// Every case as TypeScript in pretty output (indent 2) and minified output.
 void expectBoth(const std::vector<PrettyAndMinified>& cases, Language language = Language::ts) {
-  expectPrettyAndMinified(cases, typeScript(0, language));
+  expectPrettyAndMinified(cases, moduleIn(language));
 }
 
 TEST(PrintTypeScriptTypes, ParenthesesByTypeLevel) {
@@ -119,8 +111,8 @@ TEST(PrintTypeScriptTypes, TypeParameters) {
 TEST(PrintTypeScriptTypes, MinifySyntaxKeepsBooleanLiteralTypes) {
   // The literal type true stays a word, the expression becomes !0; numbers
   // are shortened in types as everywhere.
-  expectPrinted("let a: true | 1.50 = true", "let a:true|1.5=!0", typeScript(kMinifiedSyntax));
-  expectPrinted("type T = [1000, false]", "type T=[1e3,false]", typeScript(kMinifiedSyntax));
+  expectPrinted("let a: true | 1.50 = true", "let a:true|1.5=!0", moduleIn(Language::ts, kMinifiedSyntax));
+  expectPrinted("type T = [1000, false]", "type T=[1e3,false]", moduleIn(Language::ts, kMinifiedSyntax));
 }
 
 TEST(PrintTypeScriptTypes, ArrowTypeParameterListsGetATrailingComma) {
@@ -180,7 +172,7 @@ TEST(PrintTypeScriptDeclarations, EnumsAndNamespaces) {
        "declare global{interface W{a:b}}"},
   });
   // An enum member's string id follows the quote style.
-  expectPrinted("enum E { 'a' }", "enum E{\"a\"}", typeScript(kMinified | (1u << 4)));
+  expectPrinted("enum E { 'a' }", "enum E{\"a\"}", moduleIn(Language::ts, kMinified | (1u << 4)));
 }
 
 TEST(PrintTypeScriptExpressions, ParenthesesAndBlanks) {
@@ -212,7 +204,7 @@ TEST(PrintTypeScriptExpressions, ParenthesesAndBlanks) {
        "class A extends(f<T>) implements B<C>,D.E{}"},
   });
   // The operand's trailing comment follows the keyword.
-  expectPrinted("a /* c */ as T", "a as /* c */ T;", typeScript(kPretty | kAllComments));
+  expectPrinted("a /* c */ as T", "a as /* c */ T;", moduleIn(Language::ts, kPretty | kAllComments));
 }
 
 TEST(PrintTypeScriptExpressions, ModuleForms) {
@@ -225,9 +217,9 @@ TEST(PrintTypeScriptExpressions, ModuleForms) {
       {"export = (a, b)", "export = (a, b);", "export=(a,b)"},
       {"export as namespace X; a", "export as namespace X;\na;", "export as namespace X;a"},
   });
-  expectPrinted("import x = require('y')", "import x=require(\"y\")", typeScript(kMinified | (1u << 4)));
+  expectPrinted("import x = require('y')", "import x=require(\"y\")", moduleIn(Language::ts, kMinified | (1u << 4)));
   // In a declaration file too.
-  expectPrinted("export = x", "export=x", typeScript(kMinified, Language::dts));
+  expectPrinted("export = x", "export=x", moduleIn(Language::dts, kMinified));
 }
 
 }  // namespace
