@@ -42,6 +42,7 @@ void initParser(Parser& parser, Allocator allocator, const char* source, uint32_
   parser.tokens = {};
   for (auto& stack : parser.scratch) stack = {};
   parser.byte_buffer = {};
+  parser.parentheses = {};
   parser.failed_speculations = {};
   parser.nesting_limit = options.nesting_limit;
   parser.nesting_depth = 0;
@@ -129,9 +130,20 @@ ErrorCode appendProgramNode(Parser& parser, ExtraRange statements, const Hashban
   return ErrorCode::none;
 }
 
-void collapseParentheses(Tree& tree) {
+NodeResult appendParenthesis(Parser& parser, const Node& node, Span span) {
+  NodeResult r = appendNode(parser.tree, node, span);
+  if (r.present() && !parser.keep_parentheses &&
+      parser.parentheses.push(parser.tree.arena, r.index(), 64) != ErrorCode::none) {
+    return NodeResult::failure(ErrorCode::out_of_memory);
+  }
+  return r;
+}
+
+void collapseParentheses(Tree& tree, const NodeIndex* candidates, uint32_t count) {
   NodeStore& store = tree.nodes;
-  for (NodeIndex i = 0; i < store.count; ++i) {
+  for (uint32_t k = 0; k < count; ++k) {
+    NodeIndex i = candidates[k];
+    if (i >= store.count) continue;
     NodeIndex j = i;
     // Children precede parents, so the walk only goes down and ends.
     for (;;) {
@@ -215,7 +227,7 @@ void parseProgram(ParseResult& result, Allocator allocator, const char* source, 
 
   if (checkCoverGrammar(parser) != ErrorCode::none) return allocationFailed();
   if (appendProgramNode(parser, statements.range, hashbang) != ErrorCode::none) return allocationFailed();
-  if (!parser.keep_parentheses) collapseParentheses(parser.tree);
+  if (!parser.keep_parentheses) collapseParentheses(parser.tree, parser.parentheses.data, parser.parentheses.length);
 
   parser.tree.comments = parser.lexer.comments.data;
   parser.tree.comment_count = parser.lexer.comments.length;

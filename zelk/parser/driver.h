@@ -53,10 +53,11 @@ Hashbang findHashbang(const char* source, uint32_t source_length);
 /// the tree.
 [[nodiscard]] ErrorCode appendProgramNode(Parser& parser, ExtraRange statements, const Hashbang& hashbang);
 
-/// Replaces every parenthesised expression or type by a copy of the node it
-/// encloses (through any number of parentheses). The inner nodes stay,
-/// unreferenced.
-void collapseParentheses(Tree& tree);
+/// Replaces each parenthesised expression or type among the `candidates` by
+/// a copy of the node it encloses (through any number of parentheses); the
+/// inner nodes stay, unreferenced. Candidates of another kind or past the
+/// store are skipped, and the order does not matter.
+void collapseParentheses(Tree& tree, const NodeIndex* candidates, uint32_t count);
 
 // ---------------------------------------------------------------------------
 // Steps that need the lexer and the statement parser (driver_pending.cc).

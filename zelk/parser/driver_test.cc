@@ -192,7 +192,10 @@ TEST(Collapse, ReplacesParenthesesByWhatTheyEnclose) {
   NodeIndex name = b.identifier(NodeKind::identifier_reference, 8, 9);
   NodeIndex type = b.add(draft::ts_type_reference{.name = name}, {8, 9});
   NodeIndex paren_type = b.add(draft::ts_parenthesized_type{.type = type}, {7, 10});
-  collapseParentheses(b.tree());
+  // Outer before inner, a node of another kind and one past the store:
+  // the order does not matter and the others are skipped.
+  const NodeIndex candidates[] = {outer, statement, paren_type, inner, b.tree().nodes.count + 3};
+  collapseParentheses(b.tree(), candidates, 5);
 
   for (NodeIndex i : {inner, outer}) {
     EXPECT_EQ(kindAt(b.tree(), i), NodeKind::identifier_reference);
@@ -211,7 +214,8 @@ TEST(Collapse, StopsAtAForwardReference) {
   TreeBuilder b("x");
   b.add(draft::parenthesized_expression{.expression = 0});  // itself: malformed, must not loop
   b.add(draft::parenthesized_expression{.expression = 5});
-  collapseParentheses(b.tree());
+  const NodeIndex candidates[] = {0, 1};
+  collapseParentheses(b.tree(), candidates, 2);
   EXPECT_EQ(kindAt(b.tree(), 0), NodeKind::parenthesized_expression);
   EXPECT_EQ(kindAt(b.tree(), 1), NodeKind::parenthesized_expression);
 }

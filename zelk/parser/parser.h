@@ -75,6 +75,10 @@ struct Parser {
   ArenaList<Token> tokens;            // appended only when tokens are collected
   ArenaList<uint32_t> scratch[scratch_stack_count];
   ArenaList<uint8_t> byte_buffer;  // decoded text before it is interned
+  // Every parenthesised expression or type appended (unless they are kept),
+  // so that the collapse visits them alone. Speculation may leave stale
+  // entries: the collapse checks each.
+  ArenaList<NodeIndex> parentheses;
   SpeculationMemo failed_speculations;
   uint32_t nesting_limit = default_nesting_limit;
   uint32_t nesting_depth = 0;
@@ -107,8 +111,15 @@ inline bool isTypeScript(const Parser& p) { return isTypeScript(p.tree.language)
 // ---------------------------------------------------------------------------
 // Nodes.
 
+/// Appends a parenthesised expression or type and lists it for the
+/// collapse (unless parentheses are kept).
+NodeResult appendParenthesis(Parser& parser, const Node& node, Span span);
+
 /// Appends a node; the common case is an inline store.
 inline NodeResult appendNode(Parser& parser, const Node& node, Span span) {
+  if (node.kind == NodeKind::parenthesized_expression || node.kind == NodeKind::ts_parenthesized_type) [[unlikely]] {
+    return appendParenthesis(parser, node, span);
+  }
   return appendNode(parser.tree, node, span);
 }
 

@@ -356,6 +356,27 @@ TEST(Expressions, ParenthesesKeptOnRequest) {
       keep);
 }
 
+// Attempts that fail (an arrow with a return type, type arguments) drop the
+// parenthesised nodes they made and reuse their indices; every parenthesis
+// left in the tree is still collapsed.
+TEST(Expressions, ParenthesesCollapsedAfterFailedAttempts) {
+  Options ts;
+  ts.language = Language::ts;
+  for (const char* source : {
+           "a ? (b) : (c);",
+           "a ? ((b)) : (c) => ((d));",
+           "x = (a) ? ((b), (c)) : ((d));",
+           "f<(T)>((x)); a < (b) > ((c));",
+           "let v: ((string)) = (((w)));",
+           "((a)) = ((b) as (C)); (p) => ((q));",
+       }) {
+    Parsed parsed = parseCase(source, ts);
+    EXPECT_EQ(parsed.diagnostics, "") << source;
+    EXPECT_NE(parsed.statements, "") << source;
+    EXPECT_EQ(parsed.statements.find("parenthesized"), std::string::npos) << source << "\n" << parsed.statements;
+  }
+}
+
 TEST(Expressions, OperatorDiagnostics) {
   expectParseCases({
       {"a ?"
