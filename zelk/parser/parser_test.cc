@@ -258,8 +258,41 @@ TEST(Statements, LetUsingAndAsyncAsIdentifiers) {
       {"using\nx", statementOf("using") + " " + statementOf("x"), ""},
       {"using in y", statementOf("(binary_expression using y in)"), ""},
       {"async\nx", statementOf("async") + " " + statementOf("x"), ""},
-      {"let: x;", "", "Expected ';' after the statement, but found ':' [Add ';' or a line break before it] @3-4"},
+      {"let: x;", "(labeled_statement (label_identifier 'let') (expression_statement x))", ""},
+      {"using: x;", "(labeled_statement (label_identifier 'using') (expression_statement x))", ""},
   });
+}
+
+// Where only one statement may stand no declaration can: `let` before a line
+// break is the identifier, and a semicolon is inserted after it. A statement
+// list declares across the line break, and `let [` is never an expression.
+TEST(Statements, LetBeforeALineBreakInASingleStatementPosition) {
+  const std::vector<testing::ParseCase> cases = {
+      {"if (1) let\n{}", "(if_statement 1 (expression_statement let) _) (block_statement [])", ""},
+      {"while (0) let\nfoo", "(while_statement 0 (expression_statement let)) (expression_statement foo)", ""},
+      {"if (a) ; else let\nx", "(if_statement a (empty_statement) (expression_statement let)) (expression_statement x)",
+       ""},
+      {"for (;;) let\nx", "(for_statement _ _ _ (expression_statement let)) (expression_statement x)", ""},
+      {"for (a in b) let\nx", "(for_in_statement a b (expression_statement let)) (expression_statement x)", ""},
+      {"with (a) let\nx", "(with_statement a (expression_statement let)) (expression_statement x)", ""},
+      {"do let\nwhile (0)", "(do_while_statement (expression_statement let) 0)", ""},
+      {"l: let\nx", "(labeled_statement (label_identifier 'l') (expression_statement let)) (expression_statement x)",
+       ""},
+      {"if (a) let: x", "(if_statement a (labeled_statement (label_identifier 'let') (expression_statement x)) _)", ""},
+      {"let\n{a} = b",
+       "(variable_declaration [(variable_declarator (object_pattern [] [(binding_property (identifier_name 'a') "
+       "(binding_identifier 'a' [] _) shorthand)] _ _) b)] kind=1)",
+       ""},
+      {"if (a) let x",
+       "(if_statement a (variable_declaration [(variable_declarator (binding_identifier 'x' [] _) _)] kind=1) _)",
+       "'let' declarations can only be declared inside a block [Wrap the declaration in a block] @7-12"},
+      {"if (a) let\n[x] = b",
+       "(if_statement a (variable_declaration [(variable_declarator (array_pattern [] [(binding_identifier 'x' [] _)] "
+       "_ _) b)] kind=1) _)",
+       "'let' declarations can only be declared inside a block [Wrap the declaration in a block] @7-18"},
+  };
+  expectParseCases(cases);
+  expectParseCases(cases, Options{SourceType::script, Language::ts});
 }
 
 TEST(Statements, SwitchCaseUsingDeclarationIsReported) {
