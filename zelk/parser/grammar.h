@@ -299,9 +299,10 @@ uint8_t isParenthesizedArrowStart(Parser& p);
 NodeResult parseParenthesizedArrowFunction(Parser& p, bool async, uint32_t start, uint8_t flags, bool speculative);
 NodeResult tryParseParenthesizedArrowFunction(Parser& p, bool async, uint32_t start, uint8_t flags);
 NodeResult parseSpreadElement(Parser& p);
-/// `async` followed by `(` or by a parameter and `=>`; the identifier for
-/// `async` is built.
-NodeResult parseAsyncArrowOrCall(Parser& p, NodeIndex async_identifier, uint32_t start, uint8_t min_precedence,
+/// `async` followed by `(` or by a parameter and `=>`, the word `async`
+/// (its text `async_name`) consumed; its identifier node is built only for a
+/// call.
+NodeResult parseAsyncArrowOrCall(Parser& p, const Token& async_word, StringRef async_name, uint8_t min_precedence,
                                  uint8_t flags);
 NodeResult parseObjectExpression(Parser& p);
 NodeResult parseArrayExpression(Parser& p);

@@ -573,13 +573,13 @@ NodeResult parseExpressionOrLabeledStatement(Parser& p) {
                 Span{span.start, end});
   }
   if (kind == NodeKind::identifier_reference && at(p, tok::colon)) {
-    NodeResult label =
-        emit(p, draft::label_identifier{.name = fields::identifier_reference::name.get(nodeAt(p, node))}, span);
-    if (!label.present()) return label;
+    // The name becomes the label in place: no node is left unreferenced.
+    Node& label = nodeAt(p, node);
+    label = toNode(draft::label_identifier{.name = fields::identifier_reference::name.get(label)});
     if (Stepped s = next(p); !s.ok()) return s.result();
     NodeResult body = parseBody(p);
     if (!body.present()) return body;
-    return emit(p, draft::labeled_statement{.label = label.index(), .body = body.index()},
+    return emit(p, draft::labeled_statement{.label = node, .body = body.index()},
                 Span{span.start, spanAt(p, body.index()).end});
   }
   p.context_flags &= static_cast<uint8_t>(~in_directive_prologue);
