@@ -77,6 +77,21 @@ TEST(Variables, Declarations) {
            "'await using' declarations can only be declared inside a block [Wrap the declaration in a block] @7-25"},
           {"let await = 1;", declaration(declarator(bind("await"), "1"), " kind=1"),
            "'await' is a reserved word in async functions and modules and cannot be used as a binding identifier @4-9"},
+          // Only a name can follow `using`, but a later declarator may be a pattern.
+          {"using a = x, {b} = y;",
+           declaration(declarator(bind("a"), "x") + " " +
+                           declarator("(object_pattern [] [(binding_property (identifier_name 'b') " + bind("b") +
+                                          " shorthand)] _ _)",
+                                      "y"),
+                       " kind=3"),
+           "'using' declarations may not have binding patterns @13-16"},
+          {"for (await using a = x, [b] = y;;);",
+           "(for_statement " +
+               declaration(
+                   declarator(bind("a"), "x") + " " + declarator("(array_pattern [] [" + bind("b") + "] _ _)", "y"),
+                   " kind=4") +
+               " _ _ (empty_statement))",
+           "'await using' declarations may not have binding patterns @24-27"},
       },
       kModule);
 }
@@ -99,9 +114,6 @@ TEST(Variables, SpanRunsToTheSemicolonOrTheLastDeclarator) {
 // the initializer: a function there runs statements that clear it.
 TEST(Variables, SingleStatementFlagIsReadOnEntry) {
   testing::ParsedCase parsed = testing::parseCase("if (a) let x = function(){ return 1; };");
-  if (parsed.diagnostics.find("Not supported yet") != std::string::npos) {
-    GTEST_SKIP() << "function expressions are not parsed yet";
-  }
   EXPECT_EQ(parsed.diagnostics,
             "'let' declarations can only be declared inside a block [Wrap the declaration in a block] @7-39");
 }

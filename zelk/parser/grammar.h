@@ -164,10 +164,6 @@ inline NodeResult reported(Parser& p, Span span, std::string_view message, std::
 /// "Unterminated parenthesized expression" with an "opened here" label.
 [[nodiscard]] ErrorCode reportUnterminatedParenthesis(Parser& p, uint32_t open);
 
-/// Stand-in for a construct whose parser arrives later: reports one
-/// plainly temporary diagnostic at the current token and gives no node.
-NodeResult notSupportedYet(Parser& p, std::string_view what);
-
 // ---------------------------------------------------------------------------
 // Names and strings
 
