@@ -67,6 +67,18 @@ enum class PrintCommentMode : uint8_t {
   block_comments = 4,
 };
 
+struct ChainSteps;
+
+/// One chain node on the left spine that emitChainIterative walks (chains.h).
+struct ChainFrame {
+  NodeIndex node;
+  PrintFlags rest_flags;   // 0 when parenthesized, else the entry flags without list_element
+  uint32_t first_comment;  // comment_chain_end when the node had none to print
+  const ChainSteps* steps;
+  bool parenthesized;
+  bool list_element;  // its trailing comments wait for the list separator
+};
+
 struct PrintContext {
   Arena& arena;  // every list of the print call grows here
   const Tree& tree;
@@ -89,6 +101,7 @@ struct PrintContext {
   bool directive_position = false;    // a string statement here would read back as a directive
   bool for_init_declaration = false;  // declarators of a `for` head: initializers get no_in
   bool definite_pending = false;      // the binding being printed writes "!" after its name
+  ArenaList<ChainFrame> chain_stack;  // shared by nested iterative chain walks
 
   PrintContext(Arena& a, const Tree& t) : arena(a), tree(t), nodes(t.nodes.nodes), node_count(t.nodes.count) {}
 
@@ -196,6 +209,10 @@ bool commentPrinted(const PrintContext& ctx, const Comment& comment);
 /// Block-comment text that a legal-comments policy keeps: "!" or "*" first,
 /// "#" or "@" first after blanks, or "@license", "@preserve", "@cc_on".
 bool isLegalComment(std::string_view text);
+
+/// Whether printing the node would write one of its leading or trailing
+/// comments.
+bool hasPrintedComment(const PrintContext& ctx, NodeIndex node);
 
 void emitLeadingComments(PrintContext& ctx, NodeIndex node, uint32_t first);
 

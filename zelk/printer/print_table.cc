@@ -11,19 +11,6 @@ namespace zelk {
 // prints nothing and leaves one diagnostic. A part that adds a handler
 // defines print_<kind> in its own file and takes the kind off this list.
 #define NOT_PRINTED_YET(X)                                                                                   \
-  /* calls, members and other expressions */                                                                 \
-  X(member_expression) X(call_expression) X(chain_expression) X(tagged_template_expression)                  \
-  X(new_expression) X(await_expression) X(yield_expression) X(meta_property) X(decorator) X(spread_element)  \
-  /* object and array literals */                                                                            \
-  X(array_expression) X(object_expression) X(object_property)                                                \
-  /* functions */                                                                                            \
-  X(arrow_function) X(function) X(function_body) X(ts_parameter_property) X(ts_this_parameter)               \
-  /* classes */                                                                                              \
-  X(class_definition) X(class_body) X(method_definition) X(property_definition) X(static_block) X(super)     \
-  /* imports and exports */                                                                                  \
-  X(import_expression) X(import_declaration) X(import_specifier) X(import_default_specifier)                 \
-  X(import_namespace_specifier) X(export_named_declaration) X(export_default_declaration)                    \
-  X(export_all_declaration) X(export_specifier)                                                              \
   /* TypeScript */                                                                                           \
   X(ts_type_annotation) X(ts_any_keyword) X(ts_unknown_keyword) X(ts_never_keyword) X(ts_void_keyword)       \
   X(ts_undefined_keyword) X(ts_string_keyword) X(ts_number_keyword) X(ts_bigint_keyword)                    \

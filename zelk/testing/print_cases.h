@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "zelk/parser/parser.h"
 
@@ -35,5 +36,16 @@ PrintedCase printCase(std::string_view source, const PrintCaseOptions& options =
 /// diagnostic of the parse or the printer.
 void expectPrinted(std::string_view source, std::string_view expected, uint32_t print_word = 0);
 void expectPrinted(std::string_view source, std::string_view expected, const PrintCaseOptions& options);
+
+/// A source and its text in pretty output (indent width 2) and in minified
+/// output.
+struct PrettyAndMinified {
+  const char* source;
+  const char* pretty;
+  const char* minified;
+};
+
+/// Every case in both layouts; `options.print` adds its bits to both.
+void expectPrettyAndMinified(const std::vector<PrettyAndMinified>& cases, const PrintCaseOptions& options = {});
 
 }  // namespace zelk::testing
