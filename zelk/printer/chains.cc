@@ -46,6 +46,8 @@ void finishChainFrame(PrintContext& ctx, const ChainFrame& frame) {
 
 }  // namespace
 
+bool neverParenthesize(const PrintContext&, NodeIndex, PrintFlags) { return false; }
+
 const ChainSteps* chainSteps(NodeKind kind) {
   switch (kind) {
     case NodeKind::binary_expression:
@@ -60,6 +62,24 @@ const ChainSteps* chainSteps(NodeKind kind) {
       return &optional_chain_steps;
     case NodeKind::tagged_template_expression:
       return &tagged_template_chain_steps;
+    case NodeKind::ts_as_expression:
+      return &as_chain_steps;
+    case NodeKind::ts_satisfies_expression:
+      return &satisfies_chain_steps;
+    case NodeKind::ts_non_null_expression:
+      return &non_null_chain_steps;
+    case NodeKind::ts_instantiation_expression:
+      return &instantiation_chain_steps;
+    case NodeKind::ts_array_type:
+      return &array_type_chain_steps;
+    case NodeKind::ts_indexed_access_type:
+      return &indexed_access_chain_steps;
+    case NodeKind::ts_jsdoc_nullable_type:
+    case NodeKind::ts_jsdoc_non_nullable_type:
+      return &jsdoc_type_chain_steps;
+    case NodeKind::ts_qualified_name:
+    case NodeKind::jsx_member_expression:
+      return &qualified_name_chain_steps;
     default:
       return nullptr;
   }

@@ -40,6 +40,18 @@ extern const ChainSteps member_chain_steps;           // calls.cc
 extern const ChainSteps call_chain_steps;             // calls.cc
 extern const ChainSteps optional_chain_steps;         // calls.cc (chain_expression)
 extern const ChainSteps tagged_template_chain_steps;  // calls.cc
+extern const ChainSteps as_chain_steps;               // ts_expressions.cc
+extern const ChainSteps satisfies_chain_steps;        // ts_expressions.cc
+extern const ChainSteps non_null_chain_steps;         // ts_expressions.cc
+extern const ChainSteps instantiation_chain_steps;    // ts_expressions.cc
+extern const ChainSteps array_type_chain_steps;       // ts_types.cc
+extern const ChainSteps indexed_access_chain_steps;   // ts_types.cc
+extern const ChainSteps jsdoc_type_chain_steps;       // ts_types.cc (both JSDoc marks)
+extern const ChainSteps qualified_name_chain_steps;   // jsx.cc (also jsx_member_expression)
+
+/// The parentheses rule of the chain kinds that never take their own
+/// (types and dotted names).
+bool neverParenthesize(const PrintContext& ctx, NodeIndex node, PrintFlags flags);
 
 /// The steps of a chain kind, or null for every other kind.
 const ChainSteps* chainSteps(NodeKind kind);

@@ -58,6 +58,25 @@ TEST(PrintChains, AHundredThousandLinksPrintCompletely) {
   for (const Chain& c : chains) expectChain(c, 100000, {kMinified});
 }
 
+TEST(PrintChains, TypeScriptAndJsxLinks) {
+  PrintCaseOptions ts{kMinified};
+  ts.language = Language::ts;
+  const Chain ts_chains[] = {
+      {"a", "!", "a", "!"},
+      {"a", " as T", "a", " as T"},
+      {"a", " satisfies T", "a", " satisfies T"},
+      {"a", "!.b", "a", "!.b"},
+      {"let x:T", "[]", "let x:T", "[]"},
+      {"let x:T", "[K]", "let x:T", "[K]"},
+      {"let x:A", ".B", "let x:A", ".B"},
+      {"let x:T", "!", "let x:T", "!"},
+  };
+  for (const Chain& c : ts_chains) expectChain(c, 100000, ts);
+  PrintCaseOptions jsx{kMinified};
+  jsx.language = Language::jsx;
+  expectChain({"<a", ".b", "<a", ".b", "/>", "/>"}, 100000, jsx);
+}
+
 TEST(PrintChains, IterativeLinksPrintAsRecursiveOnes) {
   constexpr size_t kLinks = 2000;  // the innermost 1500 or so are iterative
   // Parentheses decided at each link.

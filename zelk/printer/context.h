@@ -40,6 +40,10 @@ inline constexpr PrintFlags decorators_printed = 0x8000;
 inline constexpr PrintFlags postfix_operand = 0x10000;
 /// The handler is re-entered from emitChild: no depth count, no comments.
 inline constexpr PrintFlags comments_done = 0x20000;
+/// The type parameter of an `infer` type: a conditional constraint is
+/// parenthesized, since "infer U extends A extends B ? C : D" ends the
+/// constraint at the second "extends".
+inline constexpr PrintFlags infer_type_parameter = 0x40000;
 
 /// Precedence levels, from the operator precedence of the token kinds.
 inline constexpr uint8_t level_top = 0;
@@ -90,6 +94,7 @@ struct PrintContext {
   PrintCommentMode comment_mode = PrintCommentMode::no_comments;
   OutputWriter w;
   ArenaList<Diagnostic> diagnostics;  // the printer's own
+  ArenaList<uint8_t> scratch;         // JSX text decoded for comparison, cleared before each use
 
   NodeIndex suppressed_leading = node_none;  // leading comments already printed by its owner
   NodeIndex trailing_deferral = node_none;   // trailing comments emitChild must defer
@@ -122,9 +127,6 @@ using PrintHandler = void (*)(PrintContext& ctx, NodeIndex node, PrintFlags flag
 
 /// One handler per NodeKind (print_table.cc).
 extern const PrintHandler print_table[node_kind_count];
-
-/// False for the kinds whose handler is still a placeholder.
-bool isKindPrinted(NodeKind kind);
 
 /// Prints a node through its handler; node_none prints nothing.
 inline void printNode(PrintContext& ctx, NodeIndex node, PrintFlags flags) {

@@ -73,6 +73,13 @@ std::string_view identifierName(const PrintContext& ctx, NodeIndex node);
 uint8_t binaryPrecedence(const PrintContext& ctx, NodeIndex left, BinaryOperator op);
 
 // ---------------------------------------------------------------------------
+// TypeScript (ts_types.cc).
+
+/// The type inside a ts_type_annotation, without its ":"; any other node
+/// through its handler.
+void emitAnnotationType(PrintContext& ctx, NodeIndex annotation);
+
+// ---------------------------------------------------------------------------
 // Statements (statements.cc, control_flow.cc).
 
 /// ";" now in pretty output, the pending semicolon in minified output.

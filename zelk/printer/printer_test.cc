@@ -515,15 +515,6 @@ TEST(PrintOptionsWord, Decoding) {
   for (uint32_t mode : {5u, 6u, 7u}) EXPECT_EQ(decodePrintOptions(mode << 6, &o), ErrorCode::malformed);
 }
 
-TEST(PrintPlaceholders, KindsNotPrintedYetLeaveADiagnostic) {
-  PrintCaseOptions options;
-  options.print = kMinified;
-  options.language = Language::ts;
-  testing::PrintedCase printed = printCase("a; let b: T; c", options);
-  EXPECT_EQ(printed.code, "a;let b;c");
-  EXPECT_EQ(printed.diagnostics, "This kind of code cannot be printed yet @8-11");
-}
-
 TEST(PrintOptionsWord, IndentWidth) {
   expectPrinted("{a}", "{\na;\n}", 0);
   expectPrinted("{a}", "{\n    a;\n}", 4u << 9);

@@ -1,5 +1,6 @@
-// The printer's main check: every file of the test corpus is printed
-// (pretty with its comments, minified, and minified under minify syntax),
+// The printer's main check: every file of the test corpus, JavaScript and
+// TypeScript, is printed (pretty with its comments, minified, and minified
+// under minify syntax),
 // the output is parsed again, and the two trees must agree kind by kind and
 // value by value, positions aside; printing the second tree must give the
 // same text, and so must printing with the source map on.
@@ -27,9 +28,10 @@ using testing::readFile;
 
 struct Parsed {
   ParseResult result;
-  Parsed(std::string_view source, SourceType source_type, Allocator allocator = heapAllocator()) {
+  Parsed(std::string_view source, const CorpusFile& file, Allocator allocator = heapAllocator()) {
     ParseOptions options;
-    options.source_type = static_cast<uint8_t>(source_type);
+    options.language = static_cast<uint8_t>(file.language);
+    options.source_type = static_cast<uint8_t>(file.source_type);
     options.comment_mode = static_cast<uint8_t>(CommentMode::attach);
     parseProgram(result, allocator, source.data(), source.size(), options);
   }
@@ -209,12 +211,12 @@ std::string firstDifference(const std::string& a, const std::string& b) {
 
 /// Prints the tree, reads the output back and compares the trees. Returns
 /// the failure or ""; the printed text in `printed`.
-std::string printAndReadBack(Arena& arena, const Tree& tree, SourceType source_type, const Mode& mode,
+std::string printAndReadBack(Arena& arena, const Tree& tree, const CorpusFile& file, const Mode& mode,
                              std::string& printed, std::optional<Parsed>& again) {
   std::string error;
   printed = printUnit(arena, tree, tree.root, mode.print, error);
   if (!error.empty()) return error;
-  again.emplace(printed, source_type, arena.asAllocator());
+  again.emplace(printed, file, arena.asAllocator());
   if (again->result.error != ErrorCode::none) return "the output does not parse";
   std::string diagnostics = testing::dumpDiagnostics(again->tree());
   if (!diagnostics.empty()) return "the output reads back with diagnostics: " + diagnostics.substr(0, 300);
@@ -226,7 +228,7 @@ std::string printAndReadBack(Arena& arena, const Tree& tree, SourceType source_t
 std::string checkFile(Arena& arena, const CorpusFile& file, const Tree& tree, const Mode& mode) {
   std::string first;
   std::optional<Parsed> again;
-  std::string error = printAndReadBack(arena, tree, file.source_type, mode, first, again);
+  std::string error = printAndReadBack(arena, tree, file, mode, first, again);
   if (!error.empty()) return error;
   // Bytes and short tokens are written inline unless the source map is on:
   // both ways give the same text.
@@ -235,7 +237,7 @@ std::string checkFile(Arena& arena, const CorpusFile& file, const Tree& tree, co
   if (mapped != first) return "the source map changes the text " + firstDifference(first, mapped);
   std::string second;
   std::optional<Parsed> third;
-  error = printAndReadBack(arena, again->tree(), file.source_type, mode, second, third);
+  error = printAndReadBack(arena, again->tree(), file, mode, second, third);
   if (!error.empty()) return "read back a second time: " + error;
   if (second == first) return {};
   // Where a comment belongs depends on the layout around it (a comment
@@ -251,9 +253,7 @@ std::string checkFile(Arena& arena, const CorpusFile& file, const Tree& tree, co
   return "printing it again differs " + firstDifference(first, second);
 }
 
-TEST(PrintRoundTrip, CorpusPrintsAndReadsBackTheSame) {
-  std::vector<CorpusFile> files = testing::javaScriptCorpus();
-  ASSERT_GE(files.size(), 2000u) << "run scripts/setup.sh";
+void checkCorpus(const std::vector<CorpusFile>& files) {
   // The sanitizer build checks a quarter of the files, spread over the
   // corpus, to stay within its time.
 #if defined(__SANITIZE_ADDRESS__)
@@ -268,7 +268,7 @@ TEST(PrintRoundTrip, CorpusPrintsAndReadsBackTheSame) {
   for (size_t f = 0; f < files.size() && failures < 20; f += kStride) {
     const CorpusFile& file = files[f];
     std::string source = readFile(file.path);
-    Parsed parsed(source, file.source_type);
+    Parsed parsed(source, file);
     ASSERT_EQ(parsed.result.error, ErrorCode::none) << file.path;
     ++checked;
     bytes += source.size();
@@ -282,6 +282,18 @@ TEST(PrintRoundTrip, CorpusPrintsAndReadsBackTheSame) {
   }
   arena.release();
   std::cout << "round trip: " << checked << " files (" << bytes << " bytes)\n";
+}
+
+TEST(PrintRoundTrip, JavaScriptCorpusPrintsAndReadsBackTheSame) {
+  std::vector<CorpusFile> files = testing::javaScriptCorpus();
+  ASSERT_GE(files.size(), 2000u) << "run scripts/setup.sh";
+  checkCorpus(files);
+}
+
+TEST(PrintRoundTrip, TypeScriptCorpusPrintsAndReadsBackTheSame) {
+  std::vector<CorpusFile> files = testing::typeScriptCorpus();
+  ASSERT_GE(files.size(), 700u) << "run scripts/setup.sh";
+  checkCorpus(files);
 }
 
 }  // namespace

@@ -21,6 +21,15 @@ struct PrintCaseOptions {
   bool attach_comments = false;
 };
 
+/// A module in `language`, printed with the options word `print`.
+inline PrintCaseOptions moduleIn(Language language, uint32_t print = 0) {
+  PrintCaseOptions options;
+  options.print = print;
+  options.source_type = SourceType::module;
+  options.language = language;
+  return options;
+}
+
 struct PrintedCase {
   std::string code;
   std::string mappings;

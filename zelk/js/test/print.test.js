@@ -40,10 +40,6 @@ test('pretty, minified and with mappings', () => {
   assert.strictEqual(print('x => x', 0, MINIFY).code, '(x)=>x');
   assert.strictEqual(print('({}).x; (function(){})(); () => ({})', 0, MINIFY).code, '({}).x;(function(){})();()=>({})');
   assert.strictEqual(print('import a, {b as c, d as d} from "m"', MODULE, MINIFY).code, 'import a,{b as c,d} from"m"');
-  // Kinds not printed yet are left out, each with a diagnostic.
-  const r = print('a; let b: T; c', TYPESCRIPT, MINIFY);
-  assert.strictEqual(r.code, 'a;let b;c');
-  assert.deepStrictEqual(r.diagnostics.map((d) => [d.message, d.start, d.end]), [['This kind of code cannot be printed yet', 8, 11]]);
 });
 
 test('a chain of 100,000 links prints whole', () => {
@@ -53,6 +49,14 @@ test('a chain of 100,000 links prints whole', () => {
     assert.strictEqual(r.diagnostics.length, 0);
     assert.ok(r.code === source, `${start}${link}...`);
   }
+});
+
+test('TypeScript and JSX', () => {
+  const TSX = 3 << 2;
+  assert.strictEqual(print('let x: A | (B & C)[] = y as T', TYPESCRIPT, MINIFY).code, 'let x:A|(B&C)[]=y as T');
+  assert.strictEqual(print('type T = ((a: string) => void) | undefined', TYPESCRIPT, 0).code, 'type T = ((a: string) => void) | undefined;');
+  assert.strictEqual(print('const f = <T,>(x: T) => x', TSX, INDENT2).code, 'const f = <T,>(x: T) => x;');
+  assert.strictEqual(print("<a b='x'>&amp;{c}</a>", TSX, MINIFY).code, "<a b='x'>&amp;{c}</a>");
 });
 
 test('a source with a syntax error prints what was parsed and says so', () => {
