@@ -43,7 +43,7 @@ struct ResultBlockPool {
   /// allocator serves them from warm memory already, and an external buffer
   /// costs a finalizer.
   static constexpr size_t kMinResult = size_t{256} << 10;
-  static constexpr uint32_t kSlots = 64;
+  static constexpr uint32_t kSlots = 8;
   static constexpr size_t kBudget = size_t{128} << 20;
 
   std::atomic<size_t> lent{0};           // capacity of the blocks out with a buffer
