@@ -1,6 +1,8 @@
-// "parse", "printSource" and the functions not built yet.
+// "parse" (with the early-error checks on request), "printSource" and the
+// functions not built yet.
 #include "zelk/binding/callbacks.h"
 
+#include "zelk/analyzer/analyzer.h"
 #include "zelk/binding/position_map.h"
 #include "zelk/binding/print_result.h"
 #include "zelk/binding/tree_writer.h"
@@ -53,8 +55,17 @@ ErrorCode parseBody(CallContext& ctx, Arena& arena, napi_callback_info info) {
   ParseResult result;
   parseProgram(result, arena.asAllocator(), source, length, options);
   if (result.error != ErrorCode::none) return result.error;
-  // Bit 6 (early-error checks) is accepted; the checks run here once the
-  // analyzer exists.
+  if ((word & parse_run_checks) != 0) {
+    // The early errors follow the parser's diagnostics; nothing else of the
+    // analysis is kept.
+    AnalyzerState state;
+    e = initAnalyzer(state, result.tree, false);
+    if (e == ErrorCode::none) e = runEarlyErrorChecks(result.tree, state);
+    if (e != ErrorCode::none) {
+      releaseTree(result.tree);
+      return e;
+    }
+  }
   e = writeTreeResult(ctx, arena, result.tree);
   releaseTree(result.tree);
   return e;

@@ -20,7 +20,9 @@ std::string dumpNode(const Tree& tree, NodeIndex index);
 /// The root program's statements, dumped one by one and joined with " ".
 std::string dumpStatements(const Tree& tree);
 
-/// Every diagnostic as "message [hint] @start-end", joined with " | ".
-std::string dumpDiagnostics(const Tree& tree);
+/// Every diagnostic from `first` on as "message [hint] @start-end", joined
+/// with " | "; with `labels`, each followed by " {text @start-end; ...}"
+/// when it has labels.
+std::string dumpDiagnostics(const Tree& tree, uint32_t first = 0, bool labels = false);
 
 }  // namespace zelk::testing
