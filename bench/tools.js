@@ -17,6 +17,7 @@ const path = require('node:path');
 const MODULE = 1;
 const COMMONJS = 2;
 const LANGUAGE = { js: 0, ts: 1, jsx: 2, tsx: 3, dts: 4 };
+const CHECKS = 1 << 6;
 const MINIFY_WHITESPACE = 1 << 2;
 
 function parseWord(file) {
@@ -53,6 +54,18 @@ const tools = [
       const zelk = require(addonPath);
       return (file) => {
         const word = parseWord(file);
+        return () => zelk.parse(file.source, word);
+      };
+    },
+  },
+  {
+    // "parse" with the early-error checks (bit 6).
+    name: 'parse checks',
+    group: 'parse',
+    load: (addonPath) => {
+      const zelk = require(addonPath);
+      return (file) => {
+        const word = parseWord(file) | CHECKS;
         return () => zelk.parse(file.source, word);
       };
     },

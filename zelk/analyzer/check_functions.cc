@@ -53,20 +53,6 @@ NodeIndex privateKey(const AnalyzerState& state, NodeIndex member) {
   return key != node_none && kindOf(state, key) == private_identifier ? key : node_none;
 }
 
-ErrorCode checkPrivateNameDeclared(AnalyzerState& state, NodeIndex name) {
-  std::string_view text = privateName(state, name);
-  for (uint32_t i = state.ancestor_count; i-- > 0;) {
-    const Node& n = state.nodes[state.ancestors[i]];
-    if (n.kind != class_body) continue;
-    ExtraRange members = fields::class_body::members.get(n);
-    for (uint32_t m = 0; m < members.count; ++m) {
-      NodeIndex key = privateKey(state, state.extra[members.start + m]);
-      if (key != node_none && privateName(state, key) == text) return ErrorCode::none;
-    }
-  }
-  return reportNamed(state, spanOf(state, name), "Private field '#", text, "' must be declared in an enclosing class");
-}
-
 /// How a private member can share its name with another.
 enum class PrivateSort : uint8_t { field, method, method_without_body, getter, setter };
 
@@ -114,9 +100,21 @@ bool isConstructorImplementation(const AnalyzerState& state, const Node& member)
 
 }  // namespace
 
-ErrorCode checkSuperCall(AnalyzerState& state, NodeIndex index, const Node& node) {
-  NodeIndex callee = fields::call_expression::callee.get(node);
-  if (callee == node_none || kindOf(state, callee) != super) return ErrorCode::none;
+ErrorCode checkPrivateNameDeclared(AnalyzerState& state, NodeIndex name) {
+  std::string_view text = privateName(state, name);
+  for (uint32_t i = state.ancestor_count; i-- > 0;) {
+    const Node& n = state.nodes[state.ancestors[i]];
+    if (n.kind != class_body) continue;
+    ExtraRange members = fields::class_body::members.get(n);
+    for (uint32_t m = 0; m < members.count; ++m) {
+      NodeIndex key = privateKey(state, state.extra[members.start + m]);
+      if (key != node_none && privateName(state, key) == text) return ErrorCode::none;
+    }
+  }
+  return reportNamed(state, spanOf(state, name), "Private field '#", text, "' must be declared in an enclosing class");
+}
+
+ErrorCode checkSuperCall(AnalyzerState& state, NodeIndex index, const Node&) {
   for (uint32_t i = state.ancestor_count - 1; i-- > 0;) {
     const Node& n = state.nodes[state.ancestors[i]];
     if (n.kind == property_definition && isInitializerOf(state, i)) break;
@@ -180,13 +178,6 @@ ErrorCode checkSuperMember(AnalyzerState& state, NodeIndex index, const Node& no
   }
   if (on_super) return reportCheck(state, spanOf(state, index), "Private identifiers cannot be accessed on 'super'");
   return checkPrivateNameDeclared(state, property);
-}
-
-ErrorCode checkPrivateInOperand(AnalyzerState& state, NodeIndex, const Node& node) {
-  if (fields::binary_expression::operator_.get(node) != BinaryOperator::in) return ErrorCode::none;
-  NodeIndex left = fields::binary_expression::left.get(node);
-  if (left == node_none || kindOf(state, left) != private_identifier) return ErrorCode::none;
-  return checkPrivateNameDeclared(state, left);
 }
 
 ErrorCode checkMetaProperty(AnalyzerState& state, NodeIndex index, const Node& node) {

@@ -64,8 +64,7 @@ NodeIndex firstNonSimpleParameter(const AnalyzerState& state, NodeIndex paramete
 
 ErrorCode reportOctalEscape(AnalyzerState& state, NodeIndex literal) {
   std::string_view raw = nameText(state, fields::string_literal::raw.get(state.nodes[literal]));
-  for (size_t i = 0; i + 1 < raw.size(); ++i) {
-    if (raw[i] != '\\') continue;
+  for (size_t i = raw.find('\\'); i != std::string_view::npos && i + 1 < raw.size(); i = raw.find('\\', i + 2)) {
     char c = raw[i + 1];
     bool digit_after = i + 2 < raw.size() && raw[i + 2] >= '0' && raw[i + 2] <= '9';
     // \0 alone is the null character; \0 before a digit, \1 to \7, \8 and
@@ -74,12 +73,19 @@ ErrorCode reportOctalEscape(AnalyzerState& state, NodeIndex literal) {
       return reportCheck(state, spanOf(state, literal), "Octal escape sequences are not allowed in strict mode",
                          "Use a hexadecimal escape instead, such as '\\x07'");
     }
-    ++i;  // the escaped character
   }
   return ErrorCode::none;
 }
 
 ErrorCode checkStrictAssignmentTarget(AnalyzerState& state, NodeIndex target) {
+  if (target == node_none) return ErrorCode::none;
+  // Most targets are names and members.
+  const Node& t = state.nodes[target];
+  if (t.kind == member_expression) return ErrorCode::none;
+  if (t.kind == identifier_reference) {
+    std::string_view name = nameText(state, fields::identifier_reference::name.get(t));
+    return isEvalOrArguments(name) ? reportCannotAssign(state, name, spanOf(state, target)) : ErrorCode::none;
+  }
   // Depth first, left to right, on the pattern stack: a pattern may nest
   // deeper than the machine stack allows.
   ArenaList<uint32_t>& stack = state.pattern_stack;
@@ -201,13 +207,7 @@ ErrorCode checkReferenceIdentifier(AnalyzerState& state, NodeIndex index, const 
   return ErrorCode::none;
 }
 
-ErrorCode checkAssignmentTarget(AnalyzerState& state, NodeIndex, const Node& node) {
-  if (!currentStrict(state)) return ErrorCode::none;
-  return checkStrictAssignmentTarget(state, fields::assignment_expression::target.get(node));
-}
-
 ErrorCode checkUpdateOperand(AnalyzerState& state, NodeIndex index, const Node& node) {
-  if (!currentStrict(state)) return ErrorCode::none;
   NodeIndex operand = skipParentheses(state, fields::update_expression::argument.get(node));
   if (operand == node_none || kindOf(state, operand) != identifier_reference) return ErrorCode::none;
   std::string_view name = nameText(state, fields::identifier_reference::name.get(state.nodes[operand]));
@@ -238,7 +238,6 @@ ErrorCode checkOctalEscape(AnalyzerState& state, NodeIndex index, const Node& no
 }
 
 ErrorCode checkDeleteOperand(AnalyzerState& state, NodeIndex index, const Node& node) {
-  if (fields::unary_expression::operator_.get(node) != UnaryOperator::delete_) return ErrorCode::none;
   NodeIndex operand = skipParentheses(state, fields::unary_expression::argument.get(node));
   if (operand != node_none && kindOf(state, operand) == chain_expression) {
     operand = skipParentheses(state, fields::chain_expression::chain.get(state.nodes[operand]));

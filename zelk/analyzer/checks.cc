@@ -3,7 +3,6 @@
 #include "zelk/analyzer/checks.h"
 
 #include "zelk/analyzer/walk.h"
-#include "zelk/lexer/keywords.h"
 
 namespace zelk {
 
@@ -36,12 +35,6 @@ ErrorCode reportNamed(AnalyzerState& state, Span span, std::string_view before, 
   TextResult message = joinText(*state.arena, {before, name, after});
   if (message.error != ErrorCode::none) return message.error;
   return reportCheck(state, span, message.text, hint, labels);
-}
-
-bool isStrictReservedWord(std::string_view name) {
-  if (!mayBeStrictReservedWord(name)) return false;
-  TokenKind kind = lookupKeyword(name.data(), name.size());
-  return tokenHas(kind, k_keyword) && tokenHas(kind, k_strict_reserved);
 }
 
 std::string_view nameNodeText(const AnalyzerState& state, NodeIndex node) {

@@ -68,15 +68,35 @@ struct ExportInfo {
 inline Span spanOf(const AnalyzerState& state, NodeIndex node) { return state.tree->nodes.spans[node]; }
 inline std::string_view nameText(const AnalyzerState& state, StringRef ref) { return textOf(*state.tree, ref); }
 
-/// One of implements, interface, let, package, private, protected, public,
-/// static, yield.
-bool isStrictReservedWord(std::string_view name);
 /// The cheap test every strict-mode reserved word passes: 3 to 10 bytes,
 /// first byte one of i, l, p, s, y.
 inline bool mayBeStrictReservedWord(std::string_view name) {
   if (name.size() < 3 || name.size() > 10) return false;
   char c = name[0];
   return c == 'i' || c == 'l' || c == 'p' || c == 's' || c == 'y';
+}
+
+/// One of implements, interface, let, package, private, protected, public,
+/// static, yield: the words the keyword table marks reserved in strict
+/// code. Most names are tested, and most fail on the first byte.
+inline bool isStrictReservedWord(std::string_view name) {
+  if (!mayBeStrictReservedWord(name)) return false;
+  switch (name.size()) {
+    case 3:
+      return name == "let";
+    case 5:
+      return name == "yield";
+    case 6:
+      return name == "static" || name == "public";
+    case 7:
+      return name == "package" || name == "private";
+    case 9:
+      return name == "interface" || name == "protected";
+    case 10:
+      return name == "implements";
+    default:
+      return false;
+  }
 }
 
 /// The text of a name node: identifier_reference, identifier_name,
@@ -108,13 +128,18 @@ inline bool leafRuleApplies(const AnalyzerState& state, const Node& node) {
   }
 }
 
-/// The gate of an identifier_reference's rule outside types: a possible
-/// strict-mode reserved word in strict code, or `arguments`.
+/// The gate of an identifier_reference's rule outside types: a strict-mode
+/// reserved word in strict code, or `arguments`. Most names are told apart
+/// by their length, without reading their text.
 inline bool referenceRuleApplies(const AnalyzerState& state, const Node& node) {
   StringRef ref = fields::identifier_reference::name.get(node);
   uint32_t length = ref.end - ref.start;
-  if (length == 9 && nameText(state, ref) == "arguments") return true;
-  return length >= 3 && length <= 10 && currentStrict(state) && mayBeStrictReservedWord(nameText(state, ref));
+  // The lengths of arguments and of the nine words.
+  constexpr uint32_t lengths = 1u << 3 | 1u << 5 | 1u << 6 | 1u << 7 | 1u << 9 | 1u << 10;
+  if (length > 10 || ((lengths >> length) & 1) == 0) return false;
+  if (length != 9 && !currentStrict(state)) return false;
+  std::string_view name = nameText(state, ref);
+  return name == "arguments" || (currentStrict(state) && isStrictReservedWord(name));
 }
 
 /// Strips parenthesized_expression layers.
@@ -167,7 +192,6 @@ ErrorCode checkDirective(AnalyzerState&, NodeIndex, const Node&);
 ErrorCode checkWithStatement(AnalyzerState&, NodeIndex, const Node&);
 ErrorCode checkLabelReservedWord(AnalyzerState&, NodeIndex, const Node&);
 ErrorCode checkReferenceIdentifier(AnalyzerState&, NodeIndex, const Node&);
-ErrorCode checkAssignmentTarget(AnalyzerState&, NodeIndex, const Node&);
 ErrorCode checkUpdateOperand(AnalyzerState&, NodeIndex, const Node&);
 ErrorCode checkNumericLiteral(AnalyzerState&, NodeIndex, const Node&);
 ErrorCode checkOctalEscape(AnalyzerState&, NodeIndex, const Node&);
@@ -189,11 +213,58 @@ ErrorCode checkBinding(AnalyzerState&, NodeIndex, const Node&);
 // Function and class contexts (check_functions.cc).
 ErrorCode checkSuperCall(AnalyzerState&, NodeIndex, const Node&);
 ErrorCode checkSuperMember(AnalyzerState&, NodeIndex, const Node&);
-ErrorCode checkPrivateInOperand(AnalyzerState&, NodeIndex, const Node&);
+/// A private name used on an object or before `in`.
+[[nodiscard]] ErrorCode checkPrivateNameDeclared(AnalyzerState& state, NodeIndex name);
 ErrorCode checkMetaProperty(AnalyzerState&, NodeIndex, const Node&);
 ErrorCode checkYieldInParameters(AnalyzerState&, NodeIndex, const Node&);
 ErrorCode checkAwaitInStaticBlock(AnalyzerState&, NodeIndex, const Node&);
 ErrorCode checkClassMembers(AnalyzerState&, NodeIndex, const Node&);
 ErrorCode checkDuplicateProto(AnalyzerState&, NodeIndex, const Node&);
+
+// ---------------------------------------------------------------------------
+// Gates tested in the walk before a rule is called: the rule can report only
+// when its gate holds. Inline, so that the common kinds (calls, members,
+// operators) cost a test and no call.
+
+inline bool kindIs(const AnalyzerState& state, NodeIndex node, NodeKind kind) {
+  return node != node_none && state.nodes[node].kind == kind;
+}
+
+inline ErrorCode gateSuperCall(AnalyzerState& state, NodeIndex index, const Node& node) {
+  if (!kindIs(state, fields::call_expression::callee.get(node), NodeKind::super)) return ErrorCode::none;
+  return checkSuperCall(state, index, node);
+}
+
+inline ErrorCode gateSuperMember(AnalyzerState& state, NodeIndex index, const Node& node) {
+  bool on_super = kindIs(state, fields::member_expression::object.get(node), NodeKind::super);
+  bool private_name = !fields::member_expression::computed.get(node) &&
+                      kindIs(state, fields::member_expression::property.get(node), NodeKind::private_identifier);
+  return on_super || private_name ? checkSuperMember(state, index, node) : ErrorCode::none;
+}
+
+inline ErrorCode gatePrivateIn(AnalyzerState& state, NodeIndex, const Node& node) {
+  if (fields::binary_expression::operator_.get(node) != BinaryOperator::in) return ErrorCode::none;
+  NodeIndex left = fields::binary_expression::left.get(node);
+  return kindIs(state, left, NodeKind::private_identifier) ? checkPrivateNameDeclared(state, left) : ErrorCode::none;
+}
+
+inline ErrorCode gateDelete(AnalyzerState& state, NodeIndex index, const Node& node) {
+  if (fields::unary_expression::operator_.get(node) != UnaryOperator::delete_) return ErrorCode::none;
+  return checkDeleteOperand(state, index, node);
+}
+
+inline ErrorCode gateStrictAssignment(AnalyzerState& state, NodeIndex, const Node& node) {
+  if (!currentStrict(state)) return ErrorCode::none;
+  return checkStrictAssignmentTarget(state, fields::assignment_expression::target.get(node));
+}
+
+inline ErrorCode gateUpdateOperand(AnalyzerState& state, NodeIndex index, const Node& node) {
+  return currentStrict(state) ? checkUpdateOperand(state, index, node) : ErrorCode::none;
+}
+
+inline ErrorCode gateDuplicateProto(AnalyzerState& state, NodeIndex index, const Node& node) {
+  if (fields::object_expression::properties.get(node).count < 2) return ErrorCode::none;
+  return checkDuplicateProto(state, index, node);
+}
 
 }  // namespace zelk
