@@ -12,7 +12,7 @@
 #include <sstream>
 #include <string>
 
-#include "zelk/lexer/advance.h"
+#include "zelk/parser/advance.h"
 #include "zelk/lexer/char_classes.h"
 #include "zelk/lexer/fast_path.h"
 #include "zelk/parser/driver.h"

@@ -1,14 +1,16 @@
 'use strict';
-// Throughput of "parse" and "printSource" beside the pinned peers, measured
-// as users run them: every tool alone in a Node.js 22 process of its own,
-// warmed up, then timed in batches of calls whose results are dropped, each
-// batch timed as a whole so that garbage collection and page faults count.
-// The rounds are interleaved across tools, one batch at a time, so a change in
-// the machine's load falls on all of them alike.
+// Throughput of "parse" and "printSource" beside the pinned peers, and of
+// "analyze" beside "parse", measured as users run them: every tool alone in a
+// Node.js 22 process of its own, warmed up, then timed in batches of calls
+// whose results are dropped, each batch timed as a whole so that garbage
+// collection and page faults count. The rounds are interleaved across tools,
+// one batch at a time, so a change in the machine's load falls on all of them
+// alike.
 //   node bench/parse.js [--rounds N] [--batch-ms N] [--tools a,b,...]
 //                       [--no-memory] [--verbose] [more files...]
-// Prints MB/s per file (median of the rounds), each peer's ratio to ours, and
-// the peak resident memory of parsing typescript.js in each tool.
+// Prints MB/s per file (median of the rounds), each peer's ratio to ours, the
+// cost of "analyze" relative to "parse", and the peak resident memory of
+// parsing typescript.js in each tool.
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
@@ -224,7 +226,8 @@ async function main(options) {
   for (const [group, mine] of Object.entries(ours)) {
     const members = chosen.filter((t) => t.group === group);
     if (members.length === 0) continue;
-    const peers = members.filter((t) => t.name !== mine);
+    const peers = members.filter((t) => t.name !== mine && !t.companion);
+    const companions = members.filter((t) => t.companion);
     const haveMine = members.some((t) => t.name === mine);
     console.log(`\n${group === 'parse' ? 'Parsing' : 'Printing (minified whitespace)'}: MB/s`);
     console.log(table(
@@ -238,6 +241,20 @@ async function main(options) {
         }),
       ]),
     ));
+    if (haveMine && companions.length > 0) {
+      console.log(`\nTime of each call relative to "${mine}" on the same file`);
+      console.log(table(
+        ['file', ...companions.map((t) => t.name)],
+        files.map((f, i) => [
+          f.name,
+          ...companions.map((t) => {
+            const a = cell(mine, i);
+            const b = cell(t.name, i);
+            return typeof a === 'number' && typeof b === 'number' ? (a / b).toFixed(2) : '-';
+          }),
+        ]),
+      ));
+    }
     if (!haveMine || peers.length === 0) continue;
     console.log(`\n"${mine}" speed / peer speed (above 1: "${mine}" is faster)`);
     console.log(table(

@@ -3,11 +3,13 @@
 // from one corpus file to one call. Every tool runs in a process of its own,
 // so only the tool named is loaded.
 //
-// A tool is { name, group, load(addonPath) }, where load returns
+// A tool is { name, group, load(addonPath), companion }, where load returns
 // `prepare(file)`: a function of no arguments that makes one call and drops
 // its result, or null when the tool does not take that kind of file. A file is
 // { lang: 'js' | 'ts' | 'tsx' | 'dts', module: boolean, source, name }.
 //
+// A companion is another function of ours, shown beside ours in its group
+// and compared with it instead of with the peers.
 // Group "parse" is source to tree; group "print" is source to minified text
 // (whitespace only: no compression, no renaming, no comments). To add a tool,
 // add an entry here; bench/parse.js picks it up.
@@ -58,15 +60,30 @@ const tools = [
       };
     },
   },
+  // "parse" with the early-error checks (bit 6) and "analyze" beside
+  // "parse": the same tree buffer, with the early errors or the analysis
+  // section. Compared with "parse" itself rather than with the peers.
   {
-    // "parse" with the early-error checks (bit 6).
     name: 'parse checks',
     group: 'parse',
+    companion: true,
     load: (addonPath) => {
       const zelk = require(addonPath);
       return (file) => {
         const word = parseWord(file) | CHECKS;
         return () => zelk.parse(file.source, word);
+      };
+    },
+  },
+  {
+    name: 'analyze',
+    group: 'parse',
+    companion: true,
+    load: (addonPath) => {
+      const zelk = require(addonPath);
+      return (file) => {
+        const word = parseWord(file);
+        return () => zelk.analyze(file.source, word);
       };
     },
   },

@@ -10,8 +10,10 @@ debian_packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libexpected-dev libyaml-dev libcli11-dev
 )
-# `setup.sh fuzz`: also clang and its fuzzer and sanitizer runtimes.
+# `setup.sh fuzz`: also clang and its fuzzer and sanitizer runtimes;
+# `setup.sh tidy`: also clang-tidy.
 [ "${1:-}" = fuzz ] && debian_packages+=(clang libclang-rt-14-dev)
+[ "${1:-}" = tidy ] && debian_packages+=(clang-tidy)
 # Node.js may come from Debian or elsewhere; only install it when absent.
 command -v node >/dev/null 2>&1 || debian_packages+=(nodejs)
 command -v npm >/dev/null 2>&1 || debian_packages+=(npm)

@@ -161,6 +161,7 @@ TEST(ArenaPool, ReusesTheStatePushedLast) {
 TEST(ArenaPool, SixtyFiveCallsInFlightLeaveSixtyFourStates) {
   ArenaPool pool;
   std::vector<ArenaState*> states;
+  states.reserve(65);
   for (int i = 0; i < 65; ++i) states.push_back(pool.take());
   for (ArenaState* s : states) ASSERT_NE(s, nullptr);
   for (ArenaState* s : states) pool.release(s);  // the last one is destroyed
@@ -277,6 +278,7 @@ TEST(ArenaPool, NoStateIsHandedToTwoThreadsAtOnce) {
     }
   };
   std::vector<std::thread> threads;
+  threads.reserve(8);
   for (int t = 0; t < 8; ++t) threads.emplace_back(run);
   for (std::thread& t : threads) t.join();
   EXPECT_EQ(double_handouts.load(), 0);

@@ -1,8 +1,9 @@
-// "parse" (with the early-error checks on request), "printSource" and the
-// functions not built yet.
+// "parse" (with the early-error checks on request), "analyze",
+// "printSource" and the functions not built yet.
 #include "zelk/binding/callbacks.h"
 
 #include "zelk/analyzer/analyzer.h"
+#include "zelk/binding/analysis_writer.h"
 #include "zelk/binding/position_map.h"
 #include "zelk/binding/print_result.h"
 #include "zelk/binding/tree_writer.h"
@@ -37,7 +38,12 @@ ErrorCode writeTreeResult(CallContext& ctx, Arena& arena, const Tree& tree) {
   return e;
 }
 
-ErrorCode parseBody(CallContext& ctx, Arena& arena, napi_callback_info info) {
+namespace {
+
+/// The head "parse" and "analyze" share: the source and the options word
+/// read, the word decoded, the source parsed.
+[[nodiscard]] ErrorCode parseSourceArgs(CallContext& ctx, Arena& arena, napi_callback_info info, ParseResult& result,
+                                        uint32_t* word) {
   napi_value argv[2];
   ErrorCode e = getArgs(ctx, info, 2, argv);
   if (e != ErrorCode::none) return e;
@@ -45,16 +51,22 @@ ErrorCode parseBody(CallContext& ctx, Arena& arena, napi_callback_info info) {
   uint32_t length = 0;
   e = readStringArg(arena, ctx, argv[0], &source, &length);
   if (e != ErrorCode::none) return e;
-  uint32_t word = 0;
-  e = readWordArg(ctx, argv[1], &word);
+  e = readWordArg(ctx, argv[1], word);
   if (e != ErrorCode::none) return e;
   ParseOptions options;
-  e = decodeParseOptions(word, &options);
+  e = decodeParseOptions(*word, &options);
   if (e != ErrorCode::none) return e;
-
-  ParseResult result;
   parseProgram(result, arena.asAllocator(), source, length, options);
-  if (result.error != ErrorCode::none) return result.error;
+  return result.error;
+}
+
+}  // namespace
+
+ErrorCode parseBody(CallContext& ctx, Arena& arena, napi_callback_info info) {
+  ParseResult result;
+  uint32_t word = 0;
+  ErrorCode e = parseSourceArgs(ctx, arena, info, result, &word);
+  if (e != ErrorCode::none) return e;
   if ((word & parse_run_checks) != 0) {
     // The early errors follow the parser's diagnostics; nothing else of the
     // analysis is kept.
@@ -68,6 +80,20 @@ ErrorCode parseBody(CallContext& ctx, Arena& arena, napi_callback_info info) {
   }
   e = writeTreeResult(ctx, arena, result.tree);
   releaseTree(result.tree);
+  return e;
+}
+
+ErrorCode analyzeBody(CallContext& ctx, Arena& arena, napi_callback_info info) {
+  ParseResult parsed;
+  uint32_t word = 0;
+  ErrorCode e = parseSourceArgs(ctx, arena, info, parsed, &word);
+  if (e != ErrorCode::none) return e;
+  // Bit 6 asks for the early errors as well, appended to the tree's
+  // diagnostics.
+  AnalysisResult analysis;
+  e = runAnalysis(analysis, parsed.tree, (word & parse_run_checks) != 0);
+  if (e == ErrorCode::none) e = writeAnalysisBuffer(ctx, arena, parsed.tree, analysis, true);
+  releaseTree(parsed.tree);
   return e;
 }
 

@@ -27,6 +27,10 @@ inline constexpr uint32_t parse_collect_tokens = 1u << 8;
 /// "parse"(source, options): the tree buffer.
 [[nodiscard]] ErrorCode parseBody(CallContext& ctx, Arena& arena, napi_callback_info info);
 
+/// "analyze"(source, options): the tree buffer followed by the analysis
+/// section.
+[[nodiscard]] ErrorCode analyzeBody(CallContext& ctx, Arena& arena, napi_callback_info info);
+
 /// "printSource"(source, parseOptions, printOptions): the print result.
 /// The parse's diagnostics come first in it; the early-error checks do not
 /// run.

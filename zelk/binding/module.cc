@@ -17,13 +17,15 @@ constexpr NapiTable kNodeApi = {
 
 napi_value parseCallback(napi_env env, napi_callback_info info) { return runCall(kNodeApi, env, info, parseBody); }
 
+napi_value analyzeCallback(napi_env env, napi_callback_info info) { return runCall(kNodeApi, env, info, analyzeBody); }
+
 napi_value printSourceCallback(napi_env env, napi_callback_info info) {
   return runCall(kNodeApi, env, info, printSourceBody);
 }
 
-// PLACEHOLDER: "analyze", "printTree" and "analyzeTree" are registered in
-// their final places but throw "not implemented" until the analyzer and the
-// tree reader land; each then gets a callback like parseCallback.
+// PLACEHOLDER: "printTree" and "analyzeTree" are registered in their final
+// places but throw "not implemented" until the tree reader lands; each then
+// gets a callback like parseCallback.
 napi_value notBuiltCallback(napi_env env, napi_callback_info) {
   throwNotImplemented(kNodeApi, env);
   return nullptr;
@@ -31,7 +33,7 @@ napi_value notBuiltCallback(napi_env env, napi_callback_info) {
 
 // The order JavaScript sees in Object.keys().
 constexpr JsFunction kFunctions[] = {
-    {"parse", parseCallback},        {"analyze", notBuiltCallback},     {"printSource", printSourceCallback},
+    {"parse", parseCallback},        {"analyze", analyzeCallback},      {"printSource", printSourceCallback},
     {"printTree", notBuiltCallback}, {"analyzeTree", notBuiltCallback},
 };
 

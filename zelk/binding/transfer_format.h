@@ -72,6 +72,111 @@ struct TransferToken {
 };
 static_assert(sizeof(TransferToken) == 16);
 
+// ---------------------------------------------------------------------------
+// The analysis section: after the tree part, padded to 4, eight u32 counts,
+// then one record list per count in the order scopes, symbols, declarations
+// (u32 node each), references, imports, exports, node scopes (u32 each).
+// Note the header's order: references before declarations.
+
+struct AnalysisHeader {
+  uint32_t scope_count;
+  uint32_t symbol_count;
+  uint32_t reference_count;
+  uint32_t declaration_count;
+  uint32_t import_count;
+  uint32_t export_count;
+  uint32_t node_scope_count;  // the analysed tree's node count
+  uint32_t module_flags;      // ModuleFlags in the low byte
+};
+static_assert(sizeof(AnalysisHeader) == 32);
+
+// ModuleFlags bits.
+inline constexpr uint8_t uses_require = 1u << 0;
+inline constexpr uint8_t uses_module = 1u << 1;
+inline constexpr uint8_t uses_exports = 1u << 2;
+inline constexpr uint8_t uses_import_meta = 1u << 3;
+
+struct TransferScope {
+  uint32_t node;
+  uint32_t parent;  // 0xFFFFFFFF for the global scope
+  uint32_t var_scope;
+  uint32_t kind;        // ScopeKind in bits 0-7, strict in bit 8
+  uint32_t merge_next;  // next scope of a merged declaration's ring, or 0xFFFFFFFF
+};
+static_assert(sizeof(TransferScope) == 20);
+
+struct TransferSymbol {
+  uint32_t name_start;
+  uint32_t name_end;
+  uint32_t flags;  // SymbolFlags
+  uint32_t scope;
+  uint32_t first_declaration;  // into the declaration list
+  uint32_t declaration_count;
+};
+static_assert(sizeof(TransferSymbol) == 24);
+
+struct TransferReference {
+  uint32_t name_start;
+  uint32_t name_end;
+  uint32_t scope;
+  uint32_t node;
+  uint32_t flags;     // ReferenceFlags, widened
+  uint32_t resolved;  // symbol, or 0xFFFFFFFF
+};
+static_assert(sizeof(TransferReference) == 24);
+
+enum class ImportKind : uint8_t {
+  binding_import = 0,
+  namespace_import = 1,
+  side_effect_import = 2,
+  import_equals = 3,
+  dynamic_import = 4,
+  require_call = 5,
+  ambient_module = 6,
+};
+
+enum class ExportKind : uint8_t {
+  local_export = 0,
+  reexport = 1,
+  namespace_reexport = 2,
+  star_reexport = 3,
+  export_assignment = 4,
+  namespace_export = 5,
+};
+
+// Flag bits of the two module records: the kind in bits 0-2, then these.
+inline constexpr uint32_t record_kind_mask = 7;
+inline constexpr uint32_t record_type_only = 1u << 3;
+inline constexpr uint32_t import_has_phase = 1u << 4;
+inline constexpr uint32_t import_phase_shift = 5;
+
+/// An absent name or specifier is (0, 0).
+struct ImportRecord {
+  uint32_t local_symbol;  // or 0xFFFFFFFF
+  uint32_t flags;         // ImportKind, type only, has phase, ImportPhase
+  uint32_t imported_start;
+  uint32_t imported_end;
+  uint32_t specifier_start;
+  uint32_t specifier_end;
+  uint32_t node;
+  uint32_t body_scope;  // an ambient module's body scope, else 0xFFFFFFFF
+};
+static_assert(sizeof(ImportRecord) == 32 && offsetof(ImportRecord, node) == 24);
+
+struct ExportRecord {
+  uint32_t flags;  // ExportKind, type only
+  uint32_t exported_start;
+  uint32_t exported_end;
+  uint32_t local_symbol;  // or 0xFFFFFFFF
+  uint32_t local_start;
+  uint32_t local_end;
+  uint32_t specifier_start;
+  uint32_t specifier_end;
+  uint32_t node;
+  uint32_t zero;
+};
+static_assert(sizeof(ExportRecord) == 40 && offsetof(ExportRecord, node) == 32);
+
 /// One small field: payload byte `byte` goes to flag bits bit..bit+width-1.
 struct FlagPacking {
   uint8_t byte;

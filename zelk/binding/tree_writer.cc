@@ -47,7 +47,8 @@ const Comment& commentAt(const Tree& tree, uint32_t i) {
     __m128i keep = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p.keep + w));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(t.words + w), _mm_and_si128(words, keep));
   }
-  t.words[8] = node.words[8] & p.keep[8];
+  constexpr uint32_t last = transfer_word_count - 1;
+  t.words[last] = node.words[last] & p.keep[last];
 #else
   for (uint32_t w = 0; w < transfer_word_count; ++w) t.words[w] = node.words[w] & p.keep[w];
 #endif

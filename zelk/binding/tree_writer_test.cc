@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "zelk/binding/transfer_format.h"
@@ -40,7 +41,7 @@ struct TreeFixture : ::testing::Test {
   }
   NodeIndex program(std::vector<uint32_t> statements) {
     Node p = makeNode(NodeKind::program);
-    fields::program::statements.set(p, list(statements));
+    fields::program::statements.set(p, list(std::move(statements)));
     tree.root = add(p, {0, static_cast<uint32_t>(source.size())});
     return tree.root;
   }
@@ -66,6 +67,8 @@ TransferNode nodeRecord(const std::vector<uint8_t>& b, uint32_t i) {
   std::memcpy(&t, b.data() + 36 + 48 * i, 48);
   return t;
 }
+/// A text of a transfer record, which keeps the payload's word positions.
+StringRef textIn(const TransferNode& t, TextField field) { return {t.words[field.word], t.words[field.word + 1]}; }
 
 TEST_F(TreeFixture, EmptyProgramIs84Bytes) {
   start("");
@@ -95,8 +98,7 @@ TEST_F(TreeFixture, ModuleAndHashbangInTheProgramRecord) {
   std::vector<uint8_t> b = write();
   TransferNode t = nodeRecord(b, 0);
   EXPECT_EQ(t.flags, 0b101);
-  EXPECT_EQ(t.words[2], 2u);
-  EXPECT_EQ(t.words[3], 17u);  // the o with diaeresis is one unit
+  EXPECT_EQ(textIn(t, fields::program::hashbang), (StringRef{2, 17}));  // the o with diaeresis is one unit
   EXPECT_EQ(t.end, 21u);
   EXPECT_EQ(word(b, 12), 21u);  // UTF-16 length
   EXPECT_EQ(word(b, 32), 1u);   // is_typescript, no comments
@@ -122,10 +124,8 @@ TEST_F(TreeFixture, StringsArePaddedAndPoolReferencesShiftToTheUtf16Length) {
   EXPECT_EQ(word(b, 12), utf16);
   EXPECT_EQ(word(b, 8), 5u);
   TransferNode t = nodeRecord(b, 0);
-  EXPECT_EQ(t.words[0], utf16);  // pool byte 0
-  EXPECT_EQ(t.words[1], utf16 + 4);
-  EXPECT_EQ(t.words[2], 4u);  // raw, in the source
-  EXPECT_EQ(t.words[3], 13u);
+  EXPECT_EQ(textIn(t, fields::string_literal::value), (StringRef{utf16, utf16 + 4}));  // pool byte 0
+  EXPECT_EQ(textIn(t, fields::string_literal::raw), (StringRef{4, 13}));               // in the source
   size_t strings = 36 + 48 * 2 + 4 * 1;
   EXPECT_EQ(std::string(b.begin() + strings, b.begin() + strings + 5), "\xC3\xA9\xCC\x81z");
   EXPECT_EQ(std::vector<uint8_t>(b.begin() + strings + 5, b.begin() + strings + 8), (std::vector<uint8_t>{0, 0, 0}));

@@ -1,7 +1,10 @@
 'use strict';
 // Reads a tree buffer returned by "parse" into plain objects: the header,
 // the nodes with their named fields, the extra list, the strings, comments,
-// tokens and diagnostics (with line and column when the source is given).
+// tokens and diagnostics (with line and column when the source is given);
+// and, after the tree buffer of "analyze", the analysis section: scopes,
+// symbols with their names and declarations, references, the module's
+// import and export records and its flags, and the scope of every node.
 // Used by the addon's tests, the demo and the benchmarks; not a public API.
 const { kinds, enums } = require('./node_kinds.js');
 
@@ -10,6 +13,29 @@ const HEADER_BYTES = 36;
 const NODE_BYTES = 48;
 const COMMENT_BYTES = 24;
 const TOKEN_BYTES = 16;
+
+const ANALYSIS_HEADER_BYTES = 32;
+const SCOPE_BYTES = 20;
+const SYMBOL_BYTES = 24;
+const REFERENCE_BYTES = 24;
+const IMPORT_BYTES = 32;
+const EXPORT_BYTES = 40;
+
+const SCOPE_KINDS = ['global_scope', 'module_scope', 'function_scope', 'block_scope', 'class_scope',
+  'static_block_scope', 'name_scope', 'namespace_scope', 'function_body_scope'];
+// SymbolFlags, bit by bit from bit 0.
+const SYMBOL_FLAGS = ['var', 'lexical', 'function', 'class', 'enum', 'const_enum', 'value_namespace', 'interface',
+  'type_alias', 'type_parameter', 'namespace', 'import', 'type_import', 'const', 'ambient', 'parameter',
+  'catch_parameter', 'exported', 'default_export', 'enum_member'];
+const REFERENCE_MEANINGS = ['value', 'type', 'namespace', 'value_in_type', 'any'];
+const IMPORT_KINDS = ['binding_import', 'namespace_import', 'side_effect_import', 'import_equals', 'dynamic_import',
+  'require_call', 'ambient_module'];
+const EXPORT_KINDS = ['local_export', 'reexport', 'namespace_reexport', 'star_reexport', 'export_assignment',
+  'namespace_export'];
+// Which records carry which texts; the others hold (0, 0).
+const IMPORT_HAS_IMPORTED = new Set(['binding_import']);
+const EXPORT_HAS_EXPORTED = new Set(['local_export', 'reexport', 'namespace_reexport', 'namespace_export']);
+const EXPORT_HAS_SPECIFIER = new Set(['reexport', 'namespace_reexport', 'star_reexport']);
 
 // A text may start with U+FEFF ("\uFEFF"): it is part of the value, not a
 // byte order mark to drop.
@@ -124,8 +150,91 @@ function readDiagnostics(view, offset, count, source) {
   return { diagnostics, end: o };
 }
 
+const index = (v) => (v === NODE_NONE ? -1 : v);
+const flagNames = (value, names) => names.filter((_, bit) => ((value >>> bit) & 1) === 1);
+
+// The analysis section from byte `offset` (the end of the tree part); `text`
+// resolves a string reference. `end` is the offset after the node scopes.
+function readAnalysis(view, offset, text) {
+  const u32 = (at) => view.getUint32(at, true);
+  let o = (offset + 3) & ~3;
+  const w = (i) => u32(o + 4 * i);
+  const counts = {
+    scopes: w(0), symbols: w(1), references: w(2), declarations: w(3),
+    imports: w(4), exports: w(5), nodeScopes: w(6),
+  };
+  const flags = w(7);
+  const moduleFlags = {
+    value: flags,
+    usesRequire: (flags & 1) !== 0,
+    usesModule: (flags & 2) !== 0,
+    usesExports: (flags & 4) !== 0,
+    usesImportMeta: (flags & 8) !== 0,
+  };
+  o += ANALYSIS_HEADER_BYTES;
+
+  const scopes = [];
+  for (let i = 0; i < counts.scopes; i++, o += SCOPE_BYTES) {
+    const kind = u32(o + 12);
+    scopes.push({
+      index: i, node: u32(o), parent: index(u32(o + 4)), varScope: u32(o + 8),
+      kind: SCOPE_KINDS[kind & 0xff] ?? `kind ${kind & 0xff}`, strict: ((kind >> 8) & 1) === 1,
+      mergeNext: index(u32(o + 16)),
+    });
+  }
+  const symbols = [];
+  for (let i = 0; i < counts.symbols; i++, o += SYMBOL_BYTES) {
+    const symbolFlags = u32(o + 8);
+    symbols.push({
+      index: i, name: text(u32(o), u32(o + 4)), flags: symbolFlags, flagNames: flagNames(symbolFlags, SYMBOL_FLAGS),
+      scope: u32(o + 12), firstDeclaration: u32(o + 16), declarationCount: u32(o + 20),
+    });
+  }
+  const declarations = [];
+  for (let i = 0; i < counts.declarations; i++, o += 4) declarations.push(u32(o));
+  for (const s of symbols) s.declarations = declarations.slice(s.firstDeclaration, s.firstDeclaration + s.declarationCount);
+
+  const references = [];
+  for (let i = 0; i < counts.references; i++, o += REFERENCE_BYTES) {
+    const f = u32(o + 16);
+    references.push({
+      index: i, name: text(u32(o), u32(o + 4)), scope: u32(o + 8), node: u32(o + 12), flags: f,
+      isWrite: (f & 1) !== 0, meaning: REFERENCE_MEANINGS[(f >> 1) & 7] ?? `meaning ${(f >> 1) & 7}`,
+      typePosition: (f & 0x10) !== 0, resolved: index(u32(o + 20)),
+    });
+  }
+  const imports = [];
+  for (let i = 0; i < counts.imports; i++, o += IMPORT_BYTES) {
+    const f = u32(o + 4);
+    const kind = IMPORT_KINDS[f & 7] ?? `kind ${f & 7}`;
+    imports.push({
+      kind, typeOnly: (f & 8) !== 0, phase: (f & 16) !== 0 ? enums.ImportPhase[(f >> 5) & 1] : null,
+      localSymbol: index(u32(o)),
+      imported: IMPORT_HAS_IMPORTED.has(kind) ? text(u32(o + 8), u32(o + 12)) : null,
+      specifier: text(u32(o + 16), u32(o + 20)),
+      node: u32(o + 24), bodyScope: index(u32(o + 28)),
+    });
+  }
+  const exports = [];
+  for (let i = 0; i < counts.exports; i++, o += EXPORT_BYTES) {
+    const f = u32(o);
+    const kind = EXPORT_KINDS[f & 7] ?? `kind ${f & 7}`;
+    exports.push({
+      kind, typeOnly: (f & 8) !== 0,
+      exported: EXPORT_HAS_EXPORTED.has(kind) ? text(u32(o + 4), u32(o + 8)) : null,
+      localSymbol: index(u32(o + 12)),
+      local: kind === 'reexport' ? text(u32(o + 16), u32(o + 20)) : null,
+      specifier: EXPORT_HAS_SPECIFIER.has(kind) ? text(u32(o + 24), u32(o + 28)) : null,
+      node: u32(o + 32),
+    });
+  }
+  const nodeScopes = new Uint32Array(view.buffer.slice(o, o + 4 * counts.nodeScopes));
+  o += 4 * counts.nodeScopes;
+  return { analysis: { counts, moduleFlags, scopes, symbols, references, imports, exports, nodeScopes }, end: o };
+}
+
 /**
- * Decodes `buffer` (the ArrayBuffer from "parse"). `source` is the string
+ * Decodes `buffer` (the ArrayBuffer from "parse" or "analyze"). `source` is the string
  * that was parsed: with it, texts that point into the source are resolved
  * and diagnostics get line and column.
  */
@@ -194,8 +303,13 @@ function decode(buffer, source) {
   }
 
   const { diagnostics, end } = readDiagnostics(view, at.diagnostics, header.diagnosticCount, source);
-
-  return { header, nodes, extra, strings: decodeText(stringBytes), comments, tokens, diagnostics, byteLength: end };
+  const result = { header, nodes, extra, strings: decodeText(stringBytes), comments, tokens, diagnostics, byteLength: end };
+  if (header.hasAnalysis) {
+    const { analysis, end: analysisEnd } = readAnalysis(view, end, text);
+    result.analysis = analysis;
+    result.byteLength = analysisEnd;
+  }
+  return result;
 }
 
 /**
@@ -217,4 +331,7 @@ function decodePrintResult(buffer, source) {
   return { code, mappings, diagnostics, byteLength: end };
 }
 
-module.exports = { decode, decodeText, decodePrintResult, readHeader, sectionOffsets, lineIndex, kinds, enums, NODE_NONE };
+module.exports = {
+  decode, decodeText, decodePrintResult, readHeader, sectionOffsets, lineIndex, kinds, enums, NODE_NONE,
+  SCOPE_KINDS, SYMBOL_FLAGS, IMPORT_KINDS, EXPORT_KINDS,
+};

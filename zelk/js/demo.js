@@ -1,5 +1,7 @@
 'use strict';
-// Parses files through the addon and prints a short summary of each result:
+// Parses and analyzes files through the addon and prints a short summary of
+// each result: the tree, then the scopes, the free names and what the module
+// imports and exports.
 //   node zelk/js/demo.js examples/hello.js examples/shapes.ts
 const fs = require('node:fs');
 const path = require('node:path');
@@ -15,6 +17,39 @@ const COLLECT_TOKENS = 1 << 8;
 function optionsFor(file) {
   const language = file.endsWith('.d.ts') ? 4 : LANGUAGES[path.extname(file)] ?? 0;
   return MODULE | (language << 2) | ATTACH_COMMENTS | COLLECT_TOKENS;
+}
+
+function describeImport(i, symbols) {
+  const local = i.localSymbol >= 0 ? symbols[i.localSymbol].name : null;
+  const what = {
+    binding_import: `${i.imported === local ? local : `${i.imported} as ${local}`}`,
+    namespace_import: `* as ${local}`,
+    import_equals: `${local} =`,
+    ambient_module: 'declare module',
+  }[i.kind] ?? i.kind.replace('_', ' ');
+  return `${i.typeOnly ? 'type ' : ''}${what} from ${JSON.stringify(i.specifier)}`;
+}
+
+function describeExport(e) {
+  const name = e.exported ?? '*';
+  const from = e.specifier === null ? '' : ` from ${JSON.stringify(e.specifier)}`;
+  const local = e.local !== null && e.local !== e.exported ? `${e.local} as ` : '';
+  return `${e.typeOnly ? 'type ' : ''}${e.kind === 'export_assignment' ? 'export =' : local + name}${from}`;
+}
+
+function summarizeAnalysis(file, source) {
+  const started = process.hrtime.bigint();
+  const buffer = zelk.analyze(source, optionsFor(file));
+  const micros = Number(process.hrtime.bigint() - started) / 1000;
+  const { scopes, symbols, references, imports, exports, moduleFlags } = decode(buffer, source).analysis;
+  const free = [...new Set(references.filter((r) => r.resolved === -1).map((r) => r.name))];
+  console.log(`  analyze: ${scopes.length} scopes, ${symbols.length} symbols, ${references.length} references ` +
+    `in ${micros.toFixed(0)} µs; free names: ${free.join(', ') || 'none'}`);
+  console.log(`  imports: ${imports.map((i) => describeImport(i, symbols)).join('; ') || 'none'}`);
+  console.log(`  exports: ${exports.map(describeExport).join('; ') || 'none'}`);
+  const uses = Object.entries({ require: 'usesRequire', module: 'usesModule', exports: 'usesExports', 'import.meta': 'usesImportMeta' })
+    .filter(([, flag]) => moduleFlags[flag]).map(([name]) => name);
+  if (uses.length > 0) console.log(`  uses ${uses.join(', ')}`);
 }
 
 function summarize(file) {
@@ -35,12 +70,13 @@ function summarize(file) {
   console.log(`  ${comments.length} comments (${comments.filter((c) => c.node >= 0).length} attached), ${tokens.length} tokens`);
   if (diagnostics.length === 0) {
     console.log('  no diagnostics');
-    return;
+  } else {
+    console.log(`  ${diagnostics.length} diagnostic${diagnostics.length === 1 ? '' : 's'}:`);
+    for (const d of diagnostics.slice(0, 3)) {
+      console.log(`    ${file}:${d.line}:${d.column}: ${d.message}${d.hint ? ` (${d.hint})` : ''}`);
+    }
   }
-  console.log(`  ${diagnostics.length} diagnostic${diagnostics.length === 1 ? '' : 's'}:`);
-  for (const d of diagnostics.slice(0, 3)) {
-    console.log(`    ${file}:${d.line}:${d.column}: ${d.message}${d.hint ? ` (${d.hint})` : ''}`);
-  }
+  summarizeAnalysis(file, source);
 }
 
 for (const file of process.argv.slice(2)) summarize(file);

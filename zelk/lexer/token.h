@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <string_view>
 
-namespace zelk {
+#include "zelk/tree/token.h"
 
-using TokenKind = uint32_t;
+namespace zelk {
 
 // Class flags (bits 13-21 of a TokenKind).
 inline constexpr uint32_t k_numeric = 1u << 13;
@@ -42,16 +42,6 @@ inline constexpr uint8_t line_break_before = 1u << 0;
 inline constexpr uint8_t invalid_escape = 1u << 1;
 inline constexpr uint8_t has_escape = 1u << 2;
 inline constexpr uint8_t lone_surrogate = 1u << 3;
-
-/// 16 bytes: the parser's current token and the element of the token list.
-struct Token {
-  uint32_t start;
-  uint32_t end;
-  TokenKind kind;
-  uint8_t flags;
-  uint8_t reserved_[3];
-};
-static_assert(sizeof(Token) == 16);
 
 /// The source spelling of a word or punctuator kind; empty for literals,
 /// identifiers, eof and invalid.

@@ -12,8 +12,6 @@
 namespace zelk {
 namespace {
 
-NodeResult absentOr(ErrorCode e) { return e != ErrorCode::none ? NodeResult::failure(e) : NodeResult::absent(); }
-
 void setAsync(Parser& p, bool async) {
   p.context_flags = static_cast<uint8_t>(async ? (p.context_flags | in_async) : (p.context_flags & ~in_async));
 }
@@ -55,11 +53,7 @@ ErrorCode reportEscapedAsync(Parser& p, NodeIndex async_identifier) {
 }
 
 NodeResult emitParameters(Parser& p, ExtraRange params, NodeIndex rest, Span span) {
-  return emit(p,
-              NodeDraft(NodeKind::formal_parameters)
-                  .range(0, params)
-                  .word(2, rest)
-                  .byte(12, static_cast<uint8_t>(FormalParametersKind::arrow_params)),
+  return emit(p, draft::formal_parameters{.params = params, .rest = rest, .kind = FormalParametersKind::arrow_params},
               span);
 }
 
@@ -77,20 +71,19 @@ NodeResult parseArrowFunctionBody(Parser& p, NodeIndex parameters, bool async, u
   }
   if (!body.present()) return body;
   return emit(p,
-              NodeDraft(NodeKind::arrow_function)
-                  .word(0, type_parameters)
-                  .word(1, parameters)
-                  .word(2, return_type)
-                  .word(3, body.index())
-                  .byte(16, expression_body ? 1 : 0)
-                  .byte(17, async ? 1 : 0),
+              draft::arrow_function{.tparams = type_parameters,
+                                    .params = parameters,
+                                    .ret = return_type,
+                                    .body = body.index(),
+                                    .expression_body = expression_body,
+                                    .async = async},
               Span{start, spanAt(p, body.index()).end});
 }
 
 NodeResult parseArrowFromIdentifier(Parser& p, NodeIndex identifier, bool async, uint32_t start, uint8_t flags) {
   if (ErrorCode e = convertToBindingTarget(p, identifier); e != ErrorCode::none) return NodeResult::failure(e);
   Span span = spanAt(p, identifier);
-  NodeResult parameter = emit(p, NodeDraft(NodeKind::formal_parameter).word(0, identifier), span);
+  NodeResult parameter = emit(p, draft::formal_parameter{.binding = identifier}, span);
   if (!parameter.present()) return parameter;
   uint32_t index = parameter.index();
   ListResult params = copyToExtra(p.tree, &index, 0, 1);
@@ -106,20 +99,18 @@ NodeResult parseArrowFromParenthesizedList(Parser& p, const ParenthesizedList& l
   for (uint32_t i = 0; i < list.elements.count; ++i) {
     NodeIndex element = p.tree.extra.data[list.elements.start + i];
     if (rest != node_none) {
-      return absentOr(report(p, spanAt(p, rest), "A rest parameter must be last in a parameter list",
-                             "Move the rest parameter to the end"));
+      return reported(p, spanAt(p, rest), messages::rest_parameter_not_last, hints::rest_parameter_last);
     }
     if (kindAt(p, element) == NodeKind::spread_element) {
       if (ErrorCode e = convertToBindingTarget(p, element); e != ErrorCode::none) return NodeResult::failure(e);
       if (list.dangling_comma != 0) {
-        return absentOr(report(p, spanAt(p, element), "A rest parameter cannot have a trailing comma",
-                               "Remove the trailing comma"));
+        return reported(p, spanAt(p, element), messages::rest_parameter_trailing_comma, hints::remove_trailing_comma);
       }
       rest = element;
       continue;
     }
     if (ErrorCode e = convertToBindingTarget(p, element); e != ErrorCode::none) return NodeResult::failure(e);
-    NodeResult parameter = emit(p, NodeDraft(NodeKind::formal_parameter).word(0, element), spanAt(p, element));
+    NodeResult parameter = emit(p, draft::formal_parameter{.binding = element}, spanAt(p, element));
     if (!parameter.present()) return parameter;
     if (ErrorCode e = pushScratch(p, list_stack, parameter.index()); e != ErrorCode::none) {
       return NodeResult::failure(e);
@@ -166,11 +157,10 @@ NodeResult parseParenthesizedArrowFunction(Parser& p, bool async, uint32_t start
     if (speculative && p.diagnostics.length != diagnostics_at_entry) return leave(NodeResult::absent());
   }
   if (!at(p, tok::arrow)) {
-    return leave(absentOr(reportExpectedHere(p, "Expected '=>' after the arrow function parameters")));
+    return leave(expected(p, "Expected '=>' after the arrow function parameters"));
   }
   if (hasLineBreakBefore(current(p))) {
-    return leave(absentOr(report(p, spanOf(current(p)), "Line terminator not permitted before arrow",
-                                 "Move '=>' to the line of the parameters")));
+    return leave(reported(p, spanOf(current(p)), messages::line_break_before_arrow, hints::arrow_on_parameters_line));
   }
   // The body sets its own in_async; the head's is given back afterwards.
   return leave(parseArrowFunctionBody(p, parameters.index(), async, start, type_parameters, return_type, flags));
@@ -183,7 +173,8 @@ NodeResult tryParseParenthesizedArrowFunction(Parser& p, bool async, uint32_t st
   NodeResult arrow = parseParenthesizedArrowFunction(p, async, start, flags, true);
   if (arrow.failed()) return arrow;
   if (arrow.present()) {
-    bool accepted = (flags & allow_arrow_return_type) != 0 || wordAt(p, arrow.index(), 2) == node_none ||
+    bool accepted = (flags & allow_arrow_return_type) != 0 ||
+                    fields::arrow_function::ret.get(nodeAt(p, arrow.index())) == node_none ||
                     (at(p, tok::colon) && p.diagnostics.length == checkpoint.diagnostic_count);
     if (accepted) return arrow;
   }
@@ -225,12 +216,7 @@ NodeResult parseAsyncArrowOrCall(Parser& p, NodeIndex async_identifier, uint32_t
       if (ErrorCode e = reportEscapedAsync(p, async_identifier); e != ErrorCode::none) return NodeResult::failure(e);
       return parseParenthesizedArrowFunction(p, true, start, flags | allow_arrow_return_type, false);
     }
-    return emit(p,
-                NodeDraft(NodeKind::call_expression)
-                    .word(0, async_identifier)
-                    .word(1, node_none)
-                    .range(2, list.elements)
-                    .byte(16, 0),
+    return emit(p, draft::call_expression{.callee = async_identifier, .arguments = list.elements},
                 Span{start, list.close});
   }
   // `async x => ...`: the caller has seen the `=>` after the word.
@@ -247,7 +233,7 @@ NodeResult parseAsyncArrowOrCall(Parser& p, NodeIndex async_identifier, uint32_t
   if (e == ErrorCode::none) s = next(p);
   setAsync(p, saved_async != 0);
   if (!s.ok()) return s.result();
-  NodeResult parameter = emit(p, NodeDraft(NodeKind::identifier_reference).text(0, name), spanOf(word));
+  NodeResult parameter = emit(p, draft::identifier_reference{.name = name}, spanOf(word));
   if (!parameter.present()) return parameter;
   return parseArrowFromIdentifier(p, parameter.index(), true, start, flags);
 }

@@ -11,16 +11,12 @@
 namespace zelk {
 namespace {
 
-NodeResult absentOr(ErrorCode e) { return e != ErrorCode::none ? NodeResult::failure(e) : NodeResult::absent(); }
-
-enum MethodKindValue : uint8_t { kind_constructor = 0, kind_method = 1, kind_get = 2, kind_set = 3 };
-
 /// What the member's head gathered before its form is known.
 struct ClassMemberHead {
   uint32_t start = 0;
   ExtraRange decorators{0, 0};
   bool is_static = false;
-  uint8_t access = 0;  // Accessibility
+  Accessibility access = Accessibility::none;
   bool is_abstract = false;
   bool is_override = false;
   bool is_readonly = false;
@@ -28,7 +24,7 @@ struct ClassMemberHead {
   bool is_accessor = false;
   bool is_async = false;
   bool generator = false;
-  uint8_t kind = kind_method;
+  MethodKind kind = MethodKind::method;
   NodeIndex key = node_none;
   bool computed = false;
   bool optional = false;
@@ -65,7 +61,7 @@ std::string_view plainKeyName(const Parser& p, const ClassMemberHead& h) {
   if (h.computed) return {};
   NodeKind kind = kindAt(p, h.key);
   if (kind != NodeKind::identifier_name && kind != NodeKind::string_literal) return {};
-  return textOf(p.tree, StringRef{wordAt(p, h.key, 0), wordAt(p, h.key, 1)});
+  return textOf(p.tree, nameText(p, h.key));
 }
 
 /// The key as written in the source, for messages.
@@ -115,11 +111,11 @@ bool candidateIsKey(Parser& p, const ClassMemberHead& h) {
     case tok::kw_public:
     case tok::kw_private:
     case tok::kw_protected:
-      return h.access != 0;
+      return h.access != Accessibility::none;
     case tok::kw_async:
     case tok::kw_get:
     case tok::kw_set:
-      return h.kind != kind_method || h.is_async;
+      return h.kind != MethodKind::method || h.is_async;
     case tok::kw_override:
       return h.is_override;
     case tok::kw_readonly:
@@ -139,22 +135,16 @@ void recordModifier(ClassMemberHead& h, TokenKind kind) {
       h.is_static = true;
       break;
     case tok::kw_public:
-      h.access = 1;
-      break;
     case tok::kw_private:
-      h.access = 2;
-      break;
     case tok::kw_protected:
-      h.access = 3;
+      h.access = enumFromToken<Accessibility>(kind);
       break;
     case tok::kw_async:
       h.is_async = true;
       break;
     case tok::kw_get:
-      h.kind = kind_get;
-      break;
     case tok::kw_set:
-      h.kind = kind_set;
+      h.kind = enumFromToken<MethodKind>(kind);
       break;
     case tok::kw_override:
       h.is_override = true;
@@ -194,7 +184,7 @@ NodeResult parseStaticBlock(Parser& p, const ClassMemberHead& h, bool* abandoned
   uint32_t start = current(p).start;
   *abandoned = true;
   if (Stepped s = next(p); !s.ok()) return s.result();
-  if (!at(p, tok::left_brace)) return absentOr(reportExpectedHere(p, "Expected '{' to start the static block"));
+  if (!at(p, tok::left_brace)) return expected(p, "Expected '{' to start the static block");
   if (Stepped s = next(p); !s.ok()) return s.result();
   uint8_t saved = p.context_flags;
   p.context_flags = static_cast<uint8_t>((saved & ~(in_generator | in_async | return_allowed)) | in_async);
@@ -206,14 +196,14 @@ NodeResult parseStaticBlock(Parser& p, const ClassMemberHead& h, bool* abandoned
   }
   if (!at(p, tok::right_brace)) {
     p.context_flags = saved;
-    return absentOr(reportExpectedHere(p, "Expected '}' to close the static block"));
+    return expected(p, "Expected '}' to close the static block");
   }
   uint32_t end = current(p).end;
   Stepped s = next(p);
   p.context_flags = saved;
   if (!s.ok()) return s.result();
   *abandoned = false;
-  return emit(p, NodeDraft(NodeKind::static_block).range(0, statements.range), Span{start, end});
+  return emit(p, draft::static_block{.statements = statements.range}, Span{start, end});
 }
 
 /// The key after the modifiers (not a candidate word): a name, string,
@@ -225,7 +215,7 @@ NodeResult parseMemberKey(Parser& p, ClassMemberHead& h) {
     NodeResult expression = parseExpression(p, precedence_assignment, expression_flags_default);
     if (!expression.present()) return expression;
     if (!at(p, tok::right_bracket)) {
-      return absentOr(reportExpectedHere(p, "Expected ']' to close the computed property name"));
+      return expected(p, messages::unclosed_computed_name);
     }
     h.key_end = current(p).end;
     if (Stepped s = next(p); !s.ok()) return s.result();
@@ -244,11 +234,11 @@ NodeResult parseMemberKey(Parser& p, ClassMemberHead& h) {
       }
     }
     if (Stepped s = next(p); !s.ok()) return s.result();
-    return emit(p, NodeDraft(NodeKind::private_identifier).text(0, name), spanOf(t));
+    return emit(p, draft::private_identifier{.name = name}, spanOf(t));
   }
-  return absentOr(reportExpectedHere(p, "Expected a class member name",
-                                     "Use an identifier, a string, a number, a private name such as '#name', or a "
-                                     "computed name such as '[key]'"));
+  return expected(p, "Expected a class member name",
+                  "Use an identifier, a string, a number, a private name such as '#name', or a "
+                  "computed name such as '[key]'");
 }
 
 ErrorCode formatAbstractInitializerMessage(Parser& p, std::string_view name, std::string_view* out) {
@@ -259,44 +249,28 @@ ErrorCode formatAbstractImplementationMessage(Parser& p, std::string_view name, 
   return joinText(p, out, {"Method '", name, "' cannot have an implementation because it is marked abstract"});
 }
 
-/// The number of parameters, a leading `this` parameter not counted.
-uint32_t countAccessorParameters(const Parser& p, NodeIndex parameters) {
-  uint32_t start = wordAt(p, parameters, 0);
-  uint32_t count = wordAt(p, parameters, 1);
-  if (count != 0) {
-    NodeIndex first = p.tree.extra.data[start];
-    if (kindAt(p, first) == NodeKind::formal_parameter &&
-        kindAt(p, wordAt(p, first, 0)) == NodeKind::ts_this_parameter) {
-      --count;
-    }
-  }
-  return count;
-}
-
 NodeResult completeMethod(Parser& p, const ClassMemberHead& h) {
   if (h.is_accessor) {
-    return absentOr(report(p, spanOf(current(p)), "'accessor' modifier can only appear on a property declaration",
-                           "Remove 'accessor', or remove the parameter list"));
+    return reported(p, spanOf(current(p)), "'accessor' modifier can only appear on a property declaration",
+                    "Remove 'accessor', or remove the parameter list");
   }
   struct Check {
     bool applies;
     std::string_view message;
     std::string_view hint;
   };
-  const bool is_constructor = h.kind == kind_constructor;
+  const bool is_constructor = h.kind == MethodKind::constructor;
   const Check checks[] = {
       {h.definite, "A method cannot have a definite assignment assertion", "Remove the '!'"},
-      {h.is_static && plainKeyName(p, h) == "prototype", "Classes may not have a static property named 'prototype'",
-       "Rename the property, or remove 'static'"},
+      {h.is_static && plainKeyName(p, h) == "prototype", messages::static_prototype, hints::rename_or_not_static},
       {h.is_declare, "'declare' modifier can only appear on a property declaration", "Remove 'declare'"},
-      {h.is_readonly, "'readonly' modifier can only appear on a property declaration or index signature",
-       "Remove 'readonly'"},
+      {h.is_readonly, messages::misplaced_readonly, hints::remove_readonly},
       {is_constructor && h.is_abstract, "'abstract' modifier cannot appear on a constructor declaration",
        "Remove 'abstract'"},
       {is_constructor && h.is_async, "'async' modifier cannot appear on a constructor declaration", "Remove 'async'"},
-      {is_constructor && h.generator, "Class constructor may not be a generator", "Remove the '*'"},
-      {h.kind == kind_set && h.generator, "A 'set' accessor cannot be a generator", "Remove the '*'"},
-      {h.kind == kind_get && h.generator, "A 'get' accessor cannot be a generator", "Remove the '*'"},
+      {is_constructor && h.generator, "Class constructor may not be a generator", hints::remove_star},
+      {h.kind == MethodKind::set && h.generator, "A 'set' accessor cannot be a generator", hints::remove_star},
+      {h.kind == MethodKind::get && h.generator, "A 'get' accessor cannot be a generator", hints::remove_star},
   };
   for (const Check& c : checks) {
     if (!c.applies) continue;
@@ -323,20 +297,10 @@ NodeResult completeMethod(Parser& p, const ClassMemberHead& h) {
   if (!parameters.present()) return parameters;
   NodeIndex params = parameters.index();
   uint32_t end = spanAt(p, params).end;
-  if (h.kind == kind_get || h.kind == kind_set) {
-    uint32_t count = countAccessorParameters(p, params);
-    bool rest = wordAt(p, params, 2) != node_none;
-    std::string_view message, hint;
-    if (h.kind == kind_get && (count != 0 || rest)) {
-      message = "A 'get' accessor cannot have parameters";
-      hint = "Remove the parameters";
-    } else if (h.kind == kind_set && (count != 1 || rest)) {
-      message = "A 'set' accessor must have exactly one parameter";
-      hint = "Declare one parameter for the assigned value";
-    }
-    if (!message.empty()) {
-      if (ErrorCode e = report(p, spanAt(p, params), message, hint); e != ErrorCode::none)
-        return NodeResult::failure(e);
+  if (h.kind == MethodKind::get || h.kind == MethodKind::set) {
+    bool ok = true;
+    if (ErrorCode e = checkAccessorParameters(p, params, h.kind == MethodKind::get, &ok); e != ErrorCode::none) {
+      return NodeResult::failure(e);
     }
   }
   NodeIndex return_type = node_none;
@@ -354,7 +318,7 @@ NodeResult completeMethod(Parser& p, const ClassMemberHead& h) {
     end = spanAt(p, body).end;
     if (!is_constructor && h.is_abstract) {
       std::string_view message = "An abstract accessor cannot have an implementation";
-      if (h.kind == kind_method) {
+      if (h.kind == MethodKind::method) {
         if (ErrorCode e = formatAbstractImplementationMessage(p, keySource(p, h), &message); e != ErrorCode::none) {
           return NodeResult::failure(e);
         }
@@ -365,59 +329,56 @@ NodeResult completeMethod(Parser& p, const ClassMemberHead& h) {
       }
     }
   } else if (!isTypeScript(p)) {
-    return absentOr(reportExpectedHere(p, "Expected '{' to start the method body"));
+    return expected(p, "Expected '{' to start the method body");
   } else if (at(p, tok::semicolon)) {
     end = current(p).end;
     if (Stepped s = next(p); !s.ok()) return s.result();
   } else if (!at(p, tok::right_brace) && !at(p, tok::eof) && !hasLineBreakBefore(current(p))) {
-    return absentOr(reportExpectedHere(p, "Expected ';' after the statement", "Add ';' or a line break before it"));
+    return expected(p, messages::expected_statement_semicolon, hints::statement_semicolon);
   }
-  NodeResult function = emit(p,
-                             NodeDraft(NodeKind::function)
-                                 .word(0, node_none)
-                                 .word(1, type_parameters)
-                                 .word(2, params)
-                                 .word(3, return_type)
-                                 .word(4, body)
-                                 .byte(20, body != node_none ? 1 : 3)
-                                 .byte(21, h.generator ? 1 : 0)
-                                 .byte(22, h.is_async ? 1 : 0),
-                             Span{function_start, end});
+  NodeResult function =
+      emit(p,
+           draft::function{.tparams = type_parameters,
+                           .params = params,
+                           .ret = return_type,
+                           .body = body,
+                           .kind = body != node_none ? FunctionKind::expression : FunctionKind::expression_without_body,
+                           .generator = h.generator,
+                           .async = h.is_async},
+           Span{function_start, end});
   if (!function.present()) return function;
   return emit(p,
-              NodeDraft(NodeKind::method_definition)
-                  .range(0, h.decorators)
-                  .word(2, h.key)
-                  .word(3, function.index())
-                  .byte(16, h.kind)
-                  .byte(17, h.computed ? 1 : 0)
-                  .byte(18, h.is_static ? 1 : 0)
-                  .byte(19, h.is_override ? 1 : 0)
-                  .byte(20, h.optional ? 1 : 0)
-                  .byte(21, h.is_abstract ? 1 : 0)
-                  .byte(22, h.access),
+              draft::method_definition{.decos = h.decorators,
+                                       .key = h.key,
+                                       .value = function.index(),
+                                       .kind = h.kind,
+                                       .computed = h.computed,
+                                       .static_ = h.is_static,
+                                       .override = h.is_override,
+                                       .optional = h.optional,
+                                       .abstract = h.is_abstract,
+                                       .access = h.access},
               Span{h.start, end});
 }
 
 NodeResult completeField(Parser& p, const ClassMemberHead& h) {
-  if (h.generator || h.is_async) return absentOr(reportExpectedHere(p, "Expected '(' to start the method parameters"));
-  if (h.kind == kind_get || h.kind == kind_set) {
-    return absentOr(reportExpectedHere(p, "Expected '(' to start the accessor parameters"));
+  if (h.generator || h.is_async) return expected(p, messages::expected_method_parameters);
+  if (h.kind == MethodKind::get || h.kind == MethodKind::set) {
+    return expected(p, "Expected '(' to start the accessor parameters");
   }
-  if (h.kind == kind_constructor) {
-    return absentOr(reportAtKey(p, h, "Classes may not have a field named 'constructor'", "Rename the field"));
+  if (h.kind == MethodKind::constructor) {
+    return absentOr(reportAtKey(p, h, "Classes may not have a field named 'constructor'", hints::rename_field));
   }
   if (h.is_static) {
     std::string_view name = plainKeyName(p, h);
     if (name == "prototype") {
-      if (ErrorCode e = reportAtKey(p, h, "Classes may not have a static property named 'prototype'",
-                                    "Rename the property, or remove 'static'");
+      if (ErrorCode e = reportAtKey(p, h, messages::static_prototype, hints::rename_or_not_static);
           e != ErrorCode::none) {
         return NodeResult::failure(e);
       }
     } else if (name == "constructor") {
       if (ErrorCode e =
-              reportAtKey(p, h, "Classes may not have a static field named 'constructor'", "Rename the field");
+              reportAtKey(p, h, "Classes may not have a static field named 'constructor'", hints::rename_field);
           e != ErrorCode::none) {
         return NodeResult::failure(e);
       }
@@ -457,11 +418,9 @@ NodeResult completeField(Parser& p, const ClassMemberHead& h) {
   if (h.definite) {
     ErrorCode e = ErrorCode::none;
     if (value != node_none) {
-      e = reportAtKey(p, h, "Declarations with initializers cannot also have definite assignment assertions",
-                      "Remove the '!', since the initializer already assigns a value");
+      e = reportAtKey(p, h, messages::definite_with_initializer, hints::remove_definite);
     } else if (annotation == node_none) {
-      e = reportAtKey(p, h, "Declarations with definite assignment assertions must also have type annotations",
-                      "Add a type annotation, such as 'x!: string'");
+      e = reportAtKey(p, h, messages::definite_without_type, hints::definite_type);
     }
     if (e != ErrorCode::none) return NodeResult::failure(e);
   }
@@ -469,24 +428,23 @@ NodeResult completeField(Parser& p, const ClassMemberHead& h) {
     end = current(p).end;
     if (Stepped s = next(p); !s.ok()) return s.result();
   } else if (!at(p, tok::right_brace) && !at(p, tok::eof) && !hasLineBreakBefore(current(p))) {
-    return absentOr(reportExpectedHere(p, "Expected ';' after the class field"));
+    return expected(p, "Expected ';' after the class field");
   }
   return emit(p,
-              NodeDraft(NodeKind::property_definition)
-                  .range(0, h.decorators)
-                  .word(2, h.key)
-                  .word(3, annotation)
-                  .word(4, value)
-                  .byte(20, h.computed ? 1 : 0)
-                  .byte(21, h.is_static ? 1 : 0)
-                  .byte(22, h.is_accessor ? 1 : 0)
-                  .byte(23, h.is_declare ? 1 : 0)
-                  .byte(24, h.is_override ? 1 : 0)
-                  .byte(25, h.optional ? 1 : 0)
-                  .byte(26, h.definite ? 1 : 0)
-                  .byte(27, h.is_readonly ? 1 : 0)
-                  .byte(28, h.is_abstract ? 1 : 0)
-                  .byte(29, h.access),
+              draft::property_definition{.decos = h.decorators,
+                                         .key = h.key,
+                                         .ann = annotation,
+                                         .value = value,
+                                         .computed = h.computed,
+                                         .static_ = h.is_static,
+                                         .accessor = h.is_accessor,
+                                         .declare = h.is_declare,
+                                         .override = h.is_override,
+                                         .optional = h.optional,
+                                         .definite = h.definite,
+                                         .readonly = h.is_readonly,
+                                         .abstract = h.is_abstract,
+                                         .access = h.access},
               Span{h.start, end});
 }
 
@@ -498,7 +456,7 @@ NodeResult completeIndexSignature(Parser& p, const ClassMemberHead& h) {
       return NodeResult::failure(e);
     }
   }
-  if (h.generator || h.is_async || h.is_accessor || h.kind != kind_method || h.is_declare || h.is_abstract ||
+  if (h.generator || h.is_async || h.is_accessor || h.kind != MethodKind::method || h.is_declare || h.is_abstract ||
       h.is_override) {
     if (ErrorCode e = report(p, Span{h.start, current(p).end},
                              "Index signatures only accept 'readonly', 'static', and accessibility modifiers");
@@ -572,7 +530,7 @@ NodeResult parseClassMember(Parser& p) {
   if (!h.computed) {
     NodeKind key_kind = kindAt(p, h.key);
     if (key_kind == NodeKind::private_identifier) {
-      if (textOf(p.tree, StringRef{wordAt(p, h.key, 0), wordAt(p, h.key, 1)}) == "constructor") {
+      if (textOf(p.tree, fields::private_identifier::name.get(nodeAt(p, h.key))) == "constructor") {
         if (ErrorCode e = reportAtKey(p, h, "Classes may not have a private member named '#constructor'",
                                       "Rename the private member");
             e != ErrorCode::none) {
@@ -580,9 +538,9 @@ NodeResult parseClassMember(Parser& p) {
         }
       }
     } else if (!h.is_static && plainKeyName(p, h) == "constructor") {
-      if (h.kind == kind_method) {
-        h.kind = kind_constructor;
-      } else if (h.kind == kind_get || h.kind == kind_set) {
+      if (h.kind == MethodKind::method) {
+        h.kind = MethodKind::constructor;
+      } else if (h.kind == MethodKind::get || h.kind == MethodKind::set) {
         if (ErrorCode e =
                 reportAtKey(p, h, "Class constructor may not be an accessor", "Remove the 'get' or 'set' keyword");
             e != ErrorCode::none) {

@@ -13,8 +13,6 @@
 namespace zelk {
 namespace {
 
-NodeResult absentOr(ErrorCode e) { return e != ErrorCode::none ? NodeResult::failure(e) : NodeResult::absent(); }
-
 /// Reports a keyword written with escapes; the diagnostic alone goes on.
 ErrorCode checkEscapedKeyword(Parser& p) {
   const Token& t = current(p);
@@ -58,8 +56,7 @@ NodeResult parseClassName(Parser& p) {
   StringRef name;
   if (ErrorCode e = identifierText(p, t, &name); e != ErrorCode::none) return NodeResult::failure(e);
   if (Stepped s = next(p); !s.ok()) return s.result();
-  return emit(p, NodeDraft(NodeKind::binding_identifier).text(0, name).range(2, ExtraRange{0, 0}).word(4, node_none),
-              spanOf(t));
+  return emit(p, draft::binding_identifier{.name = name}, spanOf(t));
 }
 
 /// `implements A, B.C<D>`: the clauses, gathered on the list stack.
@@ -83,8 +80,7 @@ ListResult parseImplementsClauses(Parser& p, bool* present) {
     }
     Span span{spanAt(p, name.index()).start,
               arguments.index != node_none ? spanAt(p, arguments.index).end : spanAt(p, name.index()).end};
-    NodeResult clause =
-        emit(p, NodeDraft(NodeKind::ts_class_implements).word(0, name.index()).word(1, arguments.index), span);
+    NodeResult clause = emit(p, draft::ts_class_implements{.expression = name.index(), .targs = arguments.index}, span);
     if (!clause.present()) return ListResult{{0, 0}, clause.error()};
     if (ErrorCode e = pushScratch(p, list_stack, clause.index()); e != ErrorCode::none) return ListResult{{0, 0}, e};
     if (!at(p, tok::comma)) break;
@@ -125,29 +121,28 @@ bool isAbstractOrDeclareClassStart(Parser& p) {
 NodeResult parseClass(Parser& p, ClassOptions& options, uint32_t start, bool start_given, ExtraRange decorators) {
   if (!start_given) start = current(p).start;
   AmbientScope ambient(p);
-  uint8_t is_abstract = options.is_abstract;
-  uint8_t is_declare = options.is_declare;
+  bool is_abstract = options.is_abstract != 0;
+  bool is_declare = options.is_declare != 0;
   if (isTypeScript(p) && options.is_expression == 0 && isAbstractOrDeclareClassStart(p)) {
     while (!at(p, tok::kw_class)) {
       if (at(p, tok::kw_abstract)) {
-        is_abstract = 1;
+        is_abstract = true;
       } else {
-        is_declare = 1;
+        is_declare = true;
       }
       if (ErrorCode e = checkEscapedKeyword(p); e != ErrorCode::none) return NodeResult::failure(e);
       if (Stepped s = next(p); !s.ok()) return s.result();
     }
   }
   if (is_declare) p.type_context_flags |= in_ambient_context;
-  if (!at(p, tok::kw_class)) return absentOr(reportExpectedHere(p, "Expected 'class'"));
+  if (!at(p, tok::kw_class)) return expected(p, "Expected 'class'");
   if (ErrorCode e = checkEscapedKeyword(p); e != ErrorCode::none) return NodeResult::failure(e);
   if (Stepped s = next(p); !s.ok()) return s.result();
 
   const bool expression = options.is_expression != 0 && options.is_export_default == 0;
   if (!expression && (p.context_flags & in_single_statement) != 0) {
-    if (ErrorCode e =
-            report(p, Span{start, current(p).end}, "Classes can only be declared at the top level or inside a block",
-                   "Wrap the declaration in a block");
+    if (ErrorCode e = report(p, Span{start, current(p).end},
+                             "Classes can only be declared at the top level or inside a block", hints::wrap_in_block);
         e != ErrorCode::none) {
       return NodeResult::failure(e);
     }
@@ -159,8 +154,8 @@ NodeResult parseClass(Parser& p, ClassOptions& options, uint32_t start, bool sta
     if (!name.present()) return name;
     id = name.index();
   } else if (options.is_expression == 0 && options.is_export_default == 0) {
-    return absentOr(report(p, spanOf(current(p)), "A class declaration without the 'default' modifier must have a name",
-                           "Add a name after 'class'"));
+    return reported(p, spanOf(current(p)), "A class declaration without the 'default' modifier must have a name",
+                    "Add a name after 'class'");
   }
 
   NodeIndex type_parameters = node_none;
@@ -180,8 +175,9 @@ NodeResult parseClass(Parser& p, ClassOptions& options, uint32_t start, bool sta
     super_class = heritage.index();
     if (isTypeScript(p)) {
       if (kindAt(p, super_class) == NodeKind::ts_instantiation_expression) {
-        super_type_arguments = wordAt(p, super_class, 1);
-        super_class = wordAt(p, super_class, 0);
+        const Node& instantiation = nodeAt(p, super_class);
+        super_type_arguments = fields::ts_instantiation_expression::targs.get(instantiation);
+        super_class = fields::ts_instantiation_expression::expression.get(instantiation);
       } else if (at(p, tok::less_than) || at(p, tok::shift_left)) {
         NodeResult arguments = tryParseTypeArguments(p);
         if (arguments.failed()) return arguments;
@@ -201,7 +197,7 @@ NodeResult parseClass(Parser& p, ClassOptions& options, uint32_t start, bool sta
     implements = clauses.range;
   }
 
-  if (!at(p, tok::left_brace)) return absentOr(reportExpectedHere(p, "Expected '{' to start the class body"));
+  if (!at(p, tok::left_brace)) return expected(p, "Expected '{' to start the class body");
   uint32_t body_start = current(p).start;
   if (Stepped s = next(p); !s.ok()) return s.result();
   ScratchMark members(p, statement_stack);
@@ -213,8 +209,8 @@ NodeResult parseClass(Parser& p, ClassOptions& options, uint32_t start, bool sta
       continue;
     }
     if (kind == tok::eof) {
-      return absentOr(reportExpectedHere(p, "Expected '}' to close the class body",
-                                         "Check that every '{' in the class has a matching '}'"));
+      return expected(p, "Expected '}' to close the class body",
+                      "Check that every '{' in the class has a matching '}'");
     }
     NodeResult member = parseClassMember(p);
     if (!member.present()) return member;
@@ -226,20 +222,19 @@ NodeResult parseClass(Parser& p, ClassOptions& options, uint32_t start, bool sta
   if (Stepped s = next(p); !s.ok()) return s.result();
   ListResult list = copyToExtra(p, statement_stack, members);
   if (list.failed()) return NodeResult::failure(list.error);
-  NodeResult body = emit(p, NodeDraft(NodeKind::class_body).range(0, list.range), Span{body_start, end});
+  NodeResult body = emit(p, draft::class_body{.members = list.range}, Span{body_start, end});
   if (!body.present()) return body;
   return emit(p,
-              NodeDraft(NodeKind::class_definition)
-                  .range(0, decorators)
-                  .word(2, id)
-                  .word(3, type_parameters)
-                  .word(4, super_class)
-                  .word(5, super_type_arguments)
-                  .range(6, implements)
-                  .word(8, body.index())
-                  .byte(36, expression ? 1 : 0)
-                  .byte(37, is_abstract)
-                  .byte(38, is_declare),
+              draft::class_definition{.decos = decorators,
+                                      .id = id,
+                                      .tparams = type_parameters,
+                                      .super_class = super_class,
+                                      .super_targs = super_type_arguments,
+                                      .implements = implements,
+                                      .body = body.index(),
+                                      .expression = expression,
+                                      .abstract = is_abstract,
+                                      .declare = is_declare},
               Span{start, end});
 }
 
@@ -279,21 +274,17 @@ NodeResult parseDecoratedClassDeclaration(Parser& p, ExtraRange decorators) {
     }
   }
   if (!at(p, tok::kw_class) && !(isTypeScript(p) && isAbstractOrDeclareClassStart(p))) {
-    return absentOr(reportExpectedHere(p, "Expected 'class' after the decorators"));
+    return expected(p, "Expected 'class' after the decorators");
   }
   ClassOptions options{0, static_cast<uint8_t>(is_default ? 1 : 0), 0, 0};
   NodeResult result = parseClass(p, options, 0, false, decorators);
   if (!result.present()) return result;
   NodeIndex cls = result.index();
   Span span{start, spanAt(p, cls).end};
-  if (is_default) return emit(p, NodeDraft(NodeKind::export_default_declaration).word(0, cls), span);
+  if (is_default) return emit(p, draft::export_default_declaration{.declaration = cls}, span);
   return emit(p,
-              NodeDraft(NodeKind::export_named_declaration)
-                  .word(0, cls)
-                  .range(1, ExtraRange{0, 0})
-                  .word(3, node_none)
-                  .range(4, ExtraRange{0, 0})
-                  .byte(24, 0),
+              draft::export_named_declaration{
+                  .declaration = cls, .specifiers = ExtraRange{0, 0}, .attributes = ExtraRange{0, 0}},
               span);
 }
 

@@ -80,15 +80,15 @@ uint32_t lastLineBreak(const AttachState& s, uint32_t from, uint32_t to) {
 ErrorCode pushChild(AttachState& s, NodeIndex child) {
   const Node& node = s.tree.nodes.nodes[child];
   // A parameter stands for its binding.
-  if (node.kind == NodeKind::formal_parameter) child = node.words[0];
+  if (node.kind == NodeKind::formal_parameter) child = fields::formal_parameter::binding.get(node);
   if (child == node_none) return ErrorCode::none;
   Span span = s.tree.nodes.spans[child];
   return s.children.push(s.arena, ChildEntry{child, span.start, span.end}, 32);
 }
 
-ErrorCode pushChildSpan(AttachState& s, uint32_t start, uint32_t count) {
-  for (uint32_t i = 0; i < count; ++i) {
-    NodeIndex child = s.tree.extra.data[start + i];
+ErrorCode pushChildSpan(AttachState& s, ExtraRange list) {
+  for (uint32_t i = 0; i < list.count; ++i) {
+    NodeIndex child = s.tree.extra.data[list.start + i];
     if (child == node_none) continue;  // an array hole
     if (ErrorCode e = pushChild(s, child); e != ErrorCode::none) return e;
   }
@@ -99,8 +99,11 @@ ErrorCode enumerateChildren(AttachState& s, NodeIndex index) {
   const Node& node = s.tree.nodes.nodes[index];
   // Only a template's substitutions are children: its pieces never own a
   // comment.
-  if (node.kind == NodeKind::template_literal || node.kind == NodeKind::ts_template_literal_type) {
-    return pushChildSpan(s, node.words[2], node.words[3]);
+  if (node.kind == NodeKind::template_literal) {
+    return pushChildSpan(s, fields::template_literal::expressions.get(node));
+  }
+  if (node.kind == NodeKind::ts_template_literal_type) {
+    return pushChildSpan(s, fields::ts_template_literal_type::types.get(node));
   }
   ErrorCode error = ErrorCode::none;
   forEachChildSlot(
@@ -109,7 +112,7 @@ ErrorCode enumerateChildren(AttachState& s, NodeIndex index) {
         if (error == ErrorCode::none) error = pushChild(s, child);
       },
       [&](ExtraRange range, bool) {
-        if (error == ErrorCode::none) error = pushChildSpan(s, range.start, range.count);
+        if (error == ErrorCode::none) error = pushChildSpan(s, range);
       });
   return error;
 }

@@ -9,17 +9,22 @@
 
 namespace zelk {
 
-/// VariableKind values.
-enum VariableKindValue : uint8_t {
-  variable_var = 0,
-  variable_let = 1,
-  variable_const = 2,
-  variable_using = 3,
-  variable_await_using = 4,
+/// How the declarator loop treats one declaration.
+struct DeclaratorRules {
+  VariableKind kind;
+  uint8_t init_flags;        // expression flags of initializers (a `for` head turns `in` off)
+  bool require_initializer;  // report a missing one here; a `for` head judges after its form is known
 };
 
-/// The keyword text of a declaration kind in messages: "let", "await using".
-std::string_view variableKeyword(uint8_t kind);
+/// The declarators after the keyword, through the last one, pushed on the
+/// list stack: each binding with TypeScript's `!` and annotation, its
+/// initializer and their checks.
+struct [[nodiscard]] Declarators {
+  uint32_t end;     // the last declarator's end
+  uint8_t present;  // 0 with error none: a diagnostic was reported
+  ErrorCode error;
+};
+Declarators pushDeclarators(Parser& p, const DeclaratorRules& rules);
 
 /// A declaration with the `declare` byte (TypeScript `declare let x`);
 /// `start` is used when `has_start` is set, else the keyword's start.

@@ -28,8 +28,8 @@ struct Shape {
   std::string_view open;
   std::string_view middle;
   std::string_view close;
-  std::string_view before = "";
-  std::string_view after = "";
+  std::string_view before{};
+  std::string_view after{};
 };
 
 std::string build(const Shape& shape, size_t times) {

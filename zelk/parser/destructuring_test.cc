@@ -3,7 +3,9 @@
 // binding patterns, with record and span checks for in-place rewrites.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "zelk/parser/driver.h"
 #include "zelk/parser/grammar.h"
@@ -181,31 +183,31 @@ TEST(Patterns, InPlaceRewritesKeepIndexAndSpan) {
   ASSERT_EQ(result.error, ErrorCode::none);
   const Tree& tree = result.tree;
   ExtraRange statements = fields::program::statements.get(nodeAt(tree, tree.root));
-  NodeIndex first = nodeAt(tree, tree.extra.data[statements.start]).words[0];
-  NodeIndex pattern = nodeAt(tree, first).words[0];
+  NodeIndex first = fields::expression_statement::expression.get(nodeAt(tree, tree.extra.data[statements.start]));
+  NodeIndex pattern = fields::assignment_expression::target.get(nodeAt(tree, first));
   const Node& array = nodeAt(tree, pattern);
   EXPECT_EQ(array.kind, NodeKind::array_pattern);
   EXPECT_EQ(tree.nodes.spans[pattern], (Span{0, 21}));
-  EXPECT_EQ(array.words[0], 0u);  // no decorators
-  EXPECT_EQ(array.words[1], 0u);
-  EXPECT_EQ(array.words[3], 2u);  // a and the object; the rest is apart
-  EXPECT_EQ(array.words[5], node_none);
-  NodeIndex rest = array.words[4];
+  EXPECT_EQ(fields::array_pattern::decos.get(array), (ExtraRange{0, 0}));
+  ExtraRange elements = fields::array_pattern::elements.get(array);
+  EXPECT_EQ(elements.count, 2u);  // a and the object; the rest is apart
+  EXPECT_EQ(fields::array_pattern::ann.get(array), node_none);
+  NodeIndex rest = fields::array_pattern::rest.get(array);
   EXPECT_EQ(nodeAt(tree, rest).kind, NodeKind::rest_element);
   EXPECT_EQ(tree.nodes.spans[rest], (Span{16, 20}));
-  NodeIndex object = tree.extra.data[array.words[2] + 1];
+  NodeIndex object = tree.extra.data[elements.start + 1];
   EXPECT_EQ(nodeAt(tree, object).kind, NodeKind::object_pattern);
   EXPECT_EQ(tree.nodes.spans[object], (Span{4, 14}));
-  NodeIndex property = tree.extra.data[nodeAt(tree, object).words[2]];
+  NodeIndex property = tree.extra.data[fields::object_pattern::properties.get(nodeAt(tree, object)).start];
   EXPECT_EQ(nodeAt(tree, property).kind, NodeKind::binding_property);
-  EXPECT_EQ(payloadByte(nodeAt(tree, property), 8), 0);  // not shorthand
-  NodeIndex value = nodeAt(tree, property).words[1];
+  EXPECT_FALSE(fields::binding_property::shorthand.get(nodeAt(tree, property)));
+  NodeIndex value = fields::binding_property::value.get(nodeAt(tree, property));
   EXPECT_EQ(nodeAt(tree, value).kind, NodeKind::assignment_pattern);
   EXPECT_EQ(tree.nodes.spans[value], (Span{8, 13}));
-  EXPECT_EQ(nodeAt(tree, value).words[3], node_none);
+  EXPECT_EQ(fields::assignment_pattern::ann.get(nodeAt(tree, value)), node_none);
   // `(x) = 2`: the parenthesised node became the identifier, with its span.
-  NodeIndex second = nodeAt(tree, tree.extra.data[statements.start + 1]).words[0];
-  NodeIndex target = nodeAt(tree, second).words[0];
+  NodeIndex second = fields::expression_statement::expression.get(nodeAt(tree, tree.extra.data[statements.start + 1]));
+  NodeIndex target = fields::assignment_expression::target.get(nodeAt(tree, second));
   EXPECT_EQ(nodeAt(tree, target).kind, NodeKind::identifier_reference);
   EXPECT_EQ(tree.nodes.spans[target], (Span{28, 29}));
   EXPECT_EQ(tree.nodes.spans[second], (Span{27, 34}));
@@ -272,8 +274,9 @@ TEST(Patterns, HasCommaAfterLooksWithoutMoving) {
   ASSERT_EQ(readFirstToken(p), ErrorCode::none);
   NodeResult r = parseExpression(p, precedence_assignment, expression_flags_default);
   ASSERT_TRUE(r.present());
-  NodeIndex a = p.tree.extra.data[nodeAt(p.tree, r.index()).words[0]];
-  NodeIndex b = p.tree.extra.data[nodeAt(p.tree, r.index()).words[0] + 1];
+  ExtraRange elements = fields::array_expression::elements.get(nodeAt(p.tree, r.index()));
+  NodeIndex a = p.tree.extra.data[elements.start];
+  NodeIndex b = p.tree.extra.data[elements.start + 1];
   uint32_t position = p.lexer.position;
   Token current = p.current;
   EXPECT_TRUE(hasCommaAfter(p, a));
@@ -292,21 +295,22 @@ TEST(Patterns, PatchBindingNodeAttachesDecorators) {
   ASSERT_EQ(pushScratch(p, decorator_stack, decorator), ErrorCode::none);
   ListResult decorators = copyToExtra(p, decorator_stack, 0, 1);
   ASSERT_FALSE(decorators.failed());
-  NodeIndex name = appendNode(p, NodeDraft(NodeKind::binding_identifier).word(4, node_none).node, Span{6, 7}).index();
-  NodeIndex rest =
-      appendNode(p, NodeDraft(NodeKind::rest_element).word(2, name).word(3, node_none).node, Span{3, 7}).index();
+  NodeIndex name = appendNode(p, toNode(draft::binding_identifier{}), Span{6, 7}).index();
+  NodeIndex rest = appendNode(p, toNode(draft::rest_element{.argument = name}), Span{3, 7}).index();
   NodeIndex other = appendNode(p, NodeKind::identifier_reference, Span{6, 7}).index();
+  NodeKind other_kind = nodeAt(p, other).kind;
+  std::vector<uint32_t> other_words(std::begin(nodeAt(p, other).words), std::end(nodeAt(p, other).words));
   patchBindingNode(p, name, decorators.range);
   patchBindingNode(p, rest, decorators.range);
   patchBindingNode(p, other, decorators.range);
   patchBindingNode(p, rest, ExtraRange{0, 0});  // nothing to attach
-  EXPECT_EQ(nodeAt(p, name).words[2], decorators.range.start);
-  EXPECT_EQ(nodeAt(p, name).words[3], 1u);
-  EXPECT_EQ(nodeAt(p, rest).words[0], decorators.range.start);
-  EXPECT_EQ(nodeAt(p, rest).words[1], 1u);
+  EXPECT_EQ(fields::binding_identifier::decos.get(nodeAt(p, name)), (ExtraRange{decorators.range.start, 1}));
+  EXPECT_EQ(fields::rest_element::decos.get(nodeAt(p, rest)), (ExtraRange{decorators.range.start, 1}));
   EXPECT_EQ(spanAt(p, rest), (Span{0, 7}));  // starts at the decorator now
   EXPECT_EQ(spanAt(p, name), (Span{6, 7}));
-  EXPECT_EQ(nodeAt(p, other).words[2], 0u);
+  // Not a binding: untouched.
+  EXPECT_EQ(nodeAt(p, other).kind, other_kind);
+  EXPECT_EQ(std::vector<uint32_t>(std::begin(nodeAt(p, other).words), std::end(nodeAt(p, other).words)), other_words);
   p.tree.arena.release();
 }
 

@@ -106,7 +106,7 @@ ErrorCode checkCoverGrammar(Parser& parser) {
         fields::assignment_expression::operator_.get(v) != AssignmentOperator::equal) {
       continue;
     }
-    ErrorCode e = reportDiagnostic(parser, store.spans[i], kShorthandDefaultMessage, hints::shorthand_default);
+    ErrorCode e = reportDiagnostic(parser, store.spans[i], kShorthandDefaultMessage, Hint{hints::shorthand_default});
     if (e != ErrorCode::none) return e;
   }
   return ErrorCode::none;
@@ -117,14 +117,12 @@ ErrorCode appendProgramNode(Parser& parser, ExtraRange statements, const Hashban
     ErrorCode e = parser.tokens.push(parser.tree.arena, parser.current, 8);
     if (e != ErrorCode::none) return e;
   }
-  Node program = makeNode(NodeKind::program);
-  fields::program::statements.set(program, statements);
+  draft::program program{.statements = statements, .module_ = moduleByte(parser.tree.source_type)};
   if (hashbang.present) {
-    fields::program::hashbang.set(program, StringRef{2, 2 + hashbang.length});
-    fields::program::has_hashbang.set(program, true);
+    program.hashbang = StringRef{2, 2 + hashbang.length};
+    program.has_hashbang = true;
   }
-  fields::program::module_.set(program, moduleByte(parser.tree.source_type));
-  NodeResult r = appendNode(parser, program, Span{0, parser.current.end});
+  NodeResult r = appendNode(parser, toNode(program), Span{0, parser.current.end});
   if (r.failed()) return r.error();
   parser.tree.root = r.index();
   parser.tree.diagnostics = parser.diagnostics;
@@ -136,10 +134,15 @@ void collapseParentheses(Tree& tree) {
   for (NodeIndex i = 0; i < store.count; ++i) {
     NodeIndex j = i;
     // Children precede parents, so the walk only goes down and ends.
-    while (store.nodes[j].kind == NodeKind::parenthesized_expression ||
-           store.nodes[j].kind == NodeKind::ts_parenthesized_type) {
-      NodeIndex inner = store.nodes[j].words[0];
-      if (inner >= j) break;
+    for (;;) {
+      const Node& node = store.nodes[j];
+      NodeIndex inner = node_none;
+      if (node.kind == NodeKind::parenthesized_expression) {
+        inner = fields::parenthesized_expression::expression.get(node);
+      } else if (node.kind == NodeKind::ts_parenthesized_type) {
+        inner = fields::ts_parenthesized_type::type.get(node);
+      }
+      if (inner >= j) break;  // node_none too
       j = inner;
     }
     if (j != i) {
@@ -162,12 +165,11 @@ void nestingTooDeepResult(ParseResult& result, Allocator allocator, const char* 
     tree.arena.release();
     failWith(result, ErrorCode::out_of_memory);
   };
-  Diagnostic diagnostic{kNestingMessage, hints::nesting_too_deep.text, nullptr, 0, span, 0};
+  Diagnostic diagnostic{kNestingMessage, hints::nesting_too_deep, nullptr, 0, span, 0};
   if (appendDiagnostic(tree.diagnostics, tree.arena, diagnostic) != ErrorCode::none) return fail();
 
-  Node program = makeNode(NodeKind::program);
-  fields::program::module_.set(program, moduleByte(tree.source_type));
-  NodeResult r = appendNode(tree, program, Span{0, source_length});
+  NodeResult r =
+      appendNode(tree, toNode(draft::program{.module_ = moduleByte(tree.source_type)}), Span{0, source_length});
   if (r.failed()) return fail();
   tree.root = r.index();
 

@@ -108,18 +108,12 @@ TEST(Hashbang, OnlyAtByteZero) {
 
 // ({a = 1}): a shorthand property with a default that never became a pattern.
 NodeIndex addShorthandDefault(Parser& p, AssignmentOperator op, bool shorthand) {
-  NodeIndex key = appendNode(p, Node{{2, 3}, NodeKind::identifier_reference}, {2, 3}).index();
-  NodeIndex one = appendNode(p, Node{{6, 7}, NodeKind::numeric_literal}, {6, 7}).index();
-  Node assign = makeNode(NodeKind::assignment_expression);
-  fields::assignment_expression::target.set(assign, key);
-  fields::assignment_expression::value.set(assign, one);
-  fields::assignment_expression::operator_.set(assign, op);
-  NodeIndex value = appendNode(p, assign, {2, 7}).index();
-  Node property = makeNode(NodeKind::object_property);
-  fields::object_property::key.set(property, key);
-  fields::object_property::value.set(property, value);
-  fields::object_property::shorthand.set(property, shorthand);
-  return appendNode(p, property, {2, 7}).index();
+  NodeIndex key = appendNode(p, toNode(draft::identifier_reference{.name = {2, 3}}), {2, 3}).index();
+  NodeIndex one = appendNode(p, toNode(draft::numeric_literal{.raw = {6, 7}}), {6, 7}).index();
+  NodeIndex value =
+      appendNode(p, toNode(draft::assignment_expression{.target = key, .value = one, .operator_ = op}), {2, 7}).index();
+  return appendNode(p, toNode(draft::object_property{.key = key, .value = value, .shorthand = shorthand}), {2, 7})
+      .index();
 }
 
 TEST(CoverGrammar, ReportsShorthandDefaultsLeftInLiterals) {
@@ -155,8 +149,8 @@ TEST(CoverGrammar, ReportsShorthandDefaultsLeftInLiterals) {
 TEST(ProgramNode, IsLastAndTheRoot) {
   TestParser t("#!node\nx", options(SourceType::module, Language::js, 1));
   Parser& p = t.parser();
-  NodeIndex x = appendNode(p, Node{{7, 8}, NodeKind::identifier_reference}, {7, 8}).index();
-  NodeIndex statement = appendNode(p, NodeKind::expression_statement, {x}, Span{7, 8}).index();
+  NodeIndex x = appendNode(p, toNode(draft::identifier_reference{.name = {7, 8}}), {7, 8}).index();
+  NodeIndex statement = appendNode(p, toNode(draft::expression_statement{.expression = x}), Span{7, 8}).index();
   ASSERT_EQ(pushScratch(p, statement_stack, statement), ErrorCode::none);
   ListResult statements = copyToExtra(p, statement_stack, 0, 1);
   ASSERT_EQ(reportDiagnostic(p, {0, 1}, "something", no_hint), ErrorCode::none);
@@ -192,12 +186,12 @@ TEST(Collapse, ReplacesParenthesesByWhatTheyEnclose) {
   // ((x)); and a parenthesised type (T)
   TreeBuilder b("((x)); (T)");
   NodeIndex x = b.identifier(NodeKind::identifier_reference, 2, 3);
-  NodeIndex inner = b.add(NodeKind::parenthesized_expression, {x}, {1, 4});
-  NodeIndex outer = b.add(NodeKind::parenthesized_expression, {inner}, {0, 5});
-  NodeIndex statement = b.add(NodeKind::expression_statement, {outer}, {0, 6});
+  NodeIndex inner = b.add(draft::parenthesized_expression{.expression = x}, {1, 4});
+  NodeIndex outer = b.add(draft::parenthesized_expression{.expression = inner}, {0, 5});
+  NodeIndex statement = b.add(draft::expression_statement{.expression = outer}, {0, 6});
   NodeIndex name = b.identifier(NodeKind::identifier_reference, 8, 9);
-  NodeIndex type = b.add(NodeKind::ts_type_reference, {name, node_none}, {8, 9});
-  NodeIndex paren_type = b.add(NodeKind::ts_parenthesized_type, {type}, {7, 10});
+  NodeIndex type = b.add(draft::ts_type_reference{.name = name}, {8, 9});
+  NodeIndex paren_type = b.add(draft::ts_parenthesized_type{.type = type}, {7, 10});
   collapseParentheses(b.tree());
 
   for (NodeIndex i : {inner, outer}) {
@@ -206,17 +200,17 @@ TEST(Collapse, ReplacesParenthesesByWhatTheyEnclose) {
     EXPECT_EQ(spanAt(b.tree(), i), (Span{2, 3}));
   }
   EXPECT_EQ(kindAt(b.tree(), statement), NodeKind::expression_statement);
-  EXPECT_EQ(nodeAt(b.tree(), statement).words[0], outer);
+  EXPECT_EQ(fields::expression_statement::expression.get(nodeAt(b.tree(), statement)), outer);
   EXPECT_EQ(kindAt(b.tree(), paren_type), NodeKind::ts_type_reference);
-  EXPECT_EQ(nodeAt(b.tree(), paren_type).words[0], name);
+  EXPECT_EQ(fields::ts_type_reference::name.get(nodeAt(b.tree(), paren_type)), name);
   EXPECT_EQ(spanAt(b.tree(), paren_type), (Span{8, 9}));
   for (NodeIndex i = 0; i < b.tree().nodes.count; ++i) EXPECT_EQ(validateNode(b.tree(), i), ErrorCode::none);
 }
 
 TEST(Collapse, StopsAtAForwardReference) {
   TreeBuilder b("x");
-  b.add(NodeKind::parenthesized_expression, {0});  // itself: malformed, must not loop
-  b.add(NodeKind::parenthesized_expression, {5});
+  b.add(draft::parenthesized_expression{.expression = 0});  // itself: malformed, must not loop
+  b.add(draft::parenthesized_expression{.expression = 5});
   collapseParentheses(b.tree());
   EXPECT_EQ(kindAt(b.tree(), 0), NodeKind::parenthesized_expression);
   EXPECT_EQ(kindAt(b.tree(), 1), NodeKind::parenthesized_expression);
@@ -333,7 +327,7 @@ TEST(TreeOperations, OutOfMemoryAtEveryStep) {
         initParser(parser, alloc.allocator(), source.data(), 3000, ParseOptions{});
         ErrorCode e = ErrorCode::none;
         for (uint32_t i = 0; i < 3000 && e == ErrorCode::none; ++i) {
-          NodeResult r = appendNode(parser, Node{{i, i + 1}, NodeKind::identifier_reference}, {i, i + 1});
+          NodeResult r = appendNode(parser, toNode(draft::identifier_reference{.name = {i, i + 1}}), {i, i + 1});
           if (r.failed()) {
             e = r.error();
             break;

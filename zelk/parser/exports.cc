@@ -10,36 +10,34 @@
 namespace zelk {
 namespace {
 
-NodeResult absentOr(ErrorCode e) { return e != ErrorCode::none ? NodeResult::failure(e) : NodeResult::absent(); }
-
-NodeResult reportExpectedExportDeclaration(Parser& p) {
-  return absentOr(reportExpectedHere(p, "Expected a declaration after 'export'"));
-}
+NodeResult reportExpectedExportDeclaration(Parser& p) { return expected(p, "Expected a declaration after 'export'"); }
 
 NodeResult expectedModuleSpecifier(Parser& p) {
-  return absentOr(reportExpectedHere(p, "Expected a module specifier",
-                                     "Write the module specifier as a string, such as './file.js'"));
+  return expected(p, messages::expected_module_specifier, hints::module_specifier);
 }
 
-/// The type-only byte of an exported TypeScript declaration: its declare
-/// byte, or 1 for declarations that are types only.
-uint8_t declarationTypeOnly(const Parser& p, NodeIndex declaration) {
-  switch (kindAt(p, declaration)) {
+/// Whether an exported TypeScript declaration is type-only: its declare
+/// flag, or true for declarations that are types only.
+bool declarationTypeOnly(const Parser& p, NodeIndex declaration) {
+  const Node& n = nodeAt(p, declaration);
+  switch (n.kind) {
     case NodeKind::function:
-      return byteAt(p, declaration, 23);
+      return fields::function::declare.get(n);
     case NodeKind::class_definition:
-      return byteAt(p, declaration, 38);
+      return fields::class_definition::declare.get(n);
     case NodeKind::variable_declaration:
+      return fields::variable_declaration::declare.get(n);
     case NodeKind::ts_enum_declaration:
+      return fields::ts_enum_declaration::declare.get(n);
     case NodeKind::ts_module_declaration:
-      return byteAt(p, declaration, 9);
+      return fields::ts_module_declaration::declare.get(n);
     case NodeKind::ts_global_declaration:
-      return byteAt(p, declaration, 8);
+      return fields::ts_global_declaration::declare.get(n);
     case NodeKind::ts_type_alias_declaration:
     case NodeKind::ts_interface_declaration:
-      return 1;
+      return true;
     default:
-      return 0;
+      return false;
   }
 }
 
@@ -64,20 +62,19 @@ bool startsTsDeclaration(Parser& p) {
 }
 
 NodeResult emitExportNamed(Parser& p, NodeIndex declaration, ExtraRange specifiers, NodeIndex source,
-                           ExtraRange attributes, uint8_t type_only, Span span) {
+                           ExtraRange attributes, bool type_only, Span span) {
   return emit(p,
-              NodeDraft(NodeKind::export_named_declaration)
-                  .word(0, declaration)
-                  .range(1, specifiers)
-                  .word(3, source)
-                  .range(4, attributes)
-                  .byte(24, type_only),
+              draft::export_named_declaration{.declaration = declaration,
+                                              .specifiers = specifiers,
+                                              .source = source,
+                                              .attributes = attributes,
+                                              .type_only = type_only},
               span);
 }
 
 NodeResult parseExportDeclaration(Parser& p, uint32_t start) {
   NodeResult declaration = NodeResult::absent();
-  uint8_t type_only = 0;
+  bool type_only = false;
   if (isTypeScript(p) && startsTsDeclaration(p)) {
     declaration = parseTsDeclaration(p);
     if (declaration.present()) type_only = declarationTypeOnly(p, declaration.index());
@@ -94,7 +91,7 @@ NodeResult parseExportDeclaration(Parser& p, uint32_t start) {
       case tok::kw_async: {
         uint32_t async_start = current(p).start;
         if (Stepped s = advancePastKeyword(p); !s.ok()) return s.result();
-        declaration = parseFunction(p, FunctionOptions{1, 0, 0, 0}, async_start, true);
+        declaration = parseFunction(p, FunctionOptions{.async = true}, async_start, true);
         break;
       }
       case tok::kw_function:
@@ -160,9 +157,9 @@ NodeResult parseExportDefault(Parser& p, uint32_t start) {
                return after.kind == tok::kw_function && !hasLineBreakBefore(after);
              }()) {
     if (Stepped s = advancePastKeyword(p); !s.ok()) return s.result();
-    declaration = parseFunction(p, FunctionOptions{1, 0, 0, 1}, inner_start, true);
+    declaration = parseFunction(p, FunctionOptions{.async = true, .default_export = true}, inner_start, true);
   } else if (t.kind == tok::kw_function) {
-    declaration = parseFunction(p, FunctionOptions{0, 0, 0, 1}, 0, false);
+    declaration = parseFunction(p, FunctionOptions{.default_export = true}, 0, false);
   } else if (t.kind == tok::kw_class) {
     ClassOptions options{0, 1, 0, 0};
     declaration = parseClass(p, options, 0, false, ExtraRange{0, 0});
@@ -183,7 +180,7 @@ NodeResult parseExportDefault(Parser& p, uint32_t start) {
   }
   if (!declaration.present()) return declaration;
   if (is_declaration) end = spanAt(p, declaration.index()).end;
-  return emit(p, NodeDraft(NodeKind::export_default_declaration).word(0, declaration.index()), Span{start, end});
+  return emit(p, draft::export_default_declaration{.declaration = declaration.index()}, Span{start, end});
 }
 
 NodeResult parseExportAll(Parser& p, uint32_t start, bool type_only) {
@@ -196,8 +193,7 @@ NodeResult parseExportAll(Parser& p, uint32_t start, bool type_only) {
     exported = name.index();
   }
   if (!at(p, tok::kw_from)) {
-    return absentOr(
-        reportExpectedHere(p, "Expected 'from' after 'export *'", "Write the re-export as 'export * from \"m\"'"));
+    return expected(p, "Expected 'from' after 'export *'", "Write the re-export as 'export * from \"m\"'");
   }
   if (Stepped s = advancePastKeyword(p); !s.ok()) return s.result();
   if (!at(p, tok::string_token)) return expectedModuleSpecifier(p);
@@ -207,13 +203,11 @@ NodeResult parseExportAll(Parser& p, uint32_t start, bool type_only) {
   AttributesResult attributes = parseImportAttributes(p, &end);
   if (attributes.present == 0) return absentOr(attributes.error);
   if (NodeResult r = consumeStatementSemicolon(p, &end); !r.present()) return r;
-  return emit(p,
-              NodeDraft(NodeKind::export_all_declaration)
-                  .word(0, exported)
-                  .word(1, source.index())
-                  .range(2, attributes.range)
-                  .byte(16, type_only ? 1 : 0),
-              Span{start, end});
+  return emit(
+      p,
+      draft::export_all_declaration{
+          .exported_name = exported, .source = source.index(), .attributes = attributes.range, .type_only = type_only},
+      Span{start, end});
 }
 
 ErrorCode formatExportFromHint(Parser& p, std::string_view name, std::string_view* out) {
@@ -225,7 +219,7 @@ ErrorCode formatExportFromHint(Parser& p, std::string_view name, std::string_vie
 ErrorCode checkLocalExports(Parser& p, ExtraRange specifiers, uint32_t kinds_start) {
   for (uint32_t i = 0; i < specifiers.count; ++i) {
     NodeIndex specifier = p.tree.extra.data[specifiers.start + i];
-    NodeIndex local = wordAt(p, specifier, 0);
+    NodeIndex local = fields::export_specifier::local.get(nodeAt(p, specifier));
     Span span = spanAt(p, local);
     if (kindAt(p, local) == NodeKind::string_literal) {
       if (ErrorCode e = report(p, span, "A string literal cannot be used as an exported binding without 'from'",
@@ -238,7 +232,7 @@ ErrorCode checkLocalExports(Parser& p, ExtraRange specifiers, uint32_t kinds_sta
     TokenKind first_kind = p.scratch[second_list_stack].data[kinds_start + i];
     if (tokenHas(first_kind, k_reserved) || tokenHas(first_kind, k_strict_reserved)) {
       std::string_view hint;
-      std::string_view name = textOf(p.tree, StringRef{wordAt(p, local, 0), wordAt(p, local, 1)});
+      std::string_view name = textOf(p.tree, nameText(p, local));
       if (ErrorCode e = formatExportFromHint(p, name, &hint); e != ErrorCode::none) return e;
       if (ErrorCode e = report(p, span, "A reserved word cannot be used as an exported binding without 'from'", hint);
           e != ErrorCode::none) {
@@ -251,7 +245,7 @@ ErrorCode checkLocalExports(Parser& p, ExtraRange specifiers, uint32_t kinds_sta
 }
 
 NodeResult parseExportNamed(Parser& p, uint32_t start, bool type_only) {
-  if (!at(p, tok::left_brace)) return absentOr(reportExpectedHere(p, "Expected '{' to start the named exports"));
+  if (!at(p, tok::left_brace)) return expected(p, "Expected '{' to start the named exports");
   if (Stepped s = next(p); !s.ok()) return s.result();
   ScratchMark mark(p, list_stack);
   ScratchMark kinds(p, second_list_stack);
@@ -269,7 +263,7 @@ NodeResult parseExportNamed(Parser& p, uint32_t start, bool type_only) {
       local = copy.index();
     }
     NodeResult specifier =
-        emit(p, NodeDraft(NodeKind::export_specifier).word(0, local).word(1, names.second).byte(8, names.type_only),
+        emit(p, draft::export_specifier{.local = local, .exported = names.second, .type_only = names.type_only},
              Span{specifier_start, spanAt(p, names.second).end});
     if (!specifier.present()) return specifier;
     if (ErrorCode e = pushScratch(p, list_stack, specifier.index()); e != ErrorCode::none) {
@@ -278,7 +272,7 @@ NodeResult parseExportNamed(Parser& p, uint32_t start, bool type_only) {
     if (!at(p, tok::comma)) break;
     if (Stepped s = next(p); !s.ok()) return s.result();
   }
-  if (!at(p, tok::right_brace)) return absentOr(reportExpectedHere(p, "Expected '}' to close the named exports"));
+  if (!at(p, tok::right_brace)) return expected(p, "Expected '}' to close the named exports");
   uint32_t end = current(p).end;
   if (Stepped s = next(p); !s.ok()) return s.result();
   ListResult specifiers = copyToExtra(p, list_stack, mark);
@@ -302,22 +296,22 @@ NodeResult parseExportNamed(Parser& p, uint32_t start, bool type_only) {
     attributes = clause.range;
   }
   if (NodeResult r = consumeStatementSemicolon(p, &end); !r.present()) return r;
-  return emitExportNamed(p, node_none, specifiers.range, source, attributes, type_only ? 1 : 0, Span{start, end});
+  return emitExportNamed(p, node_none, specifiers.range, source, attributes, type_only, Span{start, end});
 }
 
 NodeResult parseExportAsNamespace(Parser& p, uint32_t start) {
   if (Stepped s = advancePastKeyword(p); !s.ok()) return s.result();
-  if (!at(p, tok::kw_namespace)) return absentOr(reportExpectedHere(p, "Expected 'namespace' after 'export as'"));
+  if (!at(p, tok::kw_namespace)) return expected(p, "Expected 'namespace' after 'export as'");
   if (Stepped s = advancePastKeyword(p); !s.ok()) return s.result();
   if (!tokenHas(currentKind(p), k_identifier_like)) {
-    return absentOr(reportExpected(p, spanOf(current(p)), "Expected an identifier",
-                                   Hint{"Identifiers start with a letter, '_', or '$'"}));
+    return absentOr(
+        reportExpected(p, spanOf(current(p)), messages::expected_identifier, Hint{hints::expected_identifier}));
   }
   NodeResult name = parseIdentifierName(p);
   if (!name.present()) return name;
   uint32_t end = spanAt(p, name.index()).end;
   if (NodeResult r = consumeStatementSemicolon(p, &end); !r.present()) return r;
-  return emit(p, NodeDraft(NodeKind::ts_namespace_export_declaration).word(0, name.index()), Span{start, end});
+  return emit(p, draft::ts_namespace_export_declaration{.id = name.index()}, Span{start, end});
 }
 
 NodeResult parseExportAssignment(Parser& p, uint32_t start) {
@@ -326,7 +320,7 @@ NodeResult parseExportAssignment(Parser& p, uint32_t start) {
   if (!expression.present()) return expression;
   uint32_t end = spanAt(p, expression.index()).end;
   if (NodeResult r = consumeStatementSemicolon(p, &end); !r.present()) return r;
-  return emit(p, NodeDraft(NodeKind::ts_export_assignment).word(0, expression.index()), Span{start, end});
+  return emit(p, draft::ts_export_assignment{.expression = expression.index()}, Span{start, end});
 }
 
 NodeResult routeExport(Parser& p) {

@@ -53,156 +53,17 @@ bool takesNoTypeArguments(NodeKind kind) {
   }
 }
 
-uint8_t binaryOperator(TokenKind kind) {
-  switch (kind) {
-    case tok::equal_equal:
-      return 0;
-    case tok::bang_equal:
-      return 1;
-    case tok::equal_equal_equal:
-      return 2;
-    case tok::bang_equal_equal:
-      return 3;
-    case tok::less_than:
-      return 4;
-    case tok::less_equal:
-      return 5;
-    case tok::greater_than:
-      return 6;
-    case tok::greater_equal:
-      return 7;
-    case tok::plus:
-      return 8;
-    case tok::minus:
-      return 9;
-    case tok::star:
-      return 10;
-    case tok::slash:
-      return 11;
-    case tok::percent:
-      return 12;
-    case tok::star_star:
-      return 13;
-    case tok::pipe:
-      return 14;
-    case tok::caret:
-      return 15;
-    case tok::ampersand:
-      return 16;
-    case tok::shift_left:
-      return 17;
-    case tok::shift_right:
-      return 18;
-    case tok::shift_right_unsigned:
-      return 19;
-    case tok::kw_in:
-      return 20;
-    default:
-      return 21;  // kw_instanceof
-  }
-}
-
-uint8_t logicalOperator(TokenKind kind) {
-  if (kind == tok::ampersand_ampersand) return 0;
-  if (kind == tok::pipe_pipe) return 1;
-  return 2;  // question_question
-}
-
-uint8_t assignmentOperator(TokenKind kind) {
-  switch (kind) {
-    case tok::equal:
-      return 0;
-    case tok::plus_equal:
-      return 1;
-    case tok::minus_equal:
-      return 2;
-    case tok::star_equal:
-      return 3;
-    case tok::slash_equal:
-      return 4;
-    case tok::percent_equal:
-      return 5;
-    case tok::star_star_equal:
-      return 6;
-    case tok::shift_left_equal:
-      return 7;
-    case tok::shift_right_equal:
-      return 8;
-    case tok::shift_right_unsigned_equal:
-      return 9;
-    case tok::pipe_equal:
-      return 10;
-    case tok::caret_equal:
-      return 11;
-    case tok::ampersand_equal:
-      return 12;
-    case tok::pipe_pipe_equal:
-      return 13;
-    case tok::ampersand_ampersand_equal:
-      return 14;
-    default:
-      return 15;  // question_question_equal
-  }
-}
-
-uint8_t unaryOperator(TokenKind kind) {
-  switch (kind) {
-    case tok::minus:
-      return 0;
-    case tok::plus:
-      return 1;
-    case tok::bang:
-      return 2;
-    case tok::tilde:
-      return 3;
-    case tok::kw_typeof:
-      return 4;
-    case tok::kw_void:
-      return 5;
-    default:
-      return 6;  // kw_delete
-  }
-}
-
-constexpr std::string_view kLogicalSpelling[3] = {"&&", "||", "??"};
-
-constexpr std::string_view kPrivateNameMessage =
-    "Private identifiers are only allowed in class bodies and may only be used as part of a class "
-    "member declaration, property access, or on the left-hand-side of an 'in' expression";
-constexpr std::string_view kPrivateNameHint = "Use it as 'this.#name' or '#name in obj'";
-
-bool isSimpleTargetKind(const Parser& p, NodeIndex n) {
-  NodeKind k = kindAt(p, n);
-  return k == NodeKind::identifier_reference || k == NodeKind::binding_identifier ||
-         (k == NodeKind::member_expression && byteAt(p, n, 9) == 0);
-}
-
-/// Walks through parentheses and TypeScript wrappers to the node they hold.
-NodeIndex unwrapTarget(const Parser& p, NodeIndex n) {
-  for (;;) {
-    switch (kindAt(p, n)) {
-      case NodeKind::parenthesized_expression:
-      case NodeKind::ts_as_expression:
-      case NodeKind::ts_satisfies_expression:
-      case NodeKind::ts_non_null_expression:
-        n = wordAt(p, n, 0);
-        break;
-      case NodeKind::ts_type_assertion:
-        n = wordAt(p, n, 1);
-        break;
-      default:
-        return n;
-    }
-  }
-}
-
 NodeIndex stripParentheses(const Parser& p, NodeIndex n) {
-  while (kindAt(p, n) == NodeKind::parenthesized_expression) n = wordAt(p, n, 0);
+  while (kindAt(p, n) == NodeKind::parenthesized_expression) {
+    n = fields::parenthesized_expression::expression.get(nodeAt(p, n));
+  }
   return n;
 }
 
 /// One mixing test: exactly one of the two logical operators is `??`.
-bool mixes(uint8_t a, uint8_t b) { return (a == 2) != (b == 2); }
+bool mixes(LogicalOperator a, LogicalOperator b) {
+  return (a == LogicalOperator::question_question) != (b == LogicalOperator::question_question);
+}
 
 NodeResult parsePrivateNameOperand(Parser& p, uint8_t min_precedence) {
   Token t = current(p);
@@ -213,11 +74,12 @@ NodeResult parsePrivateNameOperand(Parser& p, uint8_t min_precedence) {
     bare.start += 1;  // the name without '#'
     if (ErrorCode e = identifierText(p, bare, &text); e != ErrorCode::none) return NodeResult::failure(e);
     if (Stepped s = next(p); !s.ok()) return s.result();
-    name = emit(p, NodeDraft(NodeKind::private_identifier).text(0, text), spanOf(t));
+    name = emit(p, draft::private_identifier{.name = text}, spanOf(t));
     if (!name.present()) return name;
   }
   if (at(p, tok::kw_in) && min_precedence < 10) return name;
-  if (ErrorCode e = report(p, spanOf(t), kPrivateNameMessage, kPrivateNameHint); e != ErrorCode::none) {
+  if (ErrorCode e = report(p, spanOf(t), messages::private_name_outside_member, hints::private_name);
+      e != ErrorCode::none) {
     return NodeResult::failure(e);
   }
   return name;
@@ -234,10 +96,7 @@ NodeResult parseLessThanOperand(Parser& p, uint8_t min_precedence, uint8_t flags
     return parseTypeAssertion(p);
   }
   if (p.tree.language == Language::jsx) return parseJsxElementExpression(p);
-  if (ErrorCode e = reportExpectedHere(p, "Expected an expression"); e != ErrorCode::none) {
-    return NodeResult::failure(e);
-  }
-  return NodeResult::absent();
+  return expected(p, messages::expected_expression);
 }
 
 // `yield` takes an assignment expression as its argument and is itself one,
@@ -246,6 +105,50 @@ NodeResult parseLessThanOperand(Parser& p, uint8_t min_precedence, uint8_t flags
 constexpr std::string_view kMisplacedYield =
     "A 'yield' expression is only allowed where an assignment expression may stand";
 constexpr std::string_view kMisplacedYieldHint = "Wrap the 'yield' expression in parentheses";
+
+// The operand parser's common case: parsed inline there.
+[[gnu::always_inline]] inline NodeResult primaryExpression(Parser& p) {
+  TokenKind kind = currentKind(p);
+  switch (kind) {
+    case tok::kw_import:
+      return parseImportExpression(p);
+    case tok::kw_new:
+      return parseNewExpression(p);
+    case tok::left_brace:
+      return parseObjectExpression(p);
+    case tok::left_bracket:
+      return parseArrayExpression(p);
+    case tok::string_token:
+      return parseStringLiteral(p);
+    case tok::template_no_substitution:
+      return parseNoSubstitutionTemplate(p, 0);
+    case tok::template_head:
+      return parseTemplateLiteral(p, 0);
+    case tok::slash:
+    case tok::slash_equal:
+      return parseRegExpLiteral(p);
+    case tok::kw_true:
+    case tok::kw_false:
+      return parseBooleanLiteral(p);
+    case tok::null_literal:
+      return parseNullLiteral(p);
+    case tok::kw_super:
+      return parseSuperExpression(p);
+    case tok::kw_this:
+      return parseThisExpression(p);
+    case tok::kw_function:
+      return parseFunctionExpression(p, false, current(p).start);
+    case tok::kw_class:
+      return parseClassExpression(p);
+    case tok::at:
+      return parseDecoratedClassExpression(p);
+    default:
+      break;
+  }
+  if (tokenHas(kind, k_numeric)) return parseNumericLiteral(p);
+  if (tokenHas(kind, k_identifier_like)) return parseIdentifierReferenceToken(p);
+  return expected(p, messages::expected_expression);
+}
 
 NodeResult parseOperand(Parser& p, uint8_t min_precedence, uint8_t flags) {
   TokenKind kind = currentKind(p);
@@ -261,10 +164,6 @@ NodeResult parseOperand(Parser& p, uint8_t min_precedence, uint8_t flags) {
     case tok::kw_await:
       if ((p.context_flags & in_async) != 0) return parseAwaitExpression(p);
       return parseIdentifierReferenceToken(p);
-    case tok::kw_import:
-      return parseImportExpression(p);
-    case tok::kw_new:
-      return parseNewExpression(p);
     case tok::kw_yield:
       if ((p.context_flags & in_generator) != 0) {
         if (min_precedence > precedence_assignment) {
@@ -275,45 +174,11 @@ NodeResult parseOperand(Parser& p, uint8_t min_precedence, uint8_t flags) {
         return parseYieldExpression(p, flags);
       }
       return parseIdentifierReferenceToken(p);
-    case tok::left_brace:
-      return parseObjectExpression(p);
-    case tok::string_token:
-      return parseStringLiteral(p);
-    case tok::at:
-      return parseDecoratedClassExpression(p);
     case tok::private_identifier_token:
       return parsePrivateNameOperand(p, min_precedence);
-    case tok::template_no_substitution:
-      return parseNoSubstitutionTemplate(p, 0);
-    case tok::template_head:
-      return parseTemplateLiteral(p, 0);
-    case tok::left_bracket:
-      return parseArrayExpression(p);
-    case tok::slash:
-    case tok::slash_equal:
-      return parseRegExpLiteral(p);
-    case tok::kw_true:
-    case tok::kw_false:
-      return parseBooleanLiteral(p);
-    case tok::null_literal:
-      return parseNullLiteral(p);
-    case tok::kw_function:
-      return parseFunctionExpression(p, false, current(p).start);
-    case tok::kw_class:
-      return parseClassExpression(p);
-    case tok::kw_super:
-      return parseSuperExpression(p);
-    case tok::kw_this:
-      return parseThisExpression(p);
     default:
-      break;
+      return primaryExpression(p);
   }
-  if (tokenHas(kind, k_numeric)) return parseNumericLiteral(p);
-  if (tokenHas(kind, k_identifier_like)) return parseIdentifierReferenceToken(p);
-  if (ErrorCode e = reportExpectedHere(p, "Expected an expression"); e != ErrorCode::none) {
-    return NodeResult::failure(e);
-  }
-  return NodeResult::absent();
 }
 
 NodeResult foldMember(Parser& p, NodeIndex object) {
@@ -326,7 +191,7 @@ NodeResult foldMember(Parser& p, NodeIndex object) {
   }
   if (!property.present()) return property;
   Span span{spanAt(p, object).start, spanAt(p, property.index()).end};
-  return emit(p, NodeDraft(NodeKind::member_expression).word(0, object).word(1, property.index()), span);
+  return emit(p, draft::member_expression{.object = object, .property = property.index()}, span);
 }
 
 NodeResult foldBinary(Parser& p, NodeIndex left, uint8_t precedence, uint8_t flags) {
@@ -340,47 +205,45 @@ NodeResult foldBinary(Parser& p, NodeIndex left, uint8_t precedence, uint8_t fla
   NodeResult right = parseExpression(p, right_min, flags);
   if (!right.present()) return right;
   if (kindAt(p, right.index()) == NodeKind::private_identifier) {
-    if (ErrorCode e = report(p, spanAt(p, right.index()), kPrivateNameMessage, kPrivateNameHint);
+    if (ErrorCode e = report(p, spanAt(p, right.index()), messages::private_name_outside_member, hints::private_name);
         e != ErrorCode::none) {
       return NodeResult::failure(e);
     }
   }
   Span span{spanAt(p, left).start, spanAt(p, right.index()).end};
-  return emit(
-      p, NodeDraft(NodeKind::binary_expression).word(0, left).word(1, right.index()).byte(8, binaryOperator(op.kind)),
-      span);
+  return emit(p,
+              draft::binary_expression{
+                  .left = left, .right = right.index(), .operator_ = enumFromToken<BinaryOperator>(op.kind)},
+              span);
 }
 
 NodeResult foldLogical(Parser& p, NodeIndex left, uint8_t precedence, uint8_t flags) {
-  uint8_t op = logicalOperator(currentKind(p));
+  LogicalOperator op = enumFromToken<LogicalOperator>(currentKind(p));
   if (Stepped s = next(p); !s.ok()) return s.result();
   NodeResult right = parseExpression(p, static_cast<uint8_t>(precedence + 1), flags);
   if (!right.present()) return right;
   NodeIndex r = right.index();
   // `a ?? b || c` and `a || b ?? c` need parentheses; only the operands' own
   // operators are compared (a parenthesised operand is no logical_expression).
-  int first = -1, second = -1;
-  if (kindAt(p, left) == NodeKind::logical_expression && mixes(byteAt(p, left, 8), op)) {
-    first = byteAt(p, left, 8);
-    second = op;
-  } else if (kindAt(p, r) == NodeKind::logical_expression && mixes(op, byteAt(p, r, 8))) {
-    first = op;
-    second = byteAt(p, r, 8);
+  auto operatorOf = [&p](NodeIndex n) { return fields::logical_expression::operator_.get(nodeAt(p, n)); };
+  bool mixed = false;
+  LogicalOperator first = op, second = op;
+  if (kindAt(p, left) == NodeKind::logical_expression && mixes(operatorOf(left), op)) {
+    mixed = true;
+    first = operatorOf(left);
+  } else if (kindAt(p, r) == NodeKind::logical_expression && mixes(op, operatorOf(r))) {
+    mixed = true;
+    second = operatorOf(r);
   }
   Span span{spanAt(p, left).start, spanAt(p, r).end};
-  if (first >= 0) {
+  if (mixed) {
     std::string_view message;
-    if (ErrorCode e =
-            formatMixedOperatorsMessage(p, static_cast<uint8_t>(first), static_cast<uint8_t>(second), &message);
-        e != ErrorCode::none) {
+    if (ErrorCode e = formatMixedOperatorsMessage(p, first, second, &message); e != ErrorCode::none) {
       return NodeResult::failure(e);
     }
-    if (ErrorCode e = report(p, span, message, "Wrap one of the operations in parentheses"); e != ErrorCode::none) {
-      return NodeResult::failure(e);
-    }
-    return NodeResult::absent();
+    return reported(p, span, message, "Wrap one of the operations in parentheses");
   }
-  return emit(p, NodeDraft(NodeKind::logical_expression).word(0, left).word(1, r).byte(8, op), span);
+  return emit(p, draft::logical_expression{.left = left, .right = r, .operator_ = op}, span);
 }
 
 NodeResult foldAssignment(Parser& p, NodeIndex left, uint8_t precedence, uint8_t flags) {
@@ -390,15 +253,12 @@ NodeResult foldAssignment(Parser& p, NodeIndex left, uint8_t precedence, uint8_t
   if (op == tok::equal) {
     if (ErrorCode e = convertToAssignmentTarget(p, left); e != ErrorCode::none) return NodeResult::failure(e);
   } else {
-    NodeIndex base = unwrapTarget(p, left);
-    if (isSimpleTargetKind(p, base)) {
+    if (isSimpleTarget(p, left)) {
       // `(a) += 1` assigns to `a` itself.
       target = stripParentheses(p, left);
     } else {
       bool optional = kindAt(p, stripParentheses(p, left)) == NodeKind::chain_expression;
-      std::string_view message =
-          optional ? "The left-hand side of an assignment expression may not be an optional property access"
-                   : "The left-hand side of an assignment expression must be a variable or a property access";
+      std::string_view message = optional ? messages::optional_assignment_target : messages::invalid_assignment_target;
       if (ErrorCode e = report(p, spanAt(p, left), message); e != ErrorCode::none) return NodeResult::failure(e);
     }
   }
@@ -410,10 +270,10 @@ NodeResult foldAssignment(Parser& p, NodeIndex left, uint8_t precedence, uint8_t
   p.paren_target_set = saved_target_set;
   if (!value.present()) return value;
   Span span{start, spanAt(p, value.index()).end};
-  return emit(
-      p,
-      NodeDraft(NodeKind::assignment_expression).word(0, target).word(1, value.index()).byte(8, assignmentOperator(op)),
-      span);
+  return emit(p,
+              draft::assignment_expression{
+                  .target = target, .value = value.index(), .operator_ = enumFromToken<AssignmentOperator>(op)},
+              span);
 }
 
 NodeResult foldTypeOperator(Parser& p, NodeIndex left) {
@@ -424,9 +284,9 @@ NodeResult foldTypeOperator(Parser& p, NodeIndex left) {
   if (Stepped s = next(p); !s.ok()) return s.result();
   NodeResult type = parseType(p);
   if (!type.present()) return type;
-  NodeKind kind = op.kind == tok::kw_as ? NodeKind::ts_as_expression : NodeKind::ts_satisfies_expression;
   Span span{spanAt(p, left).start, spanAt(p, type.index()).end};
-  return emit(p, NodeDraft(kind).word(0, left).word(1, type.index()), span);
+  if (op.kind == tok::kw_as) return emit(p, draft::ts_as_expression{.expression = left, .type = type.index()}, span);
+  return emit(p, draft::ts_satisfies_expression{.expression = left, .type = type.index()}, span);
 }
 
 NodeResult reportUnexpectedAfterExpression(Parser& p) {
@@ -434,11 +294,7 @@ NodeResult reportUnexpectedAfterExpression(Parser& p) {
   if (ErrorCode e = formatUnexpectedTokenAfterExpression(p, &message); e != ErrorCode::none) {
     return NodeResult::failure(e);
   }
-  if (ErrorCode e = report(p, spanOf(current(p)), message, "Add an operator, or end the expression with ';'");
-      e != ErrorCode::none) {
-    return NodeResult::failure(e);
-  }
-  return NodeResult::absent();
+  return reported(p, spanOf(current(p)), message, "Add an operator, or end the expression with ';'");
 }
 
 /// One fold of the climb with the operator at the current token; the caller
@@ -467,22 +323,13 @@ NodeResult fold(Parser& p, NodeIndex left, uint8_t precedence, uint8_t flags) {
     case tok::arrow: {
       const Token& t = current(p);
       if (hasLineBreakBefore(t)) {
-        if (ErrorCode e = report(p, spanOf(t), "Line terminator not permitted before arrow",
-                                 "Move '=>' to the line of the parameters");
-            e != ErrorCode::none) {
-          return NodeResult::failure(e);
-        }
-        return NodeResult::absent();
+        return reported(p, spanOf(t), messages::line_break_before_arrow, hints::arrow_on_parameters_line);
       }
       if (kindAt(p, left) == NodeKind::identifier_reference) {
         return parseArrowFromIdentifier(p, left, false, spanAt(p, left).start, flags);
       }
-      if (ErrorCode e = report(p, spanAt(p, left), "Unexpected token '=>'",
-                               "An arrow function takes an identifier or a parenthesized parameter list");
-          e != ErrorCode::none) {
-        return NodeResult::failure(e);
-      }
-      return NodeResult::absent();
+      return reported(p, spanAt(p, left), "Unexpected token '=>'",
+                      "An arrow function takes an identifier or a parenthesized parameter list");
     }
     default:
       break;
@@ -537,7 +384,7 @@ NodeResult parseExpressionBody(Parser& p, uint8_t min_precedence, uint8_t flags)
       }
     }
     if (Stepped s = next(p); !s.ok()) return s.result();
-    operand = emit(p, NodeDraft(NodeKind::identifier_reference).text(0, name), spanOf(t));
+    operand = emit(p, draft::identifier_reference{.name = name}, spanOf(t));
   } else {
     operand = parseOperand(p, min_precedence, flags);
   }
@@ -559,6 +406,8 @@ NodeResult parseExpression(Parser& p, uint8_t min_precedence, uint8_t flags) {
   return result;
 }
 
+NodeResult parsePrimaryExpression(Parser& p) { return primaryExpression(p); }
+
 NodeResult parseIdentifierReferenceToken(Parser& p) {
   Token t = current(p);
   bool check = tokenHas(t.kind, k_reserved) ||
@@ -572,7 +421,7 @@ NodeResult parseIdentifierReferenceToken(Parser& p) {
   StringRef name;
   if (ErrorCode e = identifierText(p, t, &name); e != ErrorCode::none) return NodeResult::failure(e);
   if (Stepped s = next(p); !s.ok()) return s.result();
-  return emit(p, NodeDraft(NodeKind::identifier_reference).text(0, name), spanOf(t));
+  return emit(p, draft::identifier_reference{.name = name}, spanOf(t));
 }
 
 // ---------------------------------------------------------------------------
@@ -601,7 +450,7 @@ NodeResult parseSequenceExpression(Parser& p, uint8_t precedence, NodeIndex firs
   ListResult list = finishList(p, list_stack, base);
   if (list.failed()) return NodeResult::failure(list.error);
   Span span{spanAt(p, first).start, spanAt(p, last).end};
-  return emit(p, NodeDraft(NodeKind::sequence_expression).range(0, list.range), span);
+  return emit(p, draft::sequence_expression{.expressions = list.range}, span);
 }
 
 NodeResult parseConditionalExpression(Parser& p, uint8_t precedence, NodeIndex test, uint8_t flags) {
@@ -621,8 +470,7 @@ NodeResult parseConditionalExpression(Parser& p, uint8_t precedence, NodeIndex t
   if (!alternate.present()) return alternate;
   Span span{spanAt(p, test).start, spanAt(p, alternate.index()).end};
   return emit(
-      p,
-      NodeDraft(NodeKind::conditional_expression).word(0, test).word(1, consequent.index()).word(2, alternate.index()),
+      p, draft::conditional_expression{.test = test, .consequent = consequent.index(), .alternate = alternate.index()},
       span);
 }
 
@@ -649,7 +497,9 @@ NodeResult parseUnaryExpression(Parser& p) {
     }
     if (ErrorCode e = report(p, span, message, hint); e != ErrorCode::none) return NodeResult::failure(e);
   }
-  return emit(p, NodeDraft(NodeKind::unary_expression).word(0, argument.index()).byte(4, unaryOperator(op.kind)), span);
+  return emit(p,
+              draft::unary_expression{.argument = argument.index(), .operator_ = enumFromToken<UnaryOperator>(op.kind)},
+              span);
 }
 
 NodeResult parseUpdateExpression(Parser& p, bool prefix, NodeIndex operand) {
@@ -661,7 +511,7 @@ NodeResult parseUpdateExpression(Parser& p, bool prefix, NodeIndex operand) {
     operand = parsed.index();
   }
   NodeIndex target = stripParentheses(p, operand);
-  if (!isSimpleTargetKind(p, unwrapTarget(p, target))) {
+  if (!isSimpleTarget(p, target)) {
     std::string_view message =
         kindAt(p, target) == NodeKind::chain_expression
             ? "The operand of an increment or decrement operator may not be an optional property access"
@@ -672,10 +522,8 @@ NodeResult parseUpdateExpression(Parser& p, bool prefix, NodeIndex operand) {
   Span operand_span = spanAt(p, operand);
   Span span = prefix ? Span{op.start, operand_span.end} : Span{operand_span.start, op.end};
   return emit(p,
-              NodeDraft(NodeKind::update_expression)
-                  .word(0, target)
-                  .byte(4, op.kind == tok::plus_plus ? 0 : 1)
-                  .byte(5, prefix ? 1 : 0),
+              draft::update_expression{
+                  .argument = target, .operator_ = enumFromToken<UpdateOperator>(op.kind), .prefix = prefix},
               span);
 }
 
@@ -694,7 +542,7 @@ NodeResult parseAwaitExpression(Parser& p) {
       return NodeResult::failure(e);
     }
   }
-  return emit(p, NodeDraft(NodeKind::await_expression).word(0, argument.index()), span);
+  return emit(p, draft::await_expression{.argument = argument.index()}, span);
 }
 
 NodeResult parseYieldExpression(Parser& p, uint8_t flags) {
@@ -712,17 +560,14 @@ NodeResult parseYieldExpression(Parser& p, uint8_t flags) {
                  (!delegate && hasLineBreakBefore(current(p)));
   if (missing) {
     if (delegate) {
-      if (ErrorCode e = reportExpectedHere(p, "Expected an expression after 'yield*'"); e != ErrorCode::none) {
-        return NodeResult::failure(e);
-      }
-      return NodeResult::absent();
+      return expected(p, "Expected an expression after 'yield*'");
     }
-    return emit(p, NodeDraft(NodeKind::yield_expression).word(0, node_none), spanOf(kw));
+    return emit(p, draft::yield_expression{}, spanOf(kw));
   }
   NodeResult argument = parseExpression(p, precedence_assignment, flags);
   if (!argument.present()) return argument;
   Span span{kw.start, spanAt(p, argument.index()).end};
-  return emit(p, NodeDraft(NodeKind::yield_expression).word(0, argument.index()).byte(4, delegate ? 1 : 0), span);
+  return emit(p, draft::yield_expression{.argument = argument.index(), .delegate = delegate}, span);
 }
 
 // ---------------------------------------------------------------------------
@@ -734,10 +579,11 @@ ErrorCode formatUnexpectedTokenAfterExpression(Parser& p, std::string_view* out)
   return joinText(p, out, {"Unexpected token ", description, " after the expression"});
 }
 
-ErrorCode formatMixedOperatorsMessage(Parser& p, uint8_t left_op, uint8_t right_op, std::string_view* out) {
-  return joinText(p, out,
-                  {"'", kLogicalSpelling[left_op], "' and '", kLogicalSpelling[right_op],
-                   "' operations cannot be mixed without parentheses"});
+ErrorCode formatMixedOperatorsMessage(Parser& p, LogicalOperator left_op, LogicalOperator right_op,
+                                      std::string_view* out) {
+  return joinText(
+      p, out,
+      {"'", spelling(left_op), "' and '", spelling(right_op), "' operations cannot be mixed without parentheses"});
 }
 
 ErrorCode formatUnaryExponentMessage(Parser& p, std::string_view op, std::string_view* out) {

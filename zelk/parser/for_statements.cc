@@ -9,31 +9,30 @@
 namespace zelk {
 namespace {
 
-NodeResult absentOr(ErrorCode e) { return e != ErrorCode::none ? NodeResult::failure(e) : NodeResult::absent(); }
-
 constexpr uint8_t head_flags = allow_arrow_return_type;  // `in` off
 
 NodeResult reportNotForAwait(Parser& p) {
-  return absentOr(
-      reportExpectedHere(p, "Expected 'of' in the 'for await' loop", "'for await' only works with 'for...of' loops"));
+  return expected(p, "Expected 'of' in the 'for await' loop", "'for await' only works with 'for...of' loops");
 }
 
-/// The loop body; the node spans from `for` to its end.
-NodeResult parseLoopBody(Parser& p, uint32_t start, NodeDraft draft, int body_word) {
+/// The loop body into the loop's draft; the node spans from `for` to the
+/// body's end.
+template <typename LoopDraft>
+NodeResult parseLoopBody(Parser& p, uint32_t start, LoopDraft loop) {
   NodeResult body = parseStatement(p, true, list_nested);
   if (!body.present()) return body;
-  draft.word(body_word, body.index());
-  return emit(p, draft, Span{start, spanAt(p, body.index()).end});
+  loop.body = body.index();
+  return emit(p, loop, Span{start, spanAt(p, body.index()).end});
 }
 
 NodeResult parseForOfRest(Parser& p, uint32_t start, NodeIndex left, bool is_await) {
   if (Stepped s = advancePastKeyword(p); !s.ok()) return s.result();
   NodeResult right = parseExpression(p, precedence_assignment, expression_flags_default);
   if (!right.present()) return right;
-  if (!at(p, tok::right_paren)) return absentOr(reportExpectedHere(p, "Expected ')' after the 'for...of' expression"));
+  if (!at(p, tok::right_paren)) return expected(p, "Expected ')' after the 'for...of' expression");
   if (Stepped s = next(p); !s.ok()) return s.result();
   return parseLoopBody(
-      p, start, NodeDraft(NodeKind::for_of_statement).word(0, left).word(1, right.index()).byte(12, is_await), 2);
+      p, start, draft::for_of_statement{.left = left, .right = right.index(), .body = node_none, .await = is_await});
 }
 
 NodeResult parseForInRest(Parser& p, uint32_t start, NodeIndex left, bool is_await) {
@@ -41,21 +40,21 @@ NodeResult parseForInRest(Parser& p, uint32_t start, NodeIndex left, bool is_awa
   if (Stepped s = advancePastKeyword(p); !s.ok()) return s.result();
   NodeResult right = parseExpression(p, precedence_lowest, expression_flags_default);
   if (!right.present()) return right;
-  if (!at(p, tok::right_paren)) return absentOr(reportExpectedHere(p, "Expected ')' after the 'for...in' expression"));
+  if (!at(p, tok::right_paren)) return expected(p, "Expected ')' after the 'for...in' expression");
   if (Stepped s = next(p); !s.ok()) return s.result();
-  return parseLoopBody(p, start, NodeDraft(NodeKind::for_in_statement).word(0, left).word(1, right.index()), 2);
+  return parseLoopBody(p, start, draft::for_in_statement{.left = left, .right = right.index(), .body = node_none});
 }
 
 NodeResult parseForLoopRest(Parser& p, uint32_t start, NodeIndex init, bool is_await) {
   if (is_await) return reportNotForAwait(p);
-  if (!at(p, tok::semicolon)) return absentOr(reportExpectedHere(p, "Expected ';' after the loop initializer"));
+  if (!at(p, tok::semicolon)) return expected(p, "Expected ';' after the loop initializer");
   if (Stepped s = next(p); !s.ok()) return s.result();
   NodeIndex test = node_none;
   if (!at(p, tok::semicolon)) {
     NodeResult parsed = parseExpression(p, precedence_lowest, expression_flags_default);
     if (!parsed.present()) return parsed;
     test = parsed.index();
-    if (!at(p, tok::semicolon)) return absentOr(reportExpectedHere(p, "Expected ';' after the loop condition"));
+    if (!at(p, tok::semicolon)) return expected(p, "Expected ';' after the loop condition");
   }
   if (Stepped s = next(p); !s.ok()) return s.result();
   NodeIndex update = node_none;
@@ -63,26 +62,26 @@ NodeResult parseForLoopRest(Parser& p, uint32_t start, NodeIndex init, bool is_a
     NodeResult parsed = parseExpression(p, precedence_lowest, expression_flags_default);
     if (!parsed.present()) return parsed;
     update = parsed.index();
-    if (!at(p, tok::right_paren)) return absentOr(reportExpectedHere(p, "Expected ')' after the loop update"));
+    if (!at(p, tok::right_paren)) return expected(p, "Expected ')' after the loop update");
   }
   if (Stepped s = next(p); !s.ok()) return s.result();
-  return parseLoopBody(p, start, NodeDraft(NodeKind::for_statement).word(0, init).word(1, test).word(2, update), 3);
+  return parseLoopBody(p, start, draft::for_statement{.init = init, .test = test, .update = update, .body = node_none});
 }
 
 /// An initializer before `in` is tolerated for a plain `var` name in sloppy
 /// JavaScript scripts (Annex B).
-bool forInInitializerAllowed(const Parser& p, uint8_t kind, NodeIndex declarator) {
+bool forInInitializerAllowed(const Parser& p, VariableKind kind, NodeIndex declarator) {
   Language language = p.tree.language;
-  return kind == variable_var && (language == Language::js || language == Language::jsx) && !isModule(p) &&
-         kindAt(p, wordAt(p, declarator, 0)) == NodeKind::binding_identifier;
+  return kind == VariableKind::var && (language == Language::js || language == Language::jsx) && !isModule(p) &&
+         kindAt(p, fields::variable_declarator::id.get(nodeAt(p, declarator))) == NodeKind::binding_identifier;
 }
 
 /// The first declarator of the list with an initializer (and, before `in`,
 /// without the tolerance above), or node_none.
-NodeIndex firstInitialized(const Parser& p, ExtraRange declarators, bool for_in, uint8_t kind) {
+NodeIndex firstInitialized(const Parser& p, ExtraRange declarators, bool for_in, VariableKind kind) {
   for (uint32_t i = 0; i < declarators.count; ++i) {
     NodeIndex declarator = p.tree.extra.data[declarators.start + i];
-    if (wordAt(p, declarator, 1) == node_none) continue;
+    if (fields::variable_declarator::init.get(nodeAt(p, declarator)) == node_none) continue;
     if (for_in && forInInitializerAllowed(p, kind, declarator)) continue;
     return declarator;
   }
@@ -90,105 +89,42 @@ NodeIndex firstInitialized(const Parser& p, ExtraRange declarators, bool for_in,
 }
 
 /// A counted loop's declarator that lacks the initializer its kind needs.
-ErrorCode reportMissingHeadInitializer(Parser& p, ExtraRange declarators, uint8_t kind, bool* reported) {
+ErrorCode reportMissingHeadInitializer(Parser& p, ExtraRange declarators, VariableKind kind, bool* reported) {
   for (uint32_t i = 0; i < declarators.count; ++i) {
-    NodeIndex declarator = p.tree.extra.data[declarators.start + i];
-    if (wordAt(p, declarator, 1) != node_none) continue;
-    NodeIndex binding = wordAt(p, declarator, 0);
+    const Node& declarator = nodeAt(p, p.tree.extra.data[declarators.start + i]);
+    if (fields::variable_declarator::init.get(declarator) != node_none) continue;
+    NodeIndex binding = fields::variable_declarator::id.get(declarator);
     Span span = spanAt(p, binding);
     if (isPatternBinding(p, binding)) {
       *reported = true;
       return report(p, span, "A destructuring declaration in a 'for' loop head must have an initializer",
-                    "Add an initializer with the value to destructure");
+                    hints::destructuring_initializer);
     }
-    if (kind == variable_const) {
+    if (kind == VariableKind::const_) {
       *reported = true;
-      return report(p, span, "'const' declarations in a 'for' loop head must be initialized",
-                    "Add an initializer, or use 'let' to assign the value later");
+      return report(p, span, "'const' declarations in a 'for' loop head must be initialized", hints::const_initializer);
     }
-    if (kind == variable_using || kind == variable_await_using) {
+    if (isUsingKind(kind)) {
       *reported = true;
       std::string_view message;
-      if (ErrorCode e = formatForHeadInitMessage(p, variableKeyword(kind), &message); e != ErrorCode::none) return e;
-      return report(p, span, message, "Add an initializer with the resource to dispose");
+      if (ErrorCode e = formatForHeadInitMessage(p, spelling(kind), &message); e != ErrorCode::none) return e;
+      return report(p, span, message, hints::using_initializer);
     }
   }
   return ErrorCode::none;
 }
 
-NodeResult parseForDeclarationHead(Parser& p, uint32_t start, bool is_await, uint8_t kind, uint32_t declaration_start) {
-  std::string_view keyword = variableKeyword(kind);
+NodeResult parseForDeclarationHead(Parser& p, uint32_t start, bool is_await, VariableKind kind,
+                                   uint32_t declaration_start) {
   ScratchMark mark(p, list_stack);
-  uint32_t end = declaration_start;
-  for (;;) {
-    uint32_t declarator_start = current(p).start;
-    NodeResult target = NodeResult::absent();
-    {
-      NestingGuard guard(p);
-      if (!guard.entered()) return NodeResult::failure(ErrorCode::nesting_too_deep);
-      target = parseDeclarationBinding(p);
-    }
-    if (!target.present()) return target;
-    bool definite = false, annotated = false;
-    if (isTypeScript(p)) {
-      if (at(p, tok::bang) && !hasLineBreakBefore(current(p))) {
-        definite = true;
-        if (Stepped s = next(p); !s.ok()) return s.result();
-      }
-      if (at(p, tok::colon)) {
-        target = parseBindingTypeAnnotation(p, target.index());
-        if (!target.present()) return target;
-        annotated = true;
-      }
-    }
-    NodeIndex binding = target.index();
-    Span binding_span = spanAt(p, binding);
-    if ((kind == variable_using || kind == variable_await_using) && isPatternBinding(p, binding)) {
-      std::string_view message;
-      if (ErrorCode e = formatBindingPatternDeclarationMessage(p, keyword, &message); e != ErrorCode::none) {
-        return NodeResult::failure(e);
-      }
-      if (ErrorCode e = report(p, binding_span, message); e != ErrorCode::none) return NodeResult::failure(e);
-    }
-    NodeIndex init = node_none;
-    if (at(p, tok::equal)) {
-      if (Stepped s = next(p); !s.ok()) return s.result();
-      NodeResult value = parseExpression(p, precedence_assignment, head_flags);
-      if (!value.present()) return value;
-      init = value.index();
-      if (definite) {
-        if (ErrorCode e = report(p, binding_span,
-                                 "Declarations with initializers cannot also have definite assignment assertions",
-                                 "Remove the '!', since the initializer already assigns a value");
-            e != ErrorCode::none) {
-          return NodeResult::failure(e);
-        }
-      }
-    } else if (definite && !annotated) {
-      if (ErrorCode e = report(p, binding_span,
-                               "Declarations with definite assignment assertions must also have type annotations",
-                               "Add a type annotation, such as 'x!: string'");
-          e != ErrorCode::none) {
-        return NodeResult::failure(e);
-      }
-    }
-    end = init != node_none ? spanAt(p, init).end : binding_span.end;
-    NodeResult declarator =
-        emit(p, NodeDraft(NodeKind::variable_declarator).word(0, binding).word(1, init).byte(8, definite ? 1 : 0),
-             Span{declarator_start, end});
-    if (!declarator.present()) return declarator;
-    if (ErrorCode e = pushScratch(p, list_stack, declarator.index()); e != ErrorCode::none) {
-      return NodeResult::failure(e);
-    }
-    if (!at(p, tok::comma)) break;
-    if (Stepped s = next(p); !s.ok()) return s.result();
-  }
+  Declarators pushed = pushDeclarators(p, DeclaratorRules{kind, head_flags, false});
+  if (pushed.present == 0) return absentOr(pushed.error);
   ListResult declarators = copyToExtra(p, list_stack, mark);
   if (declarators.failed()) return NodeResult::failure(declarators.error);
+  uint32_t end = pushed.end;
   Span declaration_span{declaration_start, end};
   NodeResult declaration =
-      emit(p, NodeDraft(NodeKind::variable_declaration).range(0, declarators.range).byte(8, kind).byte(9, 0),
-           declaration_span);
+      emit(p, draft::variable_declaration{.declarators = declarators.range, .kind = kind}, declaration_span);
   if (!declaration.present()) return declaration;
 
   if (at(p, tok::kw_of)) {
@@ -196,7 +132,7 @@ NodeResult parseForDeclarationHead(Parser& p, uint32_t start, bool is_await, uin
     if (offending != node_none) {
       if (ErrorCode e = report(p, spanAt(p, offending),
                                "The variable declaration of a 'for...of' statement cannot have an initializer",
-                               "Remove the initializer");
+                               hints::remove_initializer);
           e != ErrorCode::none) {
         return NodeResult::failure(e);
       }
@@ -204,9 +140,10 @@ NodeResult parseForDeclarationHead(Parser& p, uint32_t start, bool is_await, uin
     return parseForOfRest(p, start, declaration.index(), is_await);
   }
   if (at(p, tok::kw_in)) {
-    if (kind == variable_using || kind == variable_await_using) {
+    if (isUsingKind(kind)) {
       std::string_view message;
-      if (ErrorCode e = formatForInDeclarationMessage(p, kind == variable_using ? "a" : "an", keyword, &message);
+      if (ErrorCode e =
+              formatForInDeclarationMessage(p, kind == VariableKind::using_ ? "a" : "an", spelling(kind), &message);
           e != ErrorCode::none) {
         return NodeResult::failure(e);
       }
@@ -219,7 +156,7 @@ NodeResult parseForDeclarationHead(Parser& p, uint32_t start, bool is_await, uin
     if (offending != node_none) {
       if (ErrorCode e = report(p, spanAt(p, offending),
                                "The variable declaration of a 'for...in' statement cannot have an initializer",
-                               "Remove the initializer");
+                               hints::remove_initializer);
           e != ErrorCode::none) {
         return NodeResult::failure(e);
       }
@@ -310,36 +247,39 @@ NodeResult parseForStatement(Parser& p) {
     if (Stepped s = advancePastKeyword(p); !s.ok()) return s.result();
   }
   if (!at(p, tok::left_paren)) {
-    return absentOr(reportExpectedHere(p, is_await ? "Expected '(' after 'for await'" : "Expected '(' after 'for'"));
+    return expected(p, is_await ? "Expected '(' after 'for await'" : "Expected '(' after 'for'");
   }
   if (Stepped s = next(p); !s.ok()) return s.result();
   uint32_t declaration_start = current(p).start;
-  uint8_t kind = 0xFF;  // an expression head
-  switch (currentKind(p)) {
+  bool declaration = false;
+  VariableKind kind = VariableKind::var;
+  switch (TokenKind word = currentKind(p)) {
     case tok::semicolon:
       return parseForLoopRest(p, start, node_none, is_await);
     case tok::kw_var:
-      kind = variable_var;
-      break;
     case tok::kw_const:
-      kind = variable_const;
+      declaration = true;
+      kind = enumFromToken<VariableKind>(word);
       break;
     case tok::kw_let:
-      if (!isLetExpressionStart(p)) kind = variable_let;
+      declaration = !isLetExpressionStart(p);
+      kind = VariableKind::let;
       break;
     case tok::kw_await:
       if (isAwaitUsingDeclaration(p)) {
         if (Stepped s = advancePastKeyword(p); !s.ok()) return s.result();
-        kind = variable_await_using;
+        declaration = true;
+        kind = VariableKind::await_using;
       }
       break;
     case tok::kw_using:
-      if (isUsingDeclarationHead(p)) kind = variable_using;
+      declaration = isUsingDeclarationHead(p);
+      kind = VariableKind::using_;
       break;
     default:
       break;
   }
-  if (kind == 0xFF) return parseForExpressionHead(p, start, is_await);
+  if (!declaration) return parseForExpressionHead(p, start, is_await);
   if (Stepped s = advancePastKeyword(p); !s.ok()) return s.result();
   return parseForDeclarationHead(p, start, is_await, kind, declaration_start);
 }

@@ -8,14 +8,8 @@
 #include "zelk/parser/typescript.h"
 
 namespace zelk {
-namespace {
-
-NodeResult absentOr(ErrorCode e) { return e != ErrorCode::none ? NodeResult::failure(e) : NodeResult::absent(); }
-
-}  // namespace
-
 NodeResult parseFunctionBody(Parser& p) {
-  if (!at(p, tok::left_brace)) return absentOr(reportExpectedHere(p, "Expected '{' to start the function body"));
+  if (!at(p, tok::left_brace)) return expected(p, "Expected '{' to start the function body");
   uint32_t open = current(p).start;
   if (Stepped s = next(p); !s.ok()) return s.result();
   const uint8_t saved_return = p.context_flags & return_allowed;
@@ -47,12 +41,12 @@ NodeResult parseFunctionBody(Parser& p) {
   leave();
   if (error != ErrorCode::none) return NodeResult::failure(error);
   if (!at(p, tok::right_brace)) {
-    return absentOr(reportExpectedHere(p, "Expected '}' to close the function body",
-                                       "Check that every '{' in the function has a matching '}'"));
+    return expected(p, "Expected '}' to close the function body",
+                    "Check that every '{' in the function has a matching '}'");
   }
   uint32_t close = current(p).end;
   if (Stepped s = next(p); !s.ok()) return s.result();
-  return emit(p, NodeDraft(NodeKind::function_body).range(0, statements.range), Span{open, close});
+  return emit(p, draft::function_body{.statements = statements.range}, Span{open, close});
 }
 
 DecoratorList parseDecorators(Parser& p, ExtraRange earlier) {
@@ -68,8 +62,8 @@ DecoratorList parseDecorators(Parser& p, ExtraRange earlier) {
     if (Stepped s = next(p); !s.ok()) return DecoratorList{{0, 0}, 0, s.error};
     NodeResult expression = parseLeftHandSideExpression(p, 1);
     if (!expression.present()) return DecoratorList{{0, 0}, 0, expression.error()};
-    NodeResult decorator = emit(p, NodeDraft(NodeKind::decorator).word(0, expression.index()),
-                                Span{start, spanAt(p, expression.index()).end});
+    NodeResult decorator =
+        emit(p, draft::decorator{.expression = expression.index()}, Span{start, spanAt(p, expression.index()).end});
     if (!decorator.present()) return DecoratorList{{0, 0}, 0, decorator.error()};
     if (ErrorCode e = pushScratch(p, decorator_stack, decorator.index()); e != ErrorCode::none) {
       return DecoratorList{{0, 0}, 0, e};
@@ -84,7 +78,7 @@ NodeResult parseFunction(Parser& p, FunctionOptions options, uint32_t start, boo
   // Read now: the statements of the body clear it.
   const bool single_statement = (p.context_flags & in_single_statement) != 0;
   if (expect_function) {
-    if (!at(p, tok::kw_function)) return absentOr(reportExpectedHere(p, "Expected 'function'"));
+    if (!at(p, tok::kw_function)) return expected(p, "Expected 'function'");
   } else {
     start = current(p).start;
   }
@@ -111,13 +105,7 @@ NodeResult parseFunction(Parser& p, FunctionOptions options, uint32_t start, boo
     Stepped s = next(p);
     if (s.error != ErrorCode::none) return NodeResult::failure(s.error);
     if (s.ok()) {
-      NodeResult binding = emit(p,
-                                NodeDraft(NodeKind::binding_identifier)
-                                    .text(0, text)
-                                    .range(2, ExtraRange{0, 0})
-                                    .word(4, node_none)
-                                    .byte(20, 0),
-                                spanOf(word));
+      NodeResult binding = emit(p, draft::binding_identifier{.name = text}, spanOf(word));
       if (!binding.present()) return binding;
       name = binding.index();
     }
@@ -154,8 +142,8 @@ NodeResult parseFunction(Parser& p, FunctionOptions options, uint32_t start, boo
   NodeIndex body = node_none;
   if ((p.type_context_flags & in_ambient_context) != 0 && !own_name) {
     if (at(p, tok::left_brace)) {
-      return absentOr(report(p, spanOf(current(p)), "An implementation cannot be declared in ambient contexts",
-                             "Remove the function body, or the surrounding 'declare' modifier"));
+      return reported(p, spanOf(current(p)), "An implementation cannot be declared in ambient contexts",
+                      "Remove the function body, or the surrounding 'declare' modifier");
     }
   } else if (!isTypeScript(p) || options.expression != 0 || at(p, tok::left_brace)) {
     NodeResult r = parseFunctionBody(p);
@@ -171,7 +159,7 @@ NodeResult parseFunction(Parser& p, FunctionOptions options, uint32_t start, boo
       end = t.end;
       if (Stepped s = next(p); !s.ok()) return s.result();
     } else if (t.kind != tok::eof && t.kind != tok::right_brace && !hasLineBreakBefore(t)) {
-      return absentOr(reportExpectedHere(p, "Expected ';' after the statement", "Add ';' or a line break before it"));
+      return expected(p, messages::expected_statement_semicolon, hints::statement_semicolon);
     }
   }
 
@@ -196,21 +184,20 @@ NodeResult parseFunction(Parser& p, FunctionOptions options, uint32_t start, boo
                           ? (body != node_none ? FunctionKind::expression : FunctionKind::expression_without_body)
                           : (body != node_none ? FunctionKind::declaration : FunctionKind::declaration_without_body);
   return emit(p,
-              NodeDraft(NodeKind::function)
-                  .word(0, name)
-                  .word(1, type_parameters)
-                  .word(2, parameters.index())
-                  .word(3, return_type)
-                  .word(4, body)
-                  .byte(20, static_cast<uint8_t>(kind))
-                  .byte(21, generator ? 1 : 0)
-                  .byte(22, options.async)
-                  .byte(23, options.declare),
+              draft::function{.id = name,
+                              .tparams = type_parameters,
+                              .params = parameters.index(),
+                              .ret = return_type,
+                              .body = body,
+                              .kind = kind,
+                              .generator = generator,
+                              .async = options.async,
+                              .declare = options.declare},
               Span{start, end});
 }
 
 NodeResult parseFunctionExpression(Parser& p, bool async, uint32_t start) {
-  if (!async) return parseFunction(p, FunctionOptions{0, 1, 0, 0}, start, false);
+  if (!async) return parseFunction(p, FunctionOptions{.expression = true}, start, false);
   // `async` is the token just passed: it ends at previous_end, and only an
   // escaped spelling is longer than five bytes.
   if (p.previous_end - start != 5) {
@@ -218,14 +205,14 @@ NodeResult parseFunctionExpression(Parser& p, bool async, uint32_t start) {
       return NodeResult::failure(e);
     }
   }
-  return parseFunction(p, FunctionOptions{1, 1, 0, 0}, start, true);
+  return parseFunction(p, FunctionOptions{.async = true, .expression = true}, start, true);
 }
 
 NodeResult parseFunctionDeclaration(Parser& p, bool async, uint32_t start, bool single_statement) {
   // The dispatcher hands the flag on as it read it on entry to the statement.
   uint8_t saved = p.context_flags;
   p.context_flags = static_cast<uint8_t>((saved & ~in_single_statement) | (single_statement ? in_single_statement : 0));
-  NodeResult result = parseFunction(p, FunctionOptions{static_cast<uint8_t>(async ? 1 : 0), 0, 0, 0}, start, async);
+  NodeResult result = parseFunction(p, FunctionOptions{.async = async}, start, async);
   p.context_flags = static_cast<uint8_t>((p.context_flags & ~in_single_statement) | (saved & in_single_statement));
   return result;
 }

@@ -38,10 +38,10 @@ inline bool needsBindingCheck(const Parser& p, TokenKind kind) {
 
 /// What came before `function`.
 struct FunctionOptions {
-  uint8_t async;           // preceded by `async`
-  uint8_t expression;      // a function expression: its name is its own
-  uint8_t declare;         // an ambient declaration
-  uint8_t default_export;  // `export default function`: the name may be left out
+  bool async = false;           // preceded by `async`
+  bool expression = false;      // a function expression: its name is its own
+  bool declare = false;         // an ambient declaration
+  bool default_export = false;  // `export default function`: the name may be left out
 };
 
 /// From `function` (or, with `expect_function`, from the token that must be
@@ -49,6 +49,11 @@ struct FunctionOptions {
 /// node starting at `start`. The placement rule of a declaration that is the
 /// body of `if`, a loop, `with` or a label is read from the context on entry.
 NodeResult parseFunction(Parser& p, FunctionOptions options, uint32_t start, bool expect_function);
+
+/// A getter takes no parameter, a setter exactly one; a leading TypeScript
+/// `this` parameter does not count, and neither may have a rest parameter.
+/// Reports the list when it breaks the rule; `*ok` tells whether it holds.
+[[nodiscard]] ErrorCode checkAccessorParameters(Parser& p, NodeIndex parameters, bool getter, bool* ok);
 
 /// At `(`: the parameter list through `)`. Bit 0 of `allow_modifiers`
 /// admits TypeScript parameter properties (constructors only).

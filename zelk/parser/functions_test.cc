@@ -208,25 +208,33 @@ TEST(Functions, DefaultExportsAndDeclareForms) {
     std::string diagnostics;
   };
   for (const Case& c : std::vector<Case>{
-           {"function () {}", {0, 0, 0, 1}, false, fn("_", params(""), body()), ""},
-           {"async function* () {}", {1, 0, 0, 1}, false, fn("_", params(""), body(), " generator async"), ""},
-           {"function f();", {0, 0, 1, 0}, true, fn("f", params(""), "_", " kind=2 declare"), ""},
-           {"async function f()\nx", {1, 0, 1, 0}, true, fn("f", params(""), "_", " kind=2 async declare"), ""},
+           {"function () {}", {.default_export = true}, false, fn("_", params(""), body()), ""},
+           {"async function* () {}",
+            {.async = true, .default_export = true},
+            false,
+            fn("_", params(""), body(), " generator async"),
+            ""},
+           {"function f();", {.declare = true}, true, fn("f", params(""), "_", " kind=2 declare"), ""},
+           {"async function f()\nx",
+            {.async = true, .declare = true},
+            true,
+            fn("f", params(""), "_", " kind=2 async declare"),
+            ""},
            {"function f() {}",
-            {0, 0, 1, 0},
+            {.declare = true},
             true,
             "",
             "An implementation cannot be declared in ambient contexts [Remove the function body, or the surrounding "
             "'declare' modifier] @13-14"},
            // An expression keeps its body even in an ambient context.
-           {"function () {}", {0, 1, 0, 0}, true, fn("_", params(""), body(), " kind=1"), ""},
+           {"function () {}", {.expression = true}, true, fn("_", params(""), body(), " kind=1"), ""},
            // A missing body leaves an expression without one.
            {"function ();",
-            {0, 1, 0, 0},
+            {.expression = true},
             false,
             fn("_", params(""), "_", " kind=3"),
             "Expected '{' to start the function body, but found ';' @11-12"},
-           {"async x", {1, 0, 0, 0}, false, "", "Expected 'function', but found 'x' @6-7"},
+           {"async x", {.async = true}, false, "", "Expected 'function', but found 'x' @6-7"},
        }) {
     std::string_view source = c.source;
     DirectFunction parsed = parseFunctionDirectly(source, c.options, c.ambient);
@@ -408,7 +416,7 @@ TEST(Parameters, DecoratedRestStartsAtItsDecorator) {
   ASSERT_EQ(readFirstToken(p), ErrorCode::none);
   NodeResult list = parseFormalParameters(p, FormalParametersKind::function_params, 0);
   ASSERT_TRUE(list.present());
-  NodeIndex rest = p.tree.nodes.nodes[list.index()].words[2];
+  NodeIndex rest = fields::formal_parameters::rest.get(nodeAt(p, list.index()));
   ASSERT_NE(rest, node_none);
   EXPECT_EQ(p.tree.nodes.spans[rest].start, 1u);
   EXPECT_EQ(p.tree.nodes.spans[rest].end, 8u);

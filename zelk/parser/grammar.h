@@ -9,10 +9,11 @@
 #include <initializer_list>
 #include <string_view>
 
-#include "zelk/lexer/advance.h"
 #include "zelk/lexer/token.h"
+#include "zelk/parser/advance.h"
 #include "zelk/parser/parser.h"
 #include "zelk/parser/report.h"
+#include "zelk/parser/token_enums.h"
 #include "zelk/parser/typescript.h"
 #include "zelk/tree/base.h"
 
@@ -96,35 +97,13 @@ Token peekToken(Parser& p);
 // Nodes
 
 inline uint32_t nodeCount(const Parser& p) { return p.tree.nodes.count; }
-inline uint32_t wordAt(const Parser& p, NodeIndex i, int w) { return p.tree.nodes.nodes[i].words[w]; }
-inline uint8_t byteAt(const Parser& p, NodeIndex i, int b) { return payloadByte(p.tree.nodes.nodes[i], b); }
 
-/// A node record under construction.
-struct NodeDraft {
-  Node node;
-  explicit NodeDraft(NodeKind kind) : node(makeNode(kind)) {}
-  NodeDraft& word(int w, uint32_t value) {
-    node.words[w] = value;
-    return *this;
-  }
-  NodeDraft& range(int w, ExtraRange r) {
-    node.words[w] = r.start;
-    node.words[w + 1] = r.count;
-    return *this;
-  }
-  NodeDraft& text(int w, StringRef r) {
-    node.words[w] = r.start;
-    node.words[w + 1] = r.end;
-    return *this;
-  }
-  NodeDraft& byte(int b, uint8_t value) {
-    setPayloadByte(node, static_cast<uint32_t>(b), value);
-    return *this;
-  }
-};
-
-/// Appends the node; its index is the node count before the call.
-inline NodeResult emit(Parser& p, const NodeDraft& draft, Span span) { return appendNode(p, draft.node, span); }
+/// Appends the node a draft describes; its index is the node count before
+/// the call: emit(p, draft::await_expression{.argument = argument}, span).
+template <typename Draft>
+inline NodeResult emit(Parser& p, const Draft& d, Span span) {
+  return appendNode(p, toNode(d), span);
+}
 
 /// Copies scratch-stack entries [from, end) to the extra list and truncates
 /// the stack back to `from`.
@@ -148,6 +127,20 @@ inline void truncateScratch(Parser& p, ScratchStackId s, uint32_t length) { p.sc
 [[nodiscard]] inline ErrorCode reportExpectedHere(Parser& p, std::string_view message, std::string_view hint = {}) {
   return reportExpected(p, spanOf(p.current), message, Hint{hint});
 }
+/// The failure result of a code: fail(ErrorCode::out_of_memory).
+inline NodeResult fail(ErrorCode e) { return NodeResult::failure(e); }
+/// No node after a diagnostic, or the failure of reporting it:
+/// `return absentOr(report(...));`.
+inline NodeResult absentOr(ErrorCode e) { return e != ErrorCode::none ? fail(e) : NodeResult::absent(); }
+/// reportExpectedHere, then no node.
+inline NodeResult expected(Parser& p, std::string_view message, std::string_view hint = {}) {
+  return absentOr(reportExpectedHere(p, message, hint));
+}
+/// report, then no node.
+inline NodeResult reported(Parser& p, Span span, std::string_view message, std::string_view hint = {}) {
+  return absentOr(report(p, span, message, hint));
+}
+
 /// Joins the pieces into one text in the Tree arena.
 [[nodiscard]] inline ErrorCode joinText(Parser& p, std::string_view* out,
                                         std::initializer_list<std::string_view> pieces) {
@@ -188,6 +181,10 @@ NodeResult parseQualifiedNameRest(Parser& p, NodeIndex left);
 NodeResult parseStringLiteral(Parser& p);
 /// The name of an identifier token: its span, or the decoded text when escaped.
 [[nodiscard]] ErrorCode identifierText(Parser& p, const Token& t, StringRef* out);
+/// The text a name node holds: an identifier's name (of any identifier
+/// kind, the `#` of a private name excluded) or a string literal's value;
+/// empty for every other kind.
+StringRef nameText(const Parser& p, NodeIndex node);
 [[nodiscard]] ErrorCode decodeEscapedIdentifier(Parser& p, uint32_t start, uint32_t end, StringRef* out);
 [[nodiscard]] ErrorCode decodeStringLiteral(Parser& p, uint32_t start, uint32_t end, StringRef* out);
 
@@ -207,6 +204,11 @@ NodeResult parseLabelIdentifier(Parser& p);
 /// index) when accepted, *end then being the statement's final end; absent
 /// after its diagnostic; or a failure.
 [[nodiscard]] NodeResult consumeStatementSemicolon(Parser& p, uint32_t* end);
+
+/// `using` and `await using`: declarations of disposable resources.
+constexpr bool isUsingKind(VariableKind kind) {
+  return kind == VariableKind::using_ || kind == VariableKind::await_using;
+}
 
 /// True when `let` at the current token is an identifier, not a declaration.
 bool isLetExpressionStart(Parser& p);
@@ -232,8 +234,18 @@ NodeResult parseSuperExpression(Parser& p);
 NodeResult parseRegExpLiteral(Parser& p);
 NodeResult parseNoSubstitutionTemplate(Parser& p, uint8_t tagged);
 NodeResult parseTemplateLiteral(Parser& p, uint8_t tagged);
+/// The operands that read alike wherever an operand stands: literals,
+/// names, templates, `function`, `class`, `new`, `import`, `super`, `this`;
+/// "Expected an expression" at any other token.
+NodeResult parsePrimaryExpression(Parser& p);
 /// An identifier_reference from the current identifier-like token; advances.
 NodeResult parseIdentifierReferenceToken(Parser& p);
+
+/// The phase word of an import (`import source`, `import defer`), if any.
+struct ImportPhaseWord {
+  bool present = false;
+  ImportPhase phase = ImportPhase::source;
+};
 
 /// The contents of `( ... )` read as a list of expressions.
 struct ParenthesizedList {
@@ -251,8 +263,19 @@ NodeResult parseAsyncFunctionOrArrow(Parser& p, uint8_t min_precedence, uint8_t 
 
 [[nodiscard]] ErrorCode convertToAssignmentTarget(Parser& p, NodeIndex node);
 
+/// `as`, `satisfies`, `!` and `<T>x`: TypeScript forms around an expression.
+constexpr bool isTypeScriptWrapper(NodeKind kind) {
+  return kind == NodeKind::ts_as_expression || kind == NodeKind::ts_satisfies_expression ||
+         kind == NodeKind::ts_non_null_expression || kind == NodeKind::ts_type_assertion;
+}
+/// Through parentheses and TypeScript wrappers to the expression they hold.
+NodeIndex unwrapTarget(const Parser& p, NodeIndex n);
+/// A variable or a non-optional property access, through parentheses and
+/// TypeScript wrappers: what compound assignments and `++`/`--` may change.
+bool isSimpleTarget(const Parser& p, NodeIndex n);
+
 [[nodiscard]] ErrorCode formatUnexpectedTokenAfterExpression(Parser& p, std::string_view* out);
-[[nodiscard]] ErrorCode formatMixedOperatorsMessage(Parser& p, uint8_t left_op, uint8_t right_op,
+[[nodiscard]] ErrorCode formatMixedOperatorsMessage(Parser& p, LogicalOperator left_op, LogicalOperator right_op,
                                                     std::string_view* out);
 [[nodiscard]] ErrorCode formatUnaryExponentMessage(Parser& p, std::string_view op, std::string_view* out);
 [[nodiscard]] ErrorCode formatExponentParenthesesHint(Parser& p, std::string_view op, std::string_view* out);

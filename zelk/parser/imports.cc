@@ -7,11 +7,6 @@
 namespace zelk {
 namespace {
 
-NodeResult absentOr(ErrorCode e) { return e != ErrorCode::none ? NodeResult::failure(e) : NodeResult::absent(); }
-
-constexpr uint16_t kPhaseSource = 0x0100;
-constexpr uint16_t kPhaseDefer = 0x0101;
-
 constexpr std::string_view kDeferHint = "Use a namespace import, such as 'import defer * as ns from \"m\"'";
 
 bool isIdentifierOtherThanFrom(TokenKind kind) { return tokenHas(kind, k_identifier_like) && kind != tok::kw_from; }
@@ -35,8 +30,7 @@ ErrorCode bindingName(Parser& p, const Token& t, StringRef* out) {
 }
 
 NodeResult appendBinding(Parser& p, StringRef name, Span span) {
-  return emit(p, NodeDraft(NodeKind::binding_identifier).text(0, name).range(2, ExtraRange{0, 0}).word(4, node_none),
-              span);
+  return emit(p, draft::binding_identifier{.name = name}, span);
 }
 
 /// The binding of a default or namespace import: checked like a declared
@@ -65,7 +59,7 @@ ErrorCode formatReservedImportMessage(Parser& p, const Token& t, std::string_vie
 ErrorCode checkImportBinding(Parser& p, const Token& t) {
   Span span = spanOf(t);
   if (!tokenHas(t.kind, k_identifier_like)) {
-    return reportExpected(p, span, "Expected an identifier", Hint{"Identifiers start with a letter, '_', or '$'"});
+    return reportExpected(p, span, messages::expected_identifier, Hint{hints::expected_identifier});
   }
   if (tokenHas(t.kind, k_reserved)) {
     std::string_view message;
@@ -84,7 +78,7 @@ ErrorCode checkImportBinding(Parser& p, const Token& t) {
 
 /// At `{`: the named imports through `}`, pushed on the list stack.
 NodeResult pushNamedImports(Parser& p, uint32_t* end) {
-  if (!at(p, tok::left_brace)) return absentOr(reportExpectedHere(p, "Expected '{' to start the named imports"));
+  if (!at(p, tok::left_brace)) return expected(p, "Expected '{' to start the named imports");
   if (Stepped s = next(p); !s.ok()) return s.result();
   while (!at(p, tok::right_brace) && !at(p, tok::eof)) {
     uint32_t start = current(p).start;
@@ -102,12 +96,12 @@ NodeResult pushNamedImports(Parser& p, uint32_t* end) {
     if (needsBindingCheck(p, names.second_token.kind)) {
       if (ErrorCode e = checkImportBinding(p, names.second_token); e != ErrorCode::none) return NodeResult::failure(e);
     }
-    NodeResult binding = appendBinding(p, StringRef{wordAt(p, local, 0), wordAt(p, local, 1)}, local_span);
+    NodeResult binding = appendBinding(p, nameText(p, local), local_span);
     if (!binding.present()) return binding;
     NodeIndex imported = names.first != node_none ? names.first : local;
-    NodeResult specifier = emit(
-        p, NodeDraft(NodeKind::import_specifier).word(0, imported).word(1, binding.index()).byte(8, names.type_only),
-        Span{start, local_span.end});
+    NodeResult specifier =
+        emit(p, draft::import_specifier{.imported = imported, .local = binding.index(), .type_only = names.type_only},
+             Span{start, local_span.end});
     if (!specifier.present()) return specifier;
     if (ErrorCode e = pushScratch(p, list_stack, specifier.index()); e != ErrorCode::none) {
       return NodeResult::failure(e);
@@ -115,7 +109,7 @@ NodeResult pushNamedImports(Parser& p, uint32_t* end) {
     if (!at(p, tok::comma)) break;
     if (Stepped s = next(p); !s.ok()) return s.result();
   }
-  if (!at(p, tok::right_brace)) return absentOr(reportExpectedHere(p, "Expected '}' to close the named imports"));
+  if (!at(p, tok::right_brace)) return expected(p, "Expected '}' to close the named imports");
   *end = current(p).end;
   if (Stepped s = next(p); !s.ok()) return s.result();
   return NodeResult::node(0);
@@ -126,23 +120,22 @@ NodeResult pushNamespaceImport(Parser& p) {
   uint32_t start = current(p).start;
   if (Stepped s = next(p); !s.ok()) return s.result();
   if (!at(p, tok::kw_as)) {
-    return absentOr(reportExpectedHere(p, "Expected 'as' after '*' in the namespace import",
-                                       "Write a namespace import as '* as name'"));
+    return expected(p, "Expected 'as' after '*' in the namespace import", "Write a namespace import as '* as name'");
   }
   if (Stepped s = advancePastKeyword(p); !s.ok()) return s.result();
   NodeResult binding = parseClauseBinding(p);
   if (!binding.present()) return binding;
-  NodeResult specifier = emit(p, NodeDraft(NodeKind::import_namespace_specifier).word(0, binding.index()),
-                              Span{start, spanAt(p, binding.index()).end});
+  NodeResult specifier =
+      emit(p, draft::import_namespace_specifier{.local = binding.index()}, Span{start, spanAt(p, binding.index()).end});
   if (!specifier.present()) return specifier;
   if (ErrorCode e = pushScratch(p, list_stack, specifier.index()); e != ErrorCode::none) return NodeResult::failure(e);
   return specifier;
 }
 
-NodeResult finishImportDeclaration(Parser& p, uint32_t start, ExtraRange specifiers, uint16_t phase, bool type_only) {
+NodeResult finishImportDeclaration(Parser& p, uint32_t start, ExtraRange specifiers, ImportPhaseWord phase,
+                                   bool type_only) {
   if (!at(p, tok::string_token)) {
-    return absentOr(reportExpectedHere(p, "Expected a module specifier",
-                                       "Write the module specifier as a string, such as './file.js'"));
+    return expected(p, messages::expected_module_specifier, hints::module_specifier);
   }
   uint32_t end = current(p).end;
   NodeResult source = parseStringLiteral(p);
@@ -151,13 +144,12 @@ NodeResult finishImportDeclaration(Parser& p, uint32_t start, ExtraRange specifi
   if (attributes.present == 0) return absentOr(attributes.error);
   if (NodeResult r = consumeStatementSemicolon(p, &end); !r.present()) return r;
   return emit(p,
-              NodeDraft(NodeKind::import_declaration)
-                  .range(0, specifiers)
-                  .word(2, source.index())
-                  .range(3, attributes.range)
-                  .byte(20, static_cast<uint8_t>(phase & 0xFF))
-                  .byte(21, static_cast<uint8_t>(phase >> 8))
-                  .byte(22, type_only ? 1 : 0),
+              draft::import_declaration{.specifiers = specifiers,
+                                        .source = source.index(),
+                                        .attributes = attributes.range,
+                                        .has_phase = phase.present,
+                                        .phase = phase.phase,
+                                        .type_only = type_only},
               Span{start, end});
 }
 
@@ -166,7 +158,7 @@ NodeResult finishImportDeclaration(Parser& p, uint32_t start, ExtraRange specifi
 NodeResult parseImportDeclaration(Parser& p, uint32_t explicit_start, bool use_start) {
   uint32_t start = use_start ? explicit_start : current(p).start;
   if (Stepped s = advancePastKeyword(p); !s.ok()) return s.result();
-  if (at(p, tok::string_token)) return finishImportDeclaration(p, start, ExtraRange{0, 0}, 0, false);
+  if (at(p, tok::string_token)) return finishImportDeclaration(p, start, ExtraRange{0, 0}, ImportPhaseWord{}, false);
 
   TokenKind after = peekKind(p);
   bool type_only = false;
@@ -186,17 +178,17 @@ NodeResult parseImportDeclaration(Parser& p, uint32_t explicit_start, bool use_s
     return parseImportAlias(p, start, type_only);
   }
 
-  uint16_t phase = 0;
+  ImportPhaseWord phase;
   if (!type_only) {
     TokenKind word = currentKind(p);
     if (word == tok::kw_source) {
       if (isIdentifierOtherThanFrom(after) || (after == tok::kw_from && peekSecondToken(p).kind == tok::kw_from)) {
-        phase = kPhaseSource;
+        phase = ImportPhaseWord{true, ImportPhase::source};
       }
     } else if (word == tok::kw_defer) {
       std::string_view message;
       if (after == tok::star) {
-        phase = kPhaseDefer;
+        phase = ImportPhaseWord{true, ImportPhase::defer};
       } else if (isIdentifierOtherThanFrom(after) ||
                  (after == tok::kw_from && peekSecondToken(p).kind == tok::kw_from)) {
         message = "Default imports are not allowed in a deferred import";
@@ -207,10 +199,10 @@ NodeResult parseImportDeclaration(Parser& p, uint32_t explicit_start, bool use_s
         if (ErrorCode e = report(p, spanOf(current(p)), message, kDeferHint); e != ErrorCode::none) {
           return NodeResult::failure(e);
         }
-        phase = kPhaseDefer;
+        phase = ImportPhaseWord{true, ImportPhase::defer};
       }
     }
-    if (phase != 0) {
+    if (phase.present) {
       if (Stepped s = advancePastKeyword(p); !s.ok()) return s.result();
     }
   }
@@ -233,7 +225,7 @@ NodeResult parseImportDeclaration(Parser& p, uint32_t explicit_start, bool use_s
     NodeResult binding = parseClauseBinding(p);
     if (!binding.present()) return binding;
     NodeResult specifier =
-        emit(p, NodeDraft(NodeKind::import_default_specifier).word(0, binding.index()), spanAt(p, binding.index()));
+        emit(p, draft::import_default_specifier{.local = binding.index()}, spanAt(p, binding.index()));
     if (!specifier.present()) return specifier;
     if (ErrorCode e = pushScratch(p, list_stack, specifier.index()); e != ErrorCode::none) {
       return NodeResult::failure(e);
@@ -251,8 +243,8 @@ NodeResult parseImportDeclaration(Parser& p, uint32_t explicit_start, bool use_s
           clause_end = spanAt(p, r.index()).end;
         }
       } else {
-        return absentOr(reportExpectedHere(p, "Expected a namespace import or named imports after ','",
-                                           "Write '* as name' or '{ name }' after the default import"));
+        return expected(p, "Expected a namespace import or named imports after ','",
+                        "Write '* as name' or '{ name }' after the default import");
       }
     }
   }
@@ -267,8 +259,8 @@ NodeResult parseImportDeclaration(Parser& p, uint32_t explicit_start, bool use_s
   ListResult specifiers = copyToExtra(p, list_stack, mark);
   if (specifiers.failed()) return NodeResult::failure(specifiers.error);
   if (!at(p, tok::kw_from)) {
-    return absentOr(reportExpectedHere(p, "Expected 'from' after the import clause",
-                                       "Follow the import clause with 'from' and a module specifier"));
+    return expected(p, "Expected 'from' after the import clause",
+                    "Follow the import clause with 'from' and a module specifier");
   }
   if (Stepped s = advancePastKeyword(p); !s.ok()) return s.result();
   return finishImportDeclaration(p, start, specifiers.range, phase, type_only);

@@ -9,10 +9,10 @@
 #include <cstring>
 #include <string_view>
 
-#include "zelk/lexer/advance.h"
 #include "zelk/lexer/lexer.h"
 #include "zelk/lexer/simd.h"
 #include "zelk/lexer/text.h"
+#include "zelk/parser/advance.h"
 #include "zelk/parser/grammar.h"
 #include "zelk/parser/typescript.h"
 
@@ -31,12 +31,7 @@ constexpr JsxList listFailure(ErrorCode e) { return JsxList{{0, 0}, false, e}; }
 constexpr JsxList listAbsent() { return JsxList{{0, 0}, false, ErrorCode::none}; }
 JsxList listOf(NodeResult r) { return r.failed() ? listFailure(r.error()) : listAbsent(); }
 
-NodeResult fromError(ErrorCode e) { return e != ErrorCode::none ? NodeResult::failure(e) : NodeResult::absent(); }
-
 /// reportExpected at the current token; then nothing.
-NodeResult expected(Parser& p, std::string_view message, std::string_view hint = {}) {
-  return fromError(reportExpectedHere(p, message, hint));
-}
 
 constexpr uint8_t jsx_expression_flags = allow_in | allow_arrow_return_type;
 
@@ -103,7 +98,7 @@ NodeResult parseJsxIdentifier(Parser& p) {
     }
   }
   if (Stepped s = next(p); !s.ok()) return s.result();
-  return emit(p, NodeDraft(NodeKind::jsx_identifier).text(0, name), spanOf(t));
+  return emit(p, draft::jsx_identifier{.name = name}, spanOf(t));
 }
 
 /// `a`, `ns:name` or `a.b.c`, scanned in JSX mode.
@@ -118,12 +113,11 @@ NodeResult parseJsxElementName(Parser& p) {
     // `a:b` is the whole name: a `.` or `:` after it ends the name.
     if (Stepped s = next(p); !s.ok()) return s.result();
     if (!at(p, tok::jsx_identifier_token)) {
-      return expected(p, "Expected an identifier after ':' in the element name",
-                      "Write a namespaced name as 'namespace:name'");
+      return expected(p, "Expected an identifier after ':' in the element name", hints::namespaced_name);
     }
     NodeResult local = parseJsxIdentifier(p);
     if (!local.present()) return local;
-    return emit(p, NodeDraft(NodeKind::jsx_namespaced_name).word(0, name.index()).word(1, local.index()),
+    return emit(p, draft::jsx_namespaced_name{.namespace_ = name.index(), .name = local.index()},
                 Span{start, spanAt(p, local.index()).end});
   }
   while (at(p, tok::dot)) {
@@ -134,7 +128,7 @@ NodeResult parseJsxElementName(Parser& p) {
     }
     NodeResult property = parseJsxIdentifier(p);
     if (!property.present()) return property;
-    name = emit(p, NodeDraft(NodeKind::jsx_member_expression).word(0, name.index()).word(1, property.index()),
+    name = emit(p, draft::jsx_member_expression{.object = name.index(), .property = property.index()},
                 Span{start, spanAt(p, property.index()).end});
     if (!name.present()) return name;
   }
@@ -149,7 +143,7 @@ NodeResult parseJsxElementName(Parser& p) {
 NodeResult makeJsxEmptyExpression(Parser& p, uint32_t open, uint32_t close_end) {
   NodeResult empty = appendNode(p, NodeKind::jsx_empty_expression, Span{open + 1, close_end - 1});
   if (!empty.present()) return empty;
-  return emit(p, NodeDraft(NodeKind::jsx_expression_container).word(0, empty.index()), Span{open, close_end});
+  return emit(p, draft::jsx_expression_container{.expression = empty.index()}, Span{open, close_end});
 }
 
 /// The attribute value after `=`; the current token is the one after `=`,
@@ -163,7 +157,7 @@ NodeResult parseJsxAttributeValue(Parser& p) {
         return NodeResult::failure(e);
       }
       if (Stepped s = next(p); !s.ok()) return s.result();
-      return emit(p, NodeDraft(NodeKind::string_literal).text(0, value).text(2, StringRef{t.start, t.end}), spanOf(t));
+      return emit(p, draft::string_literal{.value = value, .raw = StringRef{t.start, t.end}}, spanOf(t));
     }
     case tok::left_brace: {
       if (Stepped s = nextOutsideTag(p); !s.ok()) return s.result();
@@ -172,21 +166,16 @@ NodeResult parseJsxAttributeValue(Parser& p) {
         if (Stepped s = nextInTag(p); !s.ok()) return s.result();
         NodeResult container = makeJsxEmptyExpression(p, t.start, close_end);
         if (!container.present()) return container;
-        if (ErrorCode e = report(p, Span{t.start, close_end}, "A JSX attribute value cannot be an empty expression",
-                                 "Add an expression inside the braces, or use a string");
-            e != ErrorCode::none) {
-          return NodeResult::failure(e);
-        }
-        return NodeResult::absent();
+        return reported(p, Span{t.start, close_end}, "A JSX attribute value cannot be an empty expression",
+                        "Add an expression inside the braces, or use a string");
       }
       NodeResult expression = parseJsxExpression(p);
       if (!expression.present()) return expression;
       enterJsxMode(p.lexer);
-      if (!at(p, tok::right_brace)) return expected(p, "Expected '}' to close the JSX expression");
+      if (!at(p, tok::right_brace)) return expected(p, messages::unclosed_jsx_expression);
       uint32_t close_end = current(p).end;
       if (Stepped s = next(p); !s.ok()) return s.result();
-      return emit(p, NodeDraft(NodeKind::jsx_expression_container).word(0, expression.index()),
-                  Span{t.start, close_end});
+      return emit(p, draft::jsx_expression_container{.expression = expression.index()}, Span{t.start, close_end});
     }
     case tok::less_than:
       return parseJsxElement(p, JsxEnding::attribute_value);
@@ -203,12 +192,11 @@ NodeResult parseJsxAttribute(Parser& p) {
   if (at(p, tok::colon)) {
     if (Stepped s = next(p); !s.ok()) return s.result();
     if (!at(p, tok::jsx_identifier_token)) {
-      return expected(p, "Expected an identifier after ':' in the attribute name",
-                      "Write a namespaced name as 'namespace:name'");
+      return expected(p, "Expected an identifier after ':' in the attribute name", hints::namespaced_name);
     }
     NodeResult local = parseJsxIdentifier(p);
     if (!local.present()) return local;
-    name = emit(p, NodeDraft(NodeKind::jsx_namespaced_name).word(0, name.index()).word(1, local.index()),
+    name = emit(p, draft::jsx_namespaced_name{.namespace_ = name.index(), .name = local.index()},
                 Span{start, spanAt(p, local.index()).end});
     if (!name.present()) return name;
   }
@@ -221,7 +209,7 @@ NodeResult parseJsxAttribute(Parser& p) {
     value = v.index();
     end = spanAt(p, value).end;
   }
-  return emit(p, NodeDraft(NodeKind::jsx_attribute).word(0, name.index()).word(1, value), Span{start, end});
+  return emit(p, draft::jsx_attribute{.name = name.index(), .value = value}, Span{start, end});
 }
 
 /// `{...expression}` among the attributes.
@@ -238,7 +226,7 @@ NodeResult parseJsxSpreadAttribute(Parser& p) {
   if (!at(p, tok::right_brace)) return expected(p, "Expected '}' to close the JSX spread attribute");
   uint32_t end = current(p).end;
   if (Stepped s = next(p); !s.ok()) return s.result();
-  return emit(p, NodeDraft(NodeKind::jsx_spread_attribute).word(0, argument.index()), Span{start, end});
+  return emit(p, draft::jsx_spread_attribute{.argument = argument.index()}, Span{start, end});
 }
 
 /// The attributes of an opening tag, up to the first token that starts none.
@@ -270,17 +258,19 @@ NodeResult parseJsxChildContainer(Parser& p) {
   uint32_t start = current(p).start;
   if (Stepped s = next(p); !s.ok()) return s.result();
   if (at(p, tok::right_brace)) return makeJsxEmptyExpression(p, start, current(p).end);
-  NodeKind kind = NodeKind::jsx_expression_container;
-  std::string_view unclosed = "Expected '}' to close the JSX expression";
+  bool spread = false;
+  std::string_view unclosed = messages::unclosed_jsx_expression;
   if (at(p, tok::dot_dot_dot)) {
-    kind = NodeKind::jsx_spread_child;
+    spread = true;
     unclosed = "Expected '}' to close the JSX spread child";
     if (Stepped s = next(p); !s.ok()) return s.result();
   }
   NodeResult expression = parseJsxExpression(p);
   if (!expression.present()) return expression;
   if (!at(p, tok::right_brace)) return expected(p, unclosed);
-  return emit(p, NodeDraft(kind).word(0, expression.index()), Span{start, current(p).end});
+  Span span{start, current(p).end};
+  if (spread) return emit(p, draft::jsx_spread_child{.expression = expression.index()}, span);
+  return emit(p, draft::jsx_expression_container{.expression = expression.index()}, span);
 }
 
 /// The children after the opening tag's `>`, which ends at `position`.
@@ -298,8 +288,7 @@ JsxList parseJsxChildren(Parser& p, uint32_t position) {
     if (end > position) {
       StringRef value;
       if (ErrorCode e = jsxTextValue(p, position, end, &value); e != ErrorCode::none) return listFailure(e);
-      NodeResult text =
-          emit(p, NodeDraft(NodeKind::jsx_text).text(0, value).text(2, StringRef{position, end}), Span{position, end});
+      NodeResult text = emit(p, draft::jsx_text{.value = value, .raw = StringRef{position, end}}, Span{position, end});
       if (!text.present()) return listOf(text);
       if (ErrorCode e = pushScratch(p, second_list_stack, text.index()); e != ErrorCode::none) return listFailure(e);
     }
@@ -375,7 +364,7 @@ NodeResult reportUnclosedElement(Parser& p, NodeIndex name) {
     return NodeResult::failure(e);
   }
   if (ErrorCode e = formatAddClosingTagHint(p, text, &hint); e != ErrorCode::none) return NodeResult::failure(e);
-  return fromError(reportWithOpeningTagLabel(p, name, spanOf(current(p)), message, hint));
+  return absentOr(reportWithOpeningTagLabel(p, name, spanOf(current(p)), message, hint));
 }
 
 ErrorCode reportClosingTagMismatch(Parser& p, NodeIndex opening, NodeIndex closing) {
@@ -398,7 +387,7 @@ NodeResult parseJsxFragment(Parser& p, uint32_t start, JsxEnding ending) {
   NodeResult opening = appendNode(p, NodeKind::jsx_opening_fragment, Span{start, open_end});
   if (!opening.present()) return opening;
   JsxList children = parseJsxChildren(p, open_end);
-  if (!children.present) return fromError(children.error);
+  if (!children.present) return absentOr(children.error);
 
   uint32_t close_start = current(p).start;
   if (Stepped s = nextInTag(p); !s.ok()) return s.result();
@@ -409,9 +398,10 @@ NodeResult parseJsxFragment(Parser& p, uint32_t start, JsxEnding ending) {
   if (Stepped s = endElement(p, ending); !s.ok()) return s.result();
   NodeResult closing = appendNode(p, NodeKind::jsx_closing_fragment, Span{close_start, end});
   if (!closing.present()) return closing;
-  return emit(
-      p, NodeDraft(NodeKind::jsx_fragment).word(0, opening.index()).range(1, children.range).word(3, closing.index()),
-      Span{start, end});
+  return emit(p,
+              draft::jsx_fragment{
+                  .opening_fragment = opening.index(), .children = children.range, .closing_fragment = closing.index()},
+              Span{start, end});
 }
 
 /// The type arguments of `<C<T> ...>` (TypeScript only), then the current
@@ -428,7 +418,7 @@ NodeResult parseJsxTypeArguments(Parser& p, NodeIndex* out) {
   Token t;
   if (ErrorCode e = nextToken(p.lexer, t); e != ErrorCode::none) {
     if (e == ErrorCode::out_of_memory) return NodeResult::failure(e);
-    return fromError(reportLexerError(p, e));
+    return absentOr(reportLexerError(p, e));
   }
   t.flags = static_cast<uint8_t>((t.flags & ~line_break_before) | (replaced.flags & line_break_before));
   p.current = t;
@@ -447,27 +437,27 @@ NodeResult parseJsxTaggedElement(Parser& p, uint32_t start, JsxEnding ending) {
     if (!r.present()) return r;
   }
   JsxList attributes = parseJsxAttributes(p);
-  if (!attributes.present) return fromError(attributes.error);
+  if (!attributes.present) return absentOr(attributes.error);
 
-  NodeDraft opening_draft(NodeKind::jsx_opening_element);
-  opening_draft.word(0, name.index()).word(1, type_arguments).range(2, attributes.range);
+  draft::jsx_opening_element opening_draft{
+      .name = name.index(), .targs = type_arguments, .attributes = attributes.range};
   if (at(p, tok::slash)) {
     if (Stepped s = next(p); !s.ok()) return s.result();
-    if (!at(p, tok::greater_than)) return expected(p, "Expected '>' to end the JSX opening tag");
+    if (!at(p, tok::greater_than)) return expected(p, messages::unclosed_jsx_opening_tag);
     uint32_t end = current(p).end;
     if (Stepped s = endElement(p, ending); !s.ok()) return s.result();
-    NodeResult opening = emit(p, opening_draft.byte(16, 1), Span{start, end});
+    opening_draft.self_closing = true;
+    NodeResult opening = emit(p, opening_draft, Span{start, end});
     if (!opening.present()) return opening;
-    return emit(p,
-                NodeDraft(NodeKind::jsx_element).word(0, opening.index()).range(1, ExtraRange{0, 0}).word(3, node_none),
+    return emit(p, draft::jsx_element{.opening_element = opening.index(), .children = ExtraRange{0, 0}},
                 Span{start, end});
   }
-  if (!at(p, tok::greater_than)) return expected(p, "Expected '>' to end the JSX opening tag");
+  if (!at(p, tok::greater_than)) return expected(p, messages::unclosed_jsx_opening_tag);
   uint32_t open_end = current(p).end;
   NodeResult opening = emit(p, opening_draft, Span{start, open_end});
   if (!opening.present()) return opening;
   JsxList children = parseJsxChildren(p, open_end);
-  if (!children.present) return fromError(children.error);
+  if (!children.present) return absentOr(children.error);
 
   if (!at(p, tok::less_than)) return reportUnclosedElement(p, name.index());
   uint32_t close_start = current(p).start;
@@ -486,12 +476,12 @@ NodeResult parseJsxTaggedElement(Parser& p, uint32_t start, JsxEnding ending) {
       return NodeResult::failure(e);
     }
   }
-  NodeResult closing =
-      emit(p, NodeDraft(NodeKind::jsx_closing_element).word(0, closing_name.index()), Span{close_start, end});
+  NodeResult closing = emit(p, draft::jsx_closing_element{.name = closing_name.index()}, Span{close_start, end});
   if (!closing.present()) return closing;
-  return emit(
-      p, NodeDraft(NodeKind::jsx_element).word(0, opening.index()).range(1, children.range).word(3, closing.index()),
-      Span{start, end});
+  return emit(p,
+              draft::jsx_element{
+                  .opening_element = opening.index(), .children = children.range, .closing_element = closing.index()},
+              Span{start, end});
 }
 
 bool sameIdentifier(const Tree& tree, NodeIndex a, NodeIndex b) {

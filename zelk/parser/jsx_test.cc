@@ -20,6 +20,7 @@ namespace {
 
 using testing::CaseOptions;
 using testing::expectParseCases;
+using testing::ParsedTree;
 using testing::statementOf;
 
 // Dump builders: the shapes of the JSX kinds.
@@ -297,42 +298,11 @@ TEST(Jsx, TypeScriptJsx) {
 // ---------------------------------------------------------------------------
 // What the dump does not show
 
-/// A parsed tree for payload, span and label checks; released on scope exit.
-class ParsedTree {
- public:
-  explicit ParsedTree(std::string_view source, Language language = Language::jsx, bool tokens = false) {
-    ParseOptions options;
-    options.language = static_cast<uint8_t>(language);
-    options.collect_tokens = tokens ? 1 : 0;
-    parseProgram(result_, heapAllocator(), source.data(), source.size(), options);
-  }
-  ~ParsedTree() { releaseTree(result_.tree); }
-  ParsedTree(const ParsedTree&) = delete;
-  ParsedTree& operator=(const ParsedTree&) = delete;
-
-  const Tree& tree() const { return result_.tree; }
-  ErrorCode error() const { return result_.error; }
-  /// The expression of the first statement.
-  NodeIndex expression() const {
-    ExtraRange statements = fields::program::statements.get(nodeAt(tree(), tree().root));
-    if (statements.count == 0) return node_none;
-    return nodeAt(tree(), tree().extra.data[statements.start]).words[0];
-  }
-  const Node& node(NodeIndex i) const { return nodeAt(tree(), i); }
-  Span span(NodeIndex i) const { return tree().nodes.spans[i]; }
-  NodeIndex listItem(ExtraRange r, uint32_t i) const { return tree().extra.data[r.start + i]; }
-  std::string_view text(StringRef r) const { return textOf(tree(), r); }
-  bool pooled(StringRef r) const { return r.start >= tree().strings.base_length; }
-
- private:
-  ParseResult result_;
-};
-
 TEST(Jsx, ElementSpansAndPayload) {
   // 0         1
   // 0123456789012345678
   // <a b="1">x<c/></a>;
-  ParsedTree t("<a b=\"1\">x<c/></a>;");
+  ParsedTree t("<a b=\"1\">x<c/></a>;", jsx());
   ASSERT_EQ(t.error(), ErrorCode::none);
   NodeIndex el = t.expression();
   ASSERT_EQ(t.node(el).kind, NodeKind::jsx_element);
@@ -358,7 +328,7 @@ TEST(Jsx, ElementSpansAndPayload) {
   EXPECT_EQ(t.span(fields::jsx_closing_element::name.get(t.node(closing))), (Span{16, 17}));
 
   // A self-closing element: empty children range (0, 0), no closing element.
-  ParsedTree s("x = <a.b />");
+  ParsedTree s("x = <a.b />", jsx());
   NodeIndex self = fields::assignment_expression::value.get(s.node(s.expression()));
   EXPECT_EQ(s.span(self), (Span{4, 11}));
   EXPECT_EQ(fields::jsx_element::children.get(s.node(self)), (ExtraRange{0, 0}));
@@ -372,7 +342,7 @@ TEST(Jsx, FragmentAndContainerSpans) {
   // 0         1
   // 0123456789012345
   // < >{}{/**/}</ >
-  ParsedTree t("< >{}{/**/}</ >");
+  ParsedTree t("< >{}{/**/}</ >", jsx());
   NodeIndex f = t.expression();
   ASSERT_EQ(t.node(f).kind, NodeKind::jsx_fragment);
   EXPECT_EQ(t.span(f), (Span{0, 15}));
@@ -392,7 +362,7 @@ TEST(Jsx, TextValuesArePooledOnlyWithAmpersand) {
   // 0         1         2
   // 0123456789012345678901234567
   // <a b="x &amp; y" c="plain">&lt;</a>
-  ParsedTree t("<a b=\"x &amp; y\" c=\"plain\">&lt;</a>");
+  ParsedTree t("<a b=\"x &amp; y\" c=\"plain\">&lt;</a>", jsx());
   NodeIndex el = t.expression();
   NodeIndex opening = fields::jsx_element::opening_element.get(t.node(el));
   ExtraRange attributes = fields::jsx_opening_element::attributes.get(t.node(opening));
@@ -415,11 +385,11 @@ TEST(Jsx, TextValuesArePooledOnlyWithAmpersand) {
 
   // A `&` that decodes to nothing else is pooled all the same; text
   // without one keeps the source span.
-  ParsedTree u("<a>x & y</a>");
+  ParsedTree u("<a>x & y</a>", jsx());
   const Node& amp = u.node(u.listItem(fields::jsx_element::children.get(u.node(u.expression())), 0));
   EXPECT_TRUE(u.pooled(fields::jsx_text::value.get(amp)));
   EXPECT_EQ(u.text(fields::jsx_text::value.get(amp)), "x & y");
-  ParsedTree v("<a>plain text that runs on for more than sixteen bytes</a>");
+  ParsedTree v("<a>plain text that runs on for more than sixteen bytes</a>", jsx());
   const Node& plain = v.node(v.listItem(fields::jsx_element::children.get(v.node(v.expression())), 0));
   EXPECT_EQ(fields::jsx_text::value.get(plain), fields::jsx_text::raw.get(plain));
   EXPECT_FALSE(v.pooled(fields::jsx_text::value.get(plain)));
@@ -433,7 +403,7 @@ TEST(Jsx, OpeningTagLabels) {
   };
   for (const Case& c : {Case{"<a></b>", {5, 6}, {1, 2}}, Case{"<x:y>\n</y>", {8, 9}, {1, 4}},
                         Case{"<a.b>text", {9, 9}, {1, 4}}, Case{"<p><a.b></p>", {12, 12}, {1, 2}}}) {
-    ParsedTree t(c.source);
+    ParsedTree t(c.source, jsx());
     ASSERT_EQ(t.error(), ErrorCode::none) << c.source;
     ASSERT_GE(t.tree().diagnostics.length, 1u) << c.source;
     const Diagnostic& d = t.tree().diagnostics.data[t.tree().diagnostics.length - 1];
@@ -445,7 +415,7 @@ TEST(Jsx, OpeningTagLabels) {
 }
 
 std::string collectedTokens(std::string_view source, Language language = Language::jsx) {
-  ParsedTree t(source, language, true);
+  ParsedTree t(source, CaseOptions{.language = language, .collect_tokens = true});
   std::string texts;
   for (uint32_t i = 0; i < t.tree().token_count; ++i) {
     const Token& token = t.tree().tokens[i];
@@ -471,7 +441,7 @@ TEST(Jsx, CollectedTokensAppearOnceInOrder) {
 TEST(Jsx, TokenKindsInsideAndOutsideTags) {
   // Tag contents are scanned in JSX mode; text is one jsx_text_token; the
   // token after the element comes from the ordinary scanner again.
-  ParsedTree t("<a-b c>t</a-b>>>1", Language::jsx, true);
+  ParsedTree t("<a-b c>t</a-b>>>1", CaseOptions{.language = Language::jsx, .collect_tokens = true});
   std::vector<TokenKind> kinds;
   for (uint32_t i = 0; i < t.tree().token_count; ++i) kinds.push_back(t.tree().tokens[i].kind);
   std::vector<TokenKind> expected{tok::less_than,    tok::jsx_identifier_token, tok::jsx_identifier_token,
@@ -499,7 +469,7 @@ TEST(Jsx, NestingLimit) {
   for (const char* open : {"<a>", "<a b=", "<a b={"}) {
     std::string source;
     for (int i = 0; i < 300; ++i) source += open;
-    ParsedTree t(source);
+    ParsedTree t(source, jsx());
     ASSERT_EQ(t.error(), ErrorCode::none) << open;
     ASSERT_GE(t.tree().diagnostics.length, 1u) << open;
     EXPECT_EQ(t.tree().diagnostics.data[0].message, "Code is nested too deeply to parse") << open;
@@ -516,11 +486,11 @@ TEST(Jsx, LongMemberNamesCompareWithoutRecursion) {
   // Checked on the tree, not through the (recursive) dump.
   std::string name = "a";
   for (int i = 0; i < 5000; ++i) name += ".b";
-  ParsedTree same("<" + name + "></" + name + ">");
+  ParsedTree same("<" + name + "></" + name + ">", jsx());
   ASSERT_EQ(same.error(), ErrorCode::none);
   EXPECT_EQ(same.tree().diagnostics.length, 0u);
   EXPECT_EQ(same.node(same.expression()).kind, NodeKind::jsx_element);
-  ParsedTree different("<" + name + "></" + name + "c>");
+  ParsedTree different("<" + name + "></" + name + "c>", jsx());
   ASSERT_EQ(different.error(), ErrorCode::none);
   ASSERT_EQ(different.tree().diagnostics.length, 1u);
   EXPECT_EQ(different.tree().diagnostics.data[0].message.rfind("Expected corresponding JSX closing tag", 0), 0u);

@@ -26,9 +26,8 @@ NodeResult parseLeftHandSideOperand(Parser& p);
 /// heritage expression of a class (decorator mode 0) and a decorator (1).
 NodeResult parseLeftHandSideExpression(Parser& p, uint8_t decorator_mode);
 
-/// `import(` after the `import` name node; `phase` holds the phase in the
-/// low byte and has_phase in the high byte.
-NodeResult parseImportCall(Parser& p, NodeIndex import_name, uint16_t phase);
+/// `import(` after the `import` name node and its phase word, if any.
+NodeResult parseImportCall(Parser& p, NodeIndex import_name, ImportPhaseWord phase);
 
 /// described token + " is not a valid meta-property for keyword 'new'".
 [[nodiscard]] ErrorCode formatNewMetaPropertyMessage(Parser& p, std::string_view text, std::string_view* out);
@@ -56,12 +55,17 @@ LiteralList parsePropertyDefinitionList(Parser& p);
 
 /// `message` + ", but found " + the current token, at the current token,
 /// with the label "opened here" at `open`.
+/// At `(`: call or constructor arguments through `)`. Present (no
+/// meaningful index) with *arguments and *end, the `)`'s end, set; absent
+/// after a diagnostic (`unclosed` when `)` is missing); or a failure.
+[[nodiscard]] NodeResult parseArguments(Parser& p, std::string_view unclosed, ExtraRange* arguments, uint32_t* end);
+
 [[nodiscard]] ErrorCode reportUnclosed(Parser& p, std::string_view message, std::string_view hint, Span open);
 
 /// An object-literal method or accessor from the parenthesis (or TypeScript
 /// `<`) after its key: appends the `function` value and the property.
 /// `kind` is the PropertyKind; `start` the start of the property.
-NodeResult parseObjectMethod(Parser& p, uint32_t start, NodeIndex key, uint8_t kind, bool computed, bool async,
+NodeResult parseObjectMethod(Parser& p, uint32_t start, NodeIndex key, PropertyKind kind, bool computed, bool async,
                              bool generator);
 
 }  // namespace zelk

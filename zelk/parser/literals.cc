@@ -8,7 +8,8 @@
 namespace zelk {
 namespace {
 
-NodeResult leaf(Parser& p, NodeDraft draft) {
+template <typename LeafDraft>
+NodeResult leaf(Parser& p, const LeafDraft& draft) {
   Token t = current(p);
   if ((t.flags & has_escape) != 0 && tokenHas(t.kind, k_keyword)) {
     if (ErrorCode e = reportEscapedKeyword(p, spanOf(t)); e != ErrorCode::none) return NodeResult::failure(e);
@@ -92,8 +93,8 @@ NodeResult emitTemplateElement(Parser& p, const Token& part, uint32_t raw_start,
                                uint8_t tagged) {
   bool invalid = (part.flags & invalid_escape) != 0;
   if (invalid && tagged == 0) {
-    if (ErrorCode e = report(p, Span{raw_start, raw_end}, "Invalid escape sequence in an untagged template literal",
-                             "Only tagged templates can contain invalid escapes");
+    if (ErrorCode e =
+            report(p, Span{raw_start, raw_end}, messages::untagged_invalid_escape, hints::untagged_invalid_escape);
         e != ErrorCode::none) {
       return NodeResult::failure(e);
     }
@@ -107,12 +108,7 @@ NodeResult emitTemplateElement(Parser& p, const Token& part, uint32_t raw_start,
       return NodeResult::failure(e);
     }
   }
-  return emit(p,
-              NodeDraft(NodeKind::template_element)
-                  .text(0, cooked)
-                  .text(2, raw)
-                  .byte(16, tail ? 1 : 0)
-                  .byte(17, invalid ? 1 : 0),
+  return emit(p, draft::template_element{.cooked = cooked, .raw = raw, .tail = tail, .invalid_escape = invalid},
               Span{raw_start, raw_end});
 }
 
@@ -121,34 +117,26 @@ NodeResult emitTemplateElement(Parser& p, const Token& part, uint32_t raw_start,
 NodeResult parseNumericLiteral(Parser& p) {
   Token t = current(p);
   if (t.kind == tok::numeric_bigint) {
-    return leaf(p, NodeDraft(NodeKind::bigint_literal).text(0, StringRef{t.start, t.end - 1}));
+    return leaf(p, draft::bigint_literal{.raw = StringRef{t.start, t.end - 1}});
   }
-  return leaf(p, NodeDraft(NodeKind::numeric_literal)
-                     .text(0, StringRef{t.start, t.end})
-                     .byte(8, static_cast<uint8_t>(tokenId(t.kind) - 1)));
+  return leaf(p, draft::numeric_literal{.raw = StringRef{t.start, t.end}, .base = enumFromToken<NumericBase>(t.kind)});
 }
 
-NodeResult parseBooleanLiteral(Parser& p) {
-  return leaf(p, NodeDraft(NodeKind::boolean_literal).byte(0, at(p, tok::kw_true) ? 1 : 0));
-}
+NodeResult parseBooleanLiteral(Parser& p) { return leaf(p, draft::boolean_literal{.value = at(p, tok::kw_true)}); }
 
-NodeResult parseNullLiteral(Parser& p) { return leaf(p, NodeDraft(NodeKind::null_expression)); }
+NodeResult parseNullLiteral(Parser& p) { return leaf(p, draft::null_expression{}); }
 
-NodeResult parseThisExpression(Parser& p) { return leaf(p, NodeDraft(NodeKind::this_expression)); }
+NodeResult parseThisExpression(Parser& p) { return leaf(p, draft::this_expression{}); }
 
 NodeResult parseSuperExpression(Parser& p) {
   Token kw = current(p);
   if (Stepped s = advancePastKeyword(p); !s.ok()) return s.result();
   TokenKind after = currentKind(p);
   if (after != tok::left_paren && after != tok::dot && after != tok::left_bracket) {
-    if (ErrorCode e = report(p, spanOf(current(p)), "'super' must be followed by an argument list or member access",
-                             "Call it as 'super()', or access a member as 'super.name' or 'super[name]'");
-        e != ErrorCode::none) {
-      return NodeResult::failure(e);
-    }
-    return NodeResult::absent();
+    return reported(p, spanOf(current(p)), "'super' must be followed by an argument list or member access",
+                    "Call it as 'super()', or access a member as 'super.name' or 'super[name]'");
   }
-  return emit(p, NodeDraft(NodeKind::super), spanOf(kw));
+  return emit(p, draft::super{}, spanOf(kw));
 }
 
 NodeResult parseRegExpLiteral(Parser& p) {
@@ -204,10 +192,9 @@ NodeResult parseRegExpLiteral(Parser& p) {
   regex.kind = tok::regex_token;
   if (Stepped step = stepped(consumeRescannedToken(p, regex)); !step.ok()) return step.result();
   if (ErrorCode e = validateRegExpFlags(p, flags_start, j); e != ErrorCode::none) return NodeResult::failure(e);
-  return emit(
-      p,
-      NodeDraft(NodeKind::regexp_literal).text(0, StringRef{start + 1, pattern_end}).text(2, StringRef{flags_start, j}),
-      Span{start, j});
+  return emit(p,
+              draft::regexp_literal{.pattern = StringRef{start + 1, pattern_end}, .flags = StringRef{flags_start, j}},
+              Span{start, j});
 }
 
 NodeResult parseNoSubstitutionTemplate(Parser& p, uint8_t tagged) {
@@ -221,7 +208,7 @@ NodeResult parseNoSubstitutionTemplate(Parser& p, uint8_t tagged) {
   }
   ListResult quasis = finishList(p, list_stack, from);
   if (quasis.failed()) return NodeResult::failure(quasis.error);
-  return emit(p, NodeDraft(NodeKind::template_literal).range(0, quasis.range).range(2, ExtraRange{0, 0}), spanOf(t));
+  return emit(p, draft::template_literal{.quasis = quasis.range, .expressions = ExtraRange{0, 0}}, spanOf(t));
 }
 
 NodeResult parseTemplateLiteral(Parser& p, uint8_t tagged) {
@@ -247,7 +234,7 @@ NodeResult parseTemplateLiteral(Parser& p, uint8_t tagged) {
       return give_up(NodeResult::failure(e));
     }
     if (!at(p, tok::right_brace)) {
-      ErrorCode e = reportExpectedHere(p, "Expected '}' to close the template placeholder");
+      ErrorCode e = reportExpectedHere(p, messages::unclosed_template_placeholder);
       return give_up(e != ErrorCode::none ? NodeResult::failure(e) : NodeResult::absent());
     }
     ScanResult part = scanTemplateContinuation(p.lexer, current(p).start);
@@ -271,7 +258,7 @@ NodeResult parseTemplateLiteral(Parser& p, uint8_t tagged) {
   if (quasis.failed()) return give_up(NodeResult::failure(quasis.error));
   ListResult expressions = finishList(p, second_list_stack, expression_base);
   if (expressions.failed()) return give_up(NodeResult::failure(expressions.error));
-  return emit(p, NodeDraft(NodeKind::template_literal).range(0, quasis.range).range(2, expressions.range),
+  return emit(p, draft::template_literal{.quasis = quasis.range, .expressions = expressions.range},
               Span{head.start, end});
 }
 

@@ -8,8 +8,6 @@
 namespace zelk {
 namespace {
 
-NodeResult absentOr(ErrorCode e) { return e != ErrorCode::none ? NodeResult::failure(e) : NodeResult::absent(); }
-
 LiteralList noList(ErrorCode e) {
   LiteralList list{};
   list.error = e;
@@ -44,19 +42,14 @@ ErrorCode checkShorthandName(Parser& p, const Token& key) {
 
 NodeResult emitProperty(Parser& p, uint32_t start, NodeIndex key, NodeIndex value, bool shorthand, bool computed) {
   return emit(p,
-              NodeDraft(NodeKind::object_property)
-                  .word(0, key)
-                  .word(1, value)
-                  .byte(8, 0)
-                  .byte(9, 0)
-                  .byte(10, shorthand ? 1 : 0)
-                  .byte(11, computed ? 1 : 0),
+              draft::object_property{
+                  .key = key, .value = value, .kind = PropertyKind::init, .shorthand = shorthand, .computed = computed},
               Span{start, spanAt(p, value).end});
 }
 
 /// The identifier_reference a shorthand stands for: the key's name and span.
 NodeResult emitShorthandReference(Parser& p, NodeIndex key) {
-  return emit(p, NodeDraft(NodeKind::identifier_reference).word(0, wordAt(p, key, 0)).word(1, wordAt(p, key, 1)),
+  return emit(p, draft::identifier_reference{.name = fields::identifier_name::name.get(nodeAt(p, key))},
               spanAt(p, key));
 }
 
@@ -70,8 +63,7 @@ NodeResult parseComputedKey(Parser& p) {
   p.paren_target = saved_target;
   p.paren_target_set = saved_target_set;
   if (!key.present()) return key;
-  if (!at(p, tok::right_bracket))
-    return absentOr(reportExpectedHere(p, "Expected ']' to close the computed property name"));
+  if (!at(p, tok::right_bracket)) return expected(p, messages::unclosed_computed_name);
   if (Stepped s = next(p); !s.ok()) return s.result();
   return key;
 }
@@ -79,7 +71,7 @@ NodeResult parseComputedKey(Parser& p) {
 NodeResult parseProperty(Parser& p) {
   uint32_t start = current(p).start;
   bool async = false, generator = false, computed = false;
-  uint8_t accessor = 0;  // PropertyKind
+  PropertyKind accessor = PropertyKind::init;
   NodeResult key = NodeResult::absent();
   Token key_token = current(p);
 
@@ -100,13 +92,13 @@ NodeResult parseProperty(Parser& p) {
           if (Stepped s = next(p); !s.ok()) return s.result();
         }
       } else {
-        accessor = kind == tok::kw_get ? 1 : 2;
+        accessor = enumFromToken<PropertyKind>(kind);
       }
     } else {
       // The word is the key itself: `{async}`, `{get: 1}`, `{set() {}}`.
       StringRef name;
       if (ErrorCode e = identifierText(p, word, &name); e != ErrorCode::none) return NodeResult::failure(e);
-      key = emit(p, NodeDraft(NodeKind::identifier_name).text(0, name), spanOf(word));
+      key = emit(p, draft::identifier_name{.name = name}, spanOf(word));
       if (!key.present()) return key;
       key_token = word;
     }
@@ -128,8 +120,7 @@ NodeResult parseProperty(Parser& p) {
     } else if (tokenHas(kind, k_numeric)) {
       key = parseNumericLiteral(p);
     } else {
-      return absentOr(reportExpectedHere(p, "Expected a property name",
-                                         "Use an identifier, a string, a number, or a computed name such as '[key]'"));
+      return expected(p, "Expected a property name", hints::property_name);
     }
     if (!key.present()) return key;
   }
@@ -139,8 +130,8 @@ NodeResult parseProperty(Parser& p) {
   if (kind == tok::left_paren || (kind == tok::less_than && isTypeScript(p))) {
     return parseObjectMethod(p, start, k, accessor, computed, async, generator);
   }
-  if (async || generator || accessor != 0) {
-    return absentOr(reportExpectedHere(p, "Expected '(' to start the method parameters"));
+  if (async || generator || accessor != PropertyKind::init) {
+    return expected(p, messages::expected_method_parameters);
   }
   if (kind == tok::colon) {
     if (Stepped s = next(p); !s.ok()) return s.result();
@@ -151,12 +142,12 @@ NodeResult parseProperty(Parser& p) {
   bool named = kindAt(p, k) == NodeKind::identifier_name;
   if (kind == tok::equal) {
     if (computed) {
-      return absentOr(report(p, spanAt(p, k), "A computed property cannot have a default value without ':'",
-                             "Write the default after the value, such as '[key]: value = 1'"));
+      return reported(p, spanAt(p, k), "A computed property cannot have a default value without ':'",
+                      "Write the default after the value, such as '[key]: value = 1'");
     }
     if (!named) {
-      return absentOr(report(p, spanAt(p, k), "Only an identifier property can have a default value without ':'",
-                             "Write the default after the value, such as 'key: value = 1'"));
+      return reported(p, spanAt(p, k), "Only an identifier property can have a default value without ':'",
+                      "Write the default after the value, such as 'key: value = 1'");
     }
     // The same name check as a plain shorthand: `({if = 1} = o)` binds `if`.
     if (ErrorCode e = checkShorthandName(p, key_token); e != ErrorCode::none) return NodeResult::failure(e);
@@ -166,7 +157,9 @@ NodeResult parseProperty(Parser& p) {
     NodeResult target = emitShorthandReference(p, k);
     if (!target.present()) return target;
     NodeResult assignment =
-        emit(p, NodeDraft(NodeKind::assignment_expression).word(0, target.index()).word(1, value.index()).byte(8, 0),
+        emit(p,
+             draft::assignment_expression{
+                 .target = target.index(), .value = value.index(), .operator_ = AssignmentOperator::equal},
              Span{spanAt(p, k).start, spanAt(p, value.index()).end});
     if (!assignment.present()) return assignment;
     NodeResult property = emitProperty(p, start, k, assignment.index(), true, false);
@@ -174,13 +167,13 @@ NodeResult parseProperty(Parser& p) {
     return property;
   }
   if (computed) {
-    return absentOr(report(p, spanAt(p, k), "A computed property must have a value",
-                           "Add ':' and a value after the computed name"));
+    return reported(p, spanAt(p, k), "A computed property must have a value",
+                    "Add ':' and a value after the computed name");
   }
   if (ErrorCode e = checkShorthandName(p, key_token); e != ErrorCode::none) return NodeResult::failure(e);
   if (!named) {
-    return absentOr(report(p, spanAt(p, k), "A shorthand property name must be an identifier",
-                           "Add ':' and a value after the name"));
+    return reported(p, spanAt(p, k), "A shorthand property name must be an identifier",
+                    "Add ':' and a value after the name");
   }
   NodeResult value = emitShorthandReference(p, k);
   if (!value.present()) return value;
@@ -194,8 +187,7 @@ NodeResult parseSpreadElement(Parser& p) {
   if (Stepped s = next(p); !s.ok()) return s.result();
   NodeResult argument = parseExpression(p, precedence_assignment, expression_flags_default);
   if (!argument.present()) return argument;
-  return emit(p, NodeDraft(NodeKind::spread_element).word(0, argument.index()),
-              Span{start, spanAt(p, argument.index()).end});
+  return emit(p, draft::spread_element{.argument = argument.index()}, Span{start, spanAt(p, argument.index()).end});
 }
 
 LiteralList parseArrayElementList(Parser& p) {
@@ -266,13 +258,13 @@ LiteralList parsePropertyDefinitionList(Parser& p) {
 NodeResult parseArrayExpression(Parser& p) {
   LiteralList list = parseArrayElementList(p);
   if (list.present == 0) return absentOr(list.error);
-  return emit(p, NodeDraft(NodeKind::array_expression).range(0, list.range), list.span);
+  return emit(p, draft::array_expression{.elements = list.range}, list.span);
 }
 
 NodeResult parseObjectExpression(Parser& p) {
   LiteralList list = parsePropertyDefinitionList(p);
   if (list.present == 0) return absentOr(list.error);
-  return emit(p, NodeDraft(NodeKind::object_expression).range(0, list.range), list.span);
+  return emit(p, draft::object_expression{.properties = list.range}, list.span);
 }
 
 }  // namespace zelk

@@ -8,13 +8,7 @@
 namespace zelk {
 namespace {
 
-NodeResult absentOr(ErrorCode e) { return e != ErrorCode::none ? NodeResult::failure(e) : NodeResult::absent(); }
-
 constexpr std::string_view kTemplateInChain = "Tagged template expressions are not permitted in an optional chain";
-constexpr std::string_view kPrivateNameMessage =
-    "Private identifiers are only allowed in class bodies and may only be used as part of a class "
-    "member declaration, property access, or on the left-hand-side of an 'in' expression";
-constexpr std::string_view kPrivateNameHint = "Use it as 'this.#name' or '#name in obj'";
 
 NodeResult parsePrivateIdentifier(Parser& p) {
   Token t = current(p);
@@ -23,13 +17,13 @@ NodeResult parsePrivateIdentifier(Parser& p) {
   StringRef name;
   if (ErrorCode e = identifierText(p, bare, &name); e != ErrorCode::none) return NodeResult::failure(e);
   if (Stepped s = next(p); !s.ok()) return s.result();
-  return emit(p, NodeDraft(NodeKind::private_identifier).text(0, name), spanOf(t));
+  return emit(p, draft::private_identifier{.name = name}, spanOf(t));
 }
 
 /// A member node with the property just built.
-NodeResult emitMember(Parser& p, NodeIndex object, NodeIndex property, uint8_t optional) {
+NodeResult emitMember(Parser& p, NodeIndex object, NodeIndex property, bool optional) {
   Span span{spanAt(p, object).start, spanAt(p, property).end};
-  return emit(p, NodeDraft(NodeKind::member_expression).word(0, object).word(1, property).byte(9, optional), span);
+  return emit(p, draft::member_expression{.object = object, .property = property, .optional = optional}, span);
 }
 
 }  // namespace
@@ -44,38 +38,6 @@ NodeResult parseLeftHandSideOperand(Parser& p) {
       if (list.present == 0) return NodeResult::absent();
       return finishParenthesizedList(p, list);
     }
-    case tok::kw_import:
-      return parseImportExpression(p);
-    case tok::kw_new:
-      return parseNewExpression(p);
-    case tok::left_brace:
-      return parseObjectExpression(p);
-    case tok::left_bracket:
-      return parseArrayExpression(p);
-    case tok::string_token:
-      return parseStringLiteral(p);
-    case tok::template_no_substitution:
-      return parseNoSubstitutionTemplate(p, 0);
-    case tok::template_head:
-      return parseTemplateLiteral(p, 0);
-    case tok::slash:
-    case tok::slash_equal:
-      return parseRegExpLiteral(p);
-    case tok::kw_true:
-    case tok::kw_false:
-      return parseBooleanLiteral(p);
-    case tok::null_literal:
-      return parseNullLiteral(p);
-    case tok::kw_super:
-      return parseSuperExpression(p);
-    case tok::kw_this:
-      return parseThisExpression(p);
-    case tok::kw_function:
-      return parseFunctionExpression(p, false, current(p).start);
-    case tok::kw_class:
-      return parseClassExpression(p);
-    case tok::at:
-      return parseDecoratedClassExpression(p);
     case tok::less_than:
       if (p.tree.language == Language::jsx) return parseJsxElementExpression(p);
       if (p.tree.language == Language::tsx) {
@@ -95,7 +57,7 @@ NodeResult parseLeftHandSideOperand(Parser& p) {
       StringRef name;
       if (ErrorCode e = identifierText(p, word, &name); e != ErrorCode::none) return NodeResult::failure(e);
       if (Stepped s = next(p); !s.ok()) return s.result();
-      NodeResult identifier = emit(p, NodeDraft(NodeKind::identifier_reference).text(0, name), spanOf(word));
+      NodeResult identifier = emit(p, draft::identifier_reference{.name = name}, spanOf(word));
       if (!identifier.present()) return identifier;
       if (at(p, tok::kw_function) && !hasLineBreakBefore(current(p))) {
         return parseFunctionExpression(p, true, word.start);
@@ -105,18 +67,16 @@ NodeResult parseLeftHandSideOperand(Parser& p) {
     case tok::private_identifier_token: {
       NodeResult name = parsePrivateIdentifier(p);
       if (!name.present()) return name;
-      if (ErrorCode e = report(p, spanAt(p, name.index()), kPrivateNameMessage, kPrivateNameHint);
+      if (ErrorCode e = report(p, spanAt(p, name.index()), messages::private_name_outside_member, hints::private_name);
           e != ErrorCode::none) {
         return NodeResult::failure(e);
       }
       return name;
     }
     default:
-      if (tokenHas(kind, k_numeric)) return parseNumericLiteral(p);
-      if (tokenHas(kind, k_identifier_like)) return parseIdentifierReferenceToken(p);
       break;
   }
-  return absentOr(reportExpectedHere(p, "Expected an expression"));
+  return parsePrimaryExpression(p);
 }
 
 ErrorCode reportUnclosed(Parser& p, std::string_view message, std::string_view hint, Span open) {
@@ -128,15 +88,14 @@ ErrorCode reportUnclosed(Parser& p, std::string_view message, std::string_view h
 
 NodeResult parseMemberName(Parser& p) {
   if (at(p, tok::private_identifier_token)) return parsePrivateIdentifier(p);
-  return absentOr(reportExpectedHere(p, "Expected a property name after '.'",
-                                     "Use an identifier or a private name such as '#name'"));
+  return expected(p, "Expected a property name after '.'", "Use an identifier or a private name such as '#name'");
 }
 
 NodeResult parseMemberAccess(Parser& p, NodeIndex object) {
   if (Stepped s = next(p); !s.ok()) return s.result();
   NodeResult property = tokenHas(currentKind(p), k_identifier_like) ? parseIdentifierName(p) : parseMemberName(p);
   if (!property.present()) return property;
-  return emitMember(p, object, property.index(), 0);
+  return emitMember(p, object, property.index(), false);
 }
 
 NodeResult parseElementAccess(Parser& p, NodeIndex object, bool optional) {
@@ -149,16 +108,17 @@ NodeResult parseElementAccess(Parser& p, NodeIndex object, bool optional) {
   }
   uint32_t end = current(p).end;
   if (Stepped s = next(p); !s.ok()) return s.result();
-  return emit(p,
-              NodeDraft(NodeKind::member_expression)
-                  .word(0, object)
-                  .word(1, property.index())
-                  .byte(8, 1)
-                  .byte(9, optional ? 1 : 0),
-              Span{spanAt(p, object).start, end});
+  return emit(
+      p,
+      draft::member_expression{.object = object, .property = property.index(), .computed = true, .optional = optional},
+      Span{spanAt(p, object).start, end});
 }
 
-NodeResult parseCallArguments(Parser& p, NodeIndex callee, bool optional, NodeIndex type_arguments) {
+namespace {
+
+// Calls are frequent: their argument list is parsed inline.
+[[gnu::always_inline]] inline NodeResult parseArgumentList(Parser& p, std::string_view unclosed, ExtraRange* arguments,
+                                                           uint32_t* end) {
   Span open = spanOf(current(p));
   if (Stepped s = next(p); !s.ok()) return s.result();
   ScratchMark mark(p, list_stack);
@@ -166,36 +126,43 @@ NodeResult parseCallArguments(Parser& p, NodeIndex callee, bool optional, NodeIn
     NodeResult argument = at(p, tok::dot_dot_dot) ? parseSpreadElement(p)
                                                   : parseExpression(p, precedence_assignment, expression_flags_default);
     if (!argument.present()) return argument;
-    if (ErrorCode e = pushScratch(p, list_stack, argument.index()); e != ErrorCode::none) {
-      return NodeResult::failure(e);
-    }
+    if (ErrorCode e = pushScratch(p, list_stack, argument.index()); e != ErrorCode::none) return fail(e);
     if (!at(p, tok::comma)) break;
     if (Stepped s = next(p); !s.ok()) return s.result();
   }
-  ListResult arguments = copyToExtra(p, list_stack, mark);
-  if (arguments.failed()) return NodeResult::failure(arguments.error);
-  if (!at(p, tok::right_paren)) {
-    return absentOr(
-        reportUnclosed(p, "Expected ')' to close the call arguments", "Separate the arguments with ','", open));
-  }
-  uint32_t end = current(p).end;
+  ListResult list = copyToExtra(p, list_stack, mark);
+  if (list.failed()) return fail(list.error);
+  if (!at(p, tok::right_paren)) return absentOr(reportUnclosed(p, unclosed, "Separate the arguments with ','", open));
+  *arguments = list.range;
+  *end = current(p).end;
   if (Stepped s = next(p); !s.ok()) return s.result();
-  return emit(p,
-              NodeDraft(NodeKind::call_expression)
-                  .word(0, callee)
-                  .word(1, type_arguments)
-                  .range(2, arguments.range)
-                  .byte(16, optional ? 1 : 0),
-              Span{spanAt(p, callee).start, end});
+  return NodeResult::node(0);
+}
+
+}  // namespace
+
+NodeResult parseArguments(Parser& p, std::string_view unclosed, ExtraRange* arguments, uint32_t* end) {
+  return parseArgumentList(p, unclosed, arguments, end);
+}
+
+NodeResult parseCallArguments(Parser& p, NodeIndex callee, bool optional, NodeIndex type_arguments) {
+  ExtraRange arguments{0, 0};
+  uint32_t end = 0;
+  if (NodeResult r = parseArgumentList(p, "Expected ')' to close the call arguments", &arguments, &end); !r.present()) {
+    return r;
+  }
+  return emit(
+      p,
+      draft::call_expression{.callee = callee, .targs = type_arguments, .arguments = arguments, .optional = optional},
+      Span{spanAt(p, callee).start, end});
 }
 
 NodeResult parseTaggedTemplateExpression(Parser& p, NodeIndex tag, NodeIndex type_arguments) {
   NodeResult quasi =
       at(p, tok::template_no_substitution) ? parseNoSubstitutionTemplate(p, 1) : parseTemplateLiteral(p, 1);
   if (!quasi.present()) return quasi;
-  return emit(
-      p, NodeDraft(NodeKind::tagged_template_expression).word(0, tag).word(1, type_arguments).word(2, quasi.index()),
-      Span{spanAt(p, tag).start, spanAt(p, quasi.index()).end});
+  return emit(p, draft::tagged_template_expression{.tag = tag, .targs = type_arguments, .quasi = quasi.index()},
+              Span{spanAt(p, tag).start, spanAt(p, quasi.index()).end});
 }
 
 NodeResult parseOptionalChain(Parser& p, NodeIndex object) {
@@ -203,12 +170,12 @@ NodeResult parseOptionalChain(Parser& p, NodeIndex object) {
   if (tokenHas(kind, k_identifier_like)) {
     NodeResult name = parseIdentifierName(p);
     if (!name.present()) return name;
-    return emitMember(p, object, name.index(), 1);
+    return emitMember(p, object, name.index(), true);
   }
   if (kind == tok::private_identifier_token) {
     NodeResult name = parseMemberName(p);
     if (!name.present()) return name;
-    return emitMember(p, object, name.index(), 1);
+    return emitMember(p, object, name.index(), true);
   }
   if (isTypeScript(p) && (kind == tok::less_than || kind == tok::shift_left)) {
     NodeResult arguments = tryParseTypeArgumentsInExpression(p, 1);
@@ -221,10 +188,9 @@ NodeResult parseOptionalChain(Parser& p, NodeIndex object) {
     return parseElementAccess(p, object, true);
   }
   if (kind == tok::template_no_substitution || kind == tok::template_head) {
-    return absentOr(report(p, spanOf(current(p)), kTemplateInChain, "Remove the '?.' before the template"));
+    return reported(p, spanOf(current(p)), kTemplateInChain, "Remove the '?.' before the template");
   }
-  return absentOr(reportExpectedHere(p, "Expected a property name, '[', or '(' after '?.'",
-                                     "Write 'a?.b', 'a?.[key]', or 'a?.()'"));
+  return expected(p, "Expected a property name, '[', or '(' after '?.'", "Write 'a?.b', 'a?.[key]', or 'a?.()'");
 }
 
 NodeResult parseCallSuffixes(Parser& p, NodeIndex object) {
@@ -279,7 +245,7 @@ NodeResult parseCallSuffixes(Parser& p, NodeIndex object) {
     if (!link.present()) return link;
   }
 close:
-  return emit(p, NodeDraft(NodeKind::chain_expression).word(0, link.index()), Span{start, spanAt(p, link.index()).end});
+  return emit(p, draft::chain_expression{.chain = link.index()}, Span{start, spanAt(p, link.index()).end});
 }
 
 NodeResult parseLeftHandSideExpression(Parser& p, uint8_t decorator_mode) {

@@ -14,40 +14,14 @@
 namespace zelk {
 namespace {
 
-using testing::CaseOptions;
 using testing::expectParseCases;
+using testing::ParsedTree;
 using testing::statementOf;
 
 std::string name(const std::string& n) { return "(identifier_name '" + n + "')"; }
 std::string member(const std::string& object, const std::string& property, const std::string& flags = "") {
   return "(member_expression " + object + " " + name(property) + flags + ")";
 }
-
-/// A parsed tree for payload and span checks; released on scope exit.
-class ParsedTree {
- public:
-  explicit ParsedTree(std::string_view source, SourceType type = SourceType::script) {
-    ParseOptions options;
-    options.source_type = static_cast<uint8_t>(type);
-    parseProgram(result_, heapAllocator(), source.data(), source.size(), options);
-  }
-  ~ParsedTree() { releaseTree(result_.tree); }
-  ParsedTree(const ParsedTree&) = delete;
-  ParsedTree& operator=(const ParsedTree&) = delete;
-
-  const Tree& tree() const { return result_.tree; }
-  ErrorCode error() const { return result_.error; }
-  /// The expression of the expression statement at `i`.
-  NodeIndex expression(uint32_t i = 0) const {
-    ExtraRange statements = fields::program::statements.get(nodeAt(tree(), tree().root));
-    return nodeAt(tree(), tree().extra.data[statements.start + i]).words[0];
-  }
-  const Node& node(NodeIndex i) const { return nodeAt(tree(), i); }
-  Span span(NodeIndex i) const { return tree().nodes.spans[i]; }
-
- private:
-  ParseResult result_;
-};
 
 TEST(Members, AccessCallsAndTemplates) {
   expectParseCases({
@@ -106,13 +80,13 @@ TEST(Members, ChainFlagsAndSpans) {
   NodeIndex chain = parsed.expression();
   EXPECT_EQ(parsed.node(chain).kind, NodeKind::chain_expression);
   EXPECT_EQ(parsed.span(chain), (Span{0, 8}));
-  NodeIndex call = parsed.node(chain).words[0];
-  EXPECT_EQ(payloadByte(parsed.node(call), 16), 0);
+  NodeIndex call = fields::chain_expression::chain.get(parsed.node(chain));
+  EXPECT_FALSE(fields::call_expression::optional.get(parsed.node(call)));
   EXPECT_EQ(parsed.span(call), (Span{0, 8}));
-  NodeIndex outer = parsed.node(call).words[0];
-  NodeIndex inner = parsed.node(outer).words[0];
-  EXPECT_EQ(payloadByte(parsed.node(outer), 9), 0);
-  EXPECT_EQ(payloadByte(parsed.node(inner), 9), 1);
+  NodeIndex outer = fields::call_expression::callee.get(parsed.node(call));
+  NodeIndex inner = fields::member_expression::object.get(parsed.node(outer));
+  EXPECT_FALSE(fields::member_expression::optional.get(parsed.node(outer)));
+  EXPECT_TRUE(fields::member_expression::optional.get(parsed.node(inner)));
   EXPECT_EQ(parsed.span(outer), (Span{0, 6}));
   EXPECT_EQ(parsed.span(inner), (Span{0, 4}));
   // Exactly one chain node however many `?.` links.
@@ -180,17 +154,17 @@ TEST(New, Forms) {
 TEST(New, ArgumentListsDifferWithoutParentheses) {
   ParsedTree bare("new C");
   NodeIndex n = bare.expression();
-  EXPECT_EQ(bare.node(n).words[2], 0u);
-  EXPECT_EQ(bare.node(n).words[3], 0u);
+  EXPECT_EQ(fields::new_expression::arguments.get(bare.node(n)), (ExtraRange{0, 0}));
   EXPECT_EQ(bare.span(n), (Span{0, 5}));
   ParsedTree empty("x; new C()");
   NodeIndex m = empty.expression(1);
-  EXPECT_EQ(empty.node(m).words[3], 0u);
-  EXPECT_EQ(empty.node(m).words[2], empty.tree().extra.length - 2);  // where the extra list stood then
+  ExtraRange arguments = fields::new_expression::arguments.get(empty.node(m));
+  EXPECT_EQ(arguments.count, 0u);
+  EXPECT_EQ(arguments.start, empty.tree().extra.length - 2);  // where the extra list stood then
   EXPECT_EQ(empty.span(m), (Span{3, 10}));
   ParsedTree nested("new new C");
   NodeIndex outer = nested.expression();
-  EXPECT_EQ(nested.node(nested.node(outer).words[0]).kind, NodeKind::new_expression);
+  EXPECT_EQ(nested.node(fields::new_expression::callee.get(nested.node(outer))).kind, NodeKind::new_expression);
 }
 
 TEST(Import, Forms) {

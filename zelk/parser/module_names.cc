@@ -7,11 +7,9 @@
 namespace zelk {
 namespace {
 
-NodeResult absentOr(ErrorCode e) { return e != ErrorCode::none ? NodeResult::failure(e) : NodeResult::absent(); }
-
 bool isNameOrString(TokenKind kind) { return tokenHas(kind, k_identifier_like) || kind == tok::string_token; }
 
-SpecifierNames namesFailed(NodeResult r) { return SpecifierNames{node_none, node_none, Token{}, 0, 0, r.error()}; }
+SpecifierNames namesFailed(NodeResult r) { return SpecifierNames{node_none, node_none, Token{}, false, 0, r.error()}; }
 
 AttributesResult attributesFailed(ErrorCode e) { return AttributesResult{ExtraRange{0, 0}, 0, e}; }
 
@@ -70,12 +68,11 @@ NodeResult parseModuleExportName(Parser& p) {
   const Token& t = current(p);
   if (t.kind == tok::string_token) {
     if ((t.flags & lone_surrogate) != 0) {
-      return absentOr(report(p, spanOf(t), "An export name cannot contain a lone Unicode surrogate"));
+      return reported(p, spanOf(t), "An export name cannot contain a lone Unicode surrogate");
     }
     return parseStringLiteral(p);
   }
-  if (!tokenHas(t.kind, k_identifier_like))
-    return absentOr(reportExpectedHere(p, "Expected an identifier or string literal"));
+  if (!tokenHas(t.kind, k_identifier_like)) return expected(p, "Expected an identifier or string literal");
   return parseIdentifierName(p);
 }
 
@@ -99,14 +96,14 @@ SpecifierNames parseSpecifierNames(Parser& p) {
           Token x = current(p);
           NodeResult second = parseModuleExportName(p);
           if (!second.present()) return namesFailed(second);
-          return SpecifierNames{as_name.index(), second.index(), x, 1, 1, ErrorCode::none};
+          return SpecifierNames{as_name.index(), second.index(), x, true, 1, ErrorCode::none};
         }
         // `type as as`: `type` renamed to `as`.
         if (Stepped s = advancePastKeyword(p); !s.ok()) return namesFailed(s.result());
         Token x = current(p);
         NodeResult second = parseIdentifierName(p);
         if (!second.present()) return namesFailed(second);
-        return SpecifierNames{first, second.index(), x, 0, 1, ErrorCode::none};
+        return SpecifierNames{first, second.index(), x, false, 1, ErrorCode::none};
       }
       if (isNameOrString(next_token.kind)) {
         // `type as X`: `type` renamed to X.
@@ -114,33 +111,33 @@ SpecifierNames parseSpecifierNames(Parser& p) {
         Token x = current(p);
         NodeResult second = parseModuleExportName(p);
         if (!second.present()) return namesFailed(second);
-        return SpecifierNames{first, second.index(), x, 0, 1, ErrorCode::none};
+        return SpecifierNames{first, second.index(), x, false, 1, ErrorCode::none};
       }
       // `type as`: a type-only specifier of the name `as`.
       NodeResult second = parseIdentifierName(p);
       if (!second.present()) return namesFailed(second);
-      return SpecifierNames{node_none, second.index(), as_token, 1, 1, ErrorCode::none};
+      return SpecifierNames{node_none, second.index(), as_token, true, 1, ErrorCode::none};
     }
     if (isNameOrString(after)) {
       Token n_token = current(p);
       NodeResult n = parseModuleExportName(p);
       if (!n.present()) return namesFailed(n);
-      if (!at(p, tok::kw_as)) return SpecifierNames{node_none, n.index(), n_token, 1, 1, ErrorCode::none};
+      if (!at(p, tok::kw_as)) return SpecifierNames{node_none, n.index(), n_token, true, 1, ErrorCode::none};
       if (Stepped s = advancePastKeyword(p); !s.ok()) return namesFailed(s.result());
       Token y = current(p);
       NodeResult second = parseModuleExportName(p);
       if (!second.present()) return namesFailed(second);
-      return SpecifierNames{n.index(), second.index(), y, 1, 1, ErrorCode::none};
+      return SpecifierNames{n.index(), second.index(), y, true, 1, ErrorCode::none};
     }
-    return SpecifierNames{node_none, first, first_token, 0, 1, ErrorCode::none};
+    return SpecifierNames{node_none, first, first_token, false, 1, ErrorCode::none};
   }
 
-  if (!at(p, tok::kw_as)) return SpecifierNames{node_none, first, first_token, 0, 1, ErrorCode::none};
+  if (!at(p, tok::kw_as)) return SpecifierNames{node_none, first, first_token, false, 1, ErrorCode::none};
   if (Stepped s = advancePastKeyword(p); !s.ok()) return namesFailed(s.result());
   Token second_token = current(p);
   NodeResult second = parseModuleExportName(p);
   if (!second.present()) return namesFailed(second);
-  return SpecifierNames{first, second.index(), second_token, 0, 1, ErrorCode::none};
+  return SpecifierNames{first, second.index(), second_token, false, 1, ErrorCode::none};
 }
 
 AttributesResult parseImportAttributes(Parser& p, uint32_t* end) {
@@ -188,7 +185,7 @@ AttributesResult parseImportAttributes(Parser& p, uint32_t* end) {
     }
     NodeResult value = parseStringLiteral(p);
     if (!value.present()) return value.failed() ? attributesFailed(value.error()) : AttributesResult{{0, 0}, 0, {}};
-    NodeResult attribute = emit(p, NodeDraft(NodeKind::import_attribute).word(0, key.index()).word(1, value.index()),
+    NodeResult attribute = emit(p, draft::import_attribute{.key = key.index(), .value = value.index()},
                                 Span{start, spanAt(p, value.index()).end});
     if (!attribute.present()) return attributesFailed(attribute.error());
     if (ErrorCode e = pushScratch(p, list_stack, attribute.index()); e != ErrorCode::none) return attributesFailed(e);

@@ -24,7 +24,7 @@ struct [[nodiscard]] SpecifierNames {
   NodeIndex first;
   NodeIndex second;
   Token second_token;  // the token the second name was read from
-  uint8_t type_only;
+  bool type_only;
   uint8_t present;
   ErrorCode error;
 };

@@ -8,9 +8,6 @@
 namespace zelk {
 namespace {
 
-constexpr std::string_view kExpectedIdentifier = "Expected an identifier";
-constexpr std::string_view kIdentifierHint = "Identifiers start with a letter, '_', or '$'";
-
 struct NameMessages {
   std::string_view reserved_suffix;
   std::string_view await_message;
@@ -38,7 +35,8 @@ Token tokenAt(TokenKind kind, uint32_t start, uint32_t end) {
 
 ErrorCode checkName(Parser& p, TokenKind kind, uint32_t start, uint32_t end, const NameMessages& m) {
   Span span{start, end};
-  if (!tokenHas(kind, k_identifier_like)) return reportExpected(p, span, kExpectedIdentifier, Hint{kIdentifierHint});
+  if (!tokenHas(kind, k_identifier_like))
+    return reportExpected(p, span, messages::expected_identifier, Hint{hints::expected_identifier});
   if (tokenHas(kind, k_reserved)) {
     std::string_view description, message;
     if (ErrorCode e = describe(p, tokenAt(kind, start, end), &description); e != ErrorCode::none) return e;
@@ -140,28 +138,43 @@ ErrorCode identifierText(Parser& p, const Token& t, StringRef* out) {
   return decodeEscapedIdentifier(p, t.start, t.end, out);
 }
 
+StringRef nameText(const Parser& p, NodeIndex node) {
+  const Node& n = nodeAt(p, node);
+  switch (n.kind) {
+    case NodeKind::identifier_name:
+      return fields::identifier_name::name.get(n);
+    case NodeKind::identifier_reference:
+      return fields::identifier_reference::name.get(n);
+    case NodeKind::binding_identifier:
+      return fields::binding_identifier::name.get(n);
+    case NodeKind::private_identifier:
+      return fields::private_identifier::name.get(n);
+    case NodeKind::label_identifier:
+      return fields::label_identifier::name.get(n);
+    case NodeKind::string_literal:
+      return fields::string_literal::value.get(n);
+    default:
+      return StringRef{0, 0};
+  }
+}
+
 NodeResult parseIdentifierName(Parser& p) {
   Token t = current(p);
   StringRef name;
   if (ErrorCode e = identifierText(p, t, &name); e != ErrorCode::none) return NodeResult::failure(e);
   if (Stepped s = next(p); !s.ok()) return s.result();
-  return emit(p, NodeDraft(NodeKind::identifier_name).text(0, name), spanOf(t));
+  return emit(p, draft::identifier_name{.name = name}, spanOf(t));
 }
 
 NodeResult parseNameAfterDot(Parser& p) {
   if (!tokenHas(currentKind(p), k_identifier_like)) {
-    if (ErrorCode e = reportExpectedHere(p, "Expected an identifier after '.'",
-                                         "Follow each '.' in a qualified name with an identifier");
-        e != ErrorCode::none) {
-      return NodeResult::failure(e);
-    }
-    return NodeResult::absent();
+    return expected(p, "Expected an identifier after '.'", hints::qualified_name_dot);
   }
   // Appended before advancing, unlike parseIdentifierName.
   Token t = current(p);
   StringRef name;
   if (ErrorCode e = identifierText(p, t, &name); e != ErrorCode::none) return NodeResult::failure(e);
-  NodeResult node = emit(p, NodeDraft(NodeKind::identifier_name).text(0, name), spanOf(t));
+  NodeResult node = emit(p, draft::identifier_name{.name = name}, spanOf(t));
   if (!node.present()) return node;
   if (Stepped s = next(p); !s.ok()) return s.result();
   return node;
@@ -173,7 +186,7 @@ NodeResult parseQualifiedNameRest(Parser& p, NodeIndex left) {
     NodeResult right = parseNameAfterDot(p);
     if (!right.present()) return right;
     Span span{spanAt(p, left).start, spanAt(p, right.index()).end};
-    NodeResult name = emit(p, NodeDraft(NodeKind::ts_qualified_name).word(0, left).word(1, right.index()), span);
+    NodeResult name = emit(p, draft::ts_qualified_name{.left = left, .right = right.index()}, span);
     if (!name.present()) return name;
     left = name.index();
   }
@@ -183,10 +196,7 @@ NodeResult parseQualifiedNameRest(Parser& p, NodeIndex left) {
 NodeResult parseStringLiteral(Parser& p) {
   Token t = current(p);
   if (t.kind != tok::string_token) {
-    if (ErrorCode e = reportExpectedHere(p, "Expected a string literal"); e != ErrorCode::none) {
-      return NodeResult::failure(e);
-    }
-    return NodeResult::absent();
+    return expected(p, "Expected a string literal");
   }
   if (Stepped s = next(p); !s.ok()) return s.result();
   StringRef value{t.start + 1, t.end - 1};
@@ -195,7 +205,7 @@ NodeResult parseStringLiteral(Parser& p) {
       return NodeResult::failure(e);
     }
   }
-  return emit(p, NodeDraft(NodeKind::string_literal).text(0, value).text(2, StringRef{t.start, t.end}), spanOf(t));
+  return emit(p, draft::string_literal{.value = value, .raw = StringRef{t.start, t.end}}, spanOf(t));
 }
 
 ErrorCode decodeEscapedIdentifier(Parser& p, uint32_t start, uint32_t end, StringRef* out) {

@@ -7,8 +7,6 @@
 namespace zelk {
 namespace {
 
-NodeResult absentOr(ErrorCode e) { return e != ErrorCode::none ? NodeResult::failure(e) : NodeResult::absent(); }
-
 /// Whether the current token's source text is exactly `word` (so a form
 /// written with escapes does not match).
 bool currentTextIs(const Parser& p, std::string_view word) {
@@ -22,7 +20,7 @@ NodeResult reportMetaProperty(Parser& p, ErrorCode (*format)(Parser&, std::strin
   std::string_view description, message;
   if (ErrorCode e = describe(p, current(p), &description); e != ErrorCode::none) return NodeResult::failure(e);
   if (ErrorCode e = format(p, description, &message); e != ErrorCode::none) return NodeResult::failure(e);
-  return absentOr(report(p, spanOf(current(p)), message, hint));
+  return reported(p, spanOf(current(p)), message, hint);
 }
 
 NodeResult reportEscapedIfAny(Parser& p) {
@@ -46,7 +44,7 @@ NodeResult parseImportMetaCallee(Parser& p) {
   }
   NodeResult property = parseIdentifierName(p);
   if (!property.present()) return property;
-  return emit(p, NodeDraft(NodeKind::meta_property).word(0, meta.index()).word(1, property.index()),
+  return emit(p, draft::meta_property{.meta = meta.index(), .property = property.index()},
               Span{spanAt(p, meta.index()).start, spanAt(p, property.index()).end});
 }
 
@@ -86,7 +84,7 @@ NodeResult parseNewExpression(Parser& p) {
     if (!currentTextIs(p, "target")) return reportMetaProperty(p, formatNewMetaPropertyMessage, "Use 'new.target'");
     NodeResult target = parseIdentifierName(p);
     if (!target.present()) return target;
-    return emit(p, NodeDraft(NodeKind::meta_property).word(0, word.index()).word(1, target.index()),
+    return emit(p, draft::meta_property{.meta = word.index(), .property = target.index()},
                 Span{start, spanAt(p, target.index()).end});
   }
 
@@ -123,8 +121,7 @@ NodeResult parseNewExpression(Parser& p) {
         callee = parseNonNullExpression(p, left);
         break;
       case tok::question_dot:
-        return absentOr(
-            report(p, spanOf(t), "Optional chaining is not allowed in a 'new' expression", "Use '.' instead of '?.'"));
+        return reported(p, spanOf(t), "Optional chaining is not allowed in a 'new' expression", hints::use_dot);
       default:
         goto arguments;
     }
@@ -134,38 +131,22 @@ NodeResult parseNewExpression(Parser& p) {
 arguments:
   NodeIndex target = callee.index();
   if (kindAt(p, target) == NodeKind::super) {
-    return absentOr(
-        report(p, spanAt(p, target), "'super' cannot be the target of a 'new' expression", "Call 'super()' instead"));
+    return reported(p, spanAt(p, target), "'super' cannot be the target of a 'new' expression",
+                    "Call 'super()' instead");
   }
   if (!at(p, tok::left_paren)) {
     // `new C`: no argument list at all, unlike the empty one of `new C()`.
     uint32_t end = type_arguments != node_none ? spanAt(p, type_arguments).end : spanAt(p, target).end;
-    return emit(p,
-                NodeDraft(NodeKind::new_expression).word(0, target).word(1, type_arguments).range(2, ExtraRange{0, 0}),
+    return emit(p, draft::new_expression{.callee = target, .targs = type_arguments, .arguments = ExtraRange{0, 0}},
                 Span{start, end});
   }
-  Span open = spanOf(current(p));
-  if (Stepped s = next(p); !s.ok()) return s.result();
-  ScratchMark mark(p, list_stack);
-  while (!at(p, tok::right_paren) && !at(p, tok::eof)) {
-    NodeResult argument = at(p, tok::dot_dot_dot) ? parseSpreadElement(p)
-                                                  : parseExpression(p, precedence_assignment, expression_flags_default);
-    if (!argument.present()) return argument;
-    if (ErrorCode e = pushScratch(p, list_stack, argument.index()); e != ErrorCode::none) {
-      return NodeResult::failure(e);
-    }
-    if (!at(p, tok::comma)) break;
-    if (Stepped s = next(p); !s.ok()) return s.result();
+  ExtraRange arguments{0, 0};
+  uint32_t end = 0;
+  if (NodeResult r = parseArguments(p, "Expected ')' to close the constructor arguments", &arguments, &end);
+      !r.present()) {
+    return r;
   }
-  ListResult arguments = copyToExtra(p, list_stack, mark);
-  if (arguments.failed()) return NodeResult::failure(arguments.error);
-  if (!at(p, tok::right_paren)) {
-    return absentOr(
-        reportUnclosed(p, "Expected ')' to close the constructor arguments", "Separate the arguments with ','", open));
-  }
-  uint32_t end = current(p).end;
-  if (Stepped s = next(p); !s.ok()) return s.result();
-  return emit(p, NodeDraft(NodeKind::new_expression).word(0, target).word(1, type_arguments).range(2, arguments.range),
+  return emit(p, draft::new_expression{.callee = target, .targs = type_arguments, .arguments = arguments},
               Span{start, end});
 }
 
@@ -173,30 +154,30 @@ NodeResult parseImportExpression(Parser& p) {
   if (NodeResult r = reportEscapedIfAny(p); !r.present()) return r;
   NodeResult word = parseIdentifierName(p);
   if (!word.present()) return word;
-  if (at(p, tok::left_paren)) return parseImportCall(p, word.index(), 0);
+  if (at(p, tok::left_paren)) return parseImportCall(p, word.index(), ImportPhaseWord{});
   if (!at(p, tok::dot)) {
-    return absentOr(report(p, spanOf(current(p)), "This use of 'import' is invalid",
-                           "Use 'import.meta', or call 'import()' with parentheses"));
+    return reported(p, spanOf(current(p)), "This use of 'import' is invalid",
+                    "Use 'import.meta', or call 'import()' with parentheses");
   }
   if (Stepped s = next(p); !s.ok()) return s.result();
   TokenKind kind = currentKind(p);
   if (kind == tok::kw_source || kind == tok::kw_defer) {
     if (NodeResult r = reportEscapedIfAny(p); !r.present()) return r;
     if (Stepped s = next(p); !s.ok()) return s.result();
-    return parseImportCall(p, word.index(), kind == tok::kw_source ? 0x100 : 0x101);
+    return parseImportCall(p, word.index(), ImportPhaseWord{true, enumFromToken<ImportPhase>(kind)});
   }
   if (currentTextIs(p, "meta")) {
     NodeResult property = parseIdentifierName(p);
     if (!property.present()) return property;
-    return emit(p, NodeDraft(NodeKind::meta_property).word(0, word.index()).word(1, property.index()),
+    return emit(p, draft::meta_property{.meta = word.index(), .property = property.index()},
                 Span{spanAt(p, word.index()).start, spanAt(p, property.index()).end});
   }
   return reportMetaProperty(p, formatImportMetaPropertyMessage,
                             "Use 'import.meta', 'import.source()', or 'import.defer()'");
 }
 
-NodeResult parseImportCall(Parser& p, NodeIndex import_name, uint16_t phase) {
-  if (!at(p, tok::left_paren)) return absentOr(reportExpectedHere(p, "Expected '(' after 'import'"));
+NodeResult parseImportCall(Parser& p, NodeIndex import_name, ImportPhaseWord phase) {
+  if (!at(p, tok::left_paren)) return expected(p, "Expected '(' after 'import'");
   uint32_t start = spanAt(p, import_name).start;
   if (Stepped s = next(p); !s.ok()) return s.result();
   NodeResult source = parseExpression(p, precedence_assignment, expression_flags_default);
@@ -213,15 +194,12 @@ NodeResult parseImportCall(Parser& p, NodeIndex import_name, uint16_t phase) {
       }
     }
   }
-  if (!at(p, tok::right_paren)) return absentOr(reportExpectedHere(p, "Expected ')' to close the 'import()' call"));
+  if (!at(p, tok::right_paren)) return expected(p, "Expected ')' to close the 'import()' call");
   uint32_t end = current(p).end;
   if (Stepped s = next(p); !s.ok()) return s.result();
   return emit(p,
-              NodeDraft(NodeKind::import_expression)
-                  .word(0, source.index())
-                  .word(1, options)
-                  .byte(8, static_cast<uint8_t>(phase & 0xFF))
-                  .byte(9, static_cast<uint8_t>(phase >> 8)),
+              draft::import_expression{
+                  .source = source.index(), .options = options, .has_phase = phase.present, .phase = phase.phase},
               Span{start, end});
 }
 

@@ -3,6 +3,7 @@
 // modifiers, the `this` parameter, `?` and type annotations in TypeScript.
 // Parameters are gathered on the list stack and copied to the extra list
 // once, so nested lists (a default holding a function) stay in stack order.
+#include "zelk/parser/declarations.h"
 #include "zelk/parser/functions.h"
 #include "zelk/parser/left_hand_side.h"
 #include "zelk/parser/patterns.h"
@@ -11,44 +12,11 @@
 namespace zelk {
 namespace {
 
-NodeResult absentOr(ErrorCode e) { return e != ErrorCode::none ? NodeResult::failure(e) : NodeResult::absent(); }
-
-NodeResult fromPattern(PatternResult r) {
-  return r.error != ErrorCode::none ? NodeResult::failure(r.error) : NodeResult::node(r.node);
-}
-
 /// A name or a destructuring pattern.
 NodeResult parseBindingTarget(Parser& p) {
   NestingGuard guard(p);
   if (!guard.entered()) return NodeResult::failure(ErrorCode::nesting_too_deep);
-  Token t = current(p);
-  if (tokenHas(t.kind, k_identifier_like)) {
-    if (t.kind != tok::identifier_token && needsBindingCheck(p, t.kind)) {
-      if (ErrorCode e = checkBindingIdentifier(p, t.kind, t.start, t.end); e != ErrorCode::none) {
-        return NodeResult::failure(e);
-      }
-    }
-    StringRef name;
-    if (ErrorCode e = identifierText(p, t, &name); e != ErrorCode::none) return NodeResult::failure(e);
-    if (Stepped s = next(p); !s.ok()) return s.result();
-    return emit(
-        p,
-        NodeDraft(NodeKind::binding_identifier).text(0, name).range(2, ExtraRange{0, 0}).word(4, node_none).byte(20, 0),
-        spanOf(t));
-  }
-  if (t.kind == tok::left_brace) {
-    LiteralList list = parsePropertyDefinitionList(p);
-    if (list.present == 0) return absentOr(list.error);
-    return fromPattern(
-        convertObjectLiteralToPattern(p, node_none, false, list.range.start, list.range.count, list.span));
-  }
-  if (t.kind == tok::left_bracket) {
-    LiteralList list = parseArrayElementList(p);
-    if (list.present == 0) return absentOr(list.error);
-    return fromPattern(
-        convertArrayLiteralToPattern(p, node_none, false, list.range.start, list.range.count, list.span));
-  }
-  return absentOr(reportExpectedHere(p, "Expected an identifier or a destructuring pattern"));
+  return parseDeclarationBinding(p);
 }
 
 /// One parameter: a node (formal_parameter, ts_parameter_property or, as
@@ -81,13 +49,7 @@ Parameter parseRestParameter(Parser& p, ExtraRange decorators) {
     annotation = r.index();
     end = spanAt(p, annotation).end;
   }
-  NodeResult rest = emit(p,
-                         NodeDraft(NodeKind::rest_element)
-                             .range(0, ExtraRange{0, 0})
-                             .word(2, argument.index())
-                             .word(3, annotation)
-                             .byte(16, 0),
-                         Span{start, end});
+  NodeResult rest = emit(p, draft::rest_element{.argument = argument.index(), .ann = annotation}, Span{start, end});
   if (!rest.present()) return parameterResult(rest);
   patchBindingNode(p, rest.index(), decorators);
   if (at(p, tok::comma)) {
@@ -96,9 +58,9 @@ Parameter parseRestParameter(Parser& p, ExtraRange decorators) {
     Span span{spanAt(p, rest.index()).start, comma.end};
     ErrorCode e = ErrorCode::none;
     if (after.kind != tok::right_paren) {
-      e = report(p, span, "A rest parameter must be last in a parameter list", "Move the rest parameter to the end");
+      e = report(p, span, messages::rest_parameter_not_last, hints::rest_parameter_last);
     } else if ((p.type_context_flags & in_ambient_context) == 0) {
-      e = report(p, span, "A rest parameter cannot have a trailing comma", "Remove the trailing comma");
+      e = report(p, span, messages::rest_parameter_trailing_comma, hints::remove_trailing_comma);
     } else {
       return Parameter{rest, true, false};
     }
@@ -135,13 +97,13 @@ Parameter parseParameter(Parser& p, uint32_t allow_modifiers) {
       end = spanAt(p, annotation).end;
     }
     Span span{kw.start, end};
-    NodeResult self = emit(p, NodeDraft(NodeKind::ts_this_parameter).word(0, annotation), span);
+    NodeResult self = emit(p, draft::ts_this_parameter{.ann = annotation}, span);
     if (!self.present()) return parameterResult(self);
-    return parameterResult(emit(p, NodeDraft(NodeKind::formal_parameter).word(0, self.index()), span));
+    return parameterResult(emit(p, draft::formal_parameter{.binding = self.index()}, span));
   }
 
   bool property = false, override_ = false, readonly = false;
-  uint8_t access = 0;
+  Accessibility access = Accessibility::none;
   if (typescript && (allow_modifiers & 1) != 0) {
     while (isModifierWord(currentKind(p))) {
       Token after = peekToken(p);
@@ -159,13 +121,9 @@ Parameter parseParameter(Parser& p, uint32_t allow_modifiers) {
       if (Stepped s = next(p); !s.ok()) return parameterResult(s.result());
       switch (word.kind) {
         case tok::kw_public:
-          access = 1;
-          break;
         case tok::kw_private:
-          access = 2;
-          break;
         case tok::kw_protected:
-          access = 3;
+          access = enumFromToken<Accessibility>(word.kind);
           break;
         case tok::kw_override:
           override_ = true;
@@ -182,16 +140,11 @@ Parameter parseParameter(Parser& p, uint32_t allow_modifiers) {
   if (!target_result.present()) return parameterResult(target_result);
   NodeIndex target = target_result.index();
 
-  if (property) {
-    NodeIndex inner = target;
-    while (kindAt(p, inner) == NodeKind::assignment_pattern) inner = wordAt(p, inner, 2);
-    NodeKind k = kindAt(p, inner);
-    if (k == NodeKind::array_pattern || k == NodeKind::object_pattern) {
-      if (ErrorCode e = report(p, spanAt(p, target), "A parameter property may not be declared using a binding pattern",
-                               "Use an identifier, then destructure it in the constructor body");
-          e != ErrorCode::none) {
-        return parameterResult(NodeResult::failure(e));
-      }
+  if (property && isPatternBinding(p, target)) {
+    if (ErrorCode e = report(p, spanAt(p, target), "A parameter property may not be declared using a binding pattern",
+                             "Use an identifier, then destructure it in the constructor body");
+        e != ErrorCode::none) {
+      return parameterResult(NodeResult::failure(e));
     }
   }
 
@@ -202,12 +155,16 @@ Parameter parseParameter(Parser& p, uint32_t allow_modifiers) {
       Node& node = nodeAt(p, target);
       switch (node.kind) {
         case NodeKind::array_pattern:
+          fields::array_pattern::optional.set(node, true);
+          break;
         case NodeKind::object_pattern:
-          setPayloadByte(node, 24, 1);
+          fields::object_pattern::optional.set(node, true);
           break;
         case NodeKind::binding_identifier:
+          fields::binding_identifier::optional.set(node, true);
+          break;
         case NodeKind::assignment_pattern:
-          setPayloadByte(node, 20, 1);
+          fields::assignment_pattern::optional.set(node, true);
           break;
         default:
           break;
@@ -226,36 +183,48 @@ Parameter parseParameter(Parser& p, uint32_t allow_modifiers) {
     if (Stepped s = next(p); !s.ok()) return parameterResult(s.result());
     NodeResult initializer = parseExpression(p, precedence_assignment, allow_in | allow_arrow_return_type);
     if (!initializer.present()) return parameterResult(initializer);
-    NodeResult pattern = emit(p,
-                              NodeDraft(NodeKind::assignment_pattern)
-                                  .range(0, ExtraRange{0, 0})
-                                  .word(2, target)
-                                  .word(3, node_none)
-                                  .word(4, initializer.index())
-                                  .byte(20, 0),
+    NodeResult pattern = emit(p, draft::assignment_pattern{.left = target, .right = initializer.index()},
                               Span{spanAt(p, target).start, spanAt(p, initializer.index()).end});
     if (!pattern.present()) return parameterResult(pattern);
     target = pattern.index();
   }
 
   if (property) {
-    return parameterResult(emit(p,
-                                NodeDraft(NodeKind::ts_parameter_property)
-                                    .range(0, decorators)
-                                    .word(2, target)
-                                    .byte(12, override_ ? 1 : 0)
-                                    .byte(13, readonly ? 1 : 0)
-                                    .byte(14, access),
-                                Span{start, spanAt(p, target).end}));
+    return parameterResult(emit(
+        p,
+        draft::ts_parameter_property{
+            .decos = decorators, .parameter = target, .override = override_, .readonly = readonly, .access = access},
+        Span{start, spanAt(p, target).end}));
   }
   patchBindingNode(p, target, decorators);
-  return parameterResult(emit(p, NodeDraft(NodeKind::formal_parameter).word(0, target), spanAt(p, target)));
+  return parameterResult(emit(p, draft::formal_parameter{.binding = target}, spanAt(p, target)));
 }
 
 }  // namespace
 
+ErrorCode checkAccessorParameters(Parser& p, NodeIndex parameters, bool getter, bool* ok) {
+  const Node& list = nodeAt(p, parameters);
+  ExtraRange params = fields::formal_parameters::params.get(list);
+  uint32_t count = params.count;
+  if (count != 0) {
+    const Node& first = nodeAt(p, extraEntries(p.tree, params)[0]);
+    if (first.kind == NodeKind::formal_parameter &&
+        kindAt(p, fields::formal_parameter::binding.get(first)) == NodeKind::ts_this_parameter) {
+      --count;
+    }
+  }
+  bool has_rest = fields::formal_parameters::rest.get(list) != node_none;
+  *ok = !has_rest && count == (getter ? 0u : 1u);
+  if (*ok) return ErrorCode::none;
+  if (getter) {
+    return report(p, spanAt(p, parameters), "A 'get' accessor cannot have parameters", "Remove the parameters");
+  }
+  return report(p, spanAt(p, parameters), "A 'set' accessor must have exactly one parameter",
+                "Declare one parameter for the assigned value");
+}
+
 NodeResult parseFormalParameters(Parser& p, FormalParametersKind kind, uint32_t allow_modifiers) {
-  if (!at(p, tok::left_paren)) return absentOr(reportExpectedHere(p, "Expected '(' to start the parameter list"));
+  if (!at(p, tok::left_paren)) return expected(p, "Expected '(' to start the parameter list");
   uint32_t open = current(p).start;
   if (Stepped s = next(p); !s.ok()) return s.result();
   ScratchMark mark(p, list_stack);
@@ -275,17 +244,12 @@ NodeResult parseFormalParameters(Parser& p, FormalParametersKind kind, uint32_t 
     if (!at(p, tok::comma)) break;
     if (Stepped s = next(p); !s.ok()) return s.result();
   }
-  if (!at(p, tok::right_paren)) return absentOr(reportExpectedHere(p, "Expected ')' to close the parameter list"));
+  if (!at(p, tok::right_paren)) return expected(p, "Expected ')' to close the parameter list");
   uint32_t close = current(p).end;
   ListResult params = copyToExtra(p, list_stack, mark);
   if (params.failed()) return NodeResult::failure(params.error);
   if (Stepped s = next(p); !s.ok()) return s.result();
-  return emit(p,
-              NodeDraft(NodeKind::formal_parameters)
-                  .range(0, params.range)
-                  .word(2, rest)
-                  .byte(12, static_cast<uint8_t>(static_cast<uint8_t>(kind) & 3)),
-              Span{open, close});
+  return emit(p, draft::formal_parameters{.params = params.range, .rest = rest, .kind = kind}, Span{open, close});
 }
 
 }  // namespace zelk

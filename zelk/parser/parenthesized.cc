@@ -9,34 +9,6 @@
 namespace zelk {
 namespace {
 
-bool isSimpleTarget(const Parser& p, NodeIndex n) {
-  for (;;) {
-    switch (kindAt(p, n)) {
-      case NodeKind::parenthesized_expression:
-      case NodeKind::ts_as_expression:
-      case NodeKind::ts_satisfies_expression:
-      case NodeKind::ts_non_null_expression:
-        n = wordAt(p, n, 0);
-        break;
-      case NodeKind::ts_type_assertion:
-        n = wordAt(p, n, 1);
-        break;
-      case NodeKind::identifier_reference:
-      case NodeKind::binding_identifier:
-        return true;
-      case NodeKind::member_expression:
-        return byteAt(p, n, 9) == 0;
-      default:
-        return false;
-    }
-  }
-}
-
-bool isTypeScriptWrapper(NodeKind kind) {
-  return kind == NodeKind::ts_as_expression || kind == NodeKind::ts_satisfies_expression ||
-         kind == NodeKind::ts_non_null_expression || kind == NodeKind::ts_type_assertion;
-}
-
 ParenthesizedList abandoned(ErrorCode e) {
   ParenthesizedList list{};
   list.error = e;
@@ -44,6 +16,44 @@ ParenthesizedList abandoned(ErrorCode e) {
 }
 
 }  // namespace
+
+NodeIndex unwrapTarget(const Parser& p, NodeIndex n) {
+  for (;;) {
+    const Node& node = nodeAt(p, n);
+    switch (node.kind) {
+      case NodeKind::parenthesized_expression:
+        n = fields::parenthesized_expression::expression.get(node);
+        break;
+      case NodeKind::ts_as_expression:
+        n = fields::ts_as_expression::expression.get(node);
+        break;
+      case NodeKind::ts_satisfies_expression:
+        n = fields::ts_satisfies_expression::expression.get(node);
+        break;
+      case NodeKind::ts_non_null_expression:
+        n = fields::ts_non_null_expression::expression.get(node);
+        break;
+      case NodeKind::ts_type_assertion:
+        n = fields::ts_type_assertion::expression.get(node);
+        break;
+      default:
+        return n;
+    }
+  }
+}
+
+bool isSimpleTarget(const Parser& p, NodeIndex n) {
+  const Node& target = nodeAt(p, unwrapTarget(p, n));
+  switch (target.kind) {
+    case NodeKind::identifier_reference:
+    case NodeKind::binding_identifier:
+      return true;
+    case NodeKind::member_expression:
+      return !fields::member_expression::optional.get(target);
+    default:
+      return false;
+  }
+}
 
 ErrorCode convertToAssignmentTarget(Parser& p, NodeIndex node) {
   NodeKind kind = kindAt(p, node);
@@ -61,11 +71,10 @@ ErrorCode convertToAssignmentTarget(Parser& p, NodeIndex node) {
     case NodeKind::ts_non_null_expression:
     case NodeKind::ts_type_assertion:
       if (isSimpleTarget(p, node)) return ErrorCode::none;
-      return report(p, spanAt(p, node),
-                    "The left-hand side of an assignment expression must be a variable or a property access",
+      return report(p, spanAt(p, node), messages::invalid_assignment_target,
                     "Only a variable or a property access can be asserted here");
     case NodeKind::parenthesized_expression: {
-      NodeIndex inner = wordAt(p, node, 0);
+      NodeIndex inner = fields::parenthesized_expression::expression.get(nodeAt(p, node));
       if (!isSimpleTarget(p, node)) {
         return report(p, spanAt(p, inner), "A parenthesized assignment target must be a variable or a property access",
                       "Optional chains cannot be assigned to, even in parentheses");
@@ -82,17 +91,14 @@ ErrorCode convertToAssignmentTarget(Parser& p, NodeIndex node) {
       return ErrorCode::none;
     }
     case NodeKind::chain_expression:
-      return report(p, spanAt(p, node),
-                    "The left-hand side of an assignment expression may not be an optional property access",
-                    "Use '.' instead of '?.'");
+      return report(p, spanAt(p, node), messages::optional_assignment_target, hints::use_dot);
     case NodeKind::array_expression:
     case NodeKind::object_expression:
     case NodeKind::spread_element:
     case NodeKind::assignment_expression:
       return convertDestructuringTarget(p, node);
     default:
-      return report(p, spanAt(p, node),
-                    "The left-hand side of an assignment expression must be a variable or a property access");
+      return report(p, spanAt(p, node), messages::invalid_assignment_target);
   }
 }
 
@@ -152,27 +158,19 @@ ParenthesizedList parseParenthesizedList(Parser& p) {
 NodeResult finishParenthesizedList(Parser& p, const ParenthesizedList& list) {
   Span span{list.open, list.close};
   if (list.elements.count == 0) {
-    if (ErrorCode e = report(p, span, "Empty parentheses are only allowed as arrow function parameters",
-                             "Add '=>' after ')' to make this an arrow function");
-        e != ErrorCode::none) {
-      return NodeResult::failure(e);
-    }
-    return NodeResult::absent();
+    return reported(p, span, "Empty parentheses are only allowed as arrow function parameters",
+                    hints::arrow_after_parenthesis);
   }
   if (list.dangling_comma != 0) {
-    if (ErrorCode e = report(p, span, "A parenthesized expression cannot have a trailing comma",
-                             "Remove the trailing comma, or add '=>' after ')' to make this an arrow function");
-        e != ErrorCode::none) {
-      return NodeResult::failure(e);
-    }
-    return NodeResult::absent();
+    return reported(p, span, "A parenthesized expression cannot have a trailing comma",
+                    "Remove the trailing comma, or add '=>' after ')' to make this an arrow function");
   }
   const uint32_t* elements = p.tree.extra.data + list.elements.start;
   for (uint32_t i = 0; i < list.elements.count; ++i) {
     if (kindAt(p, elements[i]) == NodeKind::spread_element) {
       if (ErrorCode e =
               report(p, spanAt(p, elements[i]), "A rest parameter is only allowed in arrow function parameters",
-                     "Add '=>' after ')' to make this an arrow function");
+                     hints::arrow_after_parenthesis);
           e != ErrorCode::none) {
         return NodeResult::failure(e);
       }
@@ -183,11 +181,11 @@ NodeResult finishParenthesizedList(Parser& p, const ParenthesizedList& list) {
   if (list.elements.count > 1) {
     NodeIndex last = elements[list.elements.count - 1];
     Span sequence_span{spanAt(p, inner).start, spanAt(p, last).end};
-    NodeResult sequence = emit(p, NodeDraft(NodeKind::sequence_expression).range(0, list.elements), sequence_span);
+    NodeResult sequence = emit(p, draft::sequence_expression{.expressions = list.elements}, sequence_span);
     if (!sequence.present()) return sequence;
     inner = sequence.index();
   }
-  return emit(p, NodeDraft(NodeKind::parenthesized_expression).word(0, inner), span);
+  return emit(p, draft::parenthesized_expression{.expression = inner}, span);
 }
 
 NodeResult parseParenthesizedOrArrow(Parser& p, uint8_t min_precedence, uint8_t flags) {

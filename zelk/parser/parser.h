@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <initializer_list>
 
 #include "zelk/lexer/lexer.h"
 #include "zelk/lexer/token.h"
@@ -118,19 +117,8 @@ inline NodeResult appendNode(Parser& parser, NodeKind kind, Span span) {
   return appendNode(parser.tree, makeNode(kind), span);
 }
 
-/// Appends a node whose leading payload words are given in order (the rest
-/// 0): appendNode(p, NodeKind::expression_statement, {expression}, span).
-inline NodeResult appendNode(Parser& parser, NodeKind kind, std::initializer_list<uint32_t> words, Span span) {
-  Node node = makeNode(kind);
-  uint32_t i = 0;
-  for (uint32_t w : words) {
-    if (i == payload_word_count) break;
-    node.words[i++] = w;
-  }
-  return appendNode(parser.tree, node, span);
-}
-
 inline Node& nodeAt(Parser& parser, NodeIndex index) { return parser.tree.nodes.nodes[index]; }
+inline const Node& nodeAt(const Parser& parser, NodeIndex index) { return parser.tree.nodes.nodes[index]; }
 inline Span spanAt(const Parser& parser, NodeIndex index) { return parser.tree.nodes.spans[index]; }
 inline NodeKind kindAt(const Parser& parser, NodeIndex index) { return parser.tree.nodes.nodes[index].kind; }
 

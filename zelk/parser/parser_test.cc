@@ -8,6 +8,7 @@
 #include "zelk/parser/driver.h"
 #include "zelk/parser/grammar.h"
 #include "zelk/parser/speculation.h"
+#include "zelk/testing/parse_cases.h"
 #include "zelk/testing/tree_dump.h"
 
 namespace zelk {
@@ -17,48 +18,18 @@ using testing::dumpDiagnostics;
 using testing::dumpNode;
 using testing::dumpStatements;
 
-struct Options {
-  SourceType source_type = SourceType::script;
-  Language language = Language::js;
-  bool keep_parentheses = false;
-  bool collect_tokens = false;
-};
-
-struct Parsed {
-  std::string statements;
-  std::string diagnostics;
-  uint32_t node_count = 0;
-  ErrorCode error = ErrorCode::none;
-};
-
-ParseOptions toParseOptions(const Options& o) {
-  ParseOptions options;
-  options.source_type = static_cast<uint8_t>(o.source_type);
-  options.language = static_cast<uint8_t>(o.language);
-  options.keep_parentheses = o.keep_parentheses ? 1 : 0;
-  options.collect_tokens = o.collect_tokens ? 1 : 0;
-  return options;
-}
-
-Parsed parse(std::string_view source, const Options& o = {}) {
-  ParseResult result;
-  parseProgram(result, heapAllocator(), source.data(), source.size(), toParseOptions(o));
-  Parsed parsed;
-  parsed.error = result.error;
-  if (result.error == ErrorCode::none) {
-    parsed.statements = dumpStatements(result.tree);
-    parsed.diagnostics = dumpDiagnostics(result.tree);
-    parsed.node_count = result.tree.nodes.count;
-  }
-  releaseTree(result.tree);
-  return parsed;
-}
+using Options = testing::CaseOptions;
+using Parsed = testing::ParsedCase;
+using testing::expectParseCases;
+using testing::parseCase;
+using testing::parseOptionsOf;
+using testing::statementOf;
 
 /// Parses a statement list with extra context flags set from the start (a
 /// generator body without a function around it).
 Parsed parseInContext(std::string_view source, uint8_t context_flags, const Options& o = {}) {
   Parser p;
-  initParser(p, heapAllocator(), source.data(), static_cast<uint32_t>(source.size()), toParseOptions(o));
+  initParser(p, heapAllocator(), source.data(), static_cast<uint32_t>(source.size()), parseOptionsOf(o));
   startLexer(p, findHashbang(source.data(), static_cast<uint32_t>(source.size())));
   Parsed parsed;
   if (ErrorCode e = readFirstToken(p); e != ErrorCode::none) {
@@ -79,34 +50,15 @@ Parsed parseInContext(std::string_view source, uint8_t context_flags, const Opti
   return parsed;
 }
 
-struct Case {
-  std::string source;
-  std::string statements;
-  std::string diagnostics;
-};
-
-void expectCases(const std::vector<Case>& cases, const Options& o = {}) {
-  for (const Case& c : cases) {
-    Parsed parsed = parse(c.source, o);
-    EXPECT_EQ(parsed.error, ErrorCode::none) << c.source;
-    EXPECT_EQ(parsed.statements, c.statements) << "source: " << c.source;
-    EXPECT_EQ(parsed.diagnostics, c.diagnostics) << "source: " << c.source;
-  }
-}
-
-// Expressions are written as whole statements; the table holds the dump of
-// the expression statement.
-std::string stmt(const std::string& expression) { return "(expression_statement " + expression + ")"; }
-
 TEST(Program, EmptySourceAndHashbangs) {
-  expectCases({
+  expectParseCases({
       {"", "", ""},
       {"#!/usr/bin/env node\nx", "(expression_statement x)", ""},
       {"#!", "", ""},
   });
   // The statements start after the hashbang line: `x` is the only one.
-  EXPECT_EQ(parse("#!/usr/bin/env node\nx").statements, stmt("x"));
-  Parsed hash = parse("#");
+  EXPECT_EQ(parseCase("#!/usr/bin/env node\nx").statements, statementOf("x"));
+  Parsed hash = parseCase("#");
   EXPECT_NE(hash.diagnostics, "");
   EXPECT_EQ(hash.statements, "");
 }
@@ -164,14 +116,14 @@ TEST(Program, CollectedTokensAppearOnce) {
 TEST(Program, FirstTokenThatDoesNotScanIsReportedOnce) {
   // The unterminated string is reported once; parsing starts at the first
   // token that scans after it.
-  Parsed parsed = parse("'abc\nx;");
-  EXPECT_EQ(parsed.statements, stmt("x"));
+  Parsed parsed = parseCase("'abc\nx;");
+  EXPECT_EQ(parsed.statements, statementOf("x"));
   EXPECT_EQ(parsed.diagnostics.find('|'), std::string::npos) << parsed.diagnostics;
   EXPECT_NE(parsed.diagnostics.find("Unterminated string literal"), std::string::npos) << parsed.diagnostics;
 }
 
 TEST(Statements, SimpleForms) {
-  expectCases({
+  expectParseCases({
       {";", "(empty_statement)", ""},
       {";;", "(empty_statement) (empty_statement)", ""},
       {"debugger;", "(debugger_statement)", ""},
@@ -211,7 +163,7 @@ TEST(Statements, SimpleForms) {
 }
 
 TEST(Statements, Diagnostics) {
-  expectCases({
+  expectParseCases({
       {"if a) b", "", "Expected '(' after 'if', but found 'a' @3-4"},
       {"while x", "", "Expected '(' after 'while', but found 'x' @6-7"},
       {"with (o x", "", "Expected ')' after the 'with' object, but found 'x' @8-9"},
@@ -235,46 +187,48 @@ TEST(Statements, Diagnostics) {
        "Expected ':' after the 'case' expression, but found 'f' @20-21"},
       {"switch (x) { foo: ; }", "", "Expected '}' to close the 'switch' body, but found 'foo' @13-16"},
   });
-  expectCases({{"break await;", "(break_statement (label_identifier 'await'))",
-                "'await' is a reserved word in async functions and modules and cannot be used as a label @6-11"}},
-              Options{SourceType::module});
+  expectParseCases({{"break await;", "(break_statement (label_identifier 'await'))",
+                     "'await' is a reserved word in async functions and modules and cannot be used as a label @6-11"}},
+                   Options{SourceType::module});
 }
 
 TEST(Statements, ReturnNeedsAFunctionOrCommonJs) {
   const char* message =
       "A 'return' statement can only be used within a function body [Remove the 'return', or move it into a "
       "function] @0-6";
-  expectCases({{"return", "(return_statement _)", message}, {"return x;", "(return_statement x)", message}});
-  expectCases({{"return", "(return_statement _)", ""},
-               {"return\nx", "(return_statement _) (expression_statement x)", ""},
-               {"return;", "(return_statement _)", ""},
-               {"return x", "(return_statement x)", ""}},
-              Options{SourceType::commonjs});
+  expectParseCases({{"return", "(return_statement _)", message}, {"return x;", "(return_statement x)", message}});
+  expectParseCases({{"return", "(return_statement _)", ""},
+                    {"return\nx", "(return_statement _) (expression_statement x)", ""},
+                    {"return;", "(return_statement _)", ""},
+                    {"return x", "(return_statement x)", ""}},
+                   Options{SourceType::commonjs});
 }
 
 TEST(Statements, AutomaticSemicolons) {
-  expectCases({
-      {"a = 1\nb = 2", stmt("(assignment_expression a 1 =)") + " " + stmt("(assignment_expression b 2 =)"), ""},
+  expectParseCases({
+      {"a = 1\nb = 2",
+       statementOf("(assignment_expression a 1 =)") + " " + statementOf("(assignment_expression b 2 =)"), ""},
       {"a = 1 b = 2", "", "Expected ';' after the statement, but found 'b' [Add ';' or a line break before it] @6-7"},
-      {"x\n++y", stmt("x") + " " + stmt("(update_expression y ++ prefix)"), ""},
+      {"x\n++y", statementOf("x") + " " + statementOf("(update_expression y ++ prefix)"), ""},
       {"{ f }", "(block_statement [(expression_statement f)])", ""},
   });
 }
 
 TEST(Statements, DirectivesOnlyInThePrologue) {
-  expectCases({
+  expectParseCases({
       {"\"use strict\";", "(directive \"use strict\" 'use strict')", ""},
       {"'use\\x20strict'", "(directive 'use\\x20strict' 'use\\x20strict')", ""},
-      {"(\"use strict\");", stmt("\"use strict\""), ""},
-      {"\"a\" + \"b\"; \"use strict\";", stmt("(binary_expression \"a\" \"b\" +)") + " " + stmt("\"use strict\""), ""},
-      {"x; \"use strict\";", stmt("x") + " " + stmt("\"use strict\""), ""},
+      {"(\"use strict\");", statementOf("\"use strict\""), ""},
+      {"\"a\" + \"b\"; \"use strict\";",
+       statementOf("(binary_expression \"a\" \"b\" +)") + " " + statementOf("\"use strict\""), ""},
+      {"x; \"use strict\";", statementOf("x") + " " + statementOf("\"use strict\""), ""},
   });
 }
 
 TEST(Statements, RecoveryResumesAtTheNextLineKeyword) {
   // One diagnostic for the stray token, then parsing resumes at `debugger`
   // on the next line; the identifiers in between are skipped.
-  expectCases({
+  expectParseCases({
       {") a b\nc\ndebugger;", "(debugger_statement)", "Expected an expression, but found ')' @0-1"},
       {"a b\nif (x) y;", "(if_statement x (expression_statement y) _)",
        "Expected ';' after the statement, but found 'b' [Add ';' or a line break before it] @2-3"},
@@ -290,7 +244,7 @@ TEST(Statements, RecoveryResumesAtTheNextLineKeyword) {
 TEST(Statements, RecoveryStopsAtTheEndAfterAScannerError) {
   // The scanner stops at the very end of the source while recovering; the
   // recovery must not step past it.
-  Parsed parsed = parse("a b 'unterminated");
+  Parsed parsed = parseCase("a b 'unterminated");
   EXPECT_EQ(parsed.error, ErrorCode::none);
   EXPECT_EQ(parsed.statements, "");
   EXPECT_EQ(parsed.diagnostics,
@@ -298,12 +252,12 @@ TEST(Statements, RecoveryStopsAtTheEndAfterAScannerError) {
 }
 
 TEST(Statements, LetUsingAndAsyncAsIdentifiers) {
-  expectCases({
-      {"let = 1", stmt("(assignment_expression let 1 =)"), ""},
-      {"let;", stmt("let"), ""},
-      {"using\nx", stmt("using") + " " + stmt("x"), ""},
-      {"using in y", stmt("(binary_expression using y in)"), ""},
-      {"async\nx", stmt("async") + " " + stmt("x"), ""},
+  expectParseCases({
+      {"let = 1", statementOf("(assignment_expression let 1 =)"), ""},
+      {"let;", statementOf("let"), ""},
+      {"using\nx", statementOf("using") + " " + statementOf("x"), ""},
+      {"using in y", statementOf("(binary_expression using y in)"), ""},
+      {"async\nx", statementOf("async") + " " + statementOf("x"), ""},
       {"let: x;", "", "Expected ';' after the statement, but found ':' [Add ';' or a line break before it] @3-4"},
   });
 }
@@ -322,86 +276,88 @@ TEST(Statements, SwitchCaseUsingDeclarationIsReported) {
 }
 
 TEST(Expressions, PrecedenceAndAssociativity) {
-  expectCases({
-      {"a - b - c", stmt("(binary_expression (binary_expression a b -) c -)"), ""},
-      {"2 ** 3 ** 2", stmt("(binary_expression 2 (binary_expression 3 2 **) **)"), ""},
-      {"a = b = c", stmt("(assignment_expression a (assignment_expression b c =) =)"), ""},
-      {"a, b, c", stmt("(sequence_expression [a b c])"), ""},
-      {"a + b * c", stmt("(binary_expression a (binary_expression b c *) +)"), ""},
-      {"a * b + c", stmt("(binary_expression (binary_expression a b *) c +)"), ""},
-      {"a < b == c", stmt("(binary_expression (binary_expression a b <) c ==)"), ""},
-      {"a | b ^ c & d", stmt("(binary_expression a (binary_expression b (binary_expression c d &) ^) |)"), ""},
-      {"a << b + c", stmt("(binary_expression a (binary_expression b c +) <<)"), ""},
-      {"a && b || c", stmt("(logical_expression (logical_expression a b &&) c ||)"), ""},
-      {"a || b && c", stmt("(logical_expression a (logical_expression b c &&) ||)"), ""},
+  expectParseCases({
+      {"a - b - c", statementOf("(binary_expression (binary_expression a b -) c -)"), ""},
+      {"2 ** 3 ** 2", statementOf("(binary_expression 2 (binary_expression 3 2 **) **)"), ""},
+      {"a = b = c", statementOf("(assignment_expression a (assignment_expression b c =) =)"), ""},
+      {"a, b, c", statementOf("(sequence_expression [a b c])"), ""},
+      {"a + b * c", statementOf("(binary_expression a (binary_expression b c *) +)"), ""},
+      {"a * b + c", statementOf("(binary_expression (binary_expression a b *) c +)"), ""},
+      {"a < b == c", statementOf("(binary_expression (binary_expression a b <) c ==)"), ""},
+      {"a | b ^ c & d", statementOf("(binary_expression a (binary_expression b (binary_expression c d &) ^) |)"), ""},
+      {"a << b + c", statementOf("(binary_expression a (binary_expression b c +) <<)"), ""},
+      {"a && b || c", statementOf("(logical_expression (logical_expression a b &&) c ||)"), ""},
+      {"a || b && c", statementOf("(logical_expression a (logical_expression b c &&) ||)"), ""},
       {"a ?"
        "? b ?"
        "? c",
-       stmt("(logical_expression (logical_expression a b ?"
-            "?) c ?"
-            "?)"),
+       statementOf("(logical_expression (logical_expression a b ?"
+                   "?) c ?"
+                   "?)"),
        ""},
       {"(a ?"
        "? b) || c",
-       stmt("(logical_expression (logical_expression a b ?"
-            "?) c ||)"),
+       statementOf("(logical_expression (logical_expression a b ?"
+                   "?) c ||)"),
        ""},
-      {"a ? b : c ? d : e", stmt("(conditional_expression a b (conditional_expression c d e))"), ""},
+      {"a ? b : c ? d : e", statementOf("(conditional_expression a b (conditional_expression c d e))"), ""},
       {"a ? b = 1 : c = 2",
-       stmt("(conditional_expression a (assignment_expression b 1 =) (assignment_expression c 2 =))"), ""},
-      {"a = b ? c : d", stmt("(assignment_expression a (conditional_expression b c d) =)"), ""},
-      {"a += b -= c", stmt("(assignment_expression a (assignment_expression b c -=) +=)"), ""},
+       statementOf("(conditional_expression a (assignment_expression b 1 =) (assignment_expression c 2 =))"), ""},
+      {"a = b ? c : d", statementOf("(assignment_expression a (conditional_expression b c d) =)"), ""},
+      {"a += b -= c", statementOf("(assignment_expression a (assignment_expression b c -=) +=)"), ""},
       {"a ?"
        "?= b",
-       stmt("(assignment_expression a b ?"
-            "?=)"),
+       statementOf("(assignment_expression a b ?"
+                   "?=)"),
        ""},
-      {"a in b", stmt("(binary_expression a b in)"), ""},
-      {"a instanceof b", stmt("(binary_expression a b instanceof)"), ""},
-      {"a.b.c", stmt("(member_expression (member_expression a (identifier_name 'b')) (identifier_name 'c'))"), ""},
-      {"a.if", stmt("(member_expression a (identifier_name 'if'))"), ""},
-      {"-x", stmt("(unary_expression x -)"), ""},
-      {"!-~+x", stmt("(unary_expression (unary_expression (unary_expression (unary_expression x +) ~) -) !)"), ""},
-      {"typeof x === void 0", stmt("(binary_expression (unary_expression x typeof) (unary_expression 0 void) ===)"),
+      {"a in b", statementOf("(binary_expression a b in)"), ""},
+      {"a instanceof b", statementOf("(binary_expression a b instanceof)"), ""},
+      {"a.b.c", statementOf("(member_expression (member_expression a (identifier_name 'b')) (identifier_name 'c'))"),
        ""},
-      {"delete a.b", stmt("(unary_expression (member_expression a (identifier_name 'b')) delete)"), ""},
-      {"++a", stmt("(update_expression a ++ prefix)"), ""},
-      {"a--", stmt("(update_expression a --)"), ""},
-      {"++(a)", stmt("(update_expression a ++ prefix)"), ""},
-      {"a.b++", stmt("(update_expression (member_expression a (identifier_name 'b')) ++)"), ""},
-      {"(-x) ** 2", stmt("(binary_expression (unary_expression x -) 2 **)"), ""},
-      {"-(x ** 2)", stmt("(unary_expression (binary_expression x 2 **) -)"), ""},
-      {"#x in obj", stmt("(binary_expression (private_identifier 'x') obj in)"), ""},
-      {"(a, b)", stmt("(sequence_expression [a b])"), ""},
-      {"((x))", stmt("x"), ""},
-      {"x = (1)", stmt("(assignment_expression x 1 =)"), ""},
+      {"a.if", statementOf("(member_expression a (identifier_name 'if'))"), ""},
+      {"-x", statementOf("(unary_expression x -)"), ""},
+      {"!-~+x", statementOf("(unary_expression (unary_expression (unary_expression (unary_expression x +) ~) -) !)"),
+       ""},
+      {"typeof x === void 0",
+       statementOf("(binary_expression (unary_expression x typeof) (unary_expression 0 void) ===)"), ""},
+      {"delete a.b", statementOf("(unary_expression (member_expression a (identifier_name 'b')) delete)"), ""},
+      {"++a", statementOf("(update_expression a ++ prefix)"), ""},
+      {"a--", statementOf("(update_expression a --)"), ""},
+      {"++(a)", statementOf("(update_expression a ++ prefix)"), ""},
+      {"a.b++", statementOf("(update_expression (member_expression a (identifier_name 'b')) ++)"), ""},
+      {"(-x) ** 2", statementOf("(binary_expression (unary_expression x -) 2 **)"), ""},
+      {"-(x ** 2)", statementOf("(unary_expression (binary_expression x 2 **) -)"), ""},
+      {"#x in obj", statementOf("(binary_expression (private_identifier 'x') obj in)"), ""},
+      {"(a, b)", statementOf("(sequence_expression [a b])"), ""},
+      {"((x))", statementOf("x"), ""},
+      {"x = (1)", statementOf("(assignment_expression x 1 =)"), ""},
   });
 }
 
 TEST(Expressions, ParenthesesKeptOnRequest) {
   Options keep;
   keep.keep_parentheses = true;
-  expectCases(
+  expectParseCases(
       {
-          {"((x))", stmt("(parenthesized_expression (parenthesized_expression x))"), ""},
-          {"(a, b)", stmt("(parenthesized_expression (sequence_expression [a b]))"), ""},
+          {"((x))", statementOf("(parenthesized_expression (parenthesized_expression x))"), ""},
+          {"(a, b)", statementOf("(parenthesized_expression (sequence_expression [a b]))"), ""},
           // The target of a compound assignment loses its parentheses...
-          {"(a) += 1", stmt("(assignment_expression a 1 +=)"), ""},
+          {"(a) += 1", statementOf("(assignment_expression a 1 +=)"), ""},
           // ... and a parenthesised target of `=` becomes the node it encloses.
-          {"(a) = 1", stmt("(assignment_expression a 1 =)"), ""},
-          {"((a)) = 1", stmt("(assignment_expression a 1 =)"), ""},
-          {"++(a)", stmt("(update_expression a ++ prefix)"), ""},
+          {"(a) = 1", statementOf("(assignment_expression a 1 =)"), ""},
+          {"((a)) = 1", statementOf("(assignment_expression a 1 =)"), ""},
+          {"++(a)", statementOf("(update_expression a ++ prefix)"), ""},
           {"(a ?"
            "? b) || c",
-           stmt("(logical_expression (parenthesized_expression (logical_expression a b ?"
-                "?)) c ||)"),
+           statementOf("(logical_expression (parenthesized_expression (logical_expression a b ?"
+                       "?)) c ||)"),
            ""},
       },
       keep);
 }
 
 TEST(Expressions, OperatorDiagnostics) {
-  expectCases({
+  expectParseCases({
       {"a ?"
        "? b || c",
        "",
@@ -423,10 +379,10 @@ TEST(Expressions, OperatorDiagnostics) {
        "",
        "'?"
        "?' and '&&' operations cannot be mixed without parentheses [Wrap one of the operations in parentheses] @0-16"},
-      {"-x ** 2", stmt("(binary_expression (unary_expression x -) 2 **)"),
+      {"-x ** 2", statementOf("(binary_expression (unary_expression x -) 2 **)"),
        "A unary expression with the '-' operator is not allowed in the left-hand side of an exponentiation "
        "expression [Add parentheses to make the precedence explicit, such as '(-x) ** y' or '-(x ** y)'] @0-2"},
-      {"typeof x ** 2", stmt("(binary_expression (unary_expression x typeof) 2 **)"),
+      {"typeof x ** 2", statementOf("(binary_expression (unary_expression x typeof) 2 **)"),
        "A unary expression with the 'typeof' operator is not allowed in the left-hand side of an exponentiation "
        "expression [Add parentheses to make the precedence explicit, such as '(typeof x) ** y' or 'typeof (x ** "
        "y)'] @0-8"},
@@ -436,11 +392,11 @@ TEST(Expressions, OperatorDiagnostics) {
       {"a +", "", "Expected an expression, but found end of file @3-3"},
       {"1++", "", "The operand of an increment or decrement operator must be a variable or a property access @0-1"},
       {"++1", "", "The operand of an increment or decrement operator must be a variable or a property access @2-3"},
-      {"1 = 2", stmt("(assignment_expression 1 2 =)"),
+      {"1 = 2", statementOf("(assignment_expression 1 2 =)"),
        "The left-hand side of an assignment expression must be a variable or a property access @0-1"},
-      {"a + 1 += 2", stmt("(assignment_expression (binary_expression a 1 +) 2 +=)"),
+      {"a + 1 += 2", statementOf("(assignment_expression (binary_expression a 1 +) 2 +=)"),
        "The left-hand side of an assignment expression must be a variable or a property access @0-5"},
-      {"(a + b) = 1", stmt("(assignment_expression (binary_expression a b +) 1 =)"),
+      {"(a + b) = 1", statementOf("(assignment_expression (binary_expression a b +) 1 =)"),
        "A parenthesized assignment target must be a variable or a property access [Optional chains cannot be "
        "assigned to, even in parentheses] @1-6"},
       {"a + b => c", "",
@@ -448,17 +404,17 @@ TEST(Expressions, OperatorDiagnostics) {
       {"x\n=> y", "", "Line terminator not permitted before arrow [Move '=>' to the line of the parameters] @2-4"},
       {"a as T", "",
        "Unexpected token 'as' after the expression [Add an operator, or end the expression with ';'] @2-4"},
-      {"#x", stmt("(private_identifier 'x')"),
+      {"#x", statementOf("(private_identifier 'x')"),
        "Private identifiers are only allowed in class bodies and may only be used as part of a class member "
        "declaration, property access, or on the left-hand-side of an 'in' expression [Use it as 'this.#name' or "
        "'#name in obj'] @0-2"},
-      {"a \\u0069n b", stmt("(binary_expression a b in)"),
+      {"a \\u0069n b", statementOf("(binary_expression a b in)"),
        "Keywords cannot contain escape characters [Write the keyword without escapes] @2-9"},
   });
 }
 
 TEST(Expressions, ParenthesizedLists) {
-  expectCases({
+  expectParseCases({
       {"()", "",
        "Empty parentheses are only allowed as arrow function parameters [Add '=>' after ')' to make this an arrow "
        "function] @0-2"},
@@ -475,17 +431,17 @@ TEST(Expressions, ParenthesizedLists) {
 }
 
 TEST(Expressions, AwaitInModules) {
-  expectCases(
+  expectParseCases(
       {
-          {"await x", stmt("(await_expression x)"), ""},
-          {"await x ** 2", stmt("(binary_expression (await_expression x) 2 **)"),
+          {"await x", statementOf("(await_expression x)"), ""},
+          {"await x ** 2", statementOf("(binary_expression (await_expression x) 2 **)"),
            "An 'await' expression is not allowed in the left-hand side of an exponentiation expression [Add "
            "parentheses to make the precedence explicit, such as '(await x) ** y'] @0-7"},
-          {"(await x) ** 2", stmt("(binary_expression (await_expression x) 2 **)"), ""},
+          {"(await x) ** 2", statementOf("(binary_expression (await_expression x) 2 **)"), ""},
       },
       Options{SourceType::module});
   // In a script `await` is an identifier.
-  expectCases({{"await + 1", stmt("(binary_expression await 1 +)"), ""}});
+  expectParseCases({{"await + 1", statementOf("(binary_expression await 1 +)"), ""}});
 }
 
 TEST(Expressions, YieldOnlyWhereAnAssignmentExpressionMayStand) {
@@ -527,30 +483,30 @@ TEST(Expressions, YieldOnlyWhereAnAssignmentExpressionMayStand) {
     EXPECT_EQ(parsed.diagnostics, std::string(misplaced) + " " + m.span) << m.source;
   }
   // Outside a generator `yield` is an identifier.
-  expectCases({{"yield + 1", stmt("(binary_expression yield 1 +)"), ""}});
+  expectParseCases({{"yield + 1", statementOf("(binary_expression yield 1 +)"), ""}});
   Parsed binding = parseInContext("try {} catch (yield) {}", in_generator);
   EXPECT_EQ(binding.diagnostics,
             "'yield' is a reserved word in generators and cannot be used as a binding identifier @14-19");
 }
 
 TEST(Literals, LeafOperands) {
-  expectCases({
-      {"1", stmt("1"), ""},
-      {"0x1F", stmt("(numeric_literal '0x1F' base=1)"), ""},
-      {"0o17", stmt("(numeric_literal '0o17' base=2)"), ""},
-      {"1_000", stmt("1_000"), ""},
-      {"10n", stmt("(bigint_literal '10')"), ""},
-      {"true", stmt("(boolean_literal value)"), ""},
-      {"false", stmt("(boolean_literal)"), ""},
-      {"null", stmt("(null_expression)"), ""},
-      {"this", stmt("(this_expression)"), ""},
-      {"super.x", stmt("(member_expression (super) (identifier_name 'x'))"), ""},
+  expectParseCases({
+      {"1", statementOf("1"), ""},
+      {"0x1F", statementOf("(numeric_literal '0x1F' base=1)"), ""},
+      {"0o17", statementOf("(numeric_literal '0o17' base=2)"), ""},
+      {"1_000", statementOf("1_000"), ""},
+      {"10n", statementOf("(bigint_literal '10')"), ""},
+      {"true", statementOf("(boolean_literal value)"), ""},
+      {"false", statementOf("(boolean_literal)"), ""},
+      {"null", statementOf("(null_expression)"), ""},
+      {"this", statementOf("(this_expression)"), ""},
+      {"super.x", statementOf("(member_expression (super) (identifier_name 'x'))"), ""},
       {"super;", "",
        "'super' must be followed by an argument list or member access [Call it as 'super()', or access a member as "
        "'super.name' or 'super[name]'] @5-6"},
-      {"t\\u0072ue", stmt("(boolean_literal value)"),
+      {"t\\u0072ue", statementOf("(boolean_literal value)"),
        "Keywords cannot contain escape characters [Write the keyword without escapes] @0-9"},
-      {"\\u0061wait", stmt("await"), ""},
+      {"\\u0061wait", statementOf("await"), ""},
       {"super?.x", "",
        "'super' must be followed by an argument list or member access [Call it as 'super()', or access a member as "
        "'super.name' or 'super[name]'] @5-7"},
@@ -558,51 +514,54 @@ TEST(Literals, LeafOperands) {
 }
 
 TEST(Literals, RegularExpressions) {
-  expectCases({
-      {"/[/]/g", stmt("(regexp_literal '[/]' 'g')"), ""},
-      {"/a\\/b/", stmt("(regexp_literal 'a\\/b' '')"), ""},
-      {"a = /=/", stmt("(assignment_expression a (regexp_literal '=' '') =)"), ""},
-      {"/x/dgimsvy", stmt("(regexp_literal 'x' 'dgimsvy')"), ""},
-      {"/x/gg", stmt("(regexp_literal 'x' 'gg')"),
+  expectParseCases({
+      {"/[/]/g", statementOf("(regexp_literal '[/]' 'g')"), ""},
+      {"/a\\/b/", statementOf("(regexp_literal 'a\\/b' '')"), ""},
+      {"a = /=/", statementOf("(assignment_expression a (regexp_literal '=' '') =)"), ""},
+      {"/x/dgimsvy", statementOf("(regexp_literal 'x' 'dgimsvy')"), ""},
+      {"/x/gg", statementOf("(regexp_literal 'x' 'gg')"),
        "Duplicate regular expression flag 'g' [Remove the repeated flag] @4-5"},
-      {"/x/uv", stmt("(regexp_literal 'x' 'uv')"),
+      {"/x/uv", statementOf("(regexp_literal 'x' 'uv')"),
        "The Unicode (u) flag and the Unicode Sets (v) flag cannot be set simultaneously [Keep only one of the two "
        "flags] @4-5"},
-      {"/x/uvu", stmt("(regexp_literal 'x' 'uvu')"),
+      {"/x/uvu", statementOf("(regexp_literal 'x' 'uvu')"),
        "The Unicode (u) flag and the Unicode Sets (v) flag cannot be set simultaneously [Keep only one of the two "
        "flags] @4-5 | Duplicate regular expression flag 'u' [Remove the repeated flag] @5-6"},
-      {"/x/q1", stmt("(regexp_literal 'x' 'q1')"),
+      {"/x/q1", statementOf("(regexp_literal 'x' 'q1')"),
        "Unknown regular expression flag 'q' [Valid flags are 'd', 'g', 'i', 'm', 's', 'u', 'v', and 'y'] @3-4 | "
        "Unknown regular expression flag '1' [Valid flags are 'd', 'g', 'i', 'm', 's', 'u', 'v', and 'y'] @4-5"},
-      {"/x/\xC3\xA9", stmt("(regexp_literal 'x' '\xC3\xA9')"),
+      {"/x/\xC3\xA9", statementOf("(regexp_literal 'x' '\xC3\xA9')"),
        "Unknown regular expression flag '\xC3\xA9' [Valid flags are 'd', 'g', 'i', 'm', 's', 'u', 'v', and 'y'] @3-5"},
-      {"/x/g.y", stmt("(member_expression (regexp_literal 'x' 'g') (identifier_name 'y'))"), ""},
+      {"/x/g.y", statementOf("(member_expression (regexp_literal 'x' 'g') (identifier_name 'y'))"), ""},
   });
   // The two scanner errors give no node; their texts are the lexer's.
-  Parsed unterminated = parse("/a\\");
+  Parsed unterminated = parseCase("/a\\");
   EXPECT_EQ(unterminated.statements, "");
   EXPECT_NE(unterminated.diagnostics.find("Unterminated regular expression literal"), std::string::npos);
-  Parsed line_break = parse("/a[\n]/");
+  Parsed line_break = parseCase("/a[\n]/");
   EXPECT_EQ(line_break.statements.find("regexp"), std::string::npos);
   EXPECT_NE(line_break.diagnostics.find("Line terminators are not allowed in regular expression literals"),
             std::string::npos);
 }
 
 TEST(Literals, Templates) {
-  expectCases({
-      {"``", stmt("(template_literal [(template_element '' '' tail)] [])"), ""},
-      {"`a`", stmt("(template_literal [(template_element 'a' 'a' tail)] [])"), ""},
-      {"`a${x}b`", stmt("(template_literal [(template_element 'a' 'a') (template_element 'b' 'b' tail)] [x])"), ""},
+  expectParseCases({
+      {"``", statementOf("(template_literal [(template_element '' '' tail)] [])"), ""},
+      {"`a`", statementOf("(template_literal [(template_element 'a' 'a' tail)] [])"), ""},
+      {"`a${x}b`", statementOf("(template_literal [(template_element 'a' 'a') (template_element 'b' 'b' tail)] [x])"),
+       ""},
       {"`${a}${b}`",
-       stmt("(template_literal [(template_element '' '') (template_element '' '') (template_element '' '' tail)] [a "
-            "b])"),
+       statementOf(
+           "(template_literal [(template_element '' '') (template_element '' '') (template_element '' '' tail)] [a "
+           "b])"),
        ""},
       {"`${a, b}`",
-       stmt("(template_literal [(template_element '' '') (template_element '' '' tail)] [(sequence_expression [a "
-            "b])])"),
+       statementOf(
+           "(template_literal [(template_element '' '') (template_element '' '' tail)] [(sequence_expression [a "
+           "b])])"),
        ""},
-      {"`a\\nb`", stmt("(template_literal [(template_element 'a\nb' 'a\\nb' tail)] [])"), ""},
-      {"`\\unicode`", stmt("(template_literal [(template_element '' '\\unicode' tail invalid_escape)] [])"),
+      {"`a\\nb`", statementOf("(template_literal [(template_element 'a\nb' 'a\\nb' tail)] [])"), ""},
+      {"`\\unicode`", statementOf("(template_literal [(template_element '' '\\unicode' tail invalid_escape)] [])"),
        "Invalid escape sequence in an untagged template literal [Only tagged templates can contain invalid "
        "escapes] @1-9"},
       {"`${a", "", "Expected '}' to close the template placeholder, but found end of file @4-4"},
@@ -644,7 +603,7 @@ TEST(Literals, StringAndIdentifierDecoding) {
     ExtraRange statements = fields::program::statements.get(nodeAt(tree, tree.root));
     ASSERT_EQ(statements.count, 1u) << c.source;
     const Node& statement = nodeAt(tree, tree.extra.data[statements.start]);
-    const Node& literal = nodeAt(tree, statement.words[0]);
+    const Node& literal = nodeAt(tree, fields::expression_statement::expression.get(statement));
     ASSERT_EQ(literal.kind, NodeKind::string_literal) << c.source;
     std::string_view expected = c.decoded[0] == '\0' ? std::string_view("\0", 1) : std::string_view(c.decoded);
     EXPECT_EQ(textOf(tree, fields::string_literal::value.get(literal)), expected) << c.source;
@@ -658,18 +617,18 @@ TEST(Literals, EscapedIdentifiersUpToTheirLimit) {
   for (int i = 0; i < 200; ++i) too_long += "\\u00e9";
   std::string decoded;
   for (int i = 0; i < 128; ++i) decoded += "\xC3\xA9";
-  EXPECT_EQ(parse(decodable).statements, stmt(decoded));
-  EXPECT_EQ(parse(too_long).statements, stmt(too_long));
+  EXPECT_EQ(parseCase(decodable).statements, statementOf(decoded));
+  EXPECT_EQ(parseCase(too_long).statements, statementOf(too_long));
 }
 
 TEST(Statements, EscapedKeywordsAreReportedAndTaken) {
-  expectCases({{"\\u0069f (x) y;", "(if_statement x (expression_statement y) _)",
-                "Keywords cannot contain escape characters [Write the keyword without escapes] @0-7"}});
+  expectParseCases({{"\\u0069f (x) y;", "(if_statement x (expression_statement y) _)",
+                     "Keywords cannot contain escape characters [Write the keyword without escapes] @0-7"}});
 }
 
 TEST(ParseNesting, DeepButAllowed) {
   std::string blocks = std::string(256, '{') + std::string(256, '}');
-  Parsed parsed = parse(blocks);
+  Parsed parsed = parseCase(blocks);
   EXPECT_EQ(parsed.diagnostics, "");
   EXPECT_EQ(parsed.statements.substr(0, 18), "(block_statement [");
 }
@@ -764,7 +723,8 @@ TEST(Spans, StatementsAndExpressions) {
     NodeIndex first = tree.extra.data[statements.start];
     EXPECT_EQ(spanAt(tree, first), c.statement) << c.source;
     if (kindAt(tree, first) == NodeKind::expression_statement) {
-      EXPECT_EQ(spanAt(tree, nodeAt(tree, first).words[0]), c.expression) << c.source;
+      EXPECT_EQ(spanAt(tree, fields::expression_statement::expression.get(nodeAt(tree, first))), c.expression)
+          << c.source;
     }
     releaseTree(result.tree);
   }
@@ -846,7 +806,7 @@ TEST(Names, ChecksReportAtTheCheckedToken) {
   std::string_view source = "x";
   Parser p;
   initParser(p, heapAllocator(), source.data(), static_cast<uint32_t>(source.size()),
-             toParseOptions(Options{SourceType::module}));
+             parseOptionsOf(Options{SourceType::module}));
   startLexer(p, findHashbang(source.data(), 1));
   ASSERT_EQ(readFirstToken(p), ErrorCode::none);
   ASSERT_EQ(checkIdentifierReference(p, tok::kw_class, 10, 15), ErrorCode::none);
@@ -867,13 +827,13 @@ TEST(Languages, TypeScriptAndJsxOperandsAndOperators) {
   Options jsx{SourceType::script, Language::jsx};
   // `<` after an expression stays an operator while no type arguments can
   // be read there.
-  expectCases({{"a < b", stmt("(binary_expression a b <)"), ""},
-               {"type = 1", stmt("(assignment_expression type 1 =)"), ""},
-               {"x\n!y", stmt("x") + " " + stmt("(unary_expression y !)"), ""},
-               {"<T>x", stmt("(ts_type_assertion (ts_type_reference T _) x)"), ""},
-               {"a as T", stmt("(ts_as_expression a (ts_type_reference T _))"), ""},
-               {"a!", stmt("(ts_non_null_expression a)"), ""}},
-              ts);
+  expectParseCases({{"a < b", statementOf("(binary_expression a b <)"), ""},
+                    {"type = 1", statementOf("(assignment_expression type 1 =)"), ""},
+                    {"x\n!y", statementOf("x") + " " + statementOf("(unary_expression y !)"), ""},
+                    {"<T>x", statementOf("(ts_type_assertion (ts_type_reference T _) x)"), ""},
+                    {"a as T", statementOf("(ts_as_expression a (ts_type_reference T _))"), ""},
+                    {"a!", statementOf("(ts_non_null_expression a)"), ""}},
+                   ts);
   struct LanguageCase {
     const char* source;
     Options options;
@@ -882,7 +842,7 @@ TEST(Languages, TypeScriptAndJsxOperandsAndOperators) {
   for (const LanguageCase& c : {LanguageCase{"new <div/>", tsx, "JSX expressions must be parenthesized"},
                                 LanguageCase{"<div></span>", jsx, "Expected corresponding JSX closing tag"},
                                 LanguageCase{"<div/>", Options{}, "Expected an expression, but found '<'"}}) {
-    Parsed parsed = parse(c.source, c.options);
+    Parsed parsed = parseCase(c.source, c.options);
     EXPECT_EQ(parsed.diagnostics.rfind(c.diagnostic_start, 0), 0u) << c.source << ": " << parsed.diagnostics;
   }
 }

@@ -1,7 +1,7 @@
 // Destructuring conversions in place: a node keeps its index and span while
 // its kind and payload are rewritten. The layouts differ (an array
-// literal's elements move from w0-w1 to w2-w3 of the pattern), so every
-// rewrite reads the old words before it writes the new record. Single
+// literal's elements are not where the pattern keeps them), so every
+// rewrite reads the old fields before it writes the new record. Single
 // children are followed in a loop; only literal members recurse, and
 // literal nesting is bounded by the parse nesting limit.
 #include "zelk/parser/patterns.h"
@@ -18,27 +18,26 @@ ErrorCode convertMember(Parser& p, Target target, NodeIndex node) {
 }
 
 void rewrite(Parser& p, NodeIndex index, const Node& node) { p.tree.nodes.nodes[index] = node; }
+template <typename Draft>
+void rewrite(Parser& p, NodeIndex index, const Draft& draft) {
+  rewrite(p, index, toNode(draft));
+}
 
 uint32_t extraAt(const Parser& p, uint32_t i) { return p.tree.extra.data[i]; }
 
-bool isTypeScriptWrapper(NodeKind kind) {
-  return kind == NodeKind::ts_as_expression || kind == NodeKind::ts_satisfies_expression ||
-         kind == NodeKind::ts_non_null_expression || kind == NodeKind::ts_type_assertion;
+/// An assignment with `=`, not a compound operator.
+bool isPlainAssignment(const Parser& p, NodeIndex n) {
+  return kindAt(p, n) == NodeKind::assignment_expression &&
+         fields::assignment_expression::operator_.get(nodeAt(p, n)) == AssignmentOperator::equal;
 }
 
 /// assignment_expression (`=`) to assignment_pattern; the target is taken
 /// as it stands.
 void rewriteAsAssignmentPattern(Parser& p, NodeIndex n) {
-  NodeIndex left = wordAt(p, n, 0);
-  NodeIndex right = wordAt(p, n, 1);
-  rewrite(p, n,
-          NodeDraft(NodeKind::assignment_pattern)
-              .range(0, ExtraRange{0, 0})
-              .word(2, left)
-              .word(3, node_none)
-              .word(4, right)
-              .byte(20, 0)
-              .node);
+  const Node& assignment = nodeAt(p, n);
+  NodeIndex left = fields::assignment_expression::target.get(assignment);
+  NodeIndex right = fields::assignment_expression::value.get(assignment);
+  rewrite(p, n, draft::assignment_pattern{.left = left, .right = right});
 }
 
 ErrorCode reportCompoundDefault(Parser& p, NodeIndex n) {
@@ -48,21 +47,15 @@ ErrorCode reportCompoundDefault(Parser& p, NodeIndex n) {
 
 /// spread_element to rest_element, its argument converted first.
 ErrorCode convertSpread(Parser& p, Target target, NodeIndex n) {
-  NodeIndex argument = wordAt(p, n, 0);
+  NodeIndex argument = fields::spread_element::argument.get(nodeAt(p, n));
   if (ErrorCode e = convertMember(p, target, argument); e != ErrorCode::none) return e;
   if (kindAt(p, argument) == NodeKind::assignment_pattern) {
-    if (ErrorCode e = report(p, spanAt(p, n), "A rest element cannot have an initializer", "Remove the initializer");
+    if (ErrorCode e = report(p, spanAt(p, n), "A rest element cannot have an initializer", hints::remove_initializer);
         e != ErrorCode::none) {
       return e;
     }
   }
-  rewrite(p, n,
-          NodeDraft(NodeKind::rest_element)
-              .range(0, ExtraRange{0, 0})
-              .word(2, argument)
-              .word(3, node_none)
-              .byte(16, 0)
-              .node);
+  rewrite(p, n, draft::rest_element{.argument = argument});
   return ErrorCode::none;
 }
 
@@ -73,7 +66,7 @@ ErrorCode checkRest(Parser& p, NodeIndex spread, bool last, Span literal) {
                   "Move the rest element to the end");
   }
   if (hasCommaAfter(p, spread)) {
-    return report(p, literal, "A rest element cannot have a trailing comma", "Remove the trailing comma");
+    return report(p, literal, "A rest element cannot have a trailing comma", hints::remove_trailing_comma);
   }
   return ErrorCode::none;
 }
@@ -103,40 +96,39 @@ Members convertObjectMembers(Parser& p, Target target, uint32_t first, uint32_t 
     NodeIndex member = extraAt(p, first + i);
     NodeKind kind = kindAt(p, member);
     if (kind == NodeKind::object_property) {
-      if (byteAt(p, member, 9) != 0) {
-        if (ErrorCode e = report(p, spanAt(p, member), "Methods are not allowed in destructuring patterns",
-                                 "Use a property instead");
+      const Node& property = nodeAt(p, member);
+      if (fields::object_property::method.get(property)) {
+        if (ErrorCode e =
+                report(p, spanAt(p, member), "Methods are not allowed in destructuring patterns", hints::use_property);
             e != ErrorCode::none) {
           return {0, 0, e};
         }
         continue;
       }
-      if (byteAt(p, member, 8) != 0) {
+      if (fields::object_property::kind.get(property) != PropertyKind::init) {
         if (ErrorCode e = report(p, spanAt(p, member), "Getters and setters are not allowed in destructuring patterns",
-                                 "Use a property instead");
+                                 hints::use_property);
             e != ErrorCode::none) {
           return {0, 0, e};
         }
         continue;
       }
-      NodeIndex key = wordAt(p, member, 0);
-      NodeIndex value = wordAt(p, member, 1);
-      uint8_t shorthand = byteAt(p, member, 10);
-      uint8_t computed = byteAt(p, member, 11);
-      if (shorthand != 0 && kindAt(p, value) == NodeKind::assignment_expression && byteAt(p, value, 8) == 0 &&
-          p.pending_shorthand_defaults != 0) {
+      NodeIndex key = fields::object_property::key.get(property);
+      NodeIndex value = fields::object_property::value.get(property);
+      bool shorthand = fields::object_property::shorthand.get(property);
+      bool computed = fields::object_property::computed.get(property);
+      if (shorthand && isPlainAssignment(p, value) && p.pending_shorthand_defaults != 0) {
         --p.pending_shorthand_defaults;
       }
       if (ErrorCode e = convertMember(p, target, value); e != ErrorCode::none) return {0, 0, e};
-      rewrite(
-          p, member,
-          NodeDraft(NodeKind::binding_property).word(0, key).word(1, value).byte(8, shorthand).byte(9, computed).node);
+      rewrite(p, member,
+              draft::binding_property{.key = key, .value = value, .shorthand = shorthand, .computed = computed});
       continue;
     }
     if (kind == NodeKind::spread_element) {
       if (ErrorCode e = checkRest(p, member, i + 1 == count, literal); e != ErrorCode::none) return {0, 0, e};
       if (ErrorCode e = convertSpread(p, target, member); e != ErrorCode::none) return {0, 0, e};
-      NodeIndex argument = wordAt(p, member, 2);
+      NodeIndex argument = fields::rest_element::argument.get(nodeAt(p, member));
       NodeKind argument_kind = kindAt(p, argument);
       if (argument_kind == NodeKind::array_pattern || argument_kind == NodeKind::object_pattern) {
         if (ErrorCode e = report(p, spanAt(p, argument), "An object rest element cannot contain a binding pattern",
@@ -156,13 +148,9 @@ Members convertObjectMembers(Parser& p, Target target, uint32_t first, uint32_t 
 }
 
 Node patternRecord(NodeKind kind, uint32_t first, const Members& members) {
-  return NodeDraft(kind)
-      .range(0, ExtraRange{0, 0})
-      .range(2, ExtraRange{first, members.count})
-      .word(4, members.rest)
-      .word(5, node_none)
-      .byte(24, 0)
-      .node;
+  ExtraRange list{first, members.count};
+  if (kind == NodeKind::array_pattern) return toNode(draft::array_pattern{.elements = list, .rest = members.rest});
+  return toNode(draft::object_pattern{.properties = list, .rest = members.rest});
 }
 
 PatternResult finishPattern(Parser& p, NodeKind kind, NodeIndex literal, bool nested, uint32_t first,
@@ -179,9 +167,12 @@ PatternResult finishPattern(Parser& p, NodeKind kind, NodeIndex literal, bool ne
 
 /// A literal node rewritten into a pattern; its members already read.
 ErrorCode convertLiteral(Parser& p, Target target, NodeIndex n) {
-  NodeKind kind = kindAt(p, n);
-  uint32_t first = wordAt(p, n, 0);
-  uint32_t count = wordAt(p, n, 1);
+  const Node& literal = nodeAt(p, n);
+  NodeKind kind = literal.kind;
+  ExtraRange members_range = kind == NodeKind::array_expression ? fields::array_expression::elements.get(literal)
+                                                                : fields::object_expression::properties.get(literal);
+  uint32_t first = members_range.start;
+  uint32_t count = members_range.count;
   Span span = spanAt(p, n);
   Members members = kind == NodeKind::array_expression ? convertArrayMembers(p, target, first, count, span)
                                                        : convertObjectMembers(p, target, first, count, span);
@@ -202,13 +193,15 @@ ErrorCode convertDestructuringTarget(Parser& p, NodeIndex n) {
     case NodeKind::spread_element:
       return convertSpread(p, Target::assignment, n);
     case NodeKind::assignment_expression:
-      if (byteAt(p, n, 8) != 0) return reportCompoundDefault(p, n);
-      if (ErrorCode e = convertToAssignmentTarget(p, wordAt(p, n, 0)); e != ErrorCode::none) return e;
+      if (!isPlainAssignment(p, n)) return reportCompoundDefault(p, n);
+      if (ErrorCode e = convertToAssignmentTarget(p, fields::assignment_expression::target.get(nodeAt(p, n)));
+          e != ErrorCode::none) {
+        return e;
+      }
       rewriteAsAssignmentPattern(p, n);
       return ErrorCode::none;
     default:
-      return report(p, spanAt(p, n),
-                    "The left-hand side of an assignment expression must be a variable or a property access");
+      return report(p, spanAt(p, n), messages::invalid_assignment_target);
   }
 }
 
@@ -219,24 +212,32 @@ ErrorCode convertToBindingTarget(Parser& p, NodeIndex n) {
       return report(p, spanAt(p, n), "Parentheses are not allowed in binding patterns", "Remove the parentheses");
     }
     switch (kind) {
-      case NodeKind::assignment_pattern:
-      case NodeKind::rest_element:
-        n = wordAt(p, n, 2);  // a default value is not a target
+      case NodeKind::assignment_pattern:  // a default value is not a target
+        n = fields::assignment_pattern::left.get(nodeAt(p, n));
         continue;
-      case NodeKind::array_pattern:
-      case NodeKind::object_pattern: {
-        uint32_t first = wordAt(p, n, 2);
-        uint32_t count = wordAt(p, n, 3);
-        for (uint32_t i = 0; i < count; ++i) {
-          NodeIndex member = extraAt(p, first + i);
-          if (member == node_none) continue;
-          if (kind == NodeKind::array_pattern) {
-            if (ErrorCode e = convertToBindingTarget(p, member); e != ErrorCode::none) return e;
-          } else if (kindAt(p, member) == NodeKind::binding_property) {
-            if (ErrorCode e = convertToBindingTarget(p, wordAt(p, member, 1)); e != ErrorCode::none) return e;
-          }
+      case NodeKind::rest_element:
+        n = fields::rest_element::argument.get(nodeAt(p, n));
+        continue;
+      case NodeKind::array_pattern: {
+        ExtraRange elements = fields::array_pattern::elements.get(nodeAt(p, n));
+        for (uint32_t i = 0; i < elements.count; ++i) {
+          NodeIndex element = extraAt(p, elements.start + i);
+          if (element == node_none) continue;
+          if (ErrorCode e = convertToBindingTarget(p, element); e != ErrorCode::none) return e;
         }
-        n = wordAt(p, n, 4);
+        n = fields::array_pattern::rest.get(nodeAt(p, n));
+        if (n == node_none) return ErrorCode::none;
+        continue;
+      }
+      case NodeKind::object_pattern: {
+        ExtraRange properties = fields::object_pattern::properties.get(nodeAt(p, n));
+        for (uint32_t i = 0; i < properties.count; ++i) {
+          NodeIndex member = extraAt(p, properties.start + i);
+          if (member == node_none || kindAt(p, member) != NodeKind::binding_property) continue;
+          NodeIndex value = fields::binding_property::value.get(nodeAt(p, member));
+          if (ErrorCode e = convertToBindingTarget(p, value); e != ErrorCode::none) return e;
+        }
+        n = fields::object_pattern::rest.get(nodeAt(p, n));
         if (n == node_none) return ErrorCode::none;
         continue;
       }
@@ -244,8 +245,8 @@ ErrorCode convertToBindingTarget(Parser& p, NodeIndex n) {
       case NodeKind::array_expression:
         return convertLiteral(p, Target::binding, n);
       case NodeKind::assignment_expression: {
-        if (byteAt(p, n, 8) != 0) return reportCompoundDefault(p, n);
-        NodeIndex left = wordAt(p, n, 0);
+        if (!isPlainAssignment(p, n)) return reportCompoundDefault(p, n);
+        NodeIndex left = fields::assignment_expression::target.get(nodeAt(p, n));
         rewriteAsAssignmentPattern(p, n);
         n = left;
         continue;
@@ -253,25 +254,16 @@ ErrorCode convertToBindingTarget(Parser& p, NodeIndex n) {
       case NodeKind::spread_element:
         return convertSpread(p, Target::binding, n);
       case NodeKind::identifier_reference: {
-        uint32_t start = wordAt(p, n, 0);
-        uint32_t end = wordAt(p, n, 1);
-        rewrite(p, n,
-                NodeDraft(NodeKind::binding_identifier)
-                    .text(0, StringRef{start, end})
-                    .range(2, ExtraRange{0, 0})
-                    .word(4, node_none)
-                    .byte(20, 0)
-                    .node);
+        StringRef name = fields::identifier_reference::name.get(nodeAt(p, n));
+        rewrite(p, n, draft::binding_identifier{.name = name});
         return ErrorCode::none;
       }
       case NodeKind::binding_identifier:
         return ErrorCode::none;
       case NodeKind::member_expression:
-        return report(p, spanAt(p, n), "Member expressions are not allowed in binding patterns",
-                      "Use an identifier instead");
+        return report(p, spanAt(p, n), "Member expressions are not allowed in binding patterns", hints::use_identifier);
       case NodeKind::chain_expression:
-        return report(p, spanAt(p, n), "Optional chaining is not allowed in binding patterns",
-                      "Use an identifier instead");
+        return report(p, spanAt(p, n), "Optional chaining is not allowed in binding patterns", hints::use_identifier);
       default:
         if (isTypeScriptWrapper(kind)) {
           return report(p, spanAt(p, n), "Non-null and type assertions are not allowed in binding patterns",
@@ -308,24 +300,27 @@ void patchBindingNode(Parser& p, NodeIndex binding, ExtraRange decorators) {
   Node& node = p.tree.nodes.nodes[binding];
   switch (node.kind) {
     case NodeKind::assignment_pattern:
-    case NodeKind::rest_element:
-    case NodeKind::array_pattern:
-    case NodeKind::object_pattern:
-      node.words[0] = decorators.start;
-      node.words[1] = decorators.count;
-      break;
-    case NodeKind::binding_identifier:
-      node.words[2] = decorators.start;
-      node.words[3] = decorators.count;
+      fields::assignment_pattern::decos.set(node, decorators);
       return;
+    case NodeKind::array_pattern:
+      fields::array_pattern::decos.set(node, decorators);
+      return;
+    case NodeKind::object_pattern:
+      fields::object_pattern::decos.set(node, decorators);
+      return;
+    case NodeKind::binding_identifier:
+      fields::binding_identifier::decos.set(node, decorators);
+      return;
+    case NodeKind::rest_element: {
+      fields::rest_element::decos.set(node, decorators);
+      // `@d ...rest`: the rest element starts at its first decorator.
+      Span& span = p.tree.nodes.spans[binding];
+      uint32_t decorator_start = spanAt(p, extraEntries(p.tree, decorators)[0]).start;
+      if (decorator_start < span.start) span.start = decorator_start;
+      return;
+    }
     default:
       return;
-  }
-  if (node.kind == NodeKind::rest_element) {
-    uint32_t first_decorator = p.tree.extra.data[decorators.start];
-    Span& span = p.tree.nodes.spans[binding];
-    uint32_t decorator_start = spanAt(p, first_decorator).start;
-    if (decorator_start < span.start) span.start = decorator_start;
   }
 }
 

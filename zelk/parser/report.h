@@ -12,8 +12,16 @@
 
 namespace zelk {
 
+/// Messages written in more than one place: messages::expected_identifier.
+namespace messages {
+#define MESSAGE(name, text) inline constexpr std::string_view name = text;
+#include "zelk/parser/messages.def"
+#undef MESSAGE
+}  // namespace messages
+
+/// Constant hints: hints::expected_identifier.
 namespace hints {
-#define HINT(name, text) inline constexpr Hint name{text};
+#define HINT(name, text) inline constexpr std::string_view name = text;
 #include "zelk/parser/hints.def"
 #undef HINT
 }  // namespace hints

@@ -68,7 +68,7 @@ TEST(ReportDiagnostic, CarriesHintLabelsAndSeverity) {
   static const DiagnosticLabel labels[] = {{"opened here", {0, 1}}};
   Hint with_labels{"Add '}'", labels, 1, 7};
   ASSERT_EQ(reportDiagnostic(t.parser(), Span{3, 3}, "Expected '}'", with_labels), ErrorCode::none);
-  ASSERT_EQ(reportDiagnostic(t.parser(), Span{0, 1}, "plain", hints::nesting_too_deep), ErrorCode::none);
+  ASSERT_EQ(reportDiagnostic(t.parser(), Span{0, 1}, "plain", Hint{hints::nesting_too_deep}), ErrorCode::none);
   const Diagnostic& d = t.parser().diagnostics[0];
   EXPECT_EQ(d.hint, "Add '}'");
   ASSERT_EQ(d.label_count, 1u);

@@ -7,13 +7,7 @@
 namespace zelk {
 namespace {
 
-NodeResult failed(ErrorCode e) { return NodeResult::failure(e); }
-
 /// Reports through reportExpected and gives no node (or the failure).
-NodeResult expected(Parser& p, std::string_view message, std::string_view hint = {}) {
-  if (ErrorCode e = reportExpectedHere(p, message, hint); e != ErrorCode::none) return failed(e);
-  return NodeResult::absent();
-}
 
 NodeResult parseWholeExpression(Parser& p) { return parseExpression(p, precedence_lowest, expression_flags_default); }
 
@@ -42,7 +36,7 @@ NodeResult parseBody(Parser& p) { return parseStatement(p, true, list_nested); }
 NodeResult parseEmptyStatement(Parser& p) {
   Span span = spanOf(current(p));
   if (Stepped s = next(p); !s.ok()) return s.result();
-  return emit(p, NodeDraft(NodeKind::empty_statement), span);
+  return emit(p, draft::empty_statement{}, span);
 }
 
 NodeResult parseDebuggerStatement(Parser& p) {
@@ -50,7 +44,7 @@ NodeResult parseDebuggerStatement(Parser& p) {
   if (Stepped s = advancePastKeyword(p); !s.ok()) return s.result();
   uint32_t end = span.end;
   if (NodeResult r = consumeStatementSemicolon(p, &end); !r.present()) return r;
-  return emit(p, NodeDraft(NodeKind::debugger_statement), Span{span.start, end});
+  return emit(p, draft::debugger_statement{}, Span{span.start, end});
 }
 
 bool endsBareStatement(const Token& t) {
@@ -63,7 +57,7 @@ NodeResult parseReturnStatement(Parser& p) {
     if (ErrorCode e = report(p, keyword, "A 'return' statement can only be used within a function body",
                              "Remove the 'return', or move it into a function");
         e != ErrorCode::none) {
-      return failed(e);
+      return fail(e);
     }
   }
   if (Stepped s = advancePastKeyword(p); !s.ok()) return s.result();
@@ -76,25 +70,21 @@ NodeResult parseReturnStatement(Parser& p) {
     end = spanAt(p, argument).end;
   }
   if (NodeResult r = consumeStatementSemicolon(p, &end); !r.present()) return r;
-  return emit(p, NodeDraft(NodeKind::return_statement).word(0, argument), Span{keyword.start, end});
+  return emit(p, draft::return_statement{.argument = argument}, Span{keyword.start, end});
 }
 
 NodeResult parseThrowStatement(Parser& p) {
   uint32_t start = current(p).start;
   if (Stepped s = advancePastKeyword(p); !s.ok()) return s.result();
   if (hasLineBreakBefore(current(p))) {
-    if (ErrorCode e = report(p, spanOf(current(p)), "Line break not permitted after 'throw'",
-                             "Put the thrown expression on the same line as 'throw'");
-        e != ErrorCode::none) {
-      return failed(e);
-    }
-    return NodeResult::absent();
+    return reported(p, spanOf(current(p)), "Line break not permitted after 'throw'",
+                    "Put the thrown expression on the same line as 'throw'");
   }
   NodeResult argument = parseWholeExpression(p);
   if (!argument.present()) return argument;
   uint32_t end = spanAt(p, argument.index()).end;
   if (NodeResult r = consumeStatementSemicolon(p, &end); !r.present()) return r;
-  return emit(p, NodeDraft(NodeKind::throw_statement).word(0, argument.index()), Span{start, end});
+  return emit(p, draft::throw_statement{.argument = argument.index()}, Span{start, end});
 }
 
 NodeResult parseIfStatement(Parser& p) {
@@ -113,19 +103,21 @@ NodeResult parseIfStatement(Parser& p) {
     alternate = parsed.index();
     end = spanAt(p, alternate).end;
   }
-  return emit(p, NodeDraft(NodeKind::if_statement).word(0, test.index()).word(1, consequent.index()).word(2, alternate),
+  return emit(p, draft::if_statement{.test = test.index(), .consequent = consequent.index(), .alternate = alternate},
               Span{start, end});
 }
 
-/// while and with: keyword, head, body.
-NodeResult parseHeadAndBody(Parser& p, NodeKind kind, const HeadMessages& head_messages) {
+/// while and with: keyword, head, body; `build` makes the node's draft of
+/// the two.
+template <typename Build>
+NodeResult parseHeadAndBody(Parser& p, const HeadMessages& head_messages, Build build) {
   uint32_t start = current(p).start;
   if (Stepped s = advancePastKeyword(p); !s.ok()) return s.result();
   NodeResult head = parseParenthesizedHead(p, head_messages);
   if (!head.present()) return head;
   NodeResult body = parseBody(p);
   if (!body.present()) return body;
-  return emit(p, NodeDraft(kind).word(0, head.index()).word(1, body.index()), Span{start, spanAt(p, body.index()).end});
+  return emit(p, build(head.index(), body.index()), Span{start, spanAt(p, body.index()).end});
 }
 
 NodeResult parseDoWhileStatement(Parser& p) {
@@ -143,7 +135,7 @@ NodeResult parseDoWhileStatement(Parser& p) {
     end = current(p).end;
     if (Stepped s = next(p); !s.ok()) return s.result();
   }
-  return emit(p, NodeDraft(NodeKind::do_while_statement).word(0, body.index()).word(1, test.index()), Span{start, end});
+  return emit(p, draft::do_while_statement{.body = body.index(), .test = test.index()}, Span{start, end});
 }
 
 NodeResult parseBreakOrContinueStatement(Parser& p) {
@@ -158,15 +150,15 @@ NodeResult parseBreakOrContinueStatement(Parser& p) {
     end = spanAt(p, label).end;
   }
   if (NodeResult r = consumeStatementSemicolon(p, &end); !r.present()) return r;
-  NodeKind kind = keyword.kind == tok::kw_break ? NodeKind::break_statement : NodeKind::continue_statement;
-  return emit(p, NodeDraft(kind).word(0, label), Span{keyword.start, end});
+  Span span{keyword.start, end};
+  if (keyword.kind == tok::kw_break) return emit(p, draft::break_statement{.label = label}, span);
+  return emit(p, draft::continue_statement{.label = label}, span);
 }
 
 ErrorCode checkLabelIdentifier(Parser& p, const Token& t) {
   Span span = spanOf(t);
   if (!tokenHas(t.kind, k_identifier_like)) {
-    if (ErrorCode e =
-            reportExpected(p, span, "Expected an identifier", Hint{"Identifiers start with a letter, '_', or '$'"});
+    if (ErrorCode e = reportExpected(p, span, messages::expected_identifier, Hint{hints::expected_identifier});
         e != ErrorCode::none) {
       return e;
     }
@@ -243,9 +235,11 @@ ListResult parseSwitchCases(Parser& p) {
       }
       if (!statement.present()) break;  // the clause ends; no recovery here
       NodeIndex s = statement.index();
-      if (kindAt(p, s) == NodeKind::variable_declaration && byteAt(p, s, 8) >= 3) {
+      if (kindAt(p, s) == NodeKind::variable_declaration &&
+          isUsingKind(fields::variable_declaration::kind.get(nodeAt(p, s)))) {
         std::string_view message;
-        ErrorCode e = formatCaseDeclarationMessage(p, byteAt(p, s, 8) == 3 ? "using" : "await using", &message);
+        ErrorCode e =
+            formatCaseDeclarationMessage(p, spelling(fields::variable_declaration::kind.get(nodeAt(p, s))), &message);
         if (e == ErrorCode::none) e = report(p, spanAt(p, s), message, "Wrap the clause body in a block");
         if (e != ErrorCode::none) {
           truncateScratch(p, second_list_stack, statement_base);
@@ -261,7 +255,7 @@ ListResult parseSwitchCases(Parser& p) {
     ListResult consequent = finishList(p, second_list_stack, statement_base);
     if (consequent.failed()) return fail(consequent.error);
     NodeResult clause =
-        emit(p, NodeDraft(NodeKind::switch_case).word(0, test).range(1, consequent.range), Span{keyword.start, end});
+        emit(p, draft::switch_case{.test = test, .consequent = consequent.range}, Span{keyword.start, end});
     if (clause.failed()) return fail(clause.error());
     if (ErrorCode e = pushScratch(p, list_stack, clause.index()); e != ErrorCode::none) return fail(e);
   }
@@ -276,12 +270,11 @@ NodeResult parseSwitchStatement(Parser& p) {
   if (!at(p, tok::left_brace)) return expected(p, "Expected '{' to start the 'switch' body");
   if (Stepped s = next(p); !s.ok()) return s.result();
   ListResult cases = parseSwitchCases(p);
-  if (cases.failed()) return failed(cases.error);
+  if (cases.failed()) return fail(cases.error);
   if (!at(p, tok::right_brace)) return expected(p, "Expected '}' to close the 'switch' body");
   uint32_t end = current(p).end;
   if (Stepped s = next(p); !s.ok()) return s.result();
-  return emit(p, NodeDraft(NodeKind::switch_statement).word(0, discriminant.index()).range(1, cases.range),
-              Span{start, end});
+  return emit(p, draft::switch_statement{.discriminant = discriminant.index(), .cases = cases.range}, Span{start, end});
 }
 
 // ---------------------------------------------------------------------------
@@ -294,16 +287,15 @@ NodeResult parseCatchBinding(Parser& p) {
                  (t.kind == tok::kw_await && ((p.context_flags & in_async) != 0 || isModule(p))) ||
                  (t.kind == tok::kw_yield && (p.context_flags & in_generator) != 0);
     if (check) {
-      if (ErrorCode e = checkBindingIdentifier(p, t.kind, t.start, t.end); e != ErrorCode::none) return failed(e);
+      if (ErrorCode e = checkBindingIdentifier(p, t.kind, t.start, t.end); e != ErrorCode::none) return fail(e);
     }
     StringRef name;
-    if (ErrorCode e = identifierText(p, t, &name); e != ErrorCode::none) return failed(e);
+    if (ErrorCode e = identifierText(p, t, &name); e != ErrorCode::none) return fail(e);
     if (Stepped s = next(p); !s.ok()) return s.result();
-    return emit(p, NodeDraft(NodeKind::binding_identifier).text(0, name).range(2, ExtraRange{0, 0}).word(4, node_none),
-                spanOf(t));
+    return emit(p, draft::binding_identifier{.name = name}, spanOf(t));
   }
   if (t.kind == tok::left_brace || t.kind == tok::left_bracket) return parseCatchPattern(p);
-  return expected(p, "Expected an identifier or a destructuring pattern");
+  return expected(p, messages::expected_binding);
 }
 
 NodeResult parseCatchClauseBody(Parser& p, uint32_t start) {
@@ -311,7 +303,7 @@ NodeResult parseCatchClauseBody(Parser& p, uint32_t start) {
   if (at(p, tok::left_paren)) {
     if (Stepped s = next(p); !s.ok()) return s.result();
     // The binding counts as one level of nesting.
-    if (p.nesting_depth >= p.nesting_limit) return failed(ErrorCode::nesting_too_deep);
+    if (p.nesting_depth >= p.nesting_limit) return fail(ErrorCode::nesting_too_deep);
     ++p.nesting_depth;
     NodeResult binding = parseCatchBinding(p);
     if (binding.present() && isTypeScript(p) && at(p, tok::colon)) {
@@ -325,7 +317,7 @@ NodeResult parseCatchClauseBody(Parser& p, uint32_t start) {
   }
   NodeResult body = parseBlockStatement(p);
   if (!body.present()) return body;
-  return emit(p, NodeDraft(NodeKind::catch_clause).word(0, parameter).word(1, body.index()),
+  return emit(p, draft::catch_clause{.parameter = parameter, .body = body.index()},
               Span{start, spanAt(p, body.index()).end});
 }
 
@@ -358,7 +350,7 @@ NodeResult parseTryStatement(Parser& p) {
     finalizer = parsed.index();
     end = spanAt(p, finalizer).end;
   }
-  return emit(p, NodeDraft(NodeKind::try_statement).word(0, block.index()).word(1, handler).word(2, finalizer),
+  return emit(p, draft::try_statement{.block = block.index(), .handler = handler, .finalizer = finalizer},
               Span{start, end});
 }
 
@@ -386,7 +378,9 @@ NodeResult dispatchStatement(Parser& p, StatementListKind list_kind) {
     case tok::kw_for:
       return parseForStatement(p);
     case tok::kw_while:
-      return parseHeadAndBody(p, NodeKind::while_statement, kWhileHead);
+      return parseHeadAndBody(p, kWhileHead, [](NodeIndex test, NodeIndex body) {
+        return draft::while_statement{.test = test, .body = body};
+      });
     case tok::kw_do:
       return parseDoWhileStatement(p);
     case tok::kw_break:
@@ -425,7 +419,9 @@ NodeResult dispatchStatement(Parser& p, StatementListKind list_kind) {
     case tok::kw_throw:
       return parseThrowStatement(p);
     case tok::kw_with:
-      return parseHeadAndBody(p, NodeKind::with_statement, kWithHead);
+      return parseHeadAndBody(p, kWithHead, [](NodeIndex object, NodeIndex body) {
+        return draft::with_statement{.object = object, .body = body};
+      });
     case tok::kw_debugger:
       return parseDebuggerStatement(p);
     case tok::kw_async: {
@@ -458,7 +454,7 @@ NodeResult dispatchStatement(Parser& p, StatementListKind list_kind) {
 }  // namespace
 
 NodeResult parseStatement(Parser& p, bool single_statement, StatementListKind list_kind) {
-  if (p.nesting_depth >= p.nesting_limit) return failed(ErrorCode::nesting_too_deep);
+  if (p.nesting_depth >= p.nesting_limit) return fail(ErrorCode::nesting_too_deep);
   ++p.nesting_depth;
   uint8_t context = p.context_flags & static_cast<uint8_t>(~(in_single_statement | in_directive_prologue));
   if (single_statement) context |= in_single_statement;
@@ -485,21 +481,21 @@ NodeResult parseBlockStatement(Parser& p) {
     if (statement.present()) {
       if (ErrorCode e = pushScratch(p, statement_stack, statement.index()); e != ErrorCode::none) {
         truncateScratch(p, statement_stack, base);
-        return failed(e);
+        return fail(e);
       }
     } else if (ErrorCode e = recoverToStatement(p, stop_right_brace); e != ErrorCode::none) {
       truncateScratch(p, statement_stack, base);
-      return failed(e);
+      return fail(e);
     }
   }
   ListResult statements = finishList(p, statement_stack, base);
-  if (statements.failed()) return failed(statements.error);
+  if (statements.failed()) return fail(statements.error);
   if (!at(p, tok::right_brace)) {
     return expected(p, "Expected '}' to close the block", "Check that every '{' in the block has a matching '}'");
   }
   uint32_t end = current(p).end;
   if (Stepped s = next(p); !s.ok()) return s.result();
-  return emit(p, NodeDraft(NodeKind::block_statement).range(0, statements.range), Span{start, end});
+  return emit(p, draft::block_statement{.statements = statements.range}, Span{start, end});
 }
 
 NodeResult parseLabelIdentifier(Parser& p) {
@@ -509,18 +505,18 @@ NodeResult parseLabelIdentifier(Parser& p) {
                  (t.kind == tok::kw_await && ((p.context_flags & in_async) != 0 || isModule(p))) ||
                  (t.kind == tok::kw_yield && (p.context_flags & in_generator) != 0);
     if (check) {
-      if (ErrorCode e = checkLabelIdentifier(p, t); e != ErrorCode::none) return failed(e);
+      if (ErrorCode e = checkLabelIdentifier(p, t); e != ErrorCode::none) return fail(e);
     }
     if ((t.flags & has_escape) != 0 && tokenHas(t.kind, k_keyword)) {
-      if (ErrorCode e = reportEscapedKeyword(p, spanOf(t)); e != ErrorCode::none) return failed(e);
+      if (ErrorCode e = reportEscapedKeyword(p, spanOf(t)); e != ErrorCode::none) return fail(e);
     }
   }
   Token name_token = t;
   if (t.kind == tok::private_identifier_token) name_token.start += 1;
   StringRef name;
-  if (ErrorCode e = identifierText(p, name_token, &name); e != ErrorCode::none) return failed(e);
+  if (ErrorCode e = identifierText(p, name_token, &name); e != ErrorCode::none) return fail(e);
   if (Stepped s = next(p); !s.ok()) return s.result();
-  return emit(p, NodeDraft(NodeKind::label_identifier).text(0, name), spanOf(t));
+  return emit(p, draft::label_identifier{.name = name}, spanOf(t));
 }
 
 NodeResult consumeStatementSemicolon(Parser& p, uint32_t* end) {
@@ -532,7 +528,7 @@ NodeResult consumeStatementSemicolon(Parser& p, uint32_t* end) {
     return NodeResult::node(0);
   }
   if (hasLineBreakBefore(t)) return NodeResult::node(0);
-  return expected(p, "Expected ';' after the statement", "Add ';' or a line break before it");
+  return expected(p, messages::expected_statement_semicolon, hints::statement_semicolon);
 }
 
 NodeResult parseExpressionStatement(Parser& p) {
@@ -541,7 +537,7 @@ NodeResult parseExpressionStatement(Parser& p) {
   Span span = spanAt(p, expression.index());
   uint32_t end = span.end;
   if (NodeResult r = consumeStatementSemicolon(p, &end); !r.present()) return r;
-  return emit(p, NodeDraft(NodeKind::expression_statement).word(0, expression.index()), Span{span.start, end});
+  return emit(p, draft::expression_statement{.expression = expression.index()}, Span{span.start, end});
 }
 
 NodeResult parseExpressionOrLabeledStatement(Parser& p) {
@@ -553,22 +549,22 @@ NodeResult parseExpressionOrLabeledStatement(Parser& p) {
   uint32_t end = span.end;
   if ((p.context_flags & in_directive_prologue) != 0 && kind == NodeKind::string_literal) {
     if (NodeResult r = consumeStatementSemicolon(p, &end); !r.present()) return r;
-    return emit(p, NodeDraft(NodeKind::directive).word(0, node).text(1, StringRef{span.start + 1, span.end - 1}),
+    return emit(p, draft::directive{.expression = node, .text = StringRef{span.start + 1, span.end - 1}},
                 Span{span.start, end});
   }
   if (kind == NodeKind::identifier_reference && at(p, tok::colon)) {
     NodeResult label =
-        emit(p, NodeDraft(NodeKind::label_identifier).word(0, wordAt(p, node, 0)).word(1, wordAt(p, node, 1)), span);
+        emit(p, draft::label_identifier{.name = fields::identifier_reference::name.get(nodeAt(p, node))}, span);
     if (!label.present()) return label;
     if (Stepped s = next(p); !s.ok()) return s.result();
     NodeResult body = parseBody(p);
     if (!body.present()) return body;
-    return emit(p, NodeDraft(NodeKind::labeled_statement).word(0, label.index()).word(1, body.index()),
+    return emit(p, draft::labeled_statement{.label = label.index(), .body = body.index()},
                 Span{span.start, spanAt(p, body.index()).end});
   }
   p.context_flags &= static_cast<uint8_t>(~in_directive_prologue);
   if (NodeResult r = consumeStatementSemicolon(p, &end); !r.present()) return r;
-  return emit(p, NodeDraft(NodeKind::expression_statement).word(0, node), Span{span.start, end});
+  return emit(p, draft::expression_statement{.expression = node}, Span{span.start, end});
 }
 
 bool isLetExpressionStart(Parser& p) {

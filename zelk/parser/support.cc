@@ -2,7 +2,7 @@
 // peeking one token ahead without moving, the bracket diagnostic with its
 // "opened here" label, and the temporary report of constructs whose
 // parsers have not landed yet.
-#include "zelk/lexer/advance.h"
+#include "zelk/parser/advance.h"
 #include "zelk/parser/grammar.h"
 
 namespace zelk {
@@ -55,12 +55,8 @@ NodeResult notSupportedYet(Parser& p, std::string_view what) {
   if (ErrorCode e = joinText(p, &message, {"Not supported yet: ", what}); e != ErrorCode::none) {
     return NodeResult::failure(e);
   }
-  if (ErrorCode e = report(p, spanOf(p.current), message,
-                           "Temporary: this construct is not parsed yet; its parser is still to come");
-      e != ErrorCode::none) {
-    return NodeResult::failure(e);
-  }
-  return NodeResult::absent();
+  return reported(p, spanOf(p.current), message,
+                  "Temporary: this construct is not parsed yet; its parser is still to come");
 }
 
 }  // namespace zelk

@@ -14,9 +14,6 @@
 namespace zelk {
 namespace {
 
-NodeResult fail(ErrorCode e) { return NodeResult::failure(e); }
-NodeResult absentOr(ErrorCode e) { return e != ErrorCode::none ? fail(e) : NodeResult::absent(); }
-
 bool isClosingToken(TokenKind k) {
   return k == tok::right_brace || k == tok::right_paren || k == tok::right_bracket || k == tok::semicolon ||
          k == tok::eof;
@@ -116,7 +113,7 @@ NodeResult parseTypeAliasValue(Parser& p) {
       default: {
         Span span = spanOf(t);
         if (Stepped s = next(p); !s.ok()) return s.result();
-        return emit(p, NodeDraft(NodeKind::ts_intrinsic_keyword), span);
+        return emit(p, draft::ts_intrinsic_keyword{}, span);
       }
     }
   }
@@ -135,8 +132,7 @@ NodeResult parseTypeAlias(Parser& p, bool declare, uint32_t start) {
     type_parameters = r.index;
   }
   if (!at(p, tok::equal)) {
-    return absentOr(reportExpectedHere(p, "Expected '=' in the type alias declaration",
-                                       "Write a type alias as 'type Name = Type'"));
+    return expected(p, "Expected '=' in the type alias declaration", "Write a type alias as 'type Name = Type'");
   }
   if (Stepped s = next(p); !s.ok()) return s.result();
   NodeResult value = parseTypeAliasValue(p);
@@ -144,11 +140,8 @@ NodeResult parseTypeAlias(Parser& p, bool declare, uint32_t start) {
   uint32_t end = spanAt(p, value.index()).end;
   if (NodeResult r = consumeStatementSemicolon(p, &end); !r.present()) return r;
   return emit(p,
-              NodeDraft(NodeKind::ts_type_alias_declaration)
-                  .word(0, name.index())
-                  .word(1, type_parameters)
-                  .word(2, value.index())
-                  .byte(12, declare ? 1 : 0),
+              draft::ts_type_alias_declaration{
+                  .id = name.index(), .tparams = type_parameters, .type = value.index(), .declare = declare},
               Span{start, end});
 }
 
@@ -179,7 +172,7 @@ HeritageList parseInterfaceHeritage(Parser& p) {
     }
     Span span{spanAt(p, name.index()).start, p.previous_end};
     NodeResult heritage =
-        emit(p, NodeDraft(NodeKind::ts_interface_heritage).word(0, name.index()).word(1, type_arguments), span);
+        emit(p, draft::ts_interface_heritage{.expression = name.index(), .targs = type_arguments}, span);
     if (!heritage.present()) return HeritageList{{0, 0}, false, heritage.error()};
     if (ErrorCode e = pushScratch(p, list_stack, heritage.index()); e != ErrorCode::none) {
       return HeritageList{{0, 0}, false, e};
@@ -205,8 +198,7 @@ NodeResult parseDeclarationName(Parser& p) {
     if (ErrorCode e = decodeEscapedIdentifier(p, t.start, t.end, &name); e != ErrorCode::none) return fail(e);
   }
   if (Stepped s = next(p); !s.ok()) return s.result();
-  return emit(p, NodeDraft(NodeKind::binding_identifier).text(0, name).range(2, ExtraRange{0, 0}).word(4, node_none),
-              spanOf(t));
+  return emit(p, draft::binding_identifier{.name = name}, spanOf(t));
 }
 
 bool isTsDeclarationStart(Parser& p) {
@@ -246,7 +238,7 @@ NodeResult parseTsDeclaration(Parser& p) {
   NodeResult result = NodeResult::absent();
   switch (currentKind(p)) {
     case tok::kw_function:
-      result = parseFunction(p, FunctionOptions{0, 0, static_cast<uint8_t>(declare ? 1 : 0), 0}, start, false);
+      result = parseFunction(p, FunctionOptions{.declare = declare}, start, false);
       break;
     case tok::kw_var:
     case tok::kw_let:
@@ -263,7 +255,7 @@ NodeResult parseTsDeclaration(Parser& p) {
         result = s.result();
         break;
       }
-      result = parseFunction(p, FunctionOptions{1, 0, static_cast<uint8_t>(declare ? 1 : 0), 0}, start, true);
+      result = parseFunction(p, FunctionOptions{.async = true, .declare = declare}, start, true);
       break;
     case tok::kw_enum:
       result = parseTsEnumForm(p, is_const, declare, start);
@@ -276,10 +268,8 @@ NodeResult parseTsDeclaration(Parser& p) {
       result = parseImportAlias(p, start, false);
       break;
     case tok::kw_namespace:
-      result = parseTsModuleDeclaration(p, declare, start, 0);
-      break;
     case tok::kw_module:
-      result = parseTsModuleDeclaration(p, declare, start, 1);
+      result = parseTsModuleDeclaration(p, declare, start, enumFromToken<ModuleKeyword>(currentKind(p)));
       break;
     case tok::kw_global:
       result = parseTsGlobalDeclaration(p, declare, start);
@@ -292,7 +282,7 @@ NodeResult parseTsDeclaration(Parser& p) {
       break;
     default:
       // Unreachable after isTsDeclarationStart; say so rather than loop.
-      result = absentOr(reportExpectedHere(p, "Expected a declaration after 'declare'"));
+      result = expected(p, "Expected a declaration after 'declare'");
       break;
   }
   p.type_context_flags = static_cast<uint8_t>((p.type_context_flags & ~in_ambient_context) | ambient_on_entry);
@@ -317,8 +307,7 @@ NodeResult parseTsInterfaceDeclaration(Parser& p, bool declare, uint32_t start) 
     heritage = list.range;
   }
   if (!at(p, tok::left_brace)) {
-    return absentOr(reportExpectedHere(p, "Expected '{' to start the interface body",
-                                       "Write an interface body as '{ name: Type; }'"));
+    return expected(p, "Expected '{' to start the interface body", "Write an interface body as '{ name: Type; }'");
   }
   NodeResult body = parseTypeLiteral(p);
   if (!body.present()) return body;
@@ -326,12 +315,11 @@ NodeResult parseTsInterfaceDeclaration(Parser& p, bool declare, uint32_t start) 
   // 0-1) and span; relabel it rather than append a copy.
   nodeAt(p, body.index()).kind = NodeKind::ts_interface_body;
   return emit(p,
-              NodeDraft(NodeKind::ts_interface_declaration)
-                  .word(0, name.index())
-                  .word(1, type_parameters)
-                  .range(2, heritage)
-                  .word(4, body.index())
-                  .byte(20, declare ? 1 : 0),
+              draft::ts_interface_declaration{.id = name.index(),
+                                              .tparams = type_parameters,
+                                              .extends = heritage,
+                                              .body = body.index(),
+                                              .declare = declare},
               Span{start, p.previous_end});
 }
 
@@ -339,8 +327,8 @@ NodeResult parseImportAlias(Parser& p, uint32_t start, bool type_only) {
   NodeResult name = parseDeclarationName(p);
   if (!name.present()) return name;
   if (!at(p, tok::equal)) {
-    return absentOr(reportExpectedHere(p, "Expected '=' in the import alias declaration",
-                                       "Write an import alias as 'import x = N.y' or 'import x = require(\"m\")'"));
+    return expected(p, "Expected '=' in the import alias declaration",
+                    "Write an import alias as 'import x = N.y' or 'import x = require(\"m\")'");
   }
   if (Stepped s = next(p); !s.ok()) return s.result();
 
@@ -354,12 +342,12 @@ NodeResult parseImportAlias(Parser& p, uint32_t start, bool type_only) {
     NodeResult specifier = parseStringLiteral(p);
     if (!specifier.present()) return specifier;
     if (!at(p, tok::right_paren)) {
-      return absentOr(reportExpectedHere(p, "Expected ')' to close the 'require' call"));
+      return expected(p, "Expected ')' to close the 'require' call");
     }
     uint32_t end = current(p).end;
     if (Stepped s = next(p); !s.ok()) return s.result();
     NodeResult r =
-        emit(p, NodeDraft(NodeKind::ts_external_module_reference).word(0, specifier.index()), Span{require_start, end});
+        emit(p, draft::ts_external_module_reference{.specifier = specifier.index()}, Span{require_start, end});
     if (!r.present()) return r;
     reference = r.index();
   } else {
@@ -372,7 +360,7 @@ NodeResult parseImportAlias(Parser& p, uint32_t start, bool type_only) {
     if (ErrorCode e = identifierText(p, t, &text); e != ErrorCode::none) return fail(e);
     if (t.kind == tok::private_identifier_token) text.start = t.start + 1;
     if (Stepped s = next(p); !s.ok()) return s.result();
-    NodeResult first = emit(p, NodeDraft(NodeKind::identifier_reference).text(0, text), spanOf(t));
+    NodeResult first = emit(p, draft::identifier_reference{.name = text}, spanOf(t));
     if (!first.present()) return first;
     NodeResult r = parseQualifiedNameRest(p, first.index());
     if (!r.present()) return r;
@@ -388,12 +376,9 @@ NodeResult parseImportAlias(Parser& p, uint32_t start, bool type_only) {
   }
   uint32_t end = reference_end;
   if (NodeResult r = consumeStatementSemicolon(p, &end); !r.present()) return r;
-  return emit(p,
-              NodeDraft(NodeKind::ts_import_equals_declaration)
-                  .word(0, name.index())
-                  .word(1, reference)
-                  .byte(8, type_only ? 1 : 0),
-              Span{start, end});
+  return emit(
+      p, draft::ts_import_equals_declaration{.id = name.index(), .module_reference = reference, .type_only = type_only},
+      Span{start, end});
 }
 
 }  // namespace zelk

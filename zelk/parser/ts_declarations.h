@@ -16,9 +16,9 @@ namespace zelk {
 /// left where it is so the statements after it survive.
 NodeResult parseDeclarationName(Parser& p);
 
-/// At `namespace` (keyword 0) or `module` (keyword 1), through the body or
-/// the statement end; the declaration spans from `start`.
-NodeResult parseTsModuleDeclaration(Parser& p, bool declare, uint32_t start, uint8_t keyword);
+/// At `namespace` or `module`, through the body or the statement end; the
+/// declaration spans from `start`.
+NodeResult parseTsModuleDeclaration(Parser& p, bool declare, uint32_t start, ModuleKeyword keyword);
 /// At `global`: the augmentation and its body.
 NodeResult parseTsGlobalDeclaration(Parser& p, bool declare, uint32_t start);
 /// At `{`: a ts_module_block through its `}`.

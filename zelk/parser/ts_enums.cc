@@ -11,9 +11,6 @@
 namespace zelk {
 namespace {
 
-NodeResult fail(ErrorCode e) { return NodeResult::failure(e); }
-NodeResult absentOr(ErrorCode e) { return e != ErrorCode::none ? fail(e) : NodeResult::absent(); }
-
 constexpr std::string_view kNumericName = "An enum member cannot have a numeric name";
 constexpr std::string_view kNumericNameHint = "Name the member with an identifier or a non-numeric string";
 constexpr std::string_view kComputedName = "Computed property names are not allowed in enums";
@@ -51,33 +48,30 @@ ErrorCode decimalLiteralValue(Parser& p, std::string_view raw, double* out) {
   return ErrorCode::none;
 }
 
-/// The text of a string or template name: the decoded value.
-std::string_view stringValue(const Parser& p, NodeIndex literal) {
-  return textOf(p.tree, StringRef{wordAt(p, literal, 0), wordAt(p, literal, 1)});
-}
-
 /// The diagnostics of a computed member name `[expression]` spanning `span`.
 ErrorCode checkComputedName(Parser& p, NodeIndex expression, bool parenthesized, Span span) {
   if (parenthesized) return report(p, span, kComputedName, kComputedNameHint);
-  switch (kindAt(p, expression)) {
+  const Node& name = nodeAt(p, expression);
+  switch (name.kind) {
     case NodeKind::string_literal:
-      if (isCanonicalNumericString(stringValue(p, expression))) return report(p, span, kNumericName, kNumericNameHint);
+      if (isCanonicalNumericString(textOf(p.tree, fields::string_literal::value.get(name)))) {
+        return report(p, span, kNumericName, kNumericNameHint);
+      }
       return ErrorCode::none;
     case NodeKind::template_literal: {
-      uint32_t quasis_start = wordAt(p, expression, 0);
-      uint32_t quasis = wordAt(p, expression, 1);
-      uint32_t expressions = wordAt(p, expression, 3);
-      if (quasis != 1 || expressions != 0) return report(p, span, kComputedName, kComputedNameHint);
-      NodeIndex quasi = p.tree.extra.data[quasis_start];
-      if (byteAt(p, quasi, 17) != 0) return report(p, span, kComputedName, kComputedNameHint);
-      std::string_view cooked = stringValue(p, quasi);
+      ExtraRange quasis = fields::template_literal::quasis.get(name);
+      ExtraRange expressions = fields::template_literal::expressions.get(name);
+      if (quasis.count != 1 || expressions.count != 0) return report(p, span, kComputedName, kComputedNameHint);
+      const Node& quasi = nodeAt(p, extraEntries(p.tree, quasis)[0]);
+      if (fields::template_element::invalid_escape.get(quasi)) return report(p, span, kComputedName, kComputedNameHint);
+      std::string_view cooked = textOf(p.tree, fields::template_element::cooked.get(quasi));
       if (isCanonicalNumericString(cooked)) return report(p, span, kNumericName, kNumericNameHint);
       return ErrorCode::none;
     }
     case NodeKind::numeric_literal: {
-      std::string_view raw = stringValue(p, expression);
+      std::string_view raw = textOf(p.tree, fields::numeric_literal::raw.get(name));
       double value = 0;
-      switch (static_cast<NumericBase>(byteAt(p, expression, 8))) {
+      switch (fields::numeric_literal::base.get(name)) {
         case NumericBase::decimal:
           if (ErrorCode e = decimalLiteralValue(p, raw, &value); e != ErrorCode::none) return e;
           break;
@@ -114,8 +108,8 @@ NodeResult parseEnumMember(Parser& p) {
     NodeResult expression = parseExpression(p, precedence_assignment, allow_in | allow_arrow_return_type);
     if (!expression.present()) return expression;
     if (!at(p, tok::right_bracket)) {
-      return absentOr(reportExpectedHere(p, "Expected ']' to close the enum member name",
-                                         "Check that every '[' in the member name has a matching ']'"));
+      return expected(p, "Expected ']' to close the enum member name",
+                      "Check that every '[' in the member name has a matching ']'");
     }
     Span span{start, current(p).end};
     if (Stepped s = next(p); !s.ok()) return s.result();
@@ -131,7 +125,7 @@ NodeResult parseEnumMember(Parser& p) {
     NodeResult r = parseStringLiteral(p);
     if (!r.present()) return r;
     name = r.index();
-    if (isCanonicalNumericString(stringValue(p, name))) {
+    if (isCanonicalNumericString(textOf(p.tree, nameText(p, name)))) {
       if (ErrorCode e = report(p, spanAt(p, name), kNumericName, kNumericNameHint); e != ErrorCode::none) {
         return fail(e);
       }
@@ -146,9 +140,9 @@ NodeResult parseEnumMember(Parser& p) {
       return fail(e);
     }
   } else if (tokenHas(t.kind, k_numeric)) {
-    return absentOr(report(p, spanOf(t), kNumericName, kNumericNameHint));
+    return reported(p, spanOf(t), kNumericName, kNumericNameHint);
   } else {
-    return absentOr(reportExpectedHere(p, "Expected an enum member", kComputedNameHint));
+    return expected(p, "Expected an enum member", kComputedNameHint);
   }
   uint32_t end = p.previous_end;
   NodeIndex initializer = node_none;
@@ -159,8 +153,7 @@ NodeResult parseEnumMember(Parser& p) {
     initializer = value.index();
     end = spanAt(p, initializer).end;
   }
-  return emit(p, NodeDraft(NodeKind::ts_enum_member).word(0, name).word(1, initializer).byte(8, computed ? 1 : 0),
-              Span{start, end});
+  return emit(p, draft::ts_enum_member{.id = name, .initializer = initializer, .computed = computed}, Span{start, end});
 }
 
 }  // namespace
@@ -171,19 +164,14 @@ NodeResult parseTsEnumForm(Parser& p, bool is_const, bool declare, uint32_t star
   if (!name.present()) return name;
   NodeResult body = parseTsEnumDeclaration(p);
   if (!body.present()) return body;
-  return emit(p,
-              NodeDraft(NodeKind::ts_enum_declaration)
-                  .word(0, name.index())
-                  .word(1, body.index())
-                  .byte(8, is_const ? 1 : 0)
-                  .byte(9, declare ? 1 : 0),
-              Span{start, p.previous_end});
+  return emit(
+      p, draft::ts_enum_declaration{.id = name.index(), .body = body.index(), .const_ = is_const, .declare = declare},
+      Span{start, p.previous_end});
 }
 
 NodeResult parseTsEnumDeclaration(Parser& p) {
   if (!at(p, tok::left_brace)) {
-    return absentOr(
-        reportExpectedHere(p, "Expected '{' to start the enum body", "Write an enum body as '{ A, B = 1 }'"));
+    return expected(p, "Expected '{' to start the enum body", "Write an enum body as '{ A, B = 1 }'");
   }
   const uint32_t open = current(p).start;
   if (Stepped s = next(p); !s.ok()) return s.result();
@@ -196,14 +184,13 @@ NodeResult parseTsEnumDeclaration(Parser& p) {
     if (Stepped s = next(p); !s.ok()) return s.result();
   }
   if (!at(p, tok::right_brace)) {
-    return absentOr(reportExpectedHere(p, "Expected '}' to close the enum body",
-                                       "Check that every '{' in the enum has a matching '}'"));
+    return expected(p, "Expected '}' to close the enum body", "Check that every '{' in the enum has a matching '}'");
   }
   const uint32_t end = current(p).end;
   if (Stepped s = next(p); !s.ok()) return s.result();
   ListResult members = copyToExtra(p, list_stack, mark);
   if (members.failed()) return fail(members.error);
-  return emit(p, NodeDraft(NodeKind::ts_enum_body).range(0, members.range), Span{open, end});
+  return emit(p, draft::ts_enum_body{.members = members.range}, Span{open, end});
 }
 
 bool isCanonicalNumericString(std::string_view text) {

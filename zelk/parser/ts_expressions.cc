@@ -8,8 +8,6 @@
 namespace zelk {
 namespace {
 
-NodeResult fail(ErrorCode e) { return NodeResult::failure(e); }
-
 /// Whether the token after a speculative list's `>` lets the list stand,
 /// in expression mode.
 bool keepsExpressionTypeArguments(const Token& t) {
@@ -63,7 +61,8 @@ NodeResult readSpeculativeList(Parser& p) {
     TokenKind kind = currentKind(p);
     if (kind == tok::eof || isGreaterThanFamily(kind)) {
       if (first) {
-        if (ErrorCode e = report(p, spanOf(current(p)), "Type argument list cannot be empty", "Remove the empty '<>'");
+        if (ErrorCode e =
+                report(p, spanOf(current(p)), messages::empty_type_arguments, hints::remove_empty_type_arguments);
             e != ErrorCode::none) {
           return fail(e);
         }
@@ -86,7 +85,7 @@ NodeResult readSpeculativeList(Parser& p) {
   if (!s.ok()) return NodeResult::node(node_none);
   ListResult list = copyToExtra(p, member_stack, mark);
   if (list.failed()) return fail(list.error);
-  return emit(p, NodeDraft(NodeKind::ts_type_argument_list).range(0, list.range), Span{start, end});
+  return emit(p, draft::ts_type_argument_list{.types = list.range}, Span{start, end});
 }
 
 }  // namespace
@@ -122,8 +121,7 @@ NodeResult parseInstantiationExpression(Parser& p, NodeIndex expression) {
   }
   if (k == tok::left_paren) return parseCallArguments(p, expression, false, list.index());
   Span span{spanAt(p, expression).start, spanAt(p, list.index()).end};
-  NodeResult node =
-      emit(p, NodeDraft(NodeKind::ts_instantiation_expression).word(0, expression).word(1, list.index()), span);
+  NodeResult node = emit(p, draft::ts_instantiation_expression{.expression = expression, .targs = list.index()}, span);
   if (!node.present()) return node;
   if (at(p, tok::dot)) {
     if (ErrorCode e = report(p, span, "An instantiation expression cannot be followed by a property access",
@@ -141,25 +139,19 @@ NodeResult parseTypeAssertion(Parser& p) {
   NodeResult type = parseType(p);
   if (!type.present()) return type;
   if (!at(p, tok::greater_than)) {
-    if (ErrorCode e = reportExpectedHere(p, "Expected '>' to close the type assertion",
-                                         "Write a type assertion as '<Type>value'");
-        e != ErrorCode::none) {
-      return fail(e);
-    }
-    return NodeResult::absent();
+    return expected(p, "Expected '>' to close the type assertion", "Write a type assertion as '<Type>value'");
   }
   if (Stepped s = next(p); !s.ok()) return s.result();
   NodeResult expression = parseExpression(p, precedence_unary, allow_in | allow_arrow_return_type);
   if (!expression.present()) return expression;
-  return emit(p, NodeDraft(NodeKind::ts_type_assertion).word(0, type.index()).word(1, expression.index()),
+  return emit(p, draft::ts_type_assertion{.type = type.index(), .expression = expression.index()},
               Span{start, spanAt(p, expression.index()).end});
 }
 
 NodeResult parseNonNullExpression(Parser& p, NodeIndex expression) {
   uint32_t end = current(p).end;
   if (Stepped s = next(p); !s.ok()) return s.result();
-  return emit(p, NodeDraft(NodeKind::ts_non_null_expression).word(0, expression),
-              Span{spanAt(p, expression).start, end});
+  return emit(p, draft::ts_non_null_expression{.expression = expression}, Span{spanAt(p, expression).start, end});
 }
 
 }  // namespace zelk

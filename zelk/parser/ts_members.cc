@@ -1,24 +1,12 @@
 // Brace and bracket types: object types and their members (shared with
 // interface bodies and, for index signatures, class bodies), mapped types
 // and tuple types.
-#include "zelk/lexer/advance.h"
+#include "zelk/parser/advance.h"
 #include "zelk/parser/functions.h"
 #include "zelk/parser/ts_internal.h"
 
 namespace zelk {
 namespace {
-
-NodeResult fail(ErrorCode e) { return NodeResult::failure(e); }
-
-NodeResult expected(Parser& p, std::string_view message, std::string_view hint = {}) {
-  if (ErrorCode e = reportExpectedHere(p, message, hint); e != ErrorCode::none) return fail(e);
-  return NodeResult::absent();
-}
-
-NodeResult reported(Parser& p, Span span, std::string_view message, std::string_view hint) {
-  if (ErrorCode e = report(p, span, message, hint); e != ErrorCode::none) return fail(e);
-  return NodeResult::absent();
-}
 
 /// A call signature, or with `construct` a construct signature, from its
 /// `<` or `(`.
@@ -37,18 +25,21 @@ NodeResult parseCallSignature(Parser& p, uint32_t start, bool construct) {
     if (!r.present()) return r;
     ret = r.index();
   }
-  NodeKind kind = construct ? NodeKind::ts_construct_signature : NodeKind::ts_call_signature;
-  return emit(p, NodeDraft(kind).word(0, type_parameters).word(1, parameters.index()).word(2, ret),
-              Span{start, p.previous_end});
+  Span span{start, p.previous_end};
+  if (construct) {
+    return emit(p, draft::ts_construct_signature{.tparams = type_parameters, .params = parameters.index(), .ret = ret},
+                span);
+  }
+  return emit(p, draft::ts_call_signature{.tparams = type_parameters, .params = parameters.index(), .ret = ret}, span);
 }
 
 NodeResult parseTypeMember(Parser& p, uint32_t start, bool readonly) {
-  uint8_t signature = 0;
+  SignatureKind signature = SignatureKind::method;
   if (at(p, tok::kw_get) || at(p, tok::kw_set)) {
     TokenKind after = peekKind(p);
     if (after == tok::left_bracket || after == tok::string_token || tokenHas(after, k_identifier_like) ||
         tokenHas(after, k_numeric)) {
-      signature = at(p, tok::kw_get) ? 1 : 2;
+      signature = enumFromToken<SignatureKind>(currentKind(p));
       if (Stepped s = advancePastKeyword(p); !s.ok()) return s.result();
     }
   }
@@ -62,7 +53,7 @@ NodeResult parseTypeMember(Parser& p, uint32_t start, bool readonly) {
     key = parseExpression(p, precedence_assignment, allow_in | allow_arrow_return_type);
     if (!key.present()) return key;
     key_end = spanAt(p, key.index()).end;
-    if (!at(p, tok::right_bracket)) return expected(p, "Expected ']' to close the computed property name");
+    if (!at(p, tok::right_bracket)) return expected(p, messages::unclosed_computed_name);
     if (Stepped s = next(p); !s.ok()) return s.result();
   } else if (tokenHas(kind, k_identifier_like)) {
     key = parseIdentifierName(p);
@@ -71,8 +62,7 @@ NodeResult parseTypeMember(Parser& p, uint32_t start, bool readonly) {
   } else if (tokenHas(kind, k_numeric)) {
     key = parseNumericLiteral(p);
   } else {
-    return expected(p, "Expected a type member name",
-                    "Use an identifier, a string, a number, or a computed name such as '[key]'");
+    return expected(p, "Expected a type member name", hints::property_name);
   }
   if (!key.present()) return key;
   if (!computed) key_end = spanAt(p, key.index()).end;
@@ -81,26 +71,21 @@ NodeResult parseTypeMember(Parser& p, uint32_t start, bool readonly) {
     optional = true;
     if (Stepped s = next(p); !s.ok()) return s.result();
   }
-  if (signature == 0 && !at(p, tok::left_paren) && !at(p, tok::less_than)) {
+  if (signature == SignatureKind::method && !at(p, tok::left_paren) && !at(p, tok::less_than)) {
     NodeIndex annotation = node_none;
     if (at(p, tok::colon)) {
       NodeResult a = parseTypeAnnotation(p);
       if (!a.present()) return a;
       annotation = a.index();
     }
-    return emit(p,
-                NodeDraft(NodeKind::ts_property_signature)
-                    .word(0, key.index())
-                    .word(1, annotation)
-                    .byte(8, computed ? 1 : 0)
-                    .byte(9, optional ? 1 : 0)
-                    .byte(10, readonly ? 1 : 0),
-                Span{start, p.previous_end});
+    return emit(
+        p,
+        draft::ts_property_signature{
+            .key = key.index(), .ann = annotation, .computed = computed, .optional = optional, .readonly = readonly},
+        Span{start, p.previous_end});
   }
   if (readonly) {
-    if (ErrorCode e = report(p, Span{start, key_end},
-                             "'readonly' modifier can only appear on a property declaration or index signature",
-                             "Remove 'readonly'");
+    if (ErrorCode e = report(p, Span{start, key_end}, messages::misplaced_readonly, hints::remove_readonly);
         e != ErrorCode::none) {
       return fail(e);
     }
@@ -118,7 +103,7 @@ NodeResult parseTypeMember(Parser& p, uint32_t start, bool readonly) {
     NodeResult r = parseReturnTypeAnnotation(p);
     if (!r.present()) return r;
     ret = r.index();
-    if (signature == 2) {
+    if (signature == SignatureKind::set) {
       if (ErrorCode e = report(p, spanAt(p, ret), "A 'set' accessor cannot have a return type annotation",
                                "Remove the return type annotation");
           e != ErrorCode::none) {
@@ -127,14 +112,13 @@ NodeResult parseTypeMember(Parser& p, uint32_t start, bool readonly) {
     }
   }
   return emit(p,
-              NodeDraft(NodeKind::ts_method_signature)
-                  .word(0, key.index())
-                  .word(1, type_parameters)
-                  .word(2, parameters.index())
-                  .word(3, ret)
-                  .byte(16, signature)
-                  .byte(17, computed ? 1 : 0)
-                  .byte(18, optional ? 1 : 0),
+              draft::ts_method_signature{.key = key.index(),
+                                         .tparams = type_parameters,
+                                         .params = parameters.index(),
+                                         .ret = ret,
+                                         .kind = signature,
+                                         .computed = computed,
+                                         .optional = optional},
               Span{start, p.previous_end});
 }
 
@@ -213,20 +197,19 @@ MemberList parseTypeMembers(Parser& p) {
 }
 
 /// `-`/`+`/nothing before `readonly` or `?` in a mapped type.
-NodeResult parseMappedTypeModifier(Parser& p, uint8_t* modifier) {
-  *modifier = 0;
+NodeResult parseMappedTypeModifier(Parser& p, MappedTypeModifier* modifier) {
+  *modifier = MappedTypeModifier::none;
   TokenKind k = currentKind(p);
   if (k == tok::question) {
-    *modifier = 1;
+    *modifier = MappedTypeModifier::bare;
     if (Stepped s = next(p); !s.ok()) return s.result();
     return NodeResult::node(0);
   }
   if (k != tok::plus && k != tok::minus) return NodeResult::node(0);
-  *modifier = k == tok::plus ? 2 : 3;
+  *modifier = enumFromToken<MappedTypeModifier>(k);
   if (Stepped s = next(p); !s.ok()) return s.result();
   if (!at(p, tok::question)) {
-    return expected(p, "Expected '?' after '+' or '-' in the mapped type",
-                    "Mapped type '+' and '-' modifiers can only apply to 'readonly' or '?'");
+    return expected(p, "Expected '?' after '+' or '-' in the mapped type", hints::mapped_type_sign);
   }
   if (Stepped s = next(p); !s.ok()) return s.result();
   return NodeResult::node(0);
@@ -235,7 +218,7 @@ NodeResult parseMappedTypeModifier(Parser& p, uint8_t* modifier) {
 bool isTupleOptional(const Parser& p, NodeIndex element) {
   NodeKind kind = kindAt(p, element);
   if (kind == NodeKind::ts_optional_type) return true;
-  return kind == NodeKind::ts_named_tuple_member && byteAt(p, element, 8) != 0;
+  return kind == NodeKind::ts_named_tuple_member && fields::ts_named_tuple_member::optional.get(nodeAt(p, element));
 }
 
 NodeResult parseTupleElement(Parser& p) {
@@ -257,8 +240,10 @@ NodeResult parseTupleElement(Parser& p) {
     NodeResult type = parseType(p);
     if (!type.present()) return type;
     NodeIndex t = type.index();
-    if (kindAt(p, t) == NodeKind::ts_jsdoc_nullable_type && byteAt(p, t, 4) == 1) {
-      return emit(p, NodeDraft(NodeKind::ts_optional_type).word(0, wordAt(p, t, 0)), spanAt(p, t));
+    // `T?` in a tuple is an optional element, not a nullable type.
+    if (kindAt(p, t) == NodeKind::ts_jsdoc_nullable_type && fields::ts_jsdoc_nullable_type::postfix.get(nodeAt(p, t))) {
+      return emit(p, draft::ts_optional_type{.type = fields::ts_jsdoc_nullable_type::type.get(nodeAt(p, t))},
+                  spanAt(p, t));
     }
     return type;
   }
@@ -274,10 +259,9 @@ NodeResult parseTupleElement(Parser& p) {
   if (Stepped s = next(p); !s.ok()) return s.result();
   NodeResult type = parseType(p);
   if (!type.present()) return type;
-  return emit(
-      p,
-      NodeDraft(NodeKind::ts_named_tuple_member).word(0, label.index()).word(1, type.index()).byte(8, optional ? 1 : 0),
-      Span{start, spanAt(p, type.index()).end});
+  return emit(p,
+              draft::ts_named_tuple_member{.label = label.index(), .element_type = type.index(), .optional = optional},
+              Span{start, spanAt(p, type.index()).end});
 }
 
 }  // namespace
@@ -289,7 +273,7 @@ NodeResult parseTypeLiteral(Parser& p) {
   uint32_t start = current(p).start;
   MemberList members = parseTypeMembers(p);
   if (!members.ok) return members.result;
-  return emit(p, NodeDraft(NodeKind::ts_type_literal).range(0, members.range), Span{start, p.previous_end});
+  return emit(p, draft::ts_type_literal{.members = members.range}, Span{start, p.previous_end});
 }
 
 bool isIndexSignatureStart(Parser& p) {
@@ -330,11 +314,8 @@ NodeResult parseIndexSignature(Parser& p, uint32_t start, bool readonly, bool is
   NodeResult annotation = parseTypeAnnotation(p);
   if (!annotation.present()) return annotation;
   return emit(p,
-              NodeDraft(NodeKind::ts_index_signature)
-                  .range(0, list.range)
-                  .word(2, annotation.index())
-                  .byte(12, readonly ? 1 : 0)
-                  .byte(13, is_static ? 1 : 0),
+              draft::ts_index_signature{
+                  .parameters = list.range, .ann = annotation.index(), .readonly = readonly, .static_ = is_static},
               Span{start, spanAt(p, annotation.index()).end});
 }
 
@@ -360,19 +341,18 @@ bool isMappedTypeStart(Parser& p) {
 }
 
 NodeResult parseMappedType(Parser& p) {
-  static constexpr std::string_view kSignHint = "Mapped type '+' and '-' modifiers can only apply to 'readonly' or '?'";
   uint32_t start = current(p).start;
   if (Stepped s = next(p); !s.ok()) return s.result();
-  uint8_t readonly = 0;
+  MappedTypeModifier readonly = MappedTypeModifier::none;
   if (at(p, tok::plus) || at(p, tok::minus)) {
-    readonly = at(p, tok::plus) ? 2 : 3;
+    readonly = enumFromToken<MappedTypeModifier>(currentKind(p));
     if (Stepped s = next(p); !s.ok()) return s.result();
     if (!at(p, tok::kw_readonly))
-      return expected(p, "Expected 'readonly' after '+' or '-' in the mapped type", kSignHint);
+      return expected(p, "Expected 'readonly' after '+' or '-' in the mapped type", hints::mapped_type_sign);
   } else if (at(p, tok::kw_readonly)) {
-    readonly = 1;
+    readonly = MappedTypeModifier::bare;
   }
-  if (readonly != 0) {
+  if (readonly != MappedTypeModifier::none) {
     if (Stepped s = advancePastKeyword(p); !s.ok()) return s.result();
   }
   if (!at(p, tok::left_bracket))
@@ -398,7 +378,7 @@ NodeResult parseMappedType(Parser& p) {
                     "Check that every '[' in the mapped type has a matching ']'");
   }
   if (Stepped s = next(p); !s.ok()) return s.result();
-  uint8_t optional = 0;
+  MappedTypeModifier optional = MappedTypeModifier::none;
   if (NodeResult m = parseMappedTypeModifier(p, &optional); !m.present()) return m;
   NodeIndex value = node_none;
   if (at(p, tok::colon)) {
@@ -417,13 +397,12 @@ NodeResult parseMappedType(Parser& p) {
   uint32_t end = current(p).end;
   if (Stepped s = next(p); !s.ok()) return s.result();
   return emit(p,
-              NodeDraft(NodeKind::ts_mapped_type)
-                  .word(0, key.index())
-                  .word(1, constraint.index())
-                  .word(2, name_type)
-                  .word(3, value)
-                  .byte(16, optional)
-                  .byte(17, readonly),
+              draft::ts_mapped_type{.key = key.index(),
+                                    .constraint = constraint.index(),
+                                    .name_type = name_type,
+                                    .value_type = value,
+                                    .optional = optional,
+                                    .readonly = readonly},
               Span{start, end});
 }
 
@@ -441,8 +420,7 @@ NodeResult parseTupleType(Parser& p) {
       if (Stepped s = next(p); !s.ok()) return s.result();
       NodeResult inner = parseTupleElement(p);
       if (!inner.present()) return inner;
-      element =
-          emit(p, NodeDraft(NodeKind::ts_rest_type).word(0, inner.index()), Span{rest, spanAt(p, inner.index()).end});
+      element = emit(p, draft::ts_rest_type{.type = inner.index()}, Span{rest, spanAt(p, inner.index()).end});
     } else {
       element = parseTupleElement(p);
     }
@@ -473,7 +451,7 @@ NodeResult parseTupleType(Parser& p) {
       break;
     }
   }
-  return emit(p, NodeDraft(NodeKind::ts_tuple_type).range(0, list.range), Span{start, end});
+  return emit(p, draft::ts_tuple_type{.element_types = list.range}, Span{start, end});
 }
 
 }  // namespace zelk

@@ -5,34 +5,27 @@
 #include "zelk/parser/ts_declarations.h"
 
 namespace zelk {
-namespace {
-
-NodeResult fail(ErrorCode e) { return NodeResult::failure(e); }
-NodeResult absentOr(ErrorCode e) { return e != ErrorCode::none ? fail(e) : NodeResult::absent(); }
-
-}  // namespace
-
 NodeResult parseTsModuleBlock(Parser& p) {
   if (!at(p, tok::left_brace)) {
-    return absentOr(reportExpectedHere(p, "Expected '{' to start the module body", "Write the module body in braces"));
+    return expected(p, "Expected '{' to start the module body", "Write the module body in braces");
   }
   const uint32_t open = current(p).start;
   if (Stepped s = next(p); !s.ok()) return s.result();
   ListResult statements = parseStatementList(p, stop_right_brace, list_ts_module_block);
   if (statements.failed()) return fail(statements.error);
   if (!at(p, tok::right_brace)) {
-    return absentOr(reportExpectedHere(p, "Expected '}' to close the module body",
-                                       "Check that every '{' in the module has a matching '}'"));
+    return expected(p, "Expected '}' to close the module body",
+                    "Check that every '{' in the module has a matching '}'");
   }
   const uint32_t end = current(p).end;
   if (Stepped s = next(p); !s.ok()) return s.result();
-  return emit(p, NodeDraft(NodeKind::ts_module_block).range(0, statements.range), Span{open, end});
+  return emit(p, draft::ts_module_block{.statements = statements.range}, Span{open, end});
 }
 
-NodeResult parseTsModuleDeclaration(Parser& p, bool declare, uint32_t start, uint8_t keyword) {
+NodeResult parseTsModuleDeclaration(Parser& p, bool declare, uint32_t start, ModuleKeyword keyword) {
   if (Stepped s = advancePastKeyword(p); !s.ok()) return s.result();
   NodeResult name = NodeResult::absent();
-  if (keyword == 1 && at(p, tok::string_token)) {
+  if (keyword == ModuleKeyword::module && at(p, tok::string_token)) {
     name = parseStringLiteral(p);
     if (!name.present()) return name;
   } else {
@@ -50,8 +43,8 @@ NodeResult parseTsModuleDeclaration(Parser& p, bool declare, uint32_t start, uin
     end = p.previous_end;
   } else {
     if (kindAt(p, name.index()) != NodeKind::string_literal) {
-      std::string_view message =
-          keyword == 1 ? "A module declaration requires a body" : "A namespace declaration requires a body";
+      std::string_view message = keyword == ModuleKeyword::module ? "A module declaration requires a body"
+                                                                  : "A namespace declaration requires a body";
       if (ErrorCode e = report(p, Span{start, end}, message, "Add a body after the name, such as '{}'");
           e != ErrorCode::none) {
         return fail(e);
@@ -59,12 +52,7 @@ NodeResult parseTsModuleDeclaration(Parser& p, bool declare, uint32_t start, uin
     }
     if (NodeResult r = consumeStatementSemicolon(p, &end); !r.present()) return r;
   }
-  return emit(p,
-              NodeDraft(NodeKind::ts_module_declaration)
-                  .word(0, name.index())
-                  .word(1, body)
-                  .byte(8, keyword)
-                  .byte(9, declare ? 1 : 0),
+  return emit(p, draft::ts_module_declaration{.id = name.index(), .body = body, .keyword = keyword, .declare = declare},
               Span{start, end});
 }
 
@@ -77,10 +65,8 @@ NodeResult parseTsGlobalDeclaration(Parser& p, bool declare, uint32_t start) {
   if (!name.present()) return name;
   NodeResult body = parseTsModuleBlock(p);
   if (!body.present()) return body;
-  return emit(
-      p,
-      NodeDraft(NodeKind::ts_global_declaration).word(0, name.index()).word(1, body.index()).byte(8, declare ? 1 : 0),
-      Span{start, p.previous_end});
+  return emit(p, draft::ts_global_declaration{.name = name.index(), .body = body.index(), .declare = declare},
+              Span{start, p.previous_end});
 }
 
 }  // namespace zelk

@@ -2,14 +2,12 @@
 // literal types, type references and entity names, parenthesised types, and
 // the word-led forms `keyof`/`unique`/`readonly`, `typeof`, `import(...)`
 // and `infer`.
-#include "zelk/lexer/advance.h"
+#include "zelk/parser/advance.h"
 #include "zelk/parser/speculation.h"
 #include "zelk/parser/ts_internal.h"
 
 namespace zelk {
 namespace {
-
-NodeResult fail(ErrorCode e) { return NodeResult::failure(e); }
 
 /// Tokens that close an enclosing construct: a name check that fails on one
 /// of these leaves it for the construct that owns it.
@@ -77,8 +75,7 @@ NodeResult parseLiteralType(Parser& p) {
       break;
   }
   if (!literal.present()) return literal;
-  return emit(p, NodeDraft(NodeKind::ts_literal_type).word(0, literal.index()),
-              Span{start, spanAt(p, literal.index()).end});
+  return emit(p, draft::ts_literal_type{.literal = literal.index()}, Span{start, spanAt(p, literal.index()).end});
 }
 
 NodeResult parseSignedLiteralType(Parser& p) {
@@ -88,10 +85,11 @@ NodeResult parseSignedLiteralType(Parser& p) {
   NodeResult number = parseNumericLiteral(p);
   if (!number.present()) return number;
   Span span{sign.start, spanAt(p, number.index()).end};
-  NodeResult unary = emit(
-      p, NodeDraft(NodeKind::unary_expression).word(0, number.index()).byte(4, sign.kind == tok::minus ? 0 : 1), span);
+  NodeResult unary =
+      emit(p, draft::unary_expression{.argument = number.index(), .operator_ = enumFromToken<UnaryOperator>(sign.kind)},
+           span);
   if (!unary.present()) return unary;
-  return emit(p, NodeDraft(NodeKind::ts_literal_type).word(0, unary.index()), span);
+  return emit(p, draft::ts_literal_type{.literal = unary.index()}, span);
 }
 
 /// One text part of a template literal type (untagged: invalid escapes are
@@ -101,8 +99,8 @@ NodeResult emitTypeTemplateElement(Parser& p, const Token& part, uint32_t raw_st
   StringRef raw{raw_start, raw_end};
   StringRef cooked = raw;
   if (invalid) {
-    if (ErrorCode e = report(p, Span{raw_start, raw_end}, "Invalid escape sequence in an untagged template literal",
-                             "Only tagged templates can contain invalid escapes");
+    if (ErrorCode e =
+            report(p, Span{raw_start, raw_end}, messages::untagged_invalid_escape, hints::untagged_invalid_escape);
         e != ErrorCode::none) {
       return fail(e);
     }
@@ -110,12 +108,7 @@ NodeResult emitTypeTemplateElement(Parser& p, const Token& part, uint32_t raw_st
   } else if ((part.flags & has_escape) != 0) {
     if (ErrorCode e = decodeStringLiteral(p, raw_start, raw_end, &cooked); e != ErrorCode::none) return fail(e);
   }
-  return emit(p,
-              NodeDraft(NodeKind::template_element)
-                  .text(0, cooked)
-                  .text(2, raw)
-                  .byte(16, tail ? 1 : 0)
-                  .byte(17, invalid ? 1 : 0),
+  return emit(p, draft::template_element{.cooked = cooked, .raw = raw, .tail = tail, .invalid_escape = invalid},
               Span{raw_start, raw_end});
 }
 
@@ -133,10 +126,7 @@ NodeResult parseTemplateLiteralType(Parser& p) {
     if (!type.present()) return type;
     if (ErrorCode e = pushScratch(p, second_list_stack, type.index()); e != ErrorCode::none) return fail(e);
     if (!at(p, tok::right_brace)) {
-      if (ErrorCode e = reportExpectedHere(p, "Expected '}' to close the template placeholder"); e != ErrorCode::none) {
-        return fail(e);
-      }
-      return NodeResult::absent();
+      return expected(p, messages::unclosed_template_placeholder);
     }
     ScanResult part = scanTemplateContinuation(p.lexer, current(p).start);
     if (part.error != ErrorCode::none) {
@@ -157,8 +147,7 @@ NodeResult parseTemplateLiteralType(Parser& p) {
   if (quasis.failed()) return fail(quasis.error);
   ListResult types = copyToExtra(p, second_list_stack, types_mark);
   if (types.failed()) return fail(types.error);
-  return emit(p, NodeDraft(NodeKind::ts_template_literal_type).range(0, quasis.range).range(2, types.range),
-              Span{head.start, end});
+  return emit(p, draft::ts_template_literal_type{.quasis = quasis.range, .types = types.range}, Span{head.start, end});
 }
 
 /// The first word of a type name: this_expression for `this`, else an
@@ -172,7 +161,7 @@ NodeResult parseTypeNameStart(Parser& p) {
   StringRef name;
   if (ErrorCode e = nameText(p, t, &name); e != ErrorCode::none) return fail(e);
   if (Stepped s = next(p); !s.ok()) return s.result();
-  return emit(p, NodeDraft(NodeKind::identifier_reference).text(0, name), spanOf(t));
+  return emit(p, draft::identifier_reference{.name = name}, spanOf(t));
 }
 
 /// Type arguments after a name, taken only on the same line; a failed list
@@ -197,11 +186,7 @@ IndexResult parseTrailingTypeArguments(Parser& p, bool across_lines) {
 
 NodeResult parseTypeReference(Parser& p) {
   if (!tokenHas(currentKind(p), k_identifier_like)) {
-    if (ErrorCode e = reportExpectedHere(p, "Expected an identifier", "Start the type name with an identifier");
-        e != ErrorCode::none) {
-      return fail(e);
-    }
-    return NodeResult::absent();
+    return expected(p, messages::expected_identifier, hints::type_name_start);
   }
   NodeResult name = parseTypeNameStart(p);
   if (!name.present()) return name;
@@ -212,7 +197,7 @@ NodeResult parseTypeReference(Parser& p) {
   IndexResult list = parseTrailingTypeArguments(p, false);
   if (list.error != ErrorCode::none) return fail(list.error);
   uint32_t end = spanAt(p, list.index != node_none ? list.index : name.index()).end;
-  return emit(p, NodeDraft(NodeKind::ts_type_reference).word(0, name.index()).word(1, list.index),
+  return emit(p, draft::ts_type_reference{.name = name.index(), .targs = list.index},
               Span{spanAt(p, name.index()).start, end});
 }
 
@@ -222,16 +207,12 @@ NodeResult parseParenthesizedType(Parser& p) {
   NodeResult type = parseType(p);
   if (!type.present()) return type;
   if (!at(p, tok::right_paren)) {
-    if (ErrorCode e = reportExpectedHere(p, "Expected ')' to close the parenthesized type",
-                                         "Check that every '(' in the type has a matching ')'");
-        e != ErrorCode::none) {
-      return fail(e);
-    }
-    return NodeResult::absent();
+    return expected(p, "Expected ')' to close the parenthesized type",
+                    "Check that every '(' in the type has a matching ')'");
   }
   uint32_t end = current(p).end;
   if (Stepped s = next(p); !s.ok()) return s.result();
-  return emit(p, NodeDraft(NodeKind::ts_parenthesized_type).word(0, type.index()), Span{start, end});
+  return emit(p, draft::ts_parenthesized_type{.type = type.index()}, Span{start, end});
 }
 
 NodeResult dispatchPrimaryType(Parser& p) {
@@ -327,8 +308,7 @@ NodeResult parseTypeBindingName(Parser& p) {
   StringRef name;
   if (ErrorCode e = nameText(p, t, &name); e != ErrorCode::none) return fail(e);
   if (Stepped s = next(p); !s.ok()) return s.result();
-  return emit(p, NodeDraft(NodeKind::binding_identifier).text(0, name).range(2, ExtraRange{0, 0}).word(4, node_none),
-              spanOf(t));
+  return emit(p, draft::binding_identifier{.name = name}, spanOf(t));
 }
 
 NodeResult parsePrimaryType(Parser& p) {
@@ -362,13 +342,13 @@ NodeResult parseEntityName(Parser& p) {
     StringRef text;
     if (ErrorCode e = nameText(p, t, &text); e != ErrorCode::none) return fail(e);
     if (Stepped s = next(p); !s.ok()) return s.result();
-    name = emit(p, NodeDraft(NodeKind::identifier_reference).text(0, text), spanOf(t));
+    name = emit(p, draft::identifier_reference{.name = text}, spanOf(t));
   }
   while (name.present() && at(p, tok::dot)) {
     if (Stepped s = next(p); !s.ok()) return s.result();
     NodeResult property = parseNameAfterDot(p);
     if (!property.present()) return property;
-    name = emit(p, NodeDraft(NodeKind::member_expression).word(0, name.index()).word(1, property.index()),
+    name = emit(p, draft::member_expression{.object = name.index(), .property = property.index()},
                 Span{spanAt(p, name.index()).start, spanAt(p, property.index()).end});
   }
   return name;
@@ -379,13 +359,13 @@ NodeResult parseEntityName(Parser& p) {
 
 NodeResult parseTypeOperator(Parser& p) {
   Token word = current(p);
-  uint8_t op = word.kind == tok::kw_keyof ? 0 : word.kind == tok::kw_unique ? 1 : 2;
+  TypeOperator op = enumFromToken<TypeOperator>(word.kind);
   if (Stepped s = next(p); !s.ok()) return s.result();
   NodeResult operand = parsePrimaryType(p);
   if (!operand.present()) return operand;
   operand = parsePostfixTypes(p, operand.index());
   if (!operand.present()) return operand;
-  return emit(p, NodeDraft(NodeKind::ts_type_operator).word(0, operand.index()).byte(4, op),
+  return emit(p, draft::ts_type_operator{.type = operand.index(), .operator_ = op},
               Span{word.start, spanAt(p, operand.index()).end});
 }
 
@@ -395,15 +375,11 @@ NodeResult parseTypeQuery(Parser& p) {
   if (at(p, tok::kw_import)) {
     NodeResult import_type = parseImportType(p);
     if (!import_type.present()) return import_type;
-    return emit(p, NodeDraft(NodeKind::ts_type_query).word(0, import_type.index()).word(1, node_none),
+    return emit(p, draft::ts_type_query{.expression_name = import_type.index()},
                 Span{start, spanAt(p, import_type.index()).end});
   }
   if (!tokenHas(currentKind(p), k_identifier_like)) {
-    if (ErrorCode e = reportExpectedHere(p, "Expected an identifier", "Start the type name with an identifier");
-        e != ErrorCode::none) {
-      return fail(e);
-    }
-    return NodeResult::absent();
+    return expected(p, messages::expected_identifier, hints::type_name_start);
   }
   NodeResult name = parseTypeNameStart(p);
   if (!name.present()) return name;
@@ -414,19 +390,15 @@ NodeResult parseTypeQuery(Parser& p) {
   IndexResult list = parseTrailingTypeArguments(p, false);
   if (list.error != ErrorCode::none) return fail(list.error);
   uint32_t end = spanAt(p, list.index != node_none ? list.index : name.index()).end;
-  return emit(p, NodeDraft(NodeKind::ts_type_query).word(0, name.index()).word(1, list.index), Span{start, end});
+  return emit(p, draft::ts_type_query{.expression_name = name.index(), .targs = list.index}, Span{start, end});
 }
 
 NodeResult parseImportType(Parser& p) {
   uint32_t start = current(p).start;
   if (Stepped s = advancePastKeyword(p); !s.ok()) return s.result();
   if (!at(p, tok::left_paren)) {
-    if (ErrorCode e = reportExpectedHere(p, "Expected '(' after 'import' in the import type",
-                                         "Write an import type as 'import(\"m\").Name'");
-        e != ErrorCode::none) {
-      return fail(e);
-    }
-    return NodeResult::absent();
+    return expected(p, "Expected '(' after 'import' in the import type",
+                    "Write an import type as 'import(\"m\").Name'");
   }
   if (Stepped s = next(p); !s.ok()) return s.result();
   NodeResult argument = parseStringLiteral(p);
@@ -444,12 +416,8 @@ NodeResult parseImportType(Parser& p) {
     }
   }
   if (!at(p, tok::right_paren)) {
-    if (ErrorCode e = reportExpectedHere(p, "Expected ')' to close the import type",
-                                         "Check that every '(' in the import type has a matching ')'");
-        e != ErrorCode::none) {
-      return fail(e);
-    }
-    return NodeResult::absent();
+    return expected(p, "Expected ')' to close the import type",
+                    "Check that every '(' in the import type has a matching ')'");
   }
   uint32_t end = current(p).end;
   if (Stepped s = next(p); !s.ok()) return s.result();
@@ -467,11 +435,8 @@ NodeResult parseImportType(Parser& p) {
   if (list.error != ErrorCode::none) return fail(list.error);
   if (list.index != node_none) end = spanAt(p, list.index).end;
   return emit(p,
-              NodeDraft(NodeKind::ts_import_type)
-                  .word(0, argument.index())
-                  .word(1, options)
-                  .word(2, qualifier)
-                  .word(3, list.index),
+              draft::ts_import_type{
+                  .argument = argument.index(), .options = options, .qualifier = qualifier, .targs = list.index},
               Span{start, end});
 }
 
@@ -519,10 +484,9 @@ NodeResult parseInferType(Parser& p) {
     }
   }
   NodeResult parameter =
-      emit(p, NodeDraft(NodeKind::ts_type_parameter).word(0, name.index()).word(1, constraint).word(2, node_none),
-           Span{name_span.start, end});
+      emit(p, draft::ts_type_parameter{.name = name.index(), .constraint = constraint}, Span{name_span.start, end});
   if (!parameter.present()) return parameter;
-  return emit(p, NodeDraft(NodeKind::ts_infer_type).word(0, parameter.index()), Span{start, end});
+  return emit(p, draft::ts_infer_type{.type_parameter = parameter.index()}, Span{start, end});
 }
 
 }  // namespace zelk

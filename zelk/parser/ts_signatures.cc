@@ -1,7 +1,7 @@
 // Function and constructor types with the lookahead that tells them from a
 // parenthesised type, the predicate forms `this is T` and `asserts x is T`,
 // and type parameter lists with their modifiers.
-#include "zelk/lexer/advance.h"
+#include "zelk/parser/advance.h"
 #include "zelk/parser/functions.h"
 #include "zelk/parser/left_hand_side.h"
 #include "zelk/parser/patterns.h"
@@ -11,7 +11,6 @@
 namespace zelk {
 namespace {
 
-NodeResult fail(ErrorCode e) { return NodeResult::failure(e); }
 NodeResult answer(bool yes) { return NodeResult::node(yes ? 1 : 0); }
 
 /// The token after the next one; `invalid` when either cannot be scanned.
@@ -167,9 +166,9 @@ NodeResult parseFunctionOrConstructorType(Parser& p) {
   if (abstract) {
     if (Stepped s = advancePastKeyword(p); !s.ok()) return s.result();
   }
-  NodeKind kind = NodeKind::ts_function_type;
+  bool constructor = false;
   if (at(p, tok::kw_new)) {
-    kind = NodeKind::ts_constructor_type;
+    constructor = true;
     if (Stepped s = advancePastKeyword(p); !s.ok()) return s.result();
   }
   NodeIndex type_parameters = node_none;
@@ -181,27 +180,26 @@ NodeResult parseFunctionOrConstructorType(Parser& p) {
   NodeResult parameters = parseFormalParameters(p, FormalParametersKind::signature_params, 0);
   if (!parameters.present()) return parameters;
   if (!at(p, tok::arrow)) {
-    if (ErrorCode e = reportExpectedHere(p, "Expected '=>' in the function type",
-                                         "Write a function type as '(params) => ReturnType'");
-        e != ErrorCode::none) {
-      return fail(e);
-    }
-    return NodeResult::absent();
+    return expected(p, "Expected '=>' in the function type", "Write a function type as '(params) => ReturnType'");
   }
   uint32_t arrow = current(p).start;
   if (Stepped s = next(p); !s.ok()) return s.result();
   NodeResult ret = parseReturnType(p);
   if (!ret.present()) return ret;
   uint32_t end = spanAt(p, ret.index()).end;
-  NodeResult annotation = emit(p, NodeDraft(NodeKind::ts_type_annotation).word(0, ret.index()), Span{arrow, end});
+  NodeResult annotation = emit(p, draft::ts_type_annotation{.type = ret.index()}, Span{arrow, end});
   if (!annotation.present()) return annotation;
-  return emit(p,
-              NodeDraft(kind)
-                  .word(0, type_parameters)
-                  .word(1, parameters.index())
-                  .word(2, annotation.index())
-                  .byte(12, abstract ? 1 : 0),
-              Span{start, end});
+  Span span{start, end};
+  if (constructor) {
+    return emit(
+        p,
+        draft::ts_constructor_type{
+            .tparams = type_parameters, .params = parameters.index(), .ret = annotation.index(), .abstract = abstract},
+        span);
+  }
+  return emit(
+      p, draft::ts_function_type{.tparams = type_parameters, .params = parameters.index(), .ret = annotation.index()},
+      span);
 }
 
 // ---------------------------------------------------------------------------
@@ -248,14 +246,16 @@ NodeResult finishTypePredicate(Parser& p, uint32_t start, NodeIndex name, bool a
     if (!type.present()) return type;
     NodeIndex inner = type.index();
     if (p.keep_parentheses == 0) {
-      while (kindAt(p, inner) == NodeKind::ts_parenthesized_type) inner = wordAt(p, inner, 0);
+      while (kindAt(p, inner) == NodeKind::ts_parenthesized_type) {
+        inner = fields::ts_parenthesized_type::type.get(nodeAt(p, inner));
+      }
     }
-    NodeResult wrapped = emit(p, NodeDraft(NodeKind::ts_type_annotation).word(0, type.index()), spanAt(p, inner));
+    NodeResult wrapped = emit(p, draft::ts_type_annotation{.type = type.index()}, spanAt(p, inner));
     if (!wrapped.present()) return wrapped;
     annotation = wrapped.index();
     end = spanAt(p, inner).end;
   }
-  return emit(p, NodeDraft(NodeKind::ts_type_predicate).word(0, name).word(1, annotation).byte(8, asserts ? 1 : 0),
+  return emit(p, draft::ts_type_predicate{.parameter_name = name, .type = annotation, .asserts = asserts},
               Span{start, end});
 }
 
@@ -272,7 +272,8 @@ IndexResult parseTypeParameters(Parser& p) {
     TokenKind closing = currentKind(p);
     if (closing == tok::eof || isGreaterThanFamily(closing)) {
       if (first) {
-        if (ErrorCode e = report(p, spanOf(current(p)), "Type parameter list cannot be empty", "Remove the empty '<>'");
+        if (ErrorCode e = report(p, spanOf(current(p)), "Type parameter list cannot be empty",
+                                 hints::remove_empty_type_arguments);
             e != ErrorCode::none) {
           return abandon(e);
         }
@@ -325,13 +326,12 @@ IndexResult parseTypeParameters(Parser& p) {
       end = spanAt(p, default_type).end;
     }
     NodeResult parameter = emit(p,
-                                NodeDraft(NodeKind::ts_type_parameter)
-                                    .word(0, name.index())
-                                    .word(1, constraint)
-                                    .word(2, default_type)
-                                    .byte(12, (seen & (1u << 2)) != 0 ? 1 : 0)
-                                    .byte(13, (seen & (1u << 3)) != 0 ? 1 : 0)
-                                    .byte(14, (seen & (1u << 1)) != 0 ? 1 : 0),
+                                draft::ts_type_parameter{.name = name.index(),
+                                                         .constraint = constraint,
+                                                         .default_ = default_type,
+                                                         .in = (seen & (1u << 2)) != 0,
+                                                         .out = (seen & (1u << 3)) != 0,
+                                                         .const_ = (seen & (1u << 1)) != 0},
                                 Span{parameter_start, end});
     if (!parameter.present()) return abandon(parameter.error());
     if (ErrorCode e = pushScratch(p, member_stack, parameter.index()); e != ErrorCode::none) return abandon(e);
@@ -339,14 +339,13 @@ IndexResult parseTypeParameters(Parser& p) {
     if (Stepped s = next(p); !s.ok()) return abandon(s.error);
   }
   if (!isGreaterThanFamily(currentKind(p))) {
-    return abandon(reportExpectedHere(p, "Expected '>' to close the type parameter list",
-                                      "Check that every '<' in the type has a matching '>'"));
+    return abandon(reportExpectedHere(p, "Expected '>' to close the type parameter list", hints::unclosed_type_angle));
   }
   uint32_t end = 0;
   if (Stepped s = consumeGreaterThan(p, &end); !s.ok()) return abandon(s.error);
   ListResult list = copyToExtra(p, member_stack, mark);
   if (list.failed()) return abandon(list.error);
-  NodeResult node = emit(p, NodeDraft(NodeKind::ts_type_parameter_list).range(0, list.range), Span{start, end});
+  NodeResult node = emit(p, draft::ts_type_parameter_list{.type_parameters = list.range}, Span{start, end});
   return IndexResult{node.present() ? node.index() : node_none, node.error()};
 }
 

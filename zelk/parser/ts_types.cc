@@ -2,20 +2,18 @@
 // conditional, union, intersection, postfix and prefix forms), the entries
 // that wrap a type in an annotation, and the `<` and `>` handling shared by
 // type argument and type parameter lists.
-#include "zelk/lexer/advance.h"
+#include "zelk/parser/advance.h"
 #include "zelk/parser/speculation.h"
 #include "zelk/parser/ts_internal.h"
 
 namespace zelk {
 namespace {
 
-NodeResult fail(ErrorCode e) { return NodeResult::failure(e); }
-
-/// The failure exit of every grammar level: "Expected a type" at the
+/// The failure exit of every grammar level: messages::expected_type at the
 /// current token, then nothing. Failures pass through without a report.
 NodeResult expectedType(Parser& p, NodeResult r) {
   if (r.failed()) return r;
-  if (ErrorCode e = reportExpectedHere(p, "Expected a type"); e != ErrorCode::none) return fail(e);
+  if (ErrorCode e = reportExpectedHere(p, messages::expected_type); e != ErrorCode::none) return fail(e);
   return NodeResult::absent();
 }
 
@@ -41,7 +39,7 @@ NodeResult finishIntersection(Parser& p, uint32_t start, NodeIndex first) {
   }
   ListResult list = copyToExtra(p, member_stack, mark);
   if (list.failed()) return fail(list.error);
-  return emit(p, NodeDraft(NodeKind::ts_intersection_type).range(0, list.range), Span{start, spanAt(p, last).end});
+  return emit(p, draft::ts_intersection_type{.types = list.range}, Span{start, spanAt(p, last).end});
 }
 
 /// An intersection layer: a member, with an optional leading `&`.
@@ -92,7 +90,7 @@ NodeResult parseUnionLayers(Parser& p, bool* reported) {
   }
   ListResult list = copyToExtra(p, member_stack, mark);
   if (list.failed()) return fail(list.error);
-  return emit(p, NodeDraft(NodeKind::ts_union_type).range(0, list.range), Span{start, spanAt(p, last).end});
+  return emit(p, draft::ts_union_type{.types = list.range}, Span{start, spanAt(p, last).end});
 }
 
 /// `check extends E ? T : F` from the `extends`.
@@ -125,11 +123,10 @@ NodeResult parseConditionalRest(Parser& p, NodeIndex check) {
   NodeResult false_type = parseType(p);
   if (!false_type.present()) return expectedType(p, false_type);
   return emit(p,
-              NodeDraft(NodeKind::ts_conditional_type)
-                  .word(0, check)
-                  .word(1, extends_type.index())
-                  .word(2, true_type.index())
-                  .word(3, false_type.index()),
+              draft::ts_conditional_type{.check_type = check,
+                                         .extends_type = extends_type.index(),
+                                         .true_type = true_type.index(),
+                                         .false_type = false_type.index()},
               Span{spanAt(p, check).start, spanAt(p, false_type.index()).end});
 }
 
@@ -192,15 +189,13 @@ NodeResult parsePostfixTypes(Parser& p, NodeIndex type) {
         if (canStartType(peekKind(p))) return NodeResult::node(type);
         uint32_t end = t.end;
         if (Stepped s = next(p); !s.ok()) return s.result();
-        r = emit(p, NodeDraft(NodeKind::ts_jsdoc_nullable_type).word(0, type).byte(4, 1),
-                 Span{spanAt(p, type).start, end});
+        r = emit(p, draft::ts_jsdoc_nullable_type{.type = type, .postfix = true}, Span{spanAt(p, type).start, end});
         break;
       }
       case tok::bang: {
         uint32_t end = t.end;
         if (Stepped s = next(p); !s.ok()) return s.result();
-        r = emit(p, NodeDraft(NodeKind::ts_jsdoc_non_nullable_type).word(0, type).byte(4, 1),
-                 Span{spanAt(p, type).start, end});
+        r = emit(p, draft::ts_jsdoc_non_nullable_type{.type = type, .postfix = true}, Span{spanAt(p, type).start, end});
         break;
       }
       case tok::left_bracket:
@@ -222,21 +217,17 @@ NodeResult parseArrayOrIndexedAccessType(Parser& p, NodeIndex object) {
   if (at(p, tok::right_bracket)) {
     uint32_t end = current(p).end;
     if (Stepped s = next(p); !s.ok()) return s.result();
-    return emit(p, NodeDraft(NodeKind::ts_array_type).word(0, object), Span{start, end});
+    return emit(p, draft::ts_array_type{.element_type = object}, Span{start, end});
   }
   NodeResult index = parseType(p);
   if (!index.present()) return index;
   if (!at(p, tok::right_bracket)) {
-    if (ErrorCode e = reportExpectedHere(p, "Expected ']' to close the indexed access type",
-                                         "Check that every '[' in the type has a matching ']'");
-        e != ErrorCode::none) {
-      return fail(e);
-    }
-    return NodeResult::absent();
+    return expected(p, "Expected ']' to close the indexed access type",
+                    "Check that every '[' in the type has a matching ']'");
   }
   uint32_t end = current(p).end;
   if (Stepped s = next(p); !s.ok()) return s.result();
-  return emit(p, NodeDraft(NodeKind::ts_indexed_access_type).word(0, object).word(1, index.index()), Span{start, end});
+  return emit(p, draft::ts_indexed_access_type{.object_type = object, .index_type = index.index()}, Span{start, end});
 }
 
 NodeResult parsePrefixNonNullableType(Parser& p) {
@@ -244,7 +235,7 @@ NodeResult parsePrefixNonNullableType(Parser& p) {
   if (Stepped s = next(p); !s.ok()) return s.result();
   NodeResult operand = parsePrimaryType(p);
   if (!operand.present()) return operand;
-  return emit(p, NodeDraft(NodeKind::ts_jsdoc_non_nullable_type).word(0, operand.index()).byte(4, 0),
+  return emit(p, draft::ts_jsdoc_non_nullable_type{.type = operand.index()},
               Span{start, spanAt(p, operand.index()).end});
 }
 
@@ -254,7 +245,7 @@ NodeResult parsePrefixNullableType(Parser& p) {
   if (!canStartType(currentKind(p))) return appendNode(p, NodeKind::ts_jsdoc_unknown_type, question);
   NodeResult type = parseType(p);
   if (!type.present()) return type;
-  return emit(p, NodeDraft(NodeKind::ts_jsdoc_nullable_type).word(0, type.index()).byte(4, 0),
+  return emit(p, draft::ts_jsdoc_nullable_type{.type = type.index()},
               Span{question.start, spanAt(p, type.index()).end});
 }
 
@@ -266,8 +257,7 @@ NodeResult parseTypeAnnotation(Parser& p) {
   if (Stepped s = next(p); !s.ok()) return s.result();
   NodeResult type = parseType(p);
   if (!type.present()) return type;
-  return emit(p, NodeDraft(NodeKind::ts_type_annotation).word(0, type.index()),
-              Span{start, spanAt(p, type.index()).end});
+  return emit(p, draft::ts_type_annotation{.type = type.index()}, Span{start, spanAt(p, type.index()).end});
 }
 
 NodeResult parseReturnTypeAnnotation(Parser& p) {
@@ -275,8 +265,7 @@ NodeResult parseReturnTypeAnnotation(Parser& p) {
   if (Stepped s = next(p); !s.ok()) return s.result();
   NodeResult type = parseReturnType(p);
   if (!type.present()) return type;
-  return emit(p, NodeDraft(NodeKind::ts_type_annotation).word(0, type.index()),
-              Span{start, spanAt(p, type.index()).end});
+  return emit(p, draft::ts_type_annotation{.type = type.index()}, Span{start, spanAt(p, type.index()).end});
 }
 
 NodeResult parseReturnType(Parser& p) {
@@ -300,23 +289,25 @@ NodeResult parseBindingTypeAnnotation(Parser& p, NodeIndex binding) {
   p.tree.nodes.count = binding;
   NodeResult annotation = parseTypeAnnotation(p);
   if (!annotation.present()) return annotation;
-  int slot = -1;
+  bool annotated = true;
   switch (record.kind) {
     case NodeKind::binding_identifier:
-      slot = 4;
+      fields::binding_identifier::ann.set(record, annotation.index());
       break;
     case NodeKind::assignment_pattern:
-      slot = 3;
+      fields::assignment_pattern::ann.set(record, annotation.index());
       break;
     case NodeKind::array_pattern:
+      fields::array_pattern::ann.set(record, annotation.index());
+      break;
     case NodeKind::object_pattern:
-      slot = 5;
+      fields::object_pattern::ann.set(record, annotation.index());
       break;
     default:
+      annotated = false;
       break;
   }
-  if (slot >= 0) {
-    record.words[slot] = annotation.index();
+  if (annotated) {
     uint32_t end = spanAt(p, annotation.index()).end;
     if (end > span.end) span.end = end;
   }
@@ -366,7 +357,8 @@ IndexResult parseTypeArguments(Parser& p) {
     TokenKind kind = currentKind(p);
     if (kind == tok::eof || isGreaterThanFamily(kind)) {
       if (first) {
-        if (ErrorCode e = report(p, spanOf(current(p)), "Type argument list cannot be empty", "Remove the empty '<>'");
+        if (ErrorCode e =
+                report(p, spanOf(current(p)), messages::empty_type_arguments, hints::remove_empty_type_arguments);
             e != ErrorCode::none) {
           return IndexResult{node_none, e};
         }
@@ -381,15 +373,14 @@ IndexResult parseTypeArguments(Parser& p) {
     if (Stepped s = next(p); !s.ok()) return IndexResult{node_none, s.error};
   }
   if (!isGreaterThanFamily(currentKind(p))) {
-    ErrorCode e = reportExpectedHere(p, "Expected '>' to close the type argument list",
-                                     "Check that every '<' in the type has a matching '>'");
+    ErrorCode e = reportExpectedHere(p, "Expected '>' to close the type argument list", hints::unclosed_type_angle);
     return IndexResult{node_none, e};
   }
   uint32_t end = 0;
   if (Stepped s = consumeGreaterThan(p, &end); !s.ok()) return IndexResult{node_none, s.error};
   ListResult list = copyToExtra(p, member_stack, mark);
   if (list.failed()) return IndexResult{node_none, list.error};
-  NodeResult node = emit(p, NodeDraft(NodeKind::ts_type_argument_list).range(0, list.range), Span{start, end});
+  NodeResult node = emit(p, draft::ts_type_argument_list{.types = list.range}, Span{start, end});
   return IndexResult{node.present() ? node.index() : node_none, node.error()};
 }
 

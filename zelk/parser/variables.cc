@@ -8,8 +8,6 @@
 namespace zelk {
 namespace {
 
-NodeResult absentOr(ErrorCode e) { return e != ErrorCode::none ? NodeResult::failure(e) : NodeResult::absent(); }
-
 using Builder = ErrorCode (*)(Parser&, std::string_view, std::string_view*);
 
 ErrorCode reportBuilt(Parser& p, Span span, Builder build, std::string_view keyword, std::string_view hint) {
@@ -18,29 +16,32 @@ ErrorCode reportBuilt(Parser& p, Span span, Builder build, std::string_view keyw
   return report(p, span, message, hint);
 }
 
-uint8_t kindOfKeyword(TokenKind keyword, bool await_using) {
-  if (await_using) return variable_await_using;
-  switch (keyword) {
-    case tok::kw_let:
-      return variable_let;
-    case tok::kw_const:
-      return variable_const;
-    case tok::kw_using:
-      return variable_using;
-    default:
-      return variable_var;
+VariableKind kindOfKeyword(TokenKind keyword, bool await_using) {
+  if (await_using) return VariableKind::await_using;
+  return tokenHasEnum<VariableKind>(keyword) ? enumFromToken<VariableKind>(keyword) : VariableKind::var;
+}
+
+/// A declarator without an initializer where one is required.
+ErrorCode reportMissingInitializer(Parser& p, VariableKind kind, Span binding_span, bool pattern) {
+  if (pattern) {
+    return report(p, binding_span, "A destructuring declaration must have an initializer",
+                  hints::destructuring_initializer);
   }
+  if (kind == VariableKind::const_) {
+    return report(p, binding_span, "'const' declarations must be initialized", hints::const_initializer);
+  }
+  if (isUsingKind(kind)) {
+    return reportBuilt(p, binding_span, formatDeclarationInitMessage, spelling(kind), hints::using_initializer);
+  }
+  return ErrorCode::none;
 }
 
 }  // namespace
 
-std::string_view variableKeyword(uint8_t kind) {
-  constexpr std::string_view kKeywords[] = {"var", "let", "const", "using", "await using"};
-  return kind < 5 ? kKeywords[kind] : std::string_view("var");
-}
-
 bool isPatternBinding(const Parser& p, NodeIndex binding) {
-  while (kindAt(p, binding) == NodeKind::assignment_pattern) binding = wordAt(p, binding, 2);
+  while (kindAt(p, binding) == NodeKind::assignment_pattern) {
+    binding = fields::assignment_pattern::left.get(nodeAt(p, binding));
+  }
   NodeKind kind = kindAt(p, binding);
   return kind == NodeKind::array_pattern || kind == NodeKind::object_pattern;
 }
@@ -60,10 +61,7 @@ NodeResult parseDeclarationBinding(Parser& p) {
     StringRef name;
     if (ErrorCode e = identifierText(p, t, &name); e != ErrorCode::none) return NodeResult::failure(e);
     if (Stepped s = next(p); !s.ok()) return s.result();
-    return emit(
-        p,
-        NodeDraft(NodeKind::binding_identifier).text(0, name).range(2, ExtraRange{0, 0}).word(4, node_none).byte(20, 0),
-        spanOf(t));
+    return emit(p, draft::binding_identifier{.name = name}, spanOf(t));
   }
   if (t.kind == tok::left_brace || t.kind == tok::left_bracket) {
     bool object = t.kind == tok::left_brace;
@@ -75,7 +73,7 @@ NodeResult parseDeclarationBinding(Parser& p) {
     if (pattern.error != ErrorCode::none) return NodeResult::failure(pattern.error);
     return NodeResult::node(pattern.node);
   }
-  return absentOr(reportExpectedHere(p, "Expected an identifier or a destructuring pattern"));
+  return expected(p, messages::expected_binding);
 }
 
 NodeResult parseCatchPattern(Parser& p) { return parseDeclarationBinding(p); }
@@ -84,106 +82,96 @@ NodeResult parseVariableDeclaration(Parser& p, bool await_using, uint32_t explic
   return parseVariableDeclaration(p, await_using, false, explicit_start, use_start);
 }
 
-NodeResult parseVariableDeclaration(Parser& p, bool await_using, bool declare, uint32_t start, bool has_start) {
-  // Read on entry: a function in an initializer runs statements of its own,
-  // and each clears the flag on its way out.
-  bool single_statement = (p.context_flags & in_single_statement) != 0;
-  const Token& keyword = current(p);
-  if (!has_start) start = keyword.start;
-  uint8_t kind = kindOfKeyword(keyword.kind, await_using);
-  std::string_view keyword_text = variableKeyword(kind);
-  if (Stepped s = advancePastKeyword(p); !s.ok()) return s.result();
-  bool ambient = (p.type_context_flags & in_ambient_context) != 0;
-  ScratchMark mark(p, list_stack);
-  uint32_t end = start;
-
+Declarators pushDeclarators(Parser& p, const DeclaratorRules& rules) {
+  auto failed = [](ErrorCode e) { return Declarators{0, 0, e}; };
+  auto absent = [&failed](NodeResult r) { return failed(r.error()); };
+  uint32_t end = 0;
   for (;;) {
     uint32_t declarator_start = current(p).start;
     NodeResult target = NodeResult::absent();
     {
       NestingGuard guard(p);
-      if (!guard.entered()) return NodeResult::failure(ErrorCode::nesting_too_deep);
+      if (!guard.entered()) return failed(ErrorCode::nesting_too_deep);
       target = parseDeclarationBinding(p);
     }
-    if (!target.present()) return target;
+    if (!target.present()) return absent(target);
     bool definite = false, annotated = false;
     if (isTypeScript(p)) {
       if (at(p, tok::bang) && !hasLineBreakBefore(current(p))) {
         definite = true;
-        if (Stepped s = next(p); !s.ok()) return s.result();
+        if (Stepped s = next(p); !s.ok()) return absent(s.result());
       }
       if (at(p, tok::colon)) {
         target = parseBindingTypeAnnotation(p, target.index());
-        if (!target.present()) return target;
+        if (!target.present()) return absent(target);
         annotated = true;
       }
     }
     NodeIndex binding = target.index();
     Span binding_span = spanAt(p, binding);
     bool pattern = isPatternBinding(p, binding);
-    if (pattern && (kind == variable_using || kind == variable_await_using)) {
-      if (ErrorCode e = reportBuilt(p, binding_span, formatBindingPatternDeclarationMessage, keyword_text, {});
+    if (pattern && isUsingKind(rules.kind)) {
+      if (ErrorCode e = reportBuilt(p, binding_span, formatBindingPatternDeclarationMessage, spelling(rules.kind), {});
           e != ErrorCode::none) {
-        return NodeResult::failure(e);
+        return failed(e);
       }
     }
     NodeIndex init = node_none;
     if (at(p, tok::equal)) {
-      if (Stepped s = next(p); !s.ok()) return s.result();
-      NodeResult value = parseExpression(p, precedence_assignment, expression_flags_default);
-      if (!value.present()) return value;
+      if (Stepped s = next(p); !s.ok()) return absent(s.result());
+      NodeResult value = parseExpression(p, precedence_assignment, rules.init_flags);
+      if (!value.present()) return absent(value);
       init = value.index();
-    } else if (!ambient) {
-      ErrorCode e = ErrorCode::none;
-      if (pattern) {
-        e = report(p, binding_span, "A destructuring declaration must have an initializer",
-                   "Add an initializer with the value to destructure");
-      } else if (kind == variable_const) {
-        e = report(p, binding_span, "'const' declarations must be initialized",
-                   "Add an initializer, or use 'let' to assign the value later");
-      } else if (kind == variable_using || kind == variable_await_using) {
-        e = reportBuilt(p, binding_span, formatDeclarationInitMessage, keyword_text,
-                        "Add an initializer with the resource to dispose");
+    } else if (rules.require_initializer) {
+      if (ErrorCode e = reportMissingInitializer(p, rules.kind, binding_span, pattern); e != ErrorCode::none) {
+        return failed(e);
       }
-      if (e != ErrorCode::none) return NodeResult::failure(e);
     }
     if (definite) {
       ErrorCode e = ErrorCode::none;
       if (init != node_none) {
-        e = report(p, binding_span, "Declarations with initializers cannot also have definite assignment assertions",
-                   "Remove the '!', since the initializer already assigns a value");
+        e = report(p, binding_span, messages::definite_with_initializer, hints::remove_definite);
       } else if (!annotated) {
-        e = report(p, binding_span, "Declarations with definite assignment assertions must also have type annotations",
-                   "Add a type annotation, such as 'x!: string'");
+        e = report(p, binding_span, messages::definite_without_type, hints::definite_type);
       }
-      if (e != ErrorCode::none) return NodeResult::failure(e);
+      if (e != ErrorCode::none) return failed(e);
     }
-    uint32_t declarator_end = init != node_none ? spanAt(p, init).end : binding_span.end;
-    NodeResult declarator =
-        emit(p, NodeDraft(NodeKind::variable_declarator).word(0, binding).word(1, init).byte(8, definite ? 1 : 0),
-             Span{declarator_start, declarator_end});
-    if (!declarator.present()) return declarator;
-    end = declarator_end;
-    if (ErrorCode e = pushScratch(p, list_stack, declarator.index()); e != ErrorCode::none) {
-      return NodeResult::failure(e);
-    }
+    end = init != node_none ? spanAt(p, init).end : binding_span.end;
+    NodeResult declarator = emit(p, draft::variable_declarator{.id = binding, .init = init, .definite = definite},
+                                 Span{declarator_start, end});
+    if (!declarator.present()) return absent(declarator);
+    if (ErrorCode e = pushScratch(p, list_stack, declarator.index()); e != ErrorCode::none) return failed(e);
     if (!at(p, tok::comma)) break;
-    if (Stepped s = next(p); !s.ok()) return s.result();
+    if (Stepped s = next(p); !s.ok()) return absent(s.result());
   }
+  return Declarators{end, 1, ErrorCode::none};
+}
 
+NodeResult parseVariableDeclaration(Parser& p, bool await_using, bool declare, uint32_t start, bool has_start) {
+  // Read on entry: a function in an initializer runs statements of its own,
+  // and each clears the flag on its way out.
+  bool single_statement = (p.context_flags & in_single_statement) != 0;
+  const Token& keyword = current(p);
+  if (!has_start) start = keyword.start;
+  VariableKind kind = kindOfKeyword(keyword.kind, await_using);
+  if (Stepped s = advancePastKeyword(p); !s.ok()) return s.result();
+  bool ambient = (p.type_context_flags & in_ambient_context) != 0;
+  ScratchMark mark(p, list_stack);
+  Declarators pushed = pushDeclarators(p, DeclaratorRules{kind, expression_flags_default, !ambient});
+  if (pushed.present == 0) return absentOr(pushed.error);
+  uint32_t end = pushed.end;
   if (NodeResult r = consumeStatementSemicolon(p, &end); !r.present()) return r;
-  if (single_statement && kind != variable_var) {
-    if (ErrorCode e = reportBuilt(p, Span{start, end}, formatBlockOnlyDeclarationMessage, keyword_text,
-                                  "Wrap the declaration in a block");
+  if (single_statement && kind != VariableKind::var) {
+    if (ErrorCode e =
+            reportBuilt(p, Span{start, end}, formatBlockOnlyDeclarationMessage, spelling(kind), hints::wrap_in_block);
         e != ErrorCode::none) {
       return NodeResult::failure(e);
     }
   }
   ListResult declarators = copyToExtra(p, list_stack, mark);
   if (declarators.failed()) return NodeResult::failure(declarators.error);
-  return emit(
-      p, NodeDraft(NodeKind::variable_declaration).range(0, declarators.range).byte(8, kind).byte(9, declare ? 1 : 0),
-      Span{start, end});
+  return emit(p, draft::variable_declaration{.declarators = declarators.range, .kind = kind, .declare = declare},
+              Span{start, end});
 }
 
 ErrorCode formatBlockOnlyDeclarationMessage(Parser& p, std::string_view keyword, std::string_view* out) {

@@ -58,10 +58,7 @@ const char* pathName(CheckPath path) {
 }  // namespace
 
 CheckedSource checkSource(std::string_view source, const CaseOptions& o, CheckPath path) {
-  ParseOptions options;
-  options.source_type = static_cast<uint8_t>(o.source_type);
-  options.language = static_cast<uint8_t>(o.language);
-  options.keep_parentheses = o.keep_parentheses ? 1 : 0;
+  ParseOptions options = parseOptionsOf(o);
   ParseResult parsed;
   parseProgram(parsed, heapAllocator(), source.data(), source.size(), options);
   CheckedSource out;

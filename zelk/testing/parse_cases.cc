@@ -8,18 +8,24 @@
 
 namespace zelk::testing {
 
-ParsedCase parseCase(std::string_view source, const CaseOptions& o) {
+ParseOptions parseOptionsOf(const CaseOptions& o) {
   ParseOptions options;
   options.source_type = static_cast<uint8_t>(o.source_type);
   options.language = static_cast<uint8_t>(o.language);
   options.keep_parentheses = o.keep_parentheses ? 1 : 0;
+  options.collect_tokens = o.collect_tokens ? 1 : 0;
+  return options;
+}
+
+ParsedCase parseCase(std::string_view source, const CaseOptions& o) {
   ParseResult result;
-  parseProgram(result, heapAllocator(), source.data(), source.size(), options);
+  parseProgram(result, heapAllocator(), source.data(), source.size(), parseOptionsOf(o));
   ParsedCase parsed;
   parsed.error = result.error;
   if (result.error == ErrorCode::none) {
     parsed.statements = dumpStatements(result.tree);
     parsed.diagnostics = dumpDiagnostics(result.tree);
+    parsed.node_count = result.tree.nodes.count;
   }
   releaseTree(result.tree);
   return parsed;
@@ -35,5 +41,16 @@ void expectParseCases(const std::vector<ParseCase>& cases, const CaseOptions& op
 }
 
 std::string statementOf(const std::string& expression) { return "(expression_statement " + expression + ")"; }
+
+ParsedTree::ParsedTree(std::string_view source, const CaseOptions& options) {
+  parseProgram(result_, heapAllocator(), source.data(), source.size(), parseOptionsOf(options));
+}
+
+NodeIndex ParsedTree::expression(uint32_t i) const {
+  if (result_.error != ErrorCode::none) return node_none;
+  ExtraRange statements = fields::program::statements.get(node(tree().root));
+  if (i >= statements.count) return node_none;
+  return fields::expression_statement::expression.get(node(listItem(statements, i)));
+}
 
 }  // namespace zelk::testing

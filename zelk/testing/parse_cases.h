@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "zelk/parser/driver.h"
 #include "zelk/parser/parser.h"
 
 namespace zelk::testing {
@@ -14,11 +15,16 @@ struct CaseOptions {
   SourceType source_type = SourceType::script;
   Language language = Language::js;
   bool keep_parentheses = false;
+  bool collect_tokens = false;
 };
+
+/// The parse options the case options stand for.
+ParseOptions parseOptionsOf(const CaseOptions& options);
 
 struct ParsedCase {
   std::string statements;   // dumpStatements of the program
   std::string diagnostics;  // dumpDiagnostics
+  uint32_t node_count = 0;
   ErrorCode error = ErrorCode::none;
 };
 
@@ -36,5 +42,29 @@ void expectParseCases(const std::vector<ParseCase>& cases, const CaseOptions& op
 
 /// "(expression_statement " + expression + ")".
 std::string statementOf(const std::string& expression);
+
+/// A whole-source parse kept for payload, span and label checks that the
+/// dump does not show; released on scope exit.
+class ParsedTree {
+ public:
+  explicit ParsedTree(std::string_view source, const CaseOptions& options = {});
+  ~ParsedTree() { releaseTree(result_.tree); }
+  ParsedTree(const ParsedTree&) = delete;
+  ParsedTree& operator=(const ParsedTree&) = delete;
+
+  const Tree& tree() const { return result_.tree; }
+  ErrorCode error() const { return result_.error; }
+  /// The expression of expression statement `i`; node_none past the end.
+  NodeIndex expression(uint32_t i = 0) const;
+  const Node& node(NodeIndex i) const { return nodeAt(tree(), i); }
+  Span span(NodeIndex i) const { return spanAt(tree(), i); }
+  NodeIndex listItem(ExtraRange r, uint32_t i) const { return tree().extra.data[r.start + i]; }
+  std::string_view text(StringRef r) const { return textOf(tree(), r); }
+  /// Whether the text lives in the string pool rather than the source.
+  bool pooled(StringRef r) const { return r.start >= tree().strings.base_length; }
+
+ private:
+  ParseResult result_;
+};
 
 }  // namespace zelk::testing

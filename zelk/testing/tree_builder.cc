@@ -13,16 +13,6 @@ TreeBuilder::TreeBuilder(std::string_view source) {
 
 TreeBuilder::~TreeBuilder() { releaseTree(tree_); }
 
-NodeIndex TreeBuilder::add(NodeKind kind, std::initializer_list<uint32_t> words, Span span) {
-  Node node = makeNode(kind);
-  uint32_t i = 0;
-  for (uint32_t w : words) {
-    if (i == payload_word_count) break;
-    node.words[i++] = w;
-  }
-  return add(node, span);
-}
-
 NodeIndex TreeBuilder::add(const Node& node, Span span) {
   NodeResult r = appendNode(tree_, node, span);
   if (r.failed()) {
@@ -51,7 +41,29 @@ StringRef TreeBuilder::text(std::string_view text) {
 }
 
 NodeIndex TreeBuilder::identifier(NodeKind kind, uint32_t start, uint32_t end) {
-  return add(kind, {start, end}, Span{start, end});
+  Node node = makeNode(kind);
+  StringRef name{start, end};
+  switch (kind) {
+    case NodeKind::identifier_reference:
+      fields::identifier_reference::name.set(node, name);
+      break;
+    case NodeKind::identifier_name:
+      fields::identifier_name::name.set(node, name);
+      break;
+    case NodeKind::binding_identifier:
+      fields::binding_identifier::name.set(node, name);
+      break;
+    case NodeKind::private_identifier:
+      fields::private_identifier::name.set(node, name);
+      break;
+    case NodeKind::label_identifier:
+      fields::label_identifier::name.set(node, name);
+      break;
+    default:
+      ADD_FAILURE() << "not an identifier kind";
+      std::abort();
+  }
+  return add(node, Span{start, end});
 }
 
 }  // namespace zelk::testing

@@ -23,15 +23,20 @@ class TreeBuilder {
   Tree& tree() { return tree_; }
   TestAllocator& allocator() { return allocator_; }
 
-  /// Appends a node with the given leading payload words (the rest 0).
-  NodeIndex add(NodeKind kind, std::initializer_list<uint32_t> words = {}, Span span = {0, 0});
+  /// Appends a node of a kind without payload.
+  NodeIndex add(NodeKind kind, Span span = {0, 0}) { return add(makeNode(kind), span); }
+  /// Appends the node a draft describes: add(draft::this_expression{}).
+  template <typename Draft>
+  NodeIndex add(const Draft& draft, Span span = {0, 0}) {
+    return add(toNode(draft), span);
+  }
   /// Appends a ready record.
   NodeIndex add(const Node& node, Span span = {0, 0});
   /// Appends entries to the extra list.
   ExtraRange list(std::initializer_list<uint32_t> entries);
   /// Interns a text.
   StringRef text(std::string_view text);
-  /// The `name` text of an identifier-like node: a source slice.
+  /// An identifier-like node whose `name` is the source slice.
   NodeIndex identifier(NodeKind kind, uint32_t start, uint32_t end);
 
  private:

@@ -41,7 +41,7 @@ void dumpInto(const Tree& tree, NodeIndex index, std::string& out) {
       out += textOf(tree, fields::identifier_reference::name.get(node));
       return;
     case NodeKind::numeric_literal:
-      if (payloadByte(node, 8) != 0) break;  // other bases show theirs
+      if (fields::numeric_literal::base.get(node) != NumericBase::decimal) break;  // other bases show theirs
       out += textOf(tree, fields::numeric_literal::raw.get(node));
       return;
     case NodeKind::string_literal:

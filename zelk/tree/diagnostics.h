@@ -59,7 +59,7 @@ struct [[nodiscard]] TextResult {
 inline TextResult joinText(Arena& arena, std::initializer_list<std::string_view> pieces) {
   size_t total = 0;
   for (std::string_view piece : pieces) total += piece.size();
-  if (total == 0) return {std::string_view("", 0), ErrorCode::none};
+  if (total == 0) return {std::string_view(""), ErrorCode::none};
   char* out = static_cast<char*>(arena.alloc(total, 1));
   if (out == nullptr) return {{}, ErrorCode::out_of_memory};
   size_t at = 0;

@@ -61,12 +61,15 @@ constexpr uint8_t bitsFor(uint32_t max_value) {
 }
 
 #define VALUE(name, spelling) name,
+#define TOKEN_VALUE(name, spelling, token) name,
 #define NODE_ENUM(Type, values) enum class Type : uint8_t { values };
 #include "zelk/tree/node_enums.def"
 #undef NODE_ENUM
+#undef TOKEN_VALUE
 #undef VALUE
 
 #define VALUE(name, spelling) spelling,
+#define TOKEN_VALUE(name, spelling, token) spelling,
 #define NODE_ENUM(Type, values)                                                       \
   template <>                                                                         \
   struct NodeEnumTraits<Type> {                                                       \
@@ -81,6 +84,7 @@ constexpr uint8_t bitsFor(uint32_t max_value) {
   }
 #include "zelk/tree/node_enums.def"
 #undef NODE_ENUM
+#undef TOKEN_VALUE
 #undef VALUE
 
 // ---------------------------------------------------------------------------
@@ -148,6 +152,67 @@ namespace fields {
 #undef MAYBE
 #undef CHILD
 }  // namespace fields
+
+// ---------------------------------------------------------------------------
+// Node drafts: one aggregate per kind with the kind's fields as members, so
+// a node is written as
+//   emit(p, draft::arrow_function{.params = params, .body = body, .async = async}, span)
+// and the compiler checks every name against the kind. Members come in
+// payload order (designators must follow it). A required child has no
+// default, so leaving it out does not compile (-Wmissing-field-initializers);
+// an optional child defaults to node_none, lists and texts to empty, byte
+// fields to 0.
+
+namespace draft {
+#define CHILD(word, name, allowed) NodeIndex name;
+#define MAYBE(word, name, allowed) NodeIndex name = node_none;
+#define LIST(word, name, allowed) ExtraRange name{};
+#define HOLEY_LIST(word, name, allowed) ExtraRange name{};
+#define TEXT(word, name) StringRef name{};
+#define FLAG(byte, name, bit) bool name = false;
+#define ENUM(byte, name, Type, bit) Type name{};
+#define BYTE(byte, name, bit, width, max) uint8_t name = 0;
+#define NODE(kind, aux, fields) \
+  struct kind {                 \
+    fields                      \
+  };
+#include "zelk/tree/node_kinds.def"
+#undef NODE
+#undef BYTE
+#undef ENUM
+#undef FLAG
+#undef TEXT
+#undef HOLEY_LIST
+#undef LIST
+#undef MAYBE
+#undef CHILD
+
+/// The node record of a draft, written through the typed fields.
+#define CHILD(word, name, allowed) f::name.set(n, d.name);
+#define MAYBE(word, name, allowed) f::name.set(n, d.name);
+#define LIST(word, name, allowed) f::name.set(n, d.name);
+#define HOLEY_LIST(word, name, allowed) f::name.set(n, d.name);
+#define TEXT(word, name) f::name.set(n, d.name);
+#define FLAG(byte, name, bit) f::name.set(n, d.name);
+#define ENUM(byte, name, Type, bit) f::name.set(n, d.name);
+#define BYTE(byte, name, bit, width, max) f::name.set(n, d.name);
+#define NODE(kind, aux, payload)                          \
+  constexpr Node toNode([[maybe_unused]] const kind& d) { \
+    namespace f = fields::kind;                           \
+    Node n = makeNode(NodeKind::kind);                    \
+    payload return n;                                     \
+  }
+#include "zelk/tree/node_kinds.def"
+#undef NODE
+#undef BYTE
+#undef ENUM
+#undef FLAG
+#undef TEXT
+#undef HOLEY_LIST
+#undef LIST
+#undef MAYBE
+#undef CHILD
+}  // namespace draft
 
 /// The kind's name as written in node_kinds.def ("binary_expression"); empty
 /// for a value outside the table.

@@ -97,18 +97,11 @@ TEST(NodeEnums, SpellingsAndCounts) {
 TEST(ValidateNode, AcceptsAWellFormedTree) {
   TreeBuilder b("x + 1;");
   NodeIndex x = b.identifier(NodeKind::identifier_reference, 0, 1);
-  NodeIndex one = b.add(NodeKind::numeric_literal, {4, 5}, {4, 5});
-  Node plus = makeNode(NodeKind::binary_expression);
-  fields::binary_expression::left.set(plus, x);
-  fields::binary_expression::right.set(plus, one);
-  fields::binary_expression::operator_.set(plus, BinaryOperator::plus);
-  NodeIndex sum = b.add(plus, {0, 5});
-  NodeIndex statement = b.add(NodeKind::expression_statement, {sum}, {0, 6});
+  NodeIndex one = b.add(draft::numeric_literal{.raw = {4, 5}}, {4, 5});
+  NodeIndex sum = b.add(draft::binary_expression{.left = x, .right = one, .operator_ = BinaryOperator::plus}, {0, 5});
+  NodeIndex statement = b.add(draft::expression_statement{.expression = sum}, {0, 6});
   ExtraRange statements = b.list({statement});
-  Node program = makeNode(NodeKind::program);
-  fields::program::statements.set(program, statements);
-  fields::program::module_.set(program, 1);
-  NodeIndex root = b.add(program, {0, 6});
+  NodeIndex root = b.add(draft::program{.statements = statements, .module_ = 1}, {0, 6});
   for (NodeIndex i = 0; i <= root; ++i) EXPECT_EQ(validateNode(b.tree(), i), ErrorCode::none) << i;
 }
 
@@ -124,90 +117,81 @@ TEST(ValidateNode, RejectsEachClassOfMalformedNode) {
       {"operator past its enum",
        [](TreeBuilder& b) {
          NodeIndex a = b.add(NodeKind::this_expression);
-         Node n = makeNode(NodeKind::binary_expression);
-         n.words[0] = a;
-         n.words[1] = a;
-         setPayloadByte(n, 8, 22);
-         b.add(n);
+         b.add(draft::binary_expression{.left = a, .right = a, .operator_ = static_cast<BinaryOperator>(22)});
        }},
       {"flag byte of 2",
        [](TreeBuilder& b) {
          Node n = makeNode(NodeKind::boolean_literal);
-         setPayloadByte(n, 0, 2);
+         setPayloadByte(n, fields::boolean_literal::value.byte, 2);
          b.add(n);
        }},
-      {"program module byte of 2",
-       [](TreeBuilder& b) {
-         Node n = makeNode(NodeKind::program);
-         setPayloadByte(n, 20, 2);
-         b.add(n);
-       }},
+      {"program module byte of 2", [](TreeBuilder& b) { b.add(draft::program{.module_ = 2}); }},
       {"auxiliary kind in a general slot",
        [](TreeBuilder& b) {
          NodeIndex body = b.add(NodeKind::function_body);
-         b.add(NodeKind::expression_statement, {body});
+         b.add(draft::expression_statement{.expression = body});
        }},
       {"program as a child",
        [](TreeBuilder& b) {
          NodeIndex p = b.add(NodeKind::program);
-         b.add(NodeKind::expression_statement, {p});
+         b.add(draft::expression_statement{.expression = p});
        }},
       {"kind outside an explicit list",
        [](TreeBuilder& b) {
          NodeIndex id = b.identifier(NodeKind::identifier_reference, 0, 0);
-         b.add(NodeKind::call_expression, {id, id, 0, 0});  // targs must be a type argument list
+         b.add(draft::call_expression{.callee = id, .targs = id});  // targs must be a type argument list
        }},
       {"child after its parent",
        [](TreeBuilder& b) {
          NodeIndex self = b.tree().nodes.count;
-         b.add(NodeKind::expression_statement, {self + 1});
+         b.add(draft::expression_statement{.expression = self + 1});
          b.add(NodeKind::this_expression);
          b.tree().nodes.count = self + 1;
        }},
-      {"child is the node itself", [](TreeBuilder& b) { b.add(NodeKind::expression_statement, {0}); }},
+      {"child is the node itself", [](TreeBuilder& b) { b.add(draft::expression_statement{.expression = 0}); }},
       {"node_none where a child is required",
-       [](TreeBuilder& b) { b.add(NodeKind::expression_statement, {node_none}); }},
+       [](TreeBuilder& b) { b.add(draft::expression_statement{.expression = node_none}); }},
       {"list past the extra list",
        [](TreeBuilder& b) {
          NodeIndex t = b.add(NodeKind::this_expression);
          b.list({t});
-         b.add(NodeKind::block_statement, {0, 2});
+         b.add(draft::block_statement{.statements = {0, 2}});
        }},
       {"list start that wraps",
        [](TreeBuilder& b) {
          NodeIndex t = b.add(NodeKind::this_expression);
          b.list({t, t});
-         b.add(NodeKind::block_statement, {0xFFFFFFFFu, 2});
+         b.add(draft::block_statement{.statements = {0xFFFFFFFFu, 2}});
        }},
       {"hole outside an array",
        [](TreeBuilder& b) {
          NodeIndex t = b.add(NodeKind::this_expression);
          ExtraRange r = b.list({t, node_none});
-         b.add(NodeKind::sequence_expression, {r.start, r.count});
+         b.add(draft::sequence_expression{.expressions = r});
        }},
       {"list entry of a wrong kind",
        [](TreeBuilder& b) {
          NodeIndex t = b.add(NodeKind::this_expression);
          ExtraRange r = b.list({t});
-         b.add(NodeKind::object_expression, {r.start, r.count});
+         b.add(draft::object_expression{.properties = r});
        }},
       {"list entry after its parent",
        [](TreeBuilder& b) {
          ExtraRange r = b.list({5});
-         b.add(NodeKind::block_statement, {r.start, r.count});
+         b.add(draft::block_statement{.statements = r});
        }},
       {"text reversed",
        [](TreeBuilder& b) {
-         b.add(NodeKind::identifier_reference, {3, 2});
+         b.add(draft::identifier_reference{.name = {3, 2}});
        }},
       {"text straddling the source end",
        [](TreeBuilder& b) {
-         b.add(NodeKind::identifier_reference, {8, 11});
+         b.add(draft::identifier_reference{.name = {8, 11}});
        }},
       {"text past the pool",
        [](TreeBuilder& b) {
          b.text("ab");
-         b.add(NodeKind::identifier_reference, {10, 13});
+         b.add(draft::identifier_reference{.name = {10, 13}});
        }},
   };
   for (const Case& c : cases) {

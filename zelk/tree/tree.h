@@ -10,12 +10,12 @@
 #include <cstring>
 #include <string_view>
 
-#include "zelk/lexer/token.h"
 #include "zelk/tree/arena.h"
 #include "zelk/tree/base.h"
 #include "zelk/tree/comment.h"
 #include "zelk/tree/diagnostics.h"
 #include "zelk/tree/node.h"
+#include "zelk/tree/token.h"
 
 namespace zelk {
 

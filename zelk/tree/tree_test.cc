@@ -32,11 +32,11 @@ TEST(NodeStore, GrowsByHalfPlusTwo) {
 TEST(NodeStore, KeepsRecordsAndSpansAcrossGrowth) {
   TreeBuilder b;
   for (uint32_t i = 0; i < 100; ++i) {
-    EXPECT_EQ(b.add(NodeKind::identifier_reference, {i, i + 1}, Span{i, i + 1}), i);
+    EXPECT_EQ(b.add(draft::identifier_reference{.name = {i, i + 1}}, Span{i, i + 1}), i);
   }
   for (uint32_t i = 0; i < 100; ++i) {
     EXPECT_EQ(kindAt(b.tree(), i), NodeKind::identifier_reference);
-    EXPECT_EQ(nodeAt(b.tree(), i).words[0], i);
+    EXPECT_EQ(fields::identifier_reference::name.get(nodeAt(b.tree(), i)), (StringRef{i, i + 1}));
     EXPECT_EQ(spanAt(b.tree(), i), (Span{i, i + 1}));
   }
 }

@@ -28,7 +28,7 @@ test('exports the five functions in order', () => {
 });
 
 test('functions not built yet throw a plain error', () => {
-  for (const name of ['analyze', 'printTree', 'analyzeTree']) {
+  for (const name of ['printTree', 'analyzeTree']) {
     assert.throws(() => zelk[name]('', 0), { message: 'not implemented' }, name);
   }
 });

@@ -9,12 +9,10 @@ const assert = require('node:assert');
 const fs = require('node:fs');
 const path = require('node:path');
 const acorn = require('acorn');
-const { zelk } = require('./helpers.js');
+const { zelk, modules, javaScriptCorpus } = require('./helpers.js');
 const { decode, kinds } = require('../decode.js');
 
-const modules = path.join(__dirname, '..', '..', '..', 'node_modules');
 const MODULE = 1;
-const COMMONJS = 2;
 const ATTACH = 1 << 7;
 
 // Our kinds under acorn's names. Kinds left out have no acorn node of the same
@@ -203,23 +201,8 @@ function difference(a, b) {
   return [...a].filter((k) => !b.has(k));
 }
 
-function corpus() {
-  const files = [];
-  const collect = (directory, word) => {
-    for (const entry of fs.readdirSync(path.join(modules, directory), { recursive: true })) {
-      if (entry.endsWith('.js')) files.push({ file: path.join(modules, directory, entry), word });
-    }
-  };
-  collect('three/src', MODULE);
-  collect('three/examples/jsm', MODULE);
-  collect('lodash', COMMONJS);
-  collect('react', COMMONJS);
-  collect('scheduler', COMMONJS);
-  return files.sort((a, b) => (a.file < b.file ? -1 : 1));
-}
-
 test('spans, values and comments match acorn on the JavaScript corpus', () => {
-  const files = corpus();
+  const files = javaScriptCorpus();
   assert.ok(files.length > 2000, 'the corpus packages are installed (make setup)');
   const failures = [];
   let nodes = 0;

@@ -1,6 +1,6 @@
 // The lexer's part of the parse driver: setting the lexer up for a parse and
 // reading the first token, searching past bytes that do not scan.
-#include "zelk/lexer/advance.h"
+#include "zelk/parser/advance.h"
 #include "zelk/parser/driver.h"
 
 namespace zelk {

@@ -2,7 +2,7 @@
 // diagnostics (every code with its message, hint and span), re-scanned
 // tokens, escaped keywords, the first token of a parse, and the agreement
 // of the inline fast path with the recording path.
-#include "zelk/lexer/advance.h"
+#include "zelk/parser/advance.h"
 
 #include <gtest/gtest.h>
 

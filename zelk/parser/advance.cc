@@ -1,5 +1,5 @@
 // The slow advance step, re-scanned tokens and lexer diagnostics.
-#include "zelk/lexer/advance.h"
+#include "zelk/parser/advance.h"
 
 #include "zelk/parser/report.h"
 
@@ -48,7 +48,7 @@ ErrorCode reportLexerError(Parser& parser, ErrorCode code) {
 }
 
 ErrorCode reportEscapedKeyword(Parser& parser, Span span) {
-  return reportDiagnostic(parser, span, "Keywords cannot contain escape characters", hints::escaped_keyword);
+  return reportDiagnostic(parser, span, "Keywords cannot contain escape characters", Hint{hints::escaped_keyword});
 }
 
 }  // namespace zelk

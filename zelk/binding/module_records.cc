@@ -1,0 +1,486 @@
+// Import and export records from the program's statements, the calls and
+// meta properties of the tree, and the free references of the analysis.
+// Relies on the analysis having recorded a parent for every node it reached:
+// the nodes that the parenthesis collapse leaves behind, unreferenced, are
+// not part of the program and give no records.
+#include "zelk/binding/module_records.h"
+
+#include <string_view>
+
+#include "zelk/tree/node_layout.h"
+
+namespace zelk {
+namespace {
+
+constexpr uint32_t none32 = 0xFFFFFFFFu;
+constexpr KindSet scanned_kinds =
+    kindSet({NodeKind::call_expression, NodeKind::meta_property, NodeKind::import_expression});
+
+struct Builder {
+  Tree& tree;
+  const AnalysisResult& result;
+  ModuleRecords& out;
+  StringRef default_name{};
+  ArenaList<uint32_t> pattern_stack;  // only exported variable declarations use it
+
+  bool is(NodeIndex i, NodeKind kind) const { return i < tree.nodes.count && kindAt(tree, i) == kind; }
+  const Node& at(NodeIndex i) const { return nodeAt(tree, i); }
+  const uint32_t* entries(ExtraRange range) const { return extraEntries(tree, range); }
+
+  /// The text a node stands for: a string's value or an identifier's name;
+  /// (0, 0) for any other node.
+  StringRef textOfNode(NodeIndex i) const {
+    if (i >= tree.nodes.count) return {};
+    const Node& node = at(i);
+    switch (node.kind) {
+      case NodeKind::string_literal:
+        return fields::string_literal::value.get(node);
+      case NodeKind::identifier_reference:
+        return fields::identifier_reference::name.get(node);
+      case NodeKind::binding_identifier:
+        return fields::binding_identifier::name.get(node);
+      case NodeKind::identifier_name:
+        return fields::identifier_name::name.get(node);
+      default:
+        return {};
+    }
+  }
+
+  /// A module name known without running the code: a string, or a template
+  /// without substitutions, inside any parentheses.
+  bool staticSpecifier(NodeIndex i, StringRef* specifier) const {
+    // Children precede their parents, so each step goes down and the loop ends.
+    while (is(i, NodeKind::parenthesized_expression)) {
+      NodeIndex inner = fields::parenthesized_expression::expression.get(at(i));
+      if (inner >= i) return false;
+      i = inner;
+    }
+    if (i >= tree.nodes.count) return false;
+    const Node& node = at(i);
+    if (node.kind == NodeKind::string_literal) {
+      *specifier = fields::string_literal::value.get(node);
+      return true;
+    }
+    if (node.kind != NodeKind::template_literal) return false;
+    ExtraRange quasis = fields::template_literal::quasis.get(node);
+    if (quasis.count != 1 || fields::template_literal::expressions.get(node).count != 0) return false;
+    NodeIndex quasi = entries(quasis)[0];
+    if (!is(quasi, NodeKind::template_element) || fields::template_element::invalid_escape.get(at(quasi))) return false;
+    *specifier = fields::template_element::cooked.get(at(quasi));
+    return true;
+  }
+
+  uint32_t lookup(StringRef name) const { return lookupTopLevelSymbol(result, tree, name); }
+
+  [[nodiscard]] ErrorCode addImport(ImportKind kind, uint32_t local, StringRef imported, StringRef specifier,
+                                    NodeIndex node, bool type_only, uint32_t phase_bits, uint32_t body_scope = none32) {
+    ImportRecord r{};
+    r.local_symbol = local;
+    r.flags = static_cast<uint32_t>(kind) | (type_only ? record_type_only : 0) | phase_bits;
+    r.imported_start = imported.start;
+    r.imported_end = imported.end;
+    r.specifier_start = specifier.start;
+    r.specifier_end = specifier.end;
+    r.node = node;
+    r.body_scope = body_scope;
+    return out.imports.push(tree.arena, r);
+  }
+
+  [[nodiscard]] ErrorCode addExport(ExportKind kind, StringRef exported, uint32_t local, StringRef local_name,
+                                    StringRef specifier, NodeIndex node, bool type_only) {
+    ExportRecord r{};
+    r.flags = static_cast<uint32_t>(kind) | (type_only ? record_type_only : 0);
+    r.exported_start = exported.start;
+    r.exported_end = exported.end;
+    r.local_symbol = local;
+    r.local_start = local_name.start;
+    r.local_end = local_name.end;
+    r.specifier_start = specifier.start;
+    r.specifier_end = specifier.end;
+    r.node = node;
+    return out.exports.push(tree.arena, r);
+  }
+
+  /// A `local_export` of the name a binding identifier declares.
+  [[nodiscard]] ErrorCode exportBinding(NodeIndex id, bool type_only) {
+    if (!is(id, NodeKind::binding_identifier)) return ErrorCode::none;
+    StringRef name = fields::binding_identifier::name.get(at(id));
+    return addExport(ExportKind::local_export, name, lookup(name), {}, {}, id, type_only);
+  }
+
+  [[nodiscard]] ErrorCode pushPattern(NodeIndex n) {
+    if (pattern_stack.capacity == 0) {
+      ErrorCode e = pattern_stack.setCapacity(tree.arena, 33);
+      if (e != ErrorCode::none) return e;
+    }
+    return pattern_stack.push(tree.arena, n, 32);
+  }
+
+  /// Every name a declarator's pattern binds, depth first, left to right:
+  /// elements and properties are pushed last to first, after the rest
+  /// element, so they pop in source order and before it.
+  [[nodiscard]] ErrorCode exportPattern(NodeIndex root, bool type_only) {
+    pattern_stack.length = 0;
+    ErrorCode e = pushPattern(root);
+    while (e == ErrorCode::none && pattern_stack.length != 0) {
+      NodeIndex n = pattern_stack.data[--pattern_stack.length];
+      if (n >= tree.nodes.count) continue;  // a hole
+      const Node& node = at(n);
+      switch (node.kind) {
+        case NodeKind::binding_identifier:
+          e = exportBinding(n, type_only);
+          break;
+        case NodeKind::assignment_pattern:
+          e = pushPattern(fields::assignment_pattern::left.get(node));
+          break;
+        case NodeKind::rest_element:
+          e = pushPattern(fields::rest_element::argument.get(node));
+          break;
+        case NodeKind::array_pattern: {
+          e = pushPattern(fields::array_pattern::rest.get(node));
+          ExtraRange elements = fields::array_pattern::elements.get(node);
+          for (uint32_t k = elements.count; k-- > 0 && e == ErrorCode::none;) e = pushPattern(entries(elements)[k]);
+          break;
+        }
+        case NodeKind::object_pattern: {
+          e = pushPattern(fields::object_pattern::rest.get(node));
+          ExtraRange properties = fields::object_pattern::properties.get(node);
+          for (uint32_t k = properties.count; k-- > 0 && e == ErrorCode::none;) {
+            NodeIndex property = entries(properties)[k];
+            if (is(property, NodeKind::binding_property)) {
+              e = pushPattern(fields::binding_property::value.get(at(property)));
+            }
+          }
+          break;
+        }
+        default:
+          break;
+      }
+    }
+    return e;
+  }
+
+  /// One `local_export` per name the declaration binds.
+  [[nodiscard]] ErrorCode addDeclarationExports(NodeIndex declaration, bool type_only) {
+    if (declaration >= tree.nodes.count) return ErrorCode::none;
+    const Node& node = at(declaration);
+    switch (node.kind) {
+      case NodeKind::function:
+        return exportBinding(fields::function::id.get(node), type_only);
+      case NodeKind::class_definition:
+        return exportBinding(fields::class_definition::id.get(node), type_only);
+      case NodeKind::variable_declaration: {
+        ExtraRange declarators = fields::variable_declaration::declarators.get(node);
+        for (uint32_t k = 0; k < declarators.count; ++k) {
+          NodeIndex declarator = entries(declarators)[k];
+          if (!is(declarator, NodeKind::variable_declarator)) continue;
+          ErrorCode e = exportPattern(fields::variable_declarator::id.get(at(declarator)), type_only);
+          if (e != ErrorCode::none) return e;
+        }
+        return ErrorCode::none;
+      }
+      case NodeKind::ts_type_alias_declaration:
+        return exportBinding(fields::ts_type_alias_declaration::id.get(node), true);
+      case NodeKind::ts_interface_declaration:
+        return exportBinding(fields::ts_interface_declaration::id.get(node), true);
+      case NodeKind::ts_enum_declaration:
+        return exportBinding(fields::ts_enum_declaration::id.get(node), type_only);
+      case NodeKind::ts_module_declaration: {
+        // `namespace a.b.c {}` exports a.
+        NodeIndex id = fields::ts_module_declaration::id.get(node);
+        while (is(id, NodeKind::ts_qualified_name)) {
+          NodeIndex left = fields::ts_qualified_name::left.get(at(id));
+          if (left >= id) return ErrorCode::none;
+          id = left;
+        }
+        return exportBinding(id, type_only);
+      }
+      default:
+        return ErrorCode::none;
+    }
+  }
+
+  [[nodiscard]] ErrorCode importDeclaration(NodeIndex statement, const Node& node) {
+    using namespace fields::import_declaration;
+    StringRef specifier = textOfNode(source.get(node));
+    bool statement_type_only = type_only.get(node);
+    uint32_t phase_bits = has_phase.get(node)
+                              ? import_has_phase | ((static_cast<uint32_t>(phase.get(node)) & 1) << import_phase_shift)
+                              : 0;
+    ExtraRange list = specifiers.get(node);
+    if (list.count == 0) {
+      return addImport(ImportKind::side_effect_import, none32, {}, specifier, statement, statement_type_only,
+                       phase_bits);
+    }
+    for (uint32_t k = 0; k < list.count; ++k) {
+      NodeIndex s = entries(list)[k];
+      if (s >= tree.nodes.count) continue;
+      const Node& spec = at(s);
+      ErrorCode e = ErrorCode::none;
+      switch (spec.kind) {
+        case NodeKind::import_specifier: {
+          bool own = fields::import_specifier::type_only.get(spec);
+          StringRef local = textOfNode(fields::import_specifier::local.get(spec));
+          e = addImport(ImportKind::binding_import, lookup(local),
+                        textOfNode(fields::import_specifier::imported.get(spec)), specifier, s,
+                        own || statement_type_only, phase_bits);
+          break;
+        }
+        case NodeKind::import_default_specifier: {
+          StringRef local = textOfNode(fields::import_default_specifier::local.get(spec));
+          e = addImport(ImportKind::binding_import, lookup(local), default_name, specifier, s, statement_type_only,
+                        phase_bits);
+          break;
+        }
+        case NodeKind::import_namespace_specifier: {
+          StringRef local = textOfNode(fields::import_namespace_specifier::local.get(spec));
+          e = addImport(ImportKind::namespace_import, lookup(local), {}, specifier, s, statement_type_only, phase_bits);
+          break;
+        }
+        default:
+          break;
+      }
+      if (e != ErrorCode::none) return e;
+    }
+    return ErrorCode::none;
+  }
+
+  [[nodiscard]] ErrorCode exportNamed(NodeIndex statement, const Node& node) {
+    using namespace fields::export_named_declaration;
+    bool statement_type_only = type_only.get(node);
+    NodeIndex d = declaration.get(node);
+    if (d != node_none) {
+      if (!is(d, NodeKind::ts_import_equals_declaration)) return addDeclarationExports(d, statement_type_only);
+      // `export import x = require("m")`: an import and the export of its name.
+      const Node& alias = at(d);
+      NodeIndex id = fields::ts_import_equals_declaration::id.get(alias);
+      bool alias_type_only = fields::ts_import_equals_declaration::type_only.get(alias);
+      StringRef name = textOfNode(id);
+      uint32_t symbol = lookup(name);
+      NodeIndex reference = fields::ts_import_equals_declaration::module_reference.get(alias);
+      if (is(reference, NodeKind::ts_external_module_reference)) {
+        StringRef specifier = textOfNode(fields::ts_external_module_reference::specifier.get(at(reference)));
+        ErrorCode e = addImport(ImportKind::import_equals, symbol, {}, specifier, d, alias_type_only, 0);
+        if (e != ErrorCode::none) return e;
+      }
+      return addExport(ExportKind::local_export, name, symbol, {}, {}, id, alias_type_only || statement_type_only);
+    }
+    NodeIndex from = source.get(node);
+    ExtraRange list = specifiers.get(node);
+    if (from != node_none && list.count == 0) {
+      // `export {} from "m"` loads the module and exports nothing.
+      return addImport(ImportKind::side_effect_import, none32, {}, textOfNode(from), statement, statement_type_only, 0);
+    }
+    StringRef specifier = from != node_none ? textOfNode(from) : StringRef{};
+    for (uint32_t k = 0; k < list.count; ++k) {
+      NodeIndex s = entries(list)[k];
+      if (!is(s, NodeKind::export_specifier)) continue;
+      const Node& spec = at(s);
+      bool record_type_only = fields::export_specifier::type_only.get(spec) || statement_type_only;
+      StringRef exported = textOfNode(fields::export_specifier::exported.get(spec));
+      StringRef local = textOfNode(fields::export_specifier::local.get(spec));
+      ErrorCode e = from == node_none
+                        ? addExport(ExportKind::local_export, exported, lookup(local), {}, {}, s, record_type_only)
+                        : addExport(ExportKind::reexport, exported, none32, local, specifier, s, record_type_only);
+      if (e != ErrorCode::none) return e;
+    }
+    return ErrorCode::none;
+  }
+
+  [[nodiscard]] ErrorCode exportDefault(NodeIndex statement, const Node& node) {
+    NodeIndex d = fields::export_default_declaration::declaration.get(node);
+    uint32_t symbol = none32;
+    bool type_only = false;
+    if (d < tree.nodes.count) {
+      const Node& declared = at(d);
+      switch (declared.kind) {
+        case NodeKind::function:
+          symbol = lookupId(fields::function::id.get(declared));
+          break;
+        case NodeKind::class_definition:
+          symbol = lookupId(fields::class_definition::id.get(declared));
+          break;
+        case NodeKind::identifier_reference:
+          symbol = lookup(fields::identifier_reference::name.get(declared));
+          break;
+        case NodeKind::ts_interface_declaration:
+          symbol = lookupId(fields::ts_interface_declaration::id.get(declared));
+          type_only = true;
+          break;
+        default:
+          break;
+      }
+    }
+    return addExport(ExportKind::local_export, default_name, symbol, {}, {}, statement, type_only);
+  }
+
+  uint32_t lookupId(NodeIndex id) const { return id == node_none ? none32 : lookup(textOfNode(id)); }
+
+  /// The records of one top-level statement. `implicit_exports`: a
+  /// declaration file whose every top-level declaration is exported.
+  [[nodiscard]] ErrorCode statement(NodeIndex s, bool implicit_exports, bool* module_statement) {
+    if (s >= tree.nodes.count) return ErrorCode::none;
+    const Node& node = at(s);
+    switch (node.kind) {
+      case NodeKind::import_declaration:
+        *module_statement = true;
+        return importDeclaration(s, node);
+      case NodeKind::export_named_declaration:
+        *module_statement = true;
+        return exportNamed(s, node);
+      case NodeKind::export_default_declaration:
+        *module_statement = true;
+        return exportDefault(s, node);
+      case NodeKind::export_all_declaration: {
+        *module_statement = true;
+        using namespace fields::export_all_declaration;
+        NodeIndex name = exported_name.get(node);
+        StringRef specifier = textOfNode(source.get(node));
+        bool flag = type_only.get(node);
+        if (name != node_none) {
+          return addExport(ExportKind::namespace_reexport, textOfNode(name), none32, {}, specifier, s, flag);
+        }
+        return addExport(ExportKind::star_reexport, {}, none32, {}, specifier, s, flag);
+      }
+      case NodeKind::ts_export_assignment: {
+        *module_statement = true;
+        NodeIndex value = fields::ts_export_assignment::expression.get(node);
+        uint32_t symbol = is(value, NodeKind::identifier_reference) ? lookup(textOfNode(value)) : none32;
+        return addExport(ExportKind::export_assignment, {}, symbol, {}, {}, s, false);
+      }
+      case NodeKind::ts_namespace_export_declaration:
+        return addExport(ExportKind::namespace_export,
+                         textOfNode(fields::ts_namespace_export_declaration::id.get(node)), none32, {}, {}, s, false);
+      case NodeKind::ts_import_equals_declaration: {
+        NodeIndex reference = fields::ts_import_equals_declaration::module_reference.get(node);
+        if (!is(reference, NodeKind::ts_external_module_reference)) return ErrorCode::none;
+        *module_statement = true;
+        StringRef specifier = textOfNode(fields::ts_external_module_reference::specifier.get(at(reference)));
+        return addImport(ImportKind::import_equals, lookupId(fields::ts_import_equals_declaration::id.get(node)), {},
+                         specifier, s, fields::ts_import_equals_declaration::type_only.get(node), 0);
+      }
+      case NodeKind::ts_module_declaration: {
+        // `declare module "m" { ... }` describes a module by its name.
+        NodeIndex body = fields::ts_module_declaration::body.get(node);
+        StringRef specifier{};
+        if (body != node_none && staticSpecifier(fields::ts_module_declaration::id.get(node), &specifier)) {
+          uint32_t scope = body < result.node_scopes.count ? result.node_scopes[body] : no_scope;
+          ErrorCode e = addImport(ImportKind::ambient_module, none32, {}, specifier, s, true, 0, scope);
+          if (e != ErrorCode::none) return e;
+        }
+        return implicit_exports ? addDeclarationExports(s, true) : ErrorCode::none;
+      }
+      default:
+        return implicit_exports ? addDeclarationExports(s, true) : ErrorCode::none;
+    }
+  }
+
+  bool isFree(NodeIndex callee) const {
+    uint32_t binding = callee < result.node_bindings.count ? result.node_bindings[callee] : none32;
+    if (binding == none32) return true;
+    if ((binding & node_binding_reference) == 0) return false;
+    uint32_t reference = binding & ~node_binding_reference;
+    return reference < result.references.count && result.references[reference].resolved == no_symbol;
+  }
+
+  /// `require("m")`, `import("m")` and `import.meta` anywhere in the program,
+  /// in node order.
+  [[nodiscard]] ErrorCode scanNodes() {
+    const Node* nodes = tree.nodes.nodes;
+    uint32_t count = tree.nodes.count;
+    const uint32_t* parents = result.node_parents.data;
+    uint32_t parent_count = result.node_parents.count;
+    for (NodeIndex i = 0; i < count; ++i) {
+      const Node& node = nodes[i];
+      if (!scanned_kinds.contains(node.kind)) continue;
+      // The analysis reached every node of the program; nothing else counts.
+      if (i >= parent_count || (parents[i] == node_none && i != tree.root)) continue;
+      StringRef specifier{};
+      ErrorCode e = ErrorCode::none;
+      switch (node.kind) {
+        case NodeKind::call_expression: {
+          NodeIndex callee = fields::call_expression::callee.get(node);
+          ExtraRange arguments = fields::call_expression::arguments.get(node);
+          if (arguments.count != 1 || !is(callee, NodeKind::identifier_reference)) break;
+          if (textOf(tree, fields::identifier_reference::name.get(at(callee))) != "require" || !isFree(callee)) break;
+          if (!staticSpecifier(entries(arguments)[0], &specifier)) break;
+          e = addImport(ImportKind::require_call, none32, {}, specifier, i, false, 0);
+          break;
+        }
+        case NodeKind::meta_property: {
+          NodeIndex meta = fields::meta_property::meta.get(node);
+          if (is(meta, NodeKind::identifier_name) &&
+              textOf(tree, fields::identifier_name::name.get(at(meta))) == "import") {
+            out.flags |= uses_import_meta;
+          }
+          break;
+        }
+        case NodeKind::import_expression: {
+          if (!staticSpecifier(fields::import_expression::source.get(node), &specifier)) break;
+          uint32_t phase_bits =
+              fields::import_expression::has_phase.get(node)
+                  ? import_has_phase |
+                        ((static_cast<uint32_t>(fields::import_expression::phase.get(node)) & 1) << import_phase_shift)
+                  : 0;
+          e = addImport(ImportKind::dynamic_import, none32, {}, specifier, i, false, phase_bits);
+          break;
+        }
+        default:
+          break;
+      }
+      if (e != ErrorCode::none) return e;
+    }
+    return ErrorCode::none;
+  }
+
+  /// Free uses of CommonJS's names, outside types.
+  void scanReferences() {
+    for (const Reference& reference : result.references) {
+      if (reference.resolved != no_symbol || (reference.flags & reference_type_position) != 0) continue;
+      std::string_view name = textOf(tree, reference.name);
+      if (name == "require") {
+        out.flags |= uses_require;
+      } else if (name == "module") {
+        out.flags |= uses_module;
+      } else if (name == "exports") {
+        out.flags |= uses_exports;
+      }
+    }
+  }
+};
+
+}  // namespace
+
+ErrorCode buildModuleRecords(Tree& tree, const AnalysisResult& result, ModuleRecords* records) {
+  *records = ModuleRecords{};
+  Builder b{tree, result, *records, {}, {}};
+  StringResult name = internString(tree, "default");
+  if (name.error != ErrorCode::none) return name.error;
+  b.default_name = name.ref;
+
+  bool implicit_exports = usesModuleSyntax(tree);
+  bool module_statement = false;
+  if (b.is(tree.root, NodeKind::program)) {
+    ExtraRange statements = fields::program::statements.get(b.at(tree.root));
+    for (uint32_t k = 0; k < statements.count; ++k) {
+      ErrorCode e = b.statement(b.entries(statements)[k], implicit_exports, &module_statement);
+      if (e != ErrorCode::none) return e;
+    }
+  }
+  ErrorCode e = b.scanNodes();
+  if (e != ErrorCode::none) return e;
+  b.scanReferences();
+
+  // A script's ambient modules declare global module names, not imports.
+  if ((records->flags & uses_import_meta) == 0 && !module_statement) {
+    ArenaList<ImportRecord>& imports = records->imports;
+    uint32_t kept = 0;
+    for (const ImportRecord& r : imports) {
+      if ((r.flags & record_kind_mask) != static_cast<uint32_t>(ImportKind::ambient_module)) imports.data[kept++] = r;
+    }
+    imports.length = kept;
+  }
+  return ErrorCode::none;
+}
+
+}  // namespace zelk
