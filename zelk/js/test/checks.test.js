@@ -1,7 +1,7 @@
 'use strict';
-// "parse" with bit 6: the early errors after the parser's diagnostics, with
-// their hints and labels, in UTF-16 positions; without the bit nothing
-// changes.
+// "parse" and "analyze" with bit 6: the early errors after the parser's
+// diagnostics, with their hints and labels, in UTF-16 positions; without the
+// bit nothing changes.
 const test = require('node:test');
 const assert = require('node:assert');
 const fs = require('node:fs');
@@ -78,6 +78,24 @@ test('a valid program gives the same bytes with and without bit 6', () => {
         source.slice(0, 40),
       );
     }
+  }
+});
+
+test('analyze with bit 6 gives the early errors of parse and the same analysis', () => {
+  const source = 'export const a = 1; export { a }; let b; { var b; } import.meta; x: { continue x; }';
+  const duplicate = "Duplicate export 'a'";
+  const others = [
+    "Cannot redeclare block-scoped variable 'b'",
+    "A 'continue' statement can only jump to a label of an enclosing iteration statement",
+  ];
+  // TypeScript judges the exports at the end, where declarations have merged.
+  for (const [word, messages] of [[MODULE, [duplicate, ...others]], [MODULE | TS, [...others, duplicate]]]) {
+    const checked = decode(zelk.analyze(source, word | CHECKS), source);
+    const plain = decode(zelk.analyze(source, word), source);
+    assert.deepStrictEqual(plain.diagnostics, []);
+    assert.deepStrictEqual(checked.diagnostics, decode(zelk.parse(source, word | CHECKS), source).diagnostics);
+    assert.deepStrictEqual(checked.diagnostics.map((d) => d.message), messages);
+    assert.deepStrictEqual(checked.analysis, plain.analysis);
   }
 });
 
