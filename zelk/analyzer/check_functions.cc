@@ -267,31 +267,21 @@ ErrorCode checkClassMembers(AnalyzerState& state, NodeIndex, const Node& node) {
 }
 
 ErrorCode checkDuplicateProto(AnalyzerState& state, NodeIndex, const Node& node) {
-  ExtraRange properties = fields::object_expression::properties.get(node);
-  NodeIndex first = node_none;
-  for (uint32_t i = 0; i < properties.count; ++i) {
-    NodeIndex property = state.extra[properties.start + i];
-    if (property == node_none || kindOf(state, property) != object_property) continue;
-    const Node& p = state.nodes[property];
-    if (fields::object_property::computed.get(p) || fields::object_property::method.get(p) ||
-        fields::object_property::shorthand.get(p) || fields::object_property::kind.get(p) != PropertyKind::init) {
-      continue;
+  // `__proto__: v` sets the prototype; a shorthand, computed key, method or
+  // accessor defines a property.
+  auto sets_prototype = [&state](const Node& p) {
+    if (p.kind != object_property || fields::object_property::computed.get(p) ||
+        fields::object_property::method.get(p) || fields::object_property::shorthand.get(p) ||
+        fields::object_property::kind.get(p) != PropertyKind::init) {
+      return false;
     }
     NodeIndex key = fields::object_property::key.get(p);
-    if (key == node_none) continue;
-    NodeKind key_kind = kindOf(state, key);
-    if ((key_kind != identifier_name && key_kind != string_literal) || nameNodeText(state, key) != "__proto__") {
-      continue;
-    }
-    if (first == node_none) {
-      first = property;
-      continue;
-    }
-    ErrorCode e = reportCheck(state, spanOf(state, property), "Duplicate '__proto__' property in an object literal",
-                              "Set the prototype only once", {{"first defined here", spanOf(state, first)}});
-    if (e != ErrorCode::none) return e;
-  }
-  return ErrorCode::none;
+    return (kindIs(state, key, identifier_name) || kindIs(state, key, string_literal)) &&
+           nameNodeText(state, key) == "__proto__";
+  };
+  return reportRepeated(state, fields::object_expression::properties.get(node), sets_prototype,
+                        "Duplicate '__proto__' property in an object literal", "Set the prototype only once",
+                        "first defined here");
 }
 
 }  // namespace zelk

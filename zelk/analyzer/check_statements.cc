@@ -13,6 +13,9 @@ namespace {
 
 using enum NodeKind;
 
+constexpr std::string_view continue_to_loop =
+    "A 'continue' statement can only jump to a label of an enclosing iteration statement";
+
 std::string_view labelText(const AnalyzerState& state, NodeIndex label) {
   if (label == node_none || kindOf(state, label) != label_identifier) return {};
   return nameText(state, fields::label_identifier::name.get(state.nodes[label]));
@@ -22,21 +25,24 @@ std::string_view labelOf(const AnalyzerState& state, const Node& labeled) {
   return labelText(state, fields::labeled_statement::label.get(labeled));
 }
 
-struct LabelTarget {
-  const Node* statement;  // the labeled_statement, or nullptr
-  bool across_function;
-};
-
-/// The nearest enclosing statement labelled `label`, and whether a
-/// function boundary lies between.
-LabelTarget findLabel(const AnalyzerState& state, std::string_view label) {
+/// The statement labelled `label` that a `break` or `continue` (`word`)
+/// names, or nullptr after reporting that there is none or that a function
+/// boundary lies between.
+const Node* findLabelTarget(AnalyzerState& state, Span span, std::string_view word, std::string_view label,
+                            std::string_view missing_hint, ErrorCode& error) {
   bool across = false;
   for (uint32_t i = state.ancestor_count - 1; i-- > 0;) {
     const Node& n = state.nodes[state.ancestors[i]];
     if (isFunctionBoundary(n.kind)) across = true;
-    if (n.kind == labeled_statement && labelOf(state, n) == label) return {&n, across};
+    if (n.kind != labeled_statement || labelOf(state, n) != label) continue;
+    if (!across) return &n;
+    TextResult message = joinText(
+        *state.arena, {"A '", word, "' statement cannot jump to label '", label, "' across a function boundary"});
+    error = message.error != ErrorCode::none ? message.error : reportCheck(state, span, message.text);
+    return nullptr;
   }
-  return {nullptr, across};
+  error = reportNamed(state, span, "Cannot find label '", label, "'", missing_hint);
+  return nullptr;
 }
 
 /// The kind of the first enclosing node (parent first) that is one of
@@ -107,26 +113,19 @@ ErrorCode checkContinueTarget(AnalyzerState& state, NodeIndex index, const Node&
     return reportCheck(state, span, "A 'continue' statement can only be used within an enclosing iteration statement");
   }
   std::string_view text = labelText(state, label);
-  LabelTarget target = findLabel(state, text);
-  if (target.statement == nullptr) {
-    return reportNamed(state, span, "Cannot find label '", text, "'",
-                       "A 'continue' statement can only jump to a label of an enclosing iteration statement");
-  }
-  if (target.across_function) {
-    return reportNamed(state, span, "A 'continue' statement cannot jump to label '", text,
-                       "' across a function boundary");
-  }
+  ErrorCode e = ErrorCode::none;
+  const Node* target = findLabelTarget(state, span, "continue", text, continue_to_loop, e);
+  if (target == nullptr) return e;
   // `a: b: while (x) continue a;` continues the loop; the chain of labels
   // must end at one.
-  NodeIndex body = fields::labeled_statement::body.get(*target.statement);
+  NodeIndex body = fields::labeled_statement::body.get(*target);
   while (body != node_none && kindOf(state, body) == labeled_statement) {
     body = fields::labeled_statement::body.get(state.nodes[body]);
   }
   if (body != node_none && isIterationKind(kindOf(state, body))) return ErrorCode::none;
   TextResult hint = joinText(*state.arena, {"Label '", text, "' does not mark a loop"});
   if (hint.error != ErrorCode::none) return hint.error;
-  return reportCheck(state, span, "A 'continue' statement can only jump to a label of an enclosing iteration statement",
-                     hint.text);
+  return reportCheck(state, span, continue_to_loop, hint.text);
 }
 
 ErrorCode checkBreakTarget(AnalyzerState& state, NodeIndex index, const Node& node) {
@@ -139,35 +138,20 @@ ErrorCode checkBreakTarget(AnalyzerState& state, NodeIndex index, const Node& no
     return reportCheck(state, span,
                        "A 'break' statement can only be used within an enclosing iteration or switch statement");
   }
-  std::string_view text = labelText(state, label);
-  LabelTarget target = findLabel(state, text);
-  if (target.statement == nullptr) {
-    return reportNamed(state, span, "Cannot find label '", text, "'",
-                       "A 'break' statement can only jump to a label of an enclosing statement");
-  }
-  if (target.across_function) {
-    return reportNamed(state, span, "A 'break' statement cannot jump to label '", text, "' across a function boundary");
-  }
-  return ErrorCode::none;
+  // Any labelled statement can be left.
+  ErrorCode e = ErrorCode::none;
+  (void)findLabelTarget(state, span, "break", labelText(state, label),
+                        "A 'break' statement can only jump to a label of an enclosing statement", e);
+  return e;
 }
 
 ErrorCode checkDuplicateDefaultClause(AnalyzerState& state, NodeIndex, const Node& node) {
-  ExtraRange cases = fields::switch_statement::cases.get(node);
-  NodeIndex first = node_none;
-  for (uint32_t i = 0; i < cases.count; ++i) {
-    NodeIndex clause = state.extra[cases.start + i];
-    if (clause == node_none || kindOf(state, clause) != switch_case) continue;
-    if (fields::switch_case::test.get(state.nodes[clause]) != node_none) continue;
-    if (first == node_none) {
-      first = clause;
-      continue;
-    }
-    ErrorCode e = reportCheck(state, spanOf(state, clause),
-                              "A 'default' clause cannot appear more than once in a 'switch' statement", {},
-                              {{"first 'default' clause here", spanOf(state, first)}});
-    if (e != ErrorCode::none) return e;
-  }
-  return ErrorCode::none;
+  auto is_default = [](const Node& clause) {
+    return clause.kind == switch_case && fields::switch_case::test.get(clause) == node_none;
+  };
+  return reportRepeated(state, fields::switch_statement::cases.get(node), is_default,
+                        "A 'default' clause cannot appear more than once in a 'switch' statement", {},
+                        "first 'default' clause here");
 }
 
 ErrorCode checkForInHead(AnalyzerState& state, NodeIndex, const Node& node) {

@@ -164,6 +164,25 @@ NodeIndex firstNonSimpleParameter(const AnalyzerState& state, NodeIndex paramete
 /// that `target` assigns.
 [[nodiscard]] ErrorCode checkStrictAssignmentTarget(AnalyzerState& state, NodeIndex target);
 
+/// Reports every entry of `list` after the first that `counts` holds for,
+/// at the entry, with `label` at the first.
+template <typename Counts>
+[[nodiscard]] ErrorCode reportRepeated(AnalyzerState& state, ExtraRange list, Counts counts, std::string_view message,
+                                       std::string_view hint, std::string_view label) {
+  NodeIndex first = node_none;
+  for (uint32_t i = 0; i < list.count; ++i) {
+    NodeIndex entry = state.extra[list.start + i];
+    if (entry == node_none || !counts(state.nodes[entry])) continue;
+    if (first == node_none) {
+      first = entry;
+      continue;
+    }
+    ErrorCode e = reportCheck(state, spanOf(state, entry), message, hint, {{label, spanOf(state, first)}});
+    if (e != ErrorCode::none) return e;
+  }
+  return ErrorCode::none;
+}
+
 /// Adds an export of `name` by `node` to the export table.
 [[nodiscard]] ErrorCode recordExport(AnalyzerState& state, std::string_view name, NodeIndex node,
                                      const ExportInfo& info);
