@@ -102,14 +102,13 @@ bool isConstructorImplementation(const AnalyzerState& state, const Node& member)
 
 ErrorCode checkPrivateNameDeclared(AnalyzerState& state, NodeIndex name) {
   std::string_view text = privateName(state, name);
+  const CheckContext& context = *state.checks;
   for (uint32_t i = state.ancestor_count; i-- > 0;) {
-    const Node& n = state.nodes[state.ancestors[i]];
-    if (n.kind != class_body) continue;
-    ExtraRange members = fields::class_body::members.get(n);
-    for (uint32_t m = 0; m < members.count; ++m) {
-      NodeIndex key = privateKey(state, state.extra[members.start + m]);
-      if (key != node_none && privateName(state, key) == text) return ErrorCode::none;
-    }
+    NodeIndex body = state.ancestors[i];
+    if (kindOf(state, body) != class_body) continue;
+    // The class body's rule has entered its names.
+    const uint32_t* set = findU32(context.class_private_names, body);
+    if (set != nullptr && findText(context.private_names.data[*set], text) != nullptr) return ErrorCode::none;
   }
   return reportNamed(state, spanOf(state, name), "Private field '#", text, "' must be declared in an enclosing class");
 }
@@ -228,10 +227,13 @@ ErrorCode checkAwaitInStaticBlock(AnalyzerState& state, NodeIndex index, const N
   return ErrorCode::none;
 }
 
-ErrorCode checkClassMembers(AnalyzerState& state, NodeIndex, const Node& node) {
+ErrorCode checkClassMembers(AnalyzerState& state, NodeIndex index, const Node& node) {
   ExtraRange members = fields::class_body::members.get(node);
   const uint32_t* list = state.extra + members.start;
   NodeIndex first_constructor = node_none;
+  CheckContext& context = *state.checks;
+  TextMap* names = nullptr;       // private name -> first member position
+  uint32_t* next_same = nullptr;  // per member position: the next with its private name
   for (uint32_t m = 0; m < members.count; ++m) {
     NodeIndex member = list[m];
     if (member == node_none) continue;
@@ -249,18 +251,38 @@ ErrorCode checkClassMembers(AnalyzerState& state, NodeIndex, const Node& node) {
     NodeIndex key = privateKey(state, member);
     if (key == node_none) continue;
     std::string_view name = privateName(state, key);
-    if (name.empty()) continue;
+    if (names == nullptr) {
+      ErrorCode e = ErrorCode::none;
+      uint32_t* set = findOrAddU32(context.class_private_names, *state.arena, index, context.private_names.length, e);
+      if (set == nullptr || context.private_names.push(*state.arena, TextMap{}, 8) != ErrorCode::none) {
+        return ErrorCode::out_of_memory;
+      }
+      names = &context.private_names.data[*set];
+      next_same = state.arena->allocArray<uint32_t>(members.count);
+      if (next_same == nullptr) return ErrorCode::out_of_memory;
+    }
+    next_same[m] = no_symbol;
+    ErrorCode e = ErrorCode::none;
+    bool added = false;
+    TextMap::Slot* slot = findOrAddText(*names, *state.arena, name, m, &added, e);
+    if (slot == nullptr) return e;
+    if (added || name.empty()) continue;
+    // The earlier members of the same name, in order: the first that
+    // conflicts is reported.
     PrivateSort sort = privateSort(state, n);
-    for (uint32_t k = 0; k < m; ++k) {
-      NodeIndex earlier = list[k];
-      NodeIndex earlier_key = privateKey(state, earlier);
-      if (earlier_key == node_none || privateName(state, earlier_key) != name) continue;
-      const Node& prior = state.nodes[earlier];
-      if (!privateNamesConflict(privateSort(state, prior), sort, isStatic(prior) == isStatic(n))) continue;
-      ErrorCode error = reportNamed(state, spanOf(state, member), "Duplicate private name '#", name, "'", {},
-                                    {{"first declared here", spanOf(state, earlier)}});
-      if (error != ErrorCode::none) return error;
-      break;
+    bool reported = false;
+    for (uint32_t k = slot->value;; k = next_same[k]) {
+      const Node& prior = state.nodes[list[k]];
+      if (!reported && privateNamesConflict(privateSort(state, prior), sort, isStatic(prior) == isStatic(n))) {
+        e = reportNamed(state, spanOf(state, member), "Duplicate private name '#", name, "'", {},
+                        {{"first declared here", spanOf(state, list[k])}});
+        if (e != ErrorCode::none) return e;
+        reported = true;
+      }
+      if (next_same[k] == no_symbol) {
+        next_same[k] = m;
+        break;
+      }
     }
   }
   return ErrorCode::none;

@@ -41,6 +41,10 @@ struct CheckContext {
   // One bit per node: binding identifiers of sloppy plain function
   // declarations, which may repeat a name. Allocated on first use.
   uint64_t* sloppy_function_bindings = nullptr;
+  // The private names each class body declares: class_body node -> index
+  // into private_names (name -> the first member declaring it).
+  U32Map class_private_names;
+  ArenaList<TextMap> private_names;
 };
 
 /// How an export counts (recordExport).

@@ -816,6 +816,14 @@ TEST(EarlyErrors, ClassMembers) {
           {"class A { 'constructor'() {} constructor() {} }",
            "Multiple constructor implementations are not allowed @29-40 {first constructor here @10-23}"},
           {"class A { static constructor() {} constructor() {} }", ""},
+          // Each member against the earlier ones of its name, in order.
+          {"class A { get #a() {} set #a(v) {} #a; }",
+           "Duplicate private name '#a' @35-38 {first declared here @10-21}"},
+          {"class A { #a; get #a() {} set #a(v) {} }",
+           "Duplicate private name '#a' @14-25 {first declared here @10-13} | Duplicate private name '#a' @26-38 "
+           "{first "
+           "declared here @10-13}"},
+          {"class A { m() { class B { #b; n() { this.#a + this.#b; } } } #a; static #s() {} }", ""},
       },
       kScript);
   expectEarlyErrors(
@@ -823,6 +831,8 @@ TEST(EarlyErrors, ClassMembers) {
           {"class A { constructor(); constructor() {} }", ""},
           {"class A { #m(); #m() {} }", ""},
           {"class A { #m(): void; #m(): void; #m() {} }", ""},
+          {"class A { #m(); #m(); #m() {} #m() {} }",
+           "Duplicate private name '#m' @30-37 {first declared here @22-29}"},
           {"declare class A { constructor(); constructor(a); }", ""},
       },
       kTypeScript);

@@ -288,19 +288,22 @@ const uint32_t* findU32(const U32Map& map, uint32_t key) {
   }
 }
 
-uint32_t* namespaceBodyAnchor(AnalyzerState& state, uint32_t symbol, ErrorCode& error) {
-  U32Map& map = state.namespace_bodies;
+uint32_t* findOrAddU32(U32Map& map, Arena& arena, uint32_t key, uint32_t value, ErrorCode& error) {
   if (map.slots == nullptr || (map.count + 1) * 4 > (map.mask + 1) * 3) {
-    error = growU32Map(map, *state.arena);
+    error = growU32Map(map, arena);
     if (error != ErrorCode::none) return nullptr;
   }
-  uint32_t i = mixU32(symbol) & map.mask;
-  while (map.slots[i].key != no_symbol && map.slots[i].key != symbol) i = (i + 1) & map.mask;
+  uint32_t i = mixU32(key) & map.mask;
+  while (map.slots[i].key != no_symbol && map.slots[i].key != key) i = (i + 1) & map.mask;
   if (map.slots[i].key == no_symbol) {
-    map.slots[i] = {symbol, no_scope};
+    map.slots[i] = {key, value};
     ++map.count;
   }
   return &map.slots[i].value;
+}
+
+uint32_t* namespaceBodyAnchor(AnalyzerState& state, uint32_t symbol, ErrorCode& error) {
+  return findOrAddU32(state.namespace_bodies, *state.arena, symbol, no_scope, error);
 }
 
 namespace {

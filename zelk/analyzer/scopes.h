@@ -133,6 +133,10 @@ TextMap::Slot* findOrAddText(TextMap& map, Arena& arena, std::string_view text, 
 /// The slot of `text`, or nullptr.
 const TextMap::Slot* findText(const TextMap& map, std::string_view text);
 
+/// The value of `key`, added as `value` when absent; nullptr with `error`
+/// set when the map cannot grow. Keys are below 0xFFFFFFFF.
+uint32_t* findOrAddU32(U32Map& map, Arena& arena, uint32_t key, uint32_t value, ErrorCode& error);
+
 /// A u32 map lookup: the value, or nullptr.
 const uint32_t* findU32(const U32Map& map, uint32_t key);
 
