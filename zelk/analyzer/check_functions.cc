@@ -62,7 +62,7 @@ PrivateSort privateSort(const AnalyzerState& state, const Node& member) {
   if (kind == MethodKind::get) return PrivateSort::getter;
   if (kind == MethodKind::set) return PrivateSort::setter;
   NodeIndex value = fields::method_definition::value.get(member);
-  bool body = value != node_none && fields::function::body.get(state.nodes[value]) != node_none;
+  bool body = kindIs(state, value, function) && fields::function::body.get(state.nodes[value]) != node_none;
   return body ? PrivateSort::method : PrivateSort::method_without_body;
 }
 
@@ -95,7 +95,7 @@ bool isConstructorImplementation(const AnalyzerState& state, const Node& member)
     return false;
   }
   NodeIndex value = fields::method_definition::value.get(member);
-  return value != node_none && fields::function::body.get(state.nodes[value]) != node_none;
+  return kindIs(state, value, function) && fields::function::body.get(state.nodes[value]) != node_none;
 }
 
 }  // namespace

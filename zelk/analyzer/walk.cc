@@ -91,8 +91,12 @@ inline void exitKind(AnalyzerState& state, NodeIndex index) {
 // walk with checks, both expanded from the same rows.
 
 using Handler = ErrorCode (*)(AnalyzerState&, NodeIndex, uint32_t depth);
-extern const Handler handlers[node_kind_count];
-extern const Handler checked_handlers[node_kind_count];
+
+/// The handler of each kind, for the walk without checks and with them.
+template <bool Checked>
+struct Handlers {
+  static const Handler table[node_kind_count];
+};
 
 template <bool Checked>
 ErrorCode visitDeepFrom(AnalyzerState& state, NodeIndex node);
@@ -156,7 +160,7 @@ template <bool Checked>
     }
   }
   if (depth < max_recursion_depth) [[likely]] {
-    return (Checked ? checked_handlers : handlers)[static_cast<uint8_t>(kind)](state, child, depth + 1);
+    return Handlers<Checked>::table[static_cast<uint8_t>(kind)](state, child, depth + 1);
   }
   return visitDeepFrom<Checked>(state, child);
 }
@@ -202,12 +206,14 @@ ErrorCode visitNode(AnalyzerState& state, NodeIndex index, uint32_t depth) {
   return ErrorCode::none;
 }
 
-constexpr Handler handlers[node_kind_count] = {
+template <>
+const Handler Handlers<false>::table[node_kind_count] = {
 #define KIND(name, flags, open, enter, check) &visitNode<NodeKind::name, (flags), &open, &enter, &nothing, false>,
 #include "zelk/analyzer/analyzer_kinds.def"
 #undef KIND
 };
-constexpr Handler checked_handlers[node_kind_count] = {
+template <>
+const Handler Handlers<true>::table[node_kind_count] = {
 #define KIND(name, flags, open, enter, check) &visitNode<NodeKind::name, (flags), &open, &enter, &check, true>,
 #include "zelk/analyzer/analyzer_kinds.def"
 #undef KIND
@@ -340,7 +346,7 @@ ErrorCode walkFrom(AnalyzerState& state, NodeIndex root, uint32_t* ancestors) {
   state.ancestor_count = 0;
   ErrorCode e = ErrorCode::none;
   if (root != node_none && root < state.node_count) {
-    e = (Checked ? checked_handlers : handlers)[static_cast<uint8_t>(state.nodes[root].kind)](state, root, 0);
+    e = Handlers<Checked>::table[static_cast<uint8_t>(state.nodes[root].kind)](state, root, 0);
   }
   state.ancestors = nullptr;
   state.ancestor_capacity = 0;
