@@ -36,6 +36,8 @@ constexpr CorpusFile kCorpus[] = {
     {"three/build/three.module.js", SourceType::module, Language::js},
     {"react-dom/cjs/react-dom-client.development.js", SourceType::commonjs, Language::js},
     {"lodash/lodash.js", SourceType::commonjs, Language::js},
+    {"zod/src/v4/core/schemas.ts", SourceType::module, Language::ts},
+    {"@tanstack/react-query/src/HydrationBoundary.tsx", SourceType::module, Language::tsx},
 };
 
 std::string readFile(const std::string& path) {
@@ -115,14 +117,14 @@ class ShareReporter : public benchmark::ConsoleReporter {
     }
   }
   void printShares() const {
-    std::printf("\n%-46s %10s %14s %8s %16s %8s\n", "file", "parse ms", "parse+checks", "share", "parse+analysis",
+    std::printf("\n%-50s %10s %14s %8s %16s %8s\n", "file", "parse ms", "parse+checks", "share", "parse+analysis",
                 "share");
     for (const CorpusFile& file : kCorpus) {
       auto parse = medians_.find(std::string("parse/") + file.name);
       auto checks = medians_.find(std::string("parse+checks/") + file.name);
       auto both = medians_.find(std::string("parse+analysis/") + file.name);
       if (parse == medians_.end() || checks == medians_.end() || both == medians_.end()) continue;
-      std::printf("%-46s %10.2f %14.2f %7.0f%% %16.2f %7.0f%%\n", file.name, parse->second, checks->second,
+      std::printf("%-50s %10.2f %14.2f %7.0f%% %16.2f %7.0f%%\n", file.name, parse->second, checks->second,
                   100.0 * (checks->second - parse->second) / parse->second, both->second,
                   100.0 * (both->second - parse->second) / parse->second);
     }

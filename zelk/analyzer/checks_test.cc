@@ -269,6 +269,11 @@ TEST(EarlyErrors, BreakAndContinueTargets) {
            "A 'continue' statement can only jump to a label of an enclosing iteration statement [Label 'a' does not "
            "mark a loop] @5-16"},
           {"a: b: while (1) continue a;", ""},
+          // The chain of labels is followed to the statement it marks.
+          {"a: b: { continue a; }",
+           "A 'continue' statement can only jump to a label of an enclosing iteration statement [Label 'a' does not "
+           "mark a loop] @8-19"},
+          {"a: b: c: for (;;) { continue a; }", ""},
           {"a: while (1) { function f() { continue a; } }",
            "A 'continue' statement cannot jump to label 'a' across a function boundary @30-41"},
           {"continue x;",
