@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "zelk/tree/tree.h"
 
@@ -24,5 +25,11 @@ std::string dumpStatements(const Tree& tree);
 /// with " | "; with `labels`, each followed by " {text @start-end; ...}"
 /// when it has labels.
 std::string dumpDiagnostics(const Tree& tree, uint32_t first = 0, bool labels = false);
+
+/// The nodes that the root does not reach, as "kind@start-end" joined with
+/// " "; empty when every node is reached. Parentheses may leave nodes behind
+/// by design (a target loses them: `(a) = 1`), so parenthesised nodes and
+/// nodes written directly inside `(` and `)` of `source` are not listed.
+std::string dumpUnreachedNodes(const Tree& tree, std::string_view source);
 
 }  // namespace zelk::testing
