@@ -56,10 +56,6 @@ NodeKind firstEnclosing(const AnalyzerState& state, Wanted wanted) {
   return program;
 }
 
-uint32_t declaratorCount(const AnalyzerState& state, NodeIndex declaration) {
-  return fields::variable_declaration::declarators.get(state.nodes[declaration]).count;
-}
-
 ErrorCode setSloppyFunctionBinding(AnalyzerState& state, NodeIndex id) {
   CheckContext& context = *state.checks;
   if (context.sloppy_function_bindings == nullptr) {
@@ -160,13 +156,9 @@ ErrorCode checkForInHead(AnalyzerState& state, NodeIndex, const Node& node) {
   if (left != node_none && kindOf(state, left) == variable_declaration) {
     const Node& declaration = state.nodes[left];
     ExtraRange declarators = fields::variable_declaration::declarators.get(declaration);
-    if (declarators.count >= 2) {
-      ErrorCode e = reportCheck(state, spanOf(state, left),
-                                "Only a single variable declaration is allowed in a 'for...in' statement");
-      if (e != ErrorCode::none) return e;
-    } else if (declarators.count == 1 && strict &&
-               fields::variable_declaration::kind.get(declaration) == VariableKind::var &&
-               !isTypeScript(state.tree->language) && state.tree->source_type != SourceType::module) {
+    // A head with two or more declarators is the parser's to report.
+    if (declarators.count == 1 && strict && fields::variable_declaration::kind.get(declaration) == VariableKind::var &&
+        !isTypeScript(state.tree->language) && state.tree->source_type != SourceType::module) {
       // `for (var i = 0 in o)`: allowed in sloppy scripts only.
       NodeIndex declarator = state.extra[declarators.start];
       if (declarator != node_none && kindOf(state, declarator) == variable_declarator) {
@@ -195,11 +187,6 @@ ErrorCode checkForOfHead(AnalyzerState& state, NodeIndex index, const Node& node
     }
   }
   NodeIndex left = fields::for_of_statement::left.get(node);
-  if (left != node_none && kindOf(state, left) == variable_declaration && declaratorCount(state, left) >= 2) {
-    ErrorCode e = reportCheck(state, spanOf(state, left),
-                              "Only a single variable declaration is allowed in a 'for...of' statement");
-    if (e != ErrorCode::none) return e;
-  }
   return currentStrict(state) ? checkStrictAssignmentTarget(state, left) : ErrorCode::none;
 }
 

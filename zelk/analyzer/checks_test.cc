@@ -302,8 +302,6 @@ TEST(EarlyErrors, SwitchAndLoopHeads) {
            "A 'default' clause cannot appear more than once in a 'switch' statement @30-38 {first 'default' clause "
            "here @13-21} | A 'default' clause cannot appear more than once in a 'switch' statement @39-47 {first "
            "'default' clause here @13-21}"},
-          {"for (var a, b in o);", "Only a single variable declaration is allowed in a 'for...in' statement @5-13"},
-          {"for (let a, b of o);", "Only a single variable declaration is allowed in a 'for...of' statement @5-13"},
           {"\"use strict\"; for (var i = 0 in o);",
            "The variable declaration of a 'for...in' statement cannot have an initializer [Remove the initializer] "
            "@23-28"},
@@ -321,6 +319,16 @@ TEST(EarlyErrors, SwitchAndLoopHeads) {
           {"class A { static { for await (x of y); } }", ""},
       },
       kTypeScript);
+}
+
+TEST(EarlyErrors, HeadsWithSeveralDeclaratorsAreReportedOnceByTheParser) {
+  for (const char* source : {"for (var a, b in o);", "for (let a, b of o);", "for (const a = 1, b of o);"}) {
+    testing::CheckedSource checked = testing::checkSource(source, kScript);
+    EXPECT_EQ(checked.error, ErrorCode::none) << source;
+    EXPECT_NE(checked.parse_diagnostics.find("Only a single variable declaration is allowed"), std::string::npos)
+        << source;
+    EXPECT_EQ(checked.diagnostics, "") << source;
+  }
 }
 
 TEST(EarlyErrors, UsingAtTheTopLevelOfAScript) {
