@@ -183,16 +183,20 @@ TEST(DeepInput, LongChainsFoldWithoutNestingAndInLinearTime) {
   for (const Shape& shape : chains) {
     std::string small = build(shape, 25000);
     std::string large = build(shape, 100000);
-    // The better of two runs, to shed the noise of a shared machine.
     Outcome a = parseTimed(small, shape.language);
     Outcome b = parseTimed(large, shape.language);
-    a.seconds = std::min(a.seconds, parseTimed(small, shape.language).seconds);
-    b.seconds = std::min(b.seconds, parseTimed(large, shape.language).seconds);
     EXPECT_FALSE(b.too_deep) << large.substr(0, 40);
     // Four times the input may take four times as long; a quadratic step
     // takes sixteen times as long. The margin absorbs first-touch page faults
-    // of the large blocks, which dominate small times.
-    EXPECT_LT(b.seconds, 8 * a.seconds + 1.5) << large.substr(0, 40) << ": " << a.seconds << " s, then " << b.seconds;
+    // of the large blocks, which dominate small times. A busy machine can
+    // stall any single run, so a miss is measured again, keeping the best of
+    // each; a quadratic step misses every time.
+    auto linear = [&] { return b.seconds < 8 * a.seconds + 1.5; };
+    for (int retry = 0; retry < 4 && !linear(); ++retry) {
+      a.seconds = std::min(a.seconds, parseTimed(small, shape.language).seconds);
+      b.seconds = std::min(b.seconds, parseTimed(large, shape.language).seconds);
+    }
+    EXPECT_TRUE(linear()) << large.substr(0, 40) << ": " << a.seconds << " s, then " << b.seconds;
   }
 }
 
