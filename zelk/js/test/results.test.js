@@ -14,8 +14,8 @@ const gc = vm.runInNewContext('gc');
 const turn = () => new Promise((resolve) => setImmediate(resolve));
 
 // A source of about `statements` statements whose tree differs with `seed`;
-// 1,000 statements make a result of a few hundred KiB, past the size that
-// goes to a pooled block.
+// 3,500 statements make a result of just over 2 MiB, the size from which a
+// result goes to a pooled block.
 function source(seed, statements) {
   const lines = [];
   for (let i = 0; i < statements; i++) {
@@ -27,15 +27,17 @@ function source(seed, statements) {
 const digest = (buffer) => crypto.createHash('sha1').update(new Uint8Array(buffer)).digest('hex');
 
 test('1,000 results kept alive stay intact while dropped ones are collected and their blocks reused', async () => {
+  // Large sources made once: building a text costs more than parsing it.
+  const dropped = Array.from({ length: 7 }, (_, k) => source(7000 + k, 3500 + k * 300));
   const kept = [];
   for (let i = 0; i < 1000; i++) {
     // Every 100th kept result is a large one, the rest small; each step also
     // makes a large result that is dropped at once, of a size that varies so
     // that blocks are reused for other sizes than their first.
-    const text = source(i, i % 100 === 0 ? 600 + (i % 300) : 3 + (i % 20));
+    const text = source(i, i % 100 === 0 ? 3500 + (i % 300) * 3 : 3 + (i % 20));
     const buffer = zelk.parse(text, 1);
     kept.push({ text, buffer, digest: digest(buffer) });
-    zelk.parse(source(i + 7, 500 + ((i * 37) % 600)), 1);
+    zelk.parse(dropped[(i * 3) % dropped.length], 1);
     if (i % 25 === 24) {
       gc();
       await turn();
@@ -43,11 +45,11 @@ test('1,000 results kept alive stay intact while dropped ones are collected and 
   }
   gc();
   await turn();
-  for (let i = 0; i < 20; i++) zelk.parse(source(5000 + i, 1100), 1);
+  for (let i = 0; i < 20; i++) zelk.parse(dropped[i % dropped.length], 1);
   let large = 0;
   for (const [i, k] of kept.entries()) {
     assert.strictEqual(digest(k.buffer), k.digest, `result ${i} changed after it was made`);
-    large += k.buffer.byteLength >= 256 * 1024 ? 1 : 0;
+    large += k.buffer.byteLength >= 2 * 1024 * 1024 ? 1 : 0;
   }
   assert.strictEqual(large, 10);
   // And each is the tree of its own source.
