@@ -1,4 +1,4 @@
-// "parse", "analyze", "printSource" and the functions not built yet.
+// "parse", "analyze" and "printSource".
 #include "zelk/binding/callbacks.h"
 
 #include "zelk/analyzer/analyzer.h"
@@ -115,7 +115,5 @@ ErrorCode printSourceBody(CallContext& ctx, Arena& arena, napi_callback_info inf
   releaseTree(result.tree);
   return e;
 }
-
-void throwNotImplemented(const NapiTable& napi, napi_env env) { napi.throw_error(env, nullptr, "not implemented"); }
 
 }  // namespace zelk
