@@ -28,8 +28,9 @@ ErrorCode printTreeToBuffer(CallContext& ctx, Arena& arena, const Tree& tree, ui
   e = printTree(out, arena.asAllocator(), tree, options);
   if (e != ErrorCode::none) return e;
 
+  // Positions are converted only for diagnostics: a clean print needs no map.
   PositionMap map;
-  bool mapped = tree.source_length != 0;
+  bool mapped = tree.source_length != 0 && tree.diagnostics.length + out.diagnostic_count != 0;
   if (mapped) e = buildPositionMap(arena, tree.source, tree.source_length, &map);
   if (e == ErrorCode::none) {
     uint64_t diagnostic_count = uint64_t{tree.diagnostics.length} + out.diagnostic_count;

@@ -10,6 +10,7 @@
 #include "zelk/binding/arena_pool.h"
 #include "zelk/binding/callbacks.h"
 #include "zelk/testing/fake_node.h"
+#include "zelk/testing/tree_builder.h"
 
 namespace zelk {
 namespace {
@@ -36,9 +37,7 @@ uint32_t read32(const std::vector<uint8_t>& bytes, size_t at) {
   return v;
 }
 
-Result call(FakeNode& node, std::u16string source, double parse_word, double print_word) {
-  napi_value value =
-      node.call(printSourceWithFake, {node.string(source), node.number(parse_word), node.number(print_word)});
+Result readResult(napi_value value) {
   Result r;
   if (value == nullptr) return r;
   r.bytes = FakeNode::get(value)->bytes;
@@ -62,6 +61,41 @@ Result call(FakeNode& node, std::u16string source, double parse_word, double pri
   }
   EXPECT_EQ(at, r.bytes.size()) << "the diagnostics end the buffer";
   return r;
+}
+
+Result call(FakeNode& node, std::u16string source, double parse_word, double print_word) {
+  return readResult(
+      node.call(printSourceWithFake, {node.string(source), node.number(parse_word), node.number(print_word)}));
+}
+
+// A tree no parse makes: a parse diagnostic, and a statement nested past the
+// printer's limit (a parsed one never is: the parser stops far earlier).
+constexpr std::string_view kDeepSource = "'\xc3\xa9\xf0\x9f\x98\x80'; x";
+constexpr uint32_t kDeepChain = 3000;
+
+ErrorCode printDeepTreeBody(CallContext& ctx, Arena& arena, napi_callback_info) {
+  testing::TreeBuilder b(kDeepSource);
+  NodeIndex inner = b.identifier(NodeKind::identifier_reference, 10, 11);
+  for (uint32_t i = 0; i < kDeepChain; ++i) {
+    Node n = makeNode(NodeKind::unary_expression);
+    fields::unary_expression::argument.set(n, inner);
+    fields::unary_expression::operator_.set(n, UnaryOperator::bang);
+    inner = b.add(n, Span{10, 11});
+  }
+  Node statement = makeNode(NodeKind::expression_statement);
+  fields::expression_statement::expression.set(statement, inner);
+  Node program = makeNode(NodeKind::program);
+  fields::program::statements.set(program, b.list({b.add(statement)}));
+  b.tree().root = b.add(program);
+  Diagnostic d{};
+  d.message = "Expected an expression, but found end of file";
+  d.span = {11, 11};
+  EXPECT_EQ(appendDiagnostic(b.tree().diagnostics, b.tree().arena, d), ErrorCode::none);
+  return printTreeToBuffer(ctx, arena, b.tree(), 4);
+}
+
+napi_value printDeepTreeWithFake(napi_env env, napi_callback_info info) {
+  return runCall(fakeNapi(), env, info, printDeepTreeBody);
 }
 
 TEST(PrintSourceCall, ResultLayout) {
@@ -104,14 +138,12 @@ TEST(PrintSourceCall, ParseDiagnosticsComeFirst) {
   EXPECT_EQ(too_deep.messages[0], "Code is nested too deeply to parse");
 
   // Parse diagnostics, then the printer's, positions in UTF-16 units.
-  std::u16string source = u"'\u00e9\U0001F600'; x = a";
-  for (int i = 0; i < 3000; ++i) source += u" + a";
-  source += u"; )";
-  Result both = call(node, source, 0, 4);
+  Result both = readResult(node.call(printDeepTreeWithFake, {}));
   ASSERT_EQ(both.messages.size(), 2u);
-  EXPECT_EQ(both.messages[0], "Expected an expression, but found ')'");
+  EXPECT_EQ(both.messages[0], "Expected an expression, but found end of file");
+  EXPECT_EQ(both.spans[0].start, 8u);  // 11 bytes into the source
   EXPECT_EQ(both.messages[1], "Code is nested too deeply to print");
-  EXPECT_EQ(both.spans[1].start, 11u);  // 14 bytes into the source
+  EXPECT_EQ(both.spans[1].start, 7u);  // 10 bytes
 }
 
 TEST(PrintSourceCall, Failures) {

@@ -126,6 +126,18 @@ bool isLegalComment(std::string_view text) {
          text.find("@cc_on") != std::string_view::npos;
 }
 
+bool hasPrintedComment(const PrintContext& ctx, NodeIndex node) {
+  if (!ctx.hasComments(node)) return false;
+  bool found = false;
+  forEachComment(ctx, firstComment(ctx, node), [&](const Comment& comment) {
+    if (comment.placement == placement_dangling) return true;
+    if (comment.placement == placement_leading && node == ctx.suppressed_leading) return true;
+    found = commentPrinted(ctx, comment);
+    return !found;
+  });
+  return found;
+}
+
 void emitLeadingComments(PrintContext& ctx, NodeIndex node, uint32_t first) {
   if (node == ctx.suppressed_leading) return;
   OutputWriter& w = ctx.w;

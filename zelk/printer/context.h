@@ -40,6 +40,10 @@ inline constexpr PrintFlags decorators_printed = 0x8000;
 inline constexpr PrintFlags postfix_operand = 0x10000;
 /// The handler is re-entered from emitChild: no depth count, no comments.
 inline constexpr PrintFlags comments_done = 0x20000;
+/// The type parameter of an `infer` type: a conditional constraint is
+/// parenthesized, since "infer U extends A extends B ? C : D" ends the
+/// constraint at the second "extends".
+inline constexpr PrintFlags infer_type_parameter = 0x40000;
 
 /// Precedence levels, from the operator precedence of the token kinds.
 inline constexpr uint8_t level_top = 0;
@@ -67,6 +71,18 @@ enum class PrintCommentMode : uint8_t {
   block_comments = 4,
 };
 
+struct ChainSteps;
+
+/// One chain node on the left spine that emitChainIterative walks (chains.h).
+struct ChainFrame {
+  NodeIndex node;
+  PrintFlags rest_flags;   // 0 when parenthesized, else the entry flags without list_element
+  uint32_t first_comment;  // comment_chain_end when the node had none to print
+  const ChainSteps* steps;
+  bool parenthesized;
+  bool list_element;  // its trailing comments wait for the list separator
+};
+
 struct PrintContext {
   Arena& arena;  // every list of the print call grows here
   const Tree& tree;
@@ -78,6 +94,7 @@ struct PrintContext {
   PrintCommentMode comment_mode = PrintCommentMode::no_comments;
   OutputWriter w;
   ArenaList<Diagnostic> diagnostics;  // the printer's own
+  ArenaList<uint8_t> scratch;         // JSX text decoded for comparison, cleared before each use
 
   NodeIndex suppressed_leading = node_none;  // leading comments already printed by its owner
   NodeIndex trailing_deferral = node_none;   // trailing comments emitChild must defer
@@ -89,6 +106,7 @@ struct PrintContext {
   bool directive_position = false;    // a string statement here would read back as a directive
   bool for_init_declaration = false;  // declarators of a `for` head: initializers get no_in
   bool definite_pending = false;      // the binding being printed writes "!" after its name
+  ArenaList<ChainFrame> chain_stack;  // shared by nested iterative chain walks
 
   PrintContext(Arena& a, const Tree& t) : arena(a), tree(t), nodes(t.nodes.nodes), node_count(t.nodes.count) {}
 
@@ -109,9 +127,6 @@ using PrintHandler = void (*)(PrintContext& ctx, NodeIndex node, PrintFlags flag
 
 /// One handler per NodeKind (print_table.cc).
 extern const PrintHandler print_table[node_kind_count];
-
-/// False for the kinds whose handler is still a placeholder.
-bool isKindPrinted(NodeKind kind);
 
 /// Prints a node through its handler; node_none prints nothing.
 inline void printNode(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
@@ -196,6 +211,10 @@ bool commentPrinted(const PrintContext& ctx, const Comment& comment);
 /// Block-comment text that a legal-comments policy keeps: "!" or "*" first,
 /// "#" or "@" first after blanks, or "@license", "@preserve", "@cc_on".
 bool isLegalComment(std::string_view text);
+
+/// Whether printing the node would write one of its leading or trailing
+/// comments.
+bool hasPrintedComment(const PrintContext& ctx, NodeIndex node);
 
 void emitLeadingComments(PrintContext& ctx, NodeIndex node, uint32_t first);
 

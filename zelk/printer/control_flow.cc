@@ -52,6 +52,63 @@ bool endsInElselessIf(const PrintContext& ctx, NodeIndex statement) {
   return false;
 }
 
+/// Whether the expression's first token is the name `let` and, unless
+/// `any_next`, the token after it is "[": the head of a `for` would then read
+/// as a `let` declaration ("for (let[0] in x)"), and a `for`-`of` head may
+/// not begin with `let` at all. Parentheses that a link on the way may get
+/// are not considered: the whole head is then wrapped once more, harmlessly.
+bool startsWithLet(const PrintContext& ctx, NodeIndex expression, bool any_next) {
+  bool bracket_next = false;
+  for (NodeIndex e = expression; e != node_none;) {
+    const Node& n = ctx.node(e);
+    NodeIndex next = node_none;
+    bool computed = false;
+    switch (n.kind) {
+      case NodeKind::identifier_reference:
+        return (any_next || bracket_next) && ctx.text(fields::identifier_reference::name.get(n)) == "let";
+      case NodeKind::member_expression:
+        next = fields::member_expression::object.get(n);
+        computed = fields::member_expression::computed.get(n) && !fields::member_expression::optional.get(n);
+        break;
+      case NodeKind::call_expression:
+        next = fields::call_expression::callee.get(n);
+        break;
+      case NodeKind::tagged_template_expression:
+        next = fields::tagged_template_expression::tag.get(n);
+        break;
+      case NodeKind::chain_expression:
+        next = fields::chain_expression::chain.get(n);
+        break;
+      case NodeKind::binary_expression:
+        next = fields::binary_expression::left.get(n);
+        break;
+      case NodeKind::logical_expression:
+        next = fields::logical_expression::left.get(n);
+        break;
+      case NodeKind::assignment_expression:
+        next = fields::assignment_expression::target.get(n);
+        break;
+      case NodeKind::conditional_expression:
+        next = fields::conditional_expression::test.get(n);
+        break;
+      case NodeKind::sequence_expression: {
+        ExtraRange elements = fields::sequence_expression::expressions.get(n);
+        next = elements.count == 0 ? node_none : ctx.entries(elements)[0];
+        break;
+      }
+      case NodeKind::update_expression:
+        if (fields::update_expression::prefix.get(n)) return false;
+        next = fields::update_expression::argument.get(n);
+        break;
+      default:
+        return false;
+    }
+    bracket_next = computed;
+    e = next;
+  }
+  return false;
+}
+
 /// One statement between braces, laid out as a block.
 void emitBracedStatement(PrintContext& ctx, NodeIndex statement) {
   OutputWriter& w = ctx.w;
@@ -90,10 +147,15 @@ void closeForHead(PrintContext& ctx, NodeIndex body) {
   printNode(ctx, body, 0);
 }
 
-/// The left side of a `for`-`in` or `for`-`of` head.
-void emitForLeft(PrintContext& ctx, NodeIndex left) {
+/// The left side of a `for`-`in` or `for`-`of` head; `parenthesize` when it
+/// would read as something else.
+void emitForLeft(PrintContext& ctx, NodeIndex left, bool parenthesize) {
   if (ctx.is(left, NodeKind::variable_declaration)) {
     emitForDeclaration(ctx, left, false);
+  } else if (parenthesize) {
+    ctx.w.writeByte('(');
+    emitAssignmentTarget(ctx, left, 0);
+    ctx.w.writeByte(')');
   } else {
     emitAssignmentTarget(ctx, left, 0);
   }
@@ -190,6 +252,10 @@ void print_for_statement(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
   NodeIndex init = fields::for_statement::init.get(n);
   if (ctx.is(init, NodeKind::variable_declaration)) {
     emitForDeclaration(ctx, init, true);
+  } else if (startsWithLet(ctx, init, false)) {
+    w.writeByte('(');
+    printNode(ctx, init, 0);
+    w.writeByte(')');
   } else {
     // "for ((a in b);;)": an `in` here would read as a for-in head.
     printNode(ctx, init, no_in);
@@ -214,7 +280,8 @@ void print_for_in_statement(PrintContext& ctx, NodeIndex node, PrintFlags flags)
   if (!entry) return;
   const Node& n = ctx.node(node);
   openForHead(ctx, false);
-  emitForLeft(ctx, fields::for_in_statement::left.get(n));
+  NodeIndex left = fields::for_in_statement::left.get(n);
+  emitForLeft(ctx, left, startsWithLet(ctx, left, false));
   ctx.w.writeToken(" in ");
   printNode(ctx, fields::for_in_statement::right.get(n), 0);
   closeForHead(ctx, fields::for_in_statement::body.get(n));
@@ -228,14 +295,9 @@ void print_for_of_statement(PrintContext& ctx, NodeIndex node, PrintFlags flags)
   bool is_await = fields::for_of_statement::await.get(n);
   openForHead(ctx, is_await);
   NodeIndex left = fields::for_of_statement::left.get(n);
-  // "for (async of x)" would read as the start of an async arrow.
-  if (!is_await && !ctx.is(left, NodeKind::variable_declaration) && identifierName(ctx, left) == "async") {
-    w.writeByte('(');
-    emitAssignmentTarget(ctx, left, 0);
-    w.writeByte(')');
-  } else {
-    emitForLeft(ctx, left);
-  }
+  // "for (async of x)" would read as the start of an async arrow, and a
+  // head may not begin with `let`.
+  emitForLeft(ctx, left, (!is_await && identifierName(ctx, left) == "async") || startsWithLet(ctx, left, true));
   w.writeToken(" of ");
   printNode(ctx, fields::for_of_statement::right.get(n), level_assignment);
   closeForHead(ctx, fields::for_of_statement::body.get(n));

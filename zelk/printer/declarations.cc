@@ -5,21 +5,6 @@
 namespace zelk {
 namespace {
 
-/// Decorators before a pattern or binding; the pattern's own source mark is
-/// kept for its first token.
-void emitPatternDecorators(PrintContext& ctx, ExtraRange decorators) {
-  if (decorators.count == 0) return;
-  OutputWriter& w = ctx.w;
-  uint32_t marked_offset = w.marked_offset;
-  bool mark_present = w.mark_present;
-  for (uint32_t i = 0; i < decorators.count; ++i) {
-    printNode(ctx, ctx.entries(decorators)[i], 0);
-    if (w.pretty || i + 1 == decorators.count) w.requiredSpace();
-  }
-  w.marked_offset = marked_offset;
-  w.mark_present = mark_present;
-}
-
 /// Takes the definite-pending byte: the binding printed now writes "!".
 bool takeDefinite(PrintContext& ctx) {
   bool definite = ctx.definite_pending;
@@ -86,7 +71,7 @@ void print_object_pattern(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
   const Node& n = ctx.node(node);
   OutputWriter& w = ctx.w;
   bool definite = takeDefinite(ctx);
-  emitPatternDecorators(ctx, fields::object_pattern::decos.get(n));
+  emitInlineDecorators(ctx, fields::object_pattern::decos.get(n));
   w.writeByte('{');
   emitInnerComments(ctx, node);
   ExtraRange properties = fields::object_pattern::properties.get(n);
@@ -106,7 +91,7 @@ void print_array_pattern(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
   const Node& n = ctx.node(node);
   OutputWriter& w = ctx.w;
   bool definite = takeDefinite(ctx);
-  emitPatternDecorators(ctx, fields::array_pattern::decos.get(n));
+  emitInlineDecorators(ctx, fields::array_pattern::decos.get(n));
   w.writeByte('[');
   emitInnerComments(ctx, node);
   ExtraRange elements = fields::array_pattern::elements.get(n);
@@ -134,7 +119,7 @@ void print_rest_element(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
   EnterNode entry(ctx, node, flags, false);
   if (!entry) return;
   const Node& n = ctx.node(node);
-  emitPatternDecorators(ctx, fields::rest_element::decos.get(n));
+  emitInlineDecorators(ctx, fields::rest_element::decos.get(n));
   ctx.w.writeToken("...");
   printNode(ctx, fields::rest_element::argument.get(n), 0);
   emitBindingSuffix(ctx, fields::rest_element::optional.get(n), false, fields::rest_element::ann.get(n));
@@ -145,7 +130,7 @@ void print_assignment_pattern(PrintContext& ctx, NodeIndex node, PrintFlags flag
   if (!entry) return;
   const Node& n = ctx.node(node);
   OutputWriter& w = ctx.w;
-  emitPatternDecorators(ctx, fields::assignment_pattern::decos.get(n));
+  emitInlineDecorators(ctx, fields::assignment_pattern::decos.get(n));
   printNode(ctx, fields::assignment_pattern::left.get(n), 0);
   emitBindingSuffix(ctx, fields::assignment_pattern::optional.get(n), false, fields::assignment_pattern::ann.get(n));
   w.prettySpace();
@@ -169,13 +154,7 @@ void print_binding_property(PrintContext& ctx, NodeIndex node, PrintFlags flags)
       return;
     }
   }
-  std::string_view name = ctx.minify_syntax ? stringAsIdentifierName(ctx, key) : std::string_view{};
-  // A computed "__proto__" defines a property; the bare name would not.
-  if (!name.empty() && !(computed && name == "__proto__")) {
-    emitNodeText(ctx, key, name);
-  } else {
-    emitPropertyKey(ctx, key, computed);
-  }
+  emitObjectKey(ctx, key, computed);
   ctx.w.writeByte(':');
   ctx.w.prettySpace();
   emitAssignmentTarget(ctx, value, 0);
@@ -217,7 +196,7 @@ void print_binding_identifier(PrintContext& ctx, NodeIndex node, PrintFlags flag
     return;
   }
   bool definite = takeDefinite(ctx);
-  emitPatternDecorators(ctx, decorators);
+  emitInlineDecorators(ctx, decorators);
   w.writeToken(name);
   if (optional) emitInnerComments(ctx, node);
   emitBindingSuffix(ctx, optional, definite, annotation);

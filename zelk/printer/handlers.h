@@ -1,9 +1,8 @@
 // The print handlers: one per node kind, named print_<kind> and declared
 // here from the node-kind table, so that the table in print_table.cc and the
 // files that define them (literals.cc, operators.cc, statements.cc, ...)
-// agree by construction. A kind whose printer has not landed yet is defined
-// as a placeholder in print_table.cc. Kinds that share a handler define one
-// and forward to it.
+// agree by construction. Kinds that share a handler define one and forward
+// to it.
 #pragma once
 
 #include "zelk/printer/context.h"

@@ -111,6 +111,31 @@ void emitPropertyKey(PrintContext& ctx, NodeIndex key, bool computed) {
   ctx.w.writeByte(']');
 }
 
+void emitObjectKey(PrintContext& ctx, NodeIndex key, bool computed) {
+  std::string_view name = ctx.minify_syntax ? stringAsIdentifierName(ctx, key) : std::string_view{};
+  // A computed "__proto__" defines a property; the bare name would set the
+  // prototype.
+  if (!name.empty() && !(computed && name == "__proto__")) {
+    emitNodeText(ctx, key, name);
+  } else {
+    emitPropertyKey(ctx, key, computed);
+  }
+}
+
+void emitInlineDecorators(PrintContext& ctx, ExtraRange decorators) {
+  if (decorators.count == 0) return;
+  OutputWriter& w = ctx.w;
+  // The owner's mapping falls on its own first token.
+  uint32_t marked_offset = w.marked_offset;
+  bool mark_present = w.mark_present;
+  for (uint32_t i = 0; i < decorators.count; ++i) {
+    printNode(ctx, ctx.entries(decorators)[i], 0);
+    if (w.pretty || i + 1 == decorators.count) w.requiredSpace();
+  }
+  w.marked_offset = marked_offset;
+  w.mark_present = mark_present;
+}
+
 std::string_view stringAsIdentifierName(const PrintContext& ctx, NodeIndex node) {
   if (!ctx.is(node, NodeKind::string_literal)) return {};
   std::string_view value = ctx.text(fields::string_literal::value.get(ctx.node(node)));

@@ -38,6 +38,14 @@ void emitTypeChild(PrintContext& ctx, NodeIndex node, uint8_t required, PrintFla
 /// A property key; computed keys in brackets at assignment level.
 void emitPropertyKey(PrintContext& ctx, NodeIndex key, bool computed);
 
+/// An object or pattern key; under minify syntax a string key that holds a
+/// name is written bare (and unbracketed), except a computed "__proto__".
+void emitObjectKey(PrintContext& ctx, NodeIndex key, bool computed);
+
+/// Decorators on the line of what they decorate (parameters, patterns): a
+/// blank between two in pretty output and after the last in both.
+void emitInlineDecorators(PrintContext& ctx, ExtraRange decorators);
+
 /// The value of a string_literal when it is a non-empty identifier name
 /// (reserved words included); empty otherwise.
 std::string_view stringAsIdentifierName(const PrintContext& ctx, NodeIndex node);
@@ -65,6 +73,13 @@ std::string_view identifierName(const PrintContext& ctx, NodeIndex node);
 uint8_t binaryPrecedence(const PrintContext& ctx, NodeIndex left, BinaryOperator op);
 
 // ---------------------------------------------------------------------------
+// TypeScript (ts_types.cc).
+
+/// The type inside a ts_type_annotation, without its ":"; any other node
+/// through its handler.
+void emitAnnotationType(PrintContext& ctx, NodeIndex annotation);
+
+// ---------------------------------------------------------------------------
 // Statements (statements.cc, control_flow.cc).
 
 /// ";" now in pretty output, the pending semicolon in minified output.
@@ -89,6 +104,42 @@ void emitRestrictedOperand(PrintContext& ctx, NodeIndex operand, PrintFlags flag
 /// semicolon when `statement_form`; initializers with no_in when `no_in`.
 void emitVariableDeclaration(PrintContext& ctx, ExtraRange declarators, VariableKind kind, bool declare,
                              bool statement_form, bool no_in);
+
+// ---------------------------------------------------------------------------
+// Calls (calls.cc).
+
+/// "(", the arguments at assignment level, ")".
+void emitArgumentList(PrintContext& ctx, ExtraRange arguments);
+
+// ---------------------------------------------------------------------------
+// Functions and classes (functions.cc, classes.cc, member_lists.cc).
+
+/// "(" parameters ")"; the owner's dangling comments go before ")".
+void emitParameters(PrintContext& ctx, NodeIndex owner, NodeIndex parameters);
+
+/// Type parameters, parameters, return type, then the body, or the end of a
+/// declaration without one.
+void emitFunctionTail(PrintContext& ctx, NodeIndex owner, NodeIndex type_parameters, NodeIndex parameters,
+                      NodeIndex return_type, NodeIndex body);
+
+/// "public ", "private " or "protected " (the blank a required one);
+/// nothing for none.
+void emitAccessibility(PrintContext& ctx, Accessibility access);
+
+/// The signature and body of a method, with the function node's comments
+/// around them.
+void emitMethodValue(PrintContext& ctx, NodeIndex value);
+
+/// "{", the members one level deeper, "}"; an empty list shows the owner's
+/// dangling comments.
+void emitMemberBlock(PrintContext& ctx, NodeIndex owner, ExtraRange members);
+
+// ---------------------------------------------------------------------------
+// Modules (modules.cc).
+
+/// The decorators before a declaration: each on its own line in pretty
+/// output, a blank after the last in minified output.
+void emitLeadingDecorators(PrintContext& ctx, ExtraRange decorators);
 
 // ---------------------------------------------------------------------------
 // Literals (literals.cc).

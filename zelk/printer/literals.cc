@@ -5,6 +5,7 @@
 // an HTML comment is escaped, so the output can be embedded in HTML.
 // Every text taken from the tree is written so that it reads back as one
 // token of the same kind, also when the tree came from outside.
+#include <array>
 #include <cstring>
 #include <initializer_list>
 
@@ -38,13 +39,34 @@ std::string_view lineEndEscape(std::string_view text, size_t i) {
   }
 }
 
+/// The bytes at which an escaping scan stops to ask for a replacement.
+using ByteSet = std::array<bool, 256>;
+
+constexpr ByteSet byteSet(std::initializer_list<uint8_t> bytes) {
+  ByteSet set{};
+  for (uint8_t b : bytes) set[b] = true;
+  return set;
+}
+
+constexpr ByteSet kEveryByte = [] {
+  ByteSet set{};
+  set.fill(true);
+  return set;
+}();
+
 /// Writes `text` in runs between the positions where `replace` returns a
 /// replacement: replace(text, i, &consumed) gives the text written for the
-/// bytes at i (consumed of them) or an empty view to keep the byte.
+/// bytes at i (consumed of them) or an empty view to keep the byte. Only
+/// bytes in `stops` are asked about; the runs between them are copied whole.
 template <typename Replace>
-void writeEscaped(OutputWriter& w, std::string_view text, Replace&& replace) {
+void writeEscaped(OutputWriter& w, std::string_view text, const ByteSet& stops, Replace&& replace) {
+  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
   size_t run = 0;
   for (size_t i = 0; i < text.size();) {
+    while (!stops[bytes[i]]) {
+      if (++i == text.size()) break;
+    }
+    if (i == text.size()) break;
     size_t consumed = 1;
     std::string_view replacement = replace(text, i, &consumed);
     if (replacement.data() == nullptr) {
@@ -123,7 +145,11 @@ void writeQuotedString(PrintContext& ctx, std::string_view value, char quote) {
   bool html = ctx.minify_syntax;
   w.writeByte(static_cast<uint8_t>(quote));
   char buffer[6];
-  writeEscaped(w, value, [&](std::string_view text, size_t i, size_t* consumed) -> std::string_view {
+  // Control characters up to CR, backslash, both quotes, "<" and ">" (the
+  // HTML-sensitive texts), and 0xED, the lead byte of a lone surrogate.
+  static constexpr ByteSet kStops =
+      byteSet({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, '\\', '"', '\'', '<', '>', 0xED});
+  writeEscaped(w, value, kStops, [&](std::string_view text, size_t i, size_t* consumed) -> std::string_view {
     auto c = static_cast<uint8_t>(text[i]);
     if (c >= 0x80) {
       uint16_t unit = loneSurrogateAt(text, i);
@@ -143,7 +169,8 @@ void writeQuotedString(PrintContext& ctx, std::string_view value, char quote) {
 /// lone backslash that would end the template early (only in a tree from
 /// outside) is escaped.
 void writeTemplateRaw(PrintContext& ctx, std::string_view raw, bool html) {
-  writeEscaped(ctx.w, raw, [&](std::string_view text, size_t i, size_t* consumed) -> std::string_view {
+  static constexpr ByteSet kStops = byteSet({'\\', '`', '$', '\r', '<', '>'});
+  writeEscaped(ctx.w, raw, kStops, [&](std::string_view text, size_t i, size_t* consumed) -> std::string_view {
     char c = text[i];
     switch (c) {
       case '\\':
@@ -173,7 +200,8 @@ void writeTemplateRaw(PrintContext& ctx, std::string_view raw, bool html) {
 /// Cooked template text escaped for a template.
 void writeTemplateCooked(PrintContext& ctx, std::string_view cooked, bool html) {
   char buffer[6];
-  writeEscaped(ctx.w, cooked, [&](std::string_view text, size_t i, size_t* consumed) -> std::string_view {
+  static constexpr ByteSet kStops = byteSet({0, '\\', '`', '$', '\r', '<', '>', 0xED});
+  writeEscaped(ctx.w, cooked, kStops, [&](std::string_view text, size_t i, size_t* consumed) -> std::string_view {
     auto c = static_cast<uint8_t>(text[i]);
     switch (c) {
       case '\0':
@@ -225,7 +253,7 @@ bool patternIsSafe(std::string_view pattern) {
 /// "/" outside a class and line ends are escaped, a final backslash doubled.
 void writeUnsafePattern(PrintContext& ctx, std::string_view pattern) {
   bool in_class = false;
-  writeEscaped(ctx.w, pattern, [&](std::string_view text, size_t i, size_t* consumed) -> std::string_view {
+  writeEscaped(ctx.w, pattern, kEveryByte, [&](std::string_view text, size_t i, size_t* consumed) -> std::string_view {
     char c = text[i];
     if (c == '\\') {
       if (i + 1 == text.size()) return "\\\\";

@@ -2,6 +2,7 @@
 // precedence is below the level its position requires, and gives its
 // operands the levels they need ("a - (b - c)", "(a ** b) ** c",
 // "(a ?? b) || c"). Parentheses of the source are never reused.
+#include "zelk/printer/chains.h"
 #include "zelk/printer/handlers.h"
 #include "zelk/printer/helpers.h"
 
@@ -56,11 +57,6 @@ uint8_t logicalOperandLevel(const PrintContext& ctx, NodeIndex operand, LogicalO
   return inner_nullish != (op == LogicalOperator::question_question) ? level_always : level;
 }
 
-// Placeholder until the iterative chain printer lands: left operands
-// recurse, so a left-leaning chain deeper than the nesting limit is cut with
-// the nesting diagnostic instead of printed without recursion.
-void emitLeftOperand(PrintContext& ctx, NodeIndex left, PrintFlags flags) { printNode(ctx, left, flags); }
-
 // Parentheses kept by the parse: no level rule of their own.
 void emitKeptParentheses(PrintContext& ctx, NodeIndex node, PrintFlags flags, NodeIndex inner) {
   EnterNode entry(ctx, node, flags, false);
@@ -104,18 +100,25 @@ uint8_t binaryPrecedence(const PrintContext& ctx, NodeIndex left, BinaryOperator
   return binaryOperatorPrecedence(op);
 }
 
-void print_binary_expression(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
+namespace {
+
+bool binaryParenthesize(const PrintContext& ctx, NodeIndex node, PrintFlags flags) {
+  BinaryOperator op = fields::binary_expression::operator_.get(ctx.node(node));
+  return binaryOperatorPrecedence(op) < levelOf(flags) || (op == BinaryOperator::in && (flags & no_in) != 0);
+}
+
+ChainOperand binaryLeft(const PrintContext& ctx, NodeIndex node, PrintFlags flags) {
   const Node& n = ctx.node(node);
   BinaryOperator op = fields::binary_expression::operator_.get(n);
-  uint8_t precedence = binaryOperatorPrecedence(op);
-  bool parenthesize = precedence < levelOf(flags) || (op == BinaryOperator::in && (flags & no_in) != 0);
-  EnterNode entry(ctx, node, flags, parenthesize);
-  if (!entry) return;
   NodeIndex left = fields::binary_expression::left.get(n);
-  NodeIndex right = fields::binary_expression::right.get(n);
   PrintFlags left_flags = binaryPrecedence(ctx, left, op) | (flags & no_in) |
                           (leftIsMemberOperand(op) ? PrintFlags{member_operand} : PrintFlags{0});
-  emitLeftOperand(ctx, left, left_flags);
+  return {left, left_flags};
+}
+
+void finishBinary(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
+  const Node& n = ctx.node(node);
+  BinaryOperator op = fields::binary_expression::operator_.get(n);
   OutputWriter& w = ctx.w;
   std::string_view text = spelling(op);
   if (startsWithLowercase(text)) {
@@ -130,24 +133,43 @@ void print_binary_expression(PrintContext& ctx, NodeIndex node, PrintFlags flags
     w.prettySpace();
   }
   // "**" groups to the right.
+  uint8_t precedence = binaryOperatorPrecedence(op);
   uint8_t right_level = op == BinaryOperator::star_star ? precedence : precedence + 1;
-  printNode(ctx, right, right_level | (flags & (no_in | member_operand)));
+  printNode(ctx, fields::binary_expression::right.get(n), right_level | (flags & (no_in | member_operand)));
 }
 
-void print_logical_expression(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
+bool logicalParenthesize(const PrintContext& ctx, NodeIndex node, PrintFlags flags) {
+  return logicalLevel(fields::logical_expression::operator_.get(ctx.node(node))) < levelOf(flags);
+}
+
+ChainOperand logicalLeft(const PrintContext& ctx, NodeIndex node, PrintFlags flags) {
   const Node& n = ctx.node(node);
   LogicalOperator op = fields::logical_expression::operator_.get(n);
-  uint8_t own = logicalLevel(op);
-  EnterNode entry(ctx, node, flags, own < levelOf(flags));
-  if (!entry) return;
   NodeIndex left = fields::logical_expression::left.get(n);
+  return {left, logicalOperandLevel(ctx, left, op, logicalLevel(op)) | (flags & no_in)};
+}
+
+void finishLogical(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
+  const Node& n = ctx.node(node);
+  LogicalOperator op = fields::logical_expression::operator_.get(n);
   NodeIndex right = fields::logical_expression::right.get(n);
-  PrintFlags keep = flags & no_in;
-  emitLeftOperand(ctx, left, logicalOperandLevel(ctx, left, op, own) | keep);
   ctx.w.prettySpace();
   ctx.w.writeToken(spelling(op));
   ctx.w.prettySpace();
-  printNode(ctx, right, logicalOperandLevel(ctx, right, op, own + 1) | keep);
+  printNode(ctx, right, logicalOperandLevel(ctx, right, op, logicalLevel(op) + 1) | (flags & no_in));
+}
+
+}  // namespace
+
+const ChainSteps binary_chain_steps = {binaryParenthesize, binaryLeft, finishBinary};
+const ChainSteps logical_chain_steps = {logicalParenthesize, logicalLeft, finishLogical};
+
+void print_binary_expression(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
+  printChainNode(ctx, node, flags, binary_chain_steps);
+}
+
+void print_logical_expression(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
+  printChainNode(ctx, node, flags, logical_chain_steps);
 }
 
 void print_conditional_expression(PrintContext& ctx, NodeIndex node, PrintFlags flags) {

@@ -22,22 +22,13 @@ constexpr uint32_t kMinifiedSyntax = print_minify_whitespace | print_minify_synt
 
 constexpr uint32_t quotes(QuoteStyle q) { return static_cast<uint32_t>(q) << 4; }
 
-struct Case {
-  const char* source;
-  const char* pretty;
-  const char* minified;
-};
+using Case = testing::PrettyAndMinified;
 
 /// Every case in pretty output (indent 2) and minified output.
 void expectBoth(const std::vector<Case>& cases, SourceType source_type = SourceType::script) {
-  for (const Case& c : cases) {
-    PrintCaseOptions options;
-    options.source_type = source_type;
-    options.print = kPretty;
-    expectPrinted(c.source, c.pretty, options);
-    options.print = kMinified;
-    expectPrinted(c.source, c.minified, options);
-  }
+  PrintCaseOptions options;
+  options.source_type = source_type;
+  testing::expectPrettyAndMinified(cases, options);
 }
 
 TEST(PrintProgram, StatementListsAndSemicolons) {
@@ -522,12 +513,6 @@ TEST(PrintOptionsWord, Decoding) {
   EXPECT_EQ(o.comment_mode, PrintCommentMode::block_comments);
   EXPECT_EQ(o.indent_width, 255);
   for (uint32_t mode : {5u, 6u, 7u}) EXPECT_EQ(decodePrintOptions(mode << 6, &o), ErrorCode::malformed);
-}
-
-TEST(PrintPlaceholders, KindsNotPrintedYetLeaveADiagnostic) {
-  testing::PrintedCase printed = printCase("a; f(); b", {kMinified});
-  EXPECT_EQ(printed.code, "a;;b");
-  EXPECT_EQ(printed.diagnostics, "This kind of code cannot be printed yet @3-6");
 }
 
 TEST(PrintOptionsWord, IndentWidth) {

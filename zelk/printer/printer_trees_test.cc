@@ -100,15 +100,6 @@ TEST(PrintNesting, ANodeAtTheLimitIsLeftOutWithOneDiagnostic) {
   }
 }
 
-TEST(PrintNesting, LeftChainsPastTheLimit) {
-  std::string source = "x = a";
-  for (int i = 0; i < 3000; ++i) source += " + a";
-  testing::PrintedCase printed = testing::printCase(source, {kMinified});
-  EXPECT_EQ(printed.error, ErrorCode::none);
-  EXPECT_EQ(printed.diagnostics.substr(0, 34), "Code is nested too deeply to print");
-  EXPECT_EQ(printed.diagnostics.find(" | "), std::string::npos);
-}
-
 TEST(PrintNesting, DeepButAllowedNestingPrintsCompletely) {
   // The parser's own limit keeps parsed trees far from the printer's.
   std::string source;
@@ -260,10 +251,13 @@ TEST(PrintEscaping, CommentTexts) {
 }
 
 TEST(PrintMemory, OutOfMemoryAtEveryAllocation) {
-  // Pretty output far longer than the source, mappings, comments and a
-  // diagnostic: every list of the print grows.
+  // Pretty output far longer than the source, mappings, comments, a
+  // diagnostic and a chain long enough to print from the chain stack: every
+  // list of the print grows.
   std::string source = "/** a\n * b\n */\n";
   for (int i = 0; i < 400; ++i) source += "if (a) { while (b) { x = 'abc' + 1e3; } } // c\n";
+  source += "a";
+  for (int i = 0; i < 1000; ++i) source += ".b";
   ParseOptions parse_options;
   parse_options.comment_mode = static_cast<uint8_t>(CommentMode::attach);
   ParseResult parsed;

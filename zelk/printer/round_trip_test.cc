@@ -1,15 +1,16 @@
-// The printer's main check: every file of the test corpus is printed
-// (pretty with its comments, and minified under minify syntax), the output
-// is parsed again, and the two trees must agree kind by kind and value by
-// value, positions aside; printing the second tree must give the same text.
-// Files that hold a kind not printed yet are checked statement by statement:
-// every largest statement whose subtree prints completely.
+// The printer's main check: every file of the test corpus, JavaScript and
+// TypeScript, is printed (pretty with its comments, minified, and minified
+// under minify syntax),
+// the output is parsed again, and the two trees must agree kind by kind and
+// value by value, positions aside; printing the second tree must give the
+// same text, and so must printing with the source map on.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,9 +28,10 @@ using testing::readFile;
 
 struct Parsed {
   ParseResult result;
-  Parsed(std::string_view source, SourceType source_type, Allocator allocator = heapAllocator()) {
+  Parsed(std::string_view source, const CorpusFile& file, Allocator allocator = heapAllocator()) {
     ParseOptions options;
-    options.source_type = static_cast<uint8_t>(source_type);
+    options.language = static_cast<uint8_t>(file.language);
+    options.source_type = static_cast<uint8_t>(file.source_type);
     options.comment_mode = static_cast<uint8_t>(CommentMode::attach);
     parseProgram(result, allocator, source.data(), source.size(), options);
   }
@@ -45,7 +47,8 @@ struct Mode {
 };
 const Mode kModes[] = {
     {"pretty with comments", (2u << 9) | (1u << 6)},
-    {"minified", print_minify_whitespace | print_minify_syntax},
+    {"minified", print_minify_whitespace},
+    {"minified syntax", print_minify_whitespace | print_minify_syntax},
 };
 
 /// The printed text, or a failure message in `error`.
@@ -61,76 +64,6 @@ std::string printUnit(Arena& arena, const Tree& tree, NodeIndex root, uint32_t w
   if (out.diagnostic_count != 0) error = std::string("printer diagnostic: ") + std::string(out.diagnostics[0].message);
   releasePrintOutput(out);
   return code;
-}
-
-/// For each node: it and everything below it can be printed. Children come
-/// before their parents in the store.
-std::vector<bool> printableSubtrees(const Tree& tree) {
-  std::vector<bool> printable(tree.nodes.count, false);
-  for (NodeIndex i = 0; i < tree.nodes.count; ++i) {
-    const Node& node = nodeAt(tree, i);
-    bool ok = isKindPrinted(node.kind);
-    forEachChildSlot(
-        node, [&](NodeIndex child) { ok = ok && child < i && printable[child]; },
-        [&](ExtraRange range, bool) {
-          for (uint32_t k = 0; k < range.count; ++k) {
-            NodeIndex child = extraEntries(tree, range)[k];
-            if (child != node_none) ok = ok && child < i && printable[child];
-          }
-        });
-    printable[i] = ok;
-  }
-  return printable;
-}
-
-bool isStatement(const Tree& tree, NodeIndex node) {
-  static constexpr KindSet statements = kindSet({
-      NodeKind::expression_statement, NodeKind::if_statement,       NodeKind::switch_statement,
-      NodeKind::for_statement,        NodeKind::for_in_statement,   NodeKind::for_of_statement,
-      NodeKind::while_statement,      NodeKind::do_while_statement, NodeKind::break_statement,
-      NodeKind::continue_statement,   NodeKind::labeled_statement,  NodeKind::with_statement,
-      NodeKind::return_statement,     NodeKind::throw_statement,    NodeKind::try_statement,
-      NodeKind::debugger_statement,   NodeKind::empty_statement,    NodeKind::variable_declaration,
-      NodeKind::block_statement,      NodeKind::directive,
-  });
-  return statements.contains(kindAt(tree, node));
-}
-
-/// The largest statements whose subtrees print completely; the root alone
-/// when the whole tree does.
-std::vector<NodeIndex> printableUnits(const Tree& tree, const std::vector<bool>& printable) {
-  if (printable[tree.root]) return {tree.root};
-  std::vector<NodeIndex> units;
-  // Each node with whether it stands where a statement stands (a declaration
-  // in a `for` head does not).
-  std::vector<std::pair<NodeIndex, bool>> stack{{tree.root, false}};
-  while (!stack.empty()) {
-    auto [n, statement_position] = stack.back();
-    stack.pop_back();
-    const Node& node = nodeAt(tree, n);
-    if (printable[n] && statement_position && isStatement(tree, n)) {
-      // A string statement printed alone would read back as a directive.
-      bool string_statement =
-          node.kind == NodeKind::expression_statement &&
-          kindAt(tree, fields::expression_statement::expression.get(node)) == NodeKind::string_literal;
-      if (!string_statement) units.push_back(n);
-      continue;
-    }
-    bool for_head = node.kind == NodeKind::for_statement || node.kind == NodeKind::for_in_statement ||
-                    node.kind == NodeKind::for_of_statement;
-    forEachChildSlot(
-        node,
-        [&](NodeIndex child) {
-          stack.push_back({child, !for_head || kindAt(tree, child) != NodeKind::variable_declaration});
-        },
-        [&](ExtraRange range, bool) {
-          for (uint32_t k = range.count; k > 0; --k) {
-            NodeIndex child = extraEntries(tree, range)[k - 1];
-            if (child != node_none) stack.push_back({child, true});
-          }
-        });
-  }
-  return units;
 }
 
 std::string withoutCarriageReturns(std::string_view text) {
@@ -170,6 +103,35 @@ bool isMinifiedBoolean(const Tree& ta, NodeIndex a, const Tree& tb, NodeIndex b)
          (fields::boolean_literal::value.get(na) ? "0" : "1");
 }
 
+/// The key of a node whose key minify syntax may unquote: a["b"] is a.b,
+/// {"b": 1} is {b: 1}; node_none for other kinds.
+NodeIndex unquotableKey(const Node& node) {
+  switch (node.kind) {
+    case NodeKind::member_expression:
+      return fields::member_expression::property.get(node);
+    case NodeKind::object_property:
+      return fields::object_property::key.get(node);
+    case NodeKind::binding_property:
+      return fields::binding_property::key.get(node);
+    case NodeKind::method_definition:
+      return fields::method_definition::key.get(node);
+    case NodeKind::property_definition:
+      return fields::property_definition::key.get(node);
+    default:
+      return node_none;
+  }
+}
+
+/// Whether `b` is how minify syntax writes the key `a`: a string literal
+/// that holds a name, written as that name.
+bool isUnquotedKey(const Tree& ta, NodeIndex a, const Tree& tb, NodeIndex b) {
+  if (a == node_none || b == node_none) return false;
+  const Node& na = nodeAt(ta, a);
+  const Node& nb = nodeAt(tb, b);
+  return na.kind == NodeKind::string_literal && nb.kind == NodeKind::identifier_name &&
+         textOf(ta, fields::string_literal::value.get(na)) == textOf(tb, fields::identifier_name::name.get(nb));
+}
+
 /// Compares the subtrees kind by kind and value by value; returns the first
 /// difference, or "".
 std::string compareTrees(const Tree& ta, NodeIndex a, const Tree& tb, NodeIndex b, bool minify_syntax) {
@@ -181,11 +143,12 @@ std::string compareTrees(const Tree& ta, NodeIndex a, const Tree& tb, NodeIndex 
     if (x == node_none) continue;
     const Node& nx = nodeAt(ta, x);
     const Node& ny = nodeAt(tb, y);
-    if (minify_syntax && isMinifiedBoolean(ta, x, tb, y)) continue;
-    std::string where = " in " + testing::dumpNode(ta, x).substr(0, 300);
+    if (minify_syntax && (isMinifiedBoolean(ta, x, tb, y) || isUnquotedKey(ta, x, tb, y))) continue;
+    // Dumped only on a failure: a dump is as long as the subtree.
+    auto where = [&, x = x] { return " in " + testing::dumpNode(ta, x).substr(0, 300); };
     if (nx.kind != ny.kind) {
       return std::string("kind ") + std::string(nodeKindName(nx.kind)) + " became " +
-             std::string(nodeKindName(ny.kind)) + where;
+             std::string(nodeKindName(ny.kind)) + where();
     }
     const KindLayout& layout = kindLayout(nx.kind);
     for (uint32_t f = 0; f < layout.field_count; ++f) {
@@ -198,7 +161,7 @@ std::string compareTrees(const Tree& ta, NodeIndex a, const Tree& tb, NodeIndex 
         case FieldForm::list: {
           ExtraRange rx{nx.words[p], nx.words[p + 1]};
           ExtraRange ry{ny.words[p], ny.words[p + 1]};
-          if (rx.count != ry.count) return std::string("list ") + field.name + " changed its length" + where;
+          if (rx.count != ry.count) return std::string("list ") + field.name + " changed its length" + where();
           for (uint32_t k = 0; k < rx.count; ++k) {
             stack.push_back({extraEntries(ta, rx)[k], extraEntries(tb, ry)[k]});
           }
@@ -220,70 +183,77 @@ std::string compareTrees(const Tree& ta, NodeIndex a, const Tree& tb, NodeIndex 
           }
           if (!same) {
             return std::string("text ") + field.name + " '" + std::string(sx.substr(0, 80)) + "' became '" +
-                   std::string(sy.substr(0, 80)) + "'" + where;
+                   std::string(sy.substr(0, 80)) + "'" + where();
           }
           break;
         }
-        case FieldForm::byte:
-          if (payloadByte(nx, p) != payloadByte(ny, p)) return std::string("field ") + field.name + " changed" + where;
+        case FieldForm::byte: {
+          // A computed key that minify syntax unquoted is no longer computed.
+          bool unquoted = minify_syntax && std::string_view(field.name) == "computed" && payloadByte(nx, p) == 1 &&
+                          payloadByte(ny, p) == 0 && isUnquotedKey(ta, unquotableKey(nx), tb, unquotableKey(ny));
+          if (payloadByte(nx, p) != payloadByte(ny, p) && !unquoted) {
+            return std::string("field ") + field.name + " changed" + where();
+          }
           break;
+        }
       }
     }
   }
   return {};
 }
 
-/// The reparsed counterpart of a unit: the program for the whole tree, else
-/// the one statement of the reparsed program.
-NodeIndex counterpart(const Tree& original, NodeIndex unit, const Tree& reparsed, std::string& error) {
-  if (kindAt(original, unit) == NodeKind::program) return reparsed.root;
-  ExtraRange statements = fields::program::statements.get(nodeAt(reparsed, reparsed.root));
-  if (statements.count != 1) {
-    error = "the statement read back as " + std::to_string(statements.count) + " statements";
-    return node_none;
-  }
-  return extraEntries(reparsed, statements)[0];
+/// Where two texts first differ, with some context.
+std::string firstDifference(const std::string& a, const std::string& b) {
+  size_t at = std::mismatch(a.begin(), a.end(), b.begin(), b.end()).first - a.begin();
+  size_t from = at > 60 ? at - 60 : 0;
+  return "at byte " + std::to_string(at) + ": '" + a.substr(from, 120) + "' then '" + b.substr(from, 120) + "'";
 }
 
-struct Totals {
-  uint64_t files = 0;
-  uint64_t whole_files = 0;
-  uint64_t units = 0;
-  uint64_t bytes = 0;
-  KindSet skipped;
-};
-
-/// Checks one unit in one mode; returns the failure or "". Everything it
-/// allocates comes from `arena`, whose blocks serve unit after unit.
-std::string checkUnit(Arena& arena, const CorpusFile& file, const Tree& tree, NodeIndex unit, const Mode& mode) {
+/// Prints the tree, reads the output back and compares the trees. Returns
+/// the failure or ""; the printed text in `printed`.
+std::string printAndReadBack(Arena& arena, const Tree& tree, const CorpusFile& file, const Mode& mode,
+                             std::string& printed, std::optional<Parsed>& again) {
   std::string error;
-  std::string first = printUnit(arena, tree, unit, mode.print, error);
+  printed = printUnit(arena, tree, tree.root, mode.print, error);
   if (!error.empty()) return error;
-  bool whole = unit == tree.root;
-  // A statement printed alone may hold a `return`: it is read back as a
-  // CommonJS script.
-  Parsed again(first, whole ? file.source_type : SourceType::commonjs, arena.asAllocator());
-  if (again.result.error != ErrorCode::none) return "the output does not parse";
-  std::string diagnostics = testing::dumpDiagnostics(again.tree());
+  again.emplace(printed, file, arena.asAllocator());
+  if (again->result.error != ErrorCode::none) return "the output does not parse";
+  std::string diagnostics = testing::dumpDiagnostics(again->tree());
   if (!diagnostics.empty()) return "the output reads back with diagnostics: " + diagnostics.substr(0, 300);
-  NodeIndex other = counterpart(tree, unit, again.tree(), error);
-  if (!error.empty()) return error;
-  error = compareTrees(tree, unit, again.tree(), other, (mode.print & print_minify_syntax) != 0);
-  if (!error.empty()) return error;
-  std::string second = printUnit(arena, again.tree(), other, mode.print, error);
-  if (!error.empty()) return error;
-  if (second != first) {
-    size_t at = std::mismatch(first.begin(), first.end(), second.begin(), second.end()).first - first.begin();
-    size_t from = at > 60 ? at - 60 : 0;
-    return "printing it again differs at byte " + std::to_string(at) + ": '" + first.substr(from, 120) + "' then '" +
-           second.substr(from, 120) + "'";
-  }
-  return {};
+  return compareTrees(tree, tree.root, again->tree(), again->tree().root, (mode.print & print_minify_syntax) != 0);
 }
 
-TEST(PrintRoundTrip, CorpusPrintsAndReadsBackTheSame) {
-  std::vector<CorpusFile> files = testing::javaScriptCorpus();
-  ASSERT_GE(files.size(), 2000u) << "run scripts/setup.sh";
+/// Checks one file in one mode; returns the failure or "". Everything it
+/// allocates comes from `arena`, whose blocks serve file after file.
+std::string checkFile(Arena& arena, const CorpusFile& file, const Tree& tree, const Mode& mode) {
+  std::string first;
+  std::optional<Parsed> again;
+  std::string error = printAndReadBack(arena, tree, file, mode, first, again);
+  if (!error.empty()) return error;
+  // Bytes and short tokens are written inline unless the source map is on:
+  // both ways give the same text.
+  std::string mapped = printUnit(arena, tree, tree.root, mode.print | print_source_map, error);
+  if (!error.empty()) return error;
+  if (mapped != first) return "the source map changes the text " + firstDifference(first, mapped);
+  std::string second;
+  std::optional<Parsed> third;
+  error = printAndReadBack(arena, again->tree(), file, mode, second, third);
+  if (!error.empty()) return "read back a second time: " + error;
+  if (second == first) return {};
+  // Where a comment belongs depends on the layout around it (a comment
+  // before a ")" of the source, or before a line break, that the printed
+  // text no longer has), so a comment may move to a neighbour once. After
+  // that the layout is the printer's own and must stay.
+  if ((mode.print & (7u << 6)) != 0) {
+    std::string settled = printUnit(arena, third->tree(), third->tree().root, mode.print, error);
+    if (!error.empty()) return error;
+    if (settled == second) return {};
+    return "printing it a third time differs " + firstDifference(second, settled);
+  }
+  return "printing it again differs " + firstDifference(first, second);
+}
+
+void checkCorpus(const std::vector<CorpusFile>& files) {
   // The sanitizer build checks a quarter of the files, spread over the
   // corpus, to stay within its time.
 #if defined(__SANITIZE_ADDRESS__)
@@ -291,47 +261,39 @@ TEST(PrintRoundTrip, CorpusPrintsAndReadsBackTheSame) {
 #else
   constexpr size_t kStride = 1;
 #endif
-  Totals totals;
+  uint64_t checked = 0;
+  uint64_t bytes = 0;
   int failures = 0;
   Arena arena(heapAllocator());
   for (size_t f = 0; f < files.size() && failures < 20; f += kStride) {
     const CorpusFile& file = files[f];
     std::string source = readFile(file.path);
-    Parsed parsed(source, file.source_type);
+    Parsed parsed(source, file);
     ASSERT_EQ(parsed.result.error, ErrorCode::none) << file.path;
-    const Tree& tree = parsed.tree();
-    std::vector<bool> printable = printableSubtrees(tree);
-    for (NodeIndex i = 0; i < tree.nodes.count; ++i) {
-      if (!isKindPrinted(kindAt(tree, i))) {
-        auto k = static_cast<uint32_t>(kindAt(tree, i));
-        totals.skipped.bits[k >> 6] |= uint64_t{1} << (k & 63);
-      }
-    }
-    std::vector<NodeIndex> units = printableUnits(tree, printable);
-    ++totals.files;
-    totals.bytes += source.size();
-    if (units.size() == 1 && units[0] == tree.root) ++totals.whole_files;
-    totals.units += units.size();
-    for (NodeIndex unit : units) {
-      for (const Mode& mode : kModes) {
-        std::string error = checkUnit(arena, file, tree, unit, mode);
-        arena.reset(size_t{64} << 20);
-        if (error.empty()) continue;
-        ADD_FAILURE() << file.path.string() << " at byte " << spanAt(tree, unit).start << " (" << mode.name
-                      << "): " << error;
-        ++failures;
-      }
+    ++checked;
+    bytes += source.size();
+    for (const Mode& mode : kModes) {
+      std::string error = checkFile(arena, file, parsed.tree(), mode);
+      arena.reset(size_t{64} << 20);
+      if (error.empty()) continue;
+      ADD_FAILURE() << file.path.string() << " (" << mode.name << "): " << error;
+      ++failures;
     }
   }
   arena.release();
-  std::string skipped;
-  for (uint32_t k = 0; k < node_kind_count; ++k) {
-    if (totals.skipped.contains(k))
-      skipped += std::string(skipped.empty() ? "" : " ") + std::string(nodeKindName(static_cast<NodeKind>(k)));
-  }
-  std::cout << "round trip: " << totals.files << " files (" << totals.bytes << " bytes), " << totals.whole_files
-            << " whole, " << totals.units << " units; kinds not printed yet: " << (skipped.empty() ? "none" : skipped)
-            << "\n";
+  std::cout << "round trip: " << checked << " files (" << bytes << " bytes)\n";
+}
+
+TEST(PrintRoundTrip, JavaScriptCorpusPrintsAndReadsBackTheSame) {
+  std::vector<CorpusFile> files = testing::javaScriptCorpus();
+  ASSERT_GE(files.size(), 2000u) << "run scripts/setup.sh";
+  checkCorpus(files);
+}
+
+TEST(PrintRoundTrip, TypeScriptCorpusPrintsAndReadsBackTheSame) {
+  std::vector<CorpusFile> files = testing::typeScriptCorpus();
+  ASSERT_GE(files.size(), 700u) << "run scripts/setup.sh";
+  checkCorpus(files);
 }
 
 }  // namespace

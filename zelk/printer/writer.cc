@@ -131,7 +131,7 @@ void OutputWriter::separateFrom(uint8_t next) {
   if (needsSeparation(next)) appendBlanks(1);
 }
 
-void OutputWriter::writeByte(uint8_t c) {
+void OutputWriter::writeByteSlow(uint8_t c) {
   dropBlankBefore(c);
   statement_start = 0;
   if (c == ' ') {
@@ -169,13 +169,13 @@ void OutputWriter::writeBody(std::string_view text, bool separate, bool map, boo
   }
 }
 
-void OutputWriter::writeToken(std::string_view text) {
+void OutputWriter::writeTokenSlow(std::string_view text) {
   if (text.empty()) return;
   dropBlankBefore(static_cast<uint8_t>(text[0]));
   writeBody(text, true, true, true, false);
 }
 
-void OutputWriter::writeLiteralText(std::string_view text) {
+void OutputWriter::writeLiteralTextSlow(std::string_view text) {
   if (text.empty()) return;
   writeBody(text, false, true, true, true);
 }

@@ -6,6 +6,7 @@
 // Out of memory sets `failed`; later writes go on without growing.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -102,11 +103,51 @@ struct OutputWriter {
   uint8_t* guard_flag = nullptr;
   uint64_t guard_length = 0;
 
-  void writeByte(uint8_t c);
+  void writeByte(uint8_t c) {
+    if (fastPathOpen() && c != ' ') [[likely]] {
+      uint8_t* out = settleBlanksFast(c);
+      *out = c;
+      output.length = static_cast<uint32_t>(out + 1 - output.data);
+      return;
+    }
+    writeByteSlow(c);
+  }
   /// A keyword, punctuator, operator or name; trailing blanks become pending.
-  void writeToken(std::string_view text);
+  void writeToken(std::string_view text) {
+    size_t n = text.size();
+    if (fastPathOpen() && n - 1 < kFastTokenLength) [[likely]] {
+      size_t body = n;
+      while (text[body - 1] == ' ') {
+        if (--body == 0) break;
+      }
+      if (body != 0) {
+        uint8_t* out = settleBlanksFast(static_cast<uint8_t>(text[0]));
+        copySmall(out, reinterpret_cast<const uint8_t*>(text.data()), body);
+        output.length = static_cast<uint32_t>(out + body - output.data);
+      } else {
+        dropBlankBefore(' ');
+        statement_start = 0;
+      }
+      if (body != n) {
+        pending_spaces += static_cast<uint32_t>(n - body);
+        forced = false;
+      }
+      return;
+    }
+    writeTokenSlow(text);
+  }
   /// The body of a literal; trailing blanks become forced pending spaces.
-  void writeLiteralText(std::string_view text);
+  void writeLiteralText(std::string_view text) {
+    size_t n = text.size();
+    if (fastPathOpen() && n - 1 < kFastTokenLength && text[n - 1] != ' ') [[likely]] {
+      statement_start = 0;
+      uint8_t* out = writeBlanksFast(output.data + output.length);
+      copySmall(out, reinterpret_cast<const uint8_t*>(text.data()), n);
+      output.length = static_cast<uint32_t>(out + n - output.data);
+      return;
+    }
+    writeLiteralTextSlow(text);
+  }
   /// Comment text: no mapping, no separation, statement start untouched.
   void writeRaw(std::string_view text);
   /// Ends the line (once) and owes the indentation of the next.
@@ -116,6 +157,13 @@ struct OutputWriter {
   /// One blank owed in both modes (dropped in minified output where the
   /// next byte cannot continue a word).
   void requiredSpace();
+
+  /// Whether a byte or a token of fewer than kFastTokenLength bytes can be
+  /// written inline: no source map, at most 64 blanks pending, and room for
+  /// them (in 16-byte stores), a separating blank and the token. Such writes
+  /// have exactly the effect of the general ones.
+  static constexpr size_t kFastTokenLength = 31;
+  bool fastPathOpen() const { return !tracking && pending_spaces <= 64 && output.capacity - output.length >= 96; }
 
   /// Remembers the span start for the next token's mapping; a span (0, 0)
   /// has no position.
@@ -157,6 +205,68 @@ struct OutputWriter {
   void moveCursor(uint32_t offset);
 
  private:
+  void writeByteSlow(uint8_t c);
+  void writeTokenSlow(std::string_view text);
+  void writeLiteralTextSlow(std::string_view text);
+
+  /// Writes the pending blanks at `out` in 16-byte stores; returns the end.
+  /// Only when fastPathOpen().
+  uint8_t* writeBlanksFast(uint8_t* out) {
+    if (pending_spaces == 0) return out;
+    static constexpr uint8_t kBlanks[16] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+                                            ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+    for (uint32_t i = 0; i < pending_spaces; i += 16) std::memcpy(out + i, kBlanks, 16);
+    out += pending_spaces;
+    pending_spaces = 0;
+    forced = false;
+    return out;
+  }
+
+  /// The inline steps before a token that starts with `first` (not a
+  /// blank): minified blank dropping, then the pending blanks or the
+  /// separating blank; clears the statement-start flag. Returns where the
+  /// token goes. Only when fastPathOpen().
+  uint8_t* settleBlanksFast(uint8_t first) {
+    uint8_t* out = output.data + output.length;
+    statement_start = 0;
+    if (pending_spaces != 0) {
+      uint8_t last = output.length != 0 ? out[-1] : 0;
+      if (pending_spaces == 1 && !pretty && !forced && (isIdentifierByte(last) || last >= 0x80) && first < 0x80 &&
+          !isIdentifierByte(first)) {
+        pending_spaces = 0;  // dropped; the separation rule still applies
+      } else {
+        return writeBlanksFast(out);
+      }
+    }
+    if (kMaySeparate[first] && needsSeparation(first)) *out++ = ' ';
+    return out;
+  }
+
+  /// Copies 1 to 31 bytes with a few overlapping stores.
+  static void copySmall(uint8_t* to, const uint8_t* from, size_t n) {
+    if (n >= 16) {
+      std::memcpy(to, from, 16);
+      std::memcpy(to + n - 16, from + n - 16, 16);
+    } else if (n >= 8) {
+      std::memcpy(to, from, 8);
+      std::memcpy(to + n - 8, from + n - 8, 8);
+    } else if (n >= 4) {
+      std::memcpy(to, from, 4);
+      std::memcpy(to + n - 4, from + n - 4, 4);
+    } else {
+      to[0] = from[0];
+      to[n / 2] = from[n / 2];
+      to[n - 1] = from[n - 1];
+    }
+  }
+
+  /// The bytes the token-separation rule looks at.
+  static constexpr std::array<bool, 256> kMaySeparate = [] {
+    std::array<bool, 256> table{};
+    for (uint8_t c : {'!', '+', '-', '.', '/', '<', '=', '?'}) table[c] = true;
+    return table;
+  }();
+
   void dropBlankBefore(uint8_t next);
   bool needsSeparation(uint8_t next) const;
   void writePendingSpaces();

@@ -86,10 +86,18 @@ struct WriterCase {
 void expectWritten(const std::vector<WriterCase>& cases) {
   for (const WriterCase& c : cases) {
     for (bool tracking : {false, true}) {
-      Writer writer(c.pretty, {}, tracking);
-      writer.run(c.steps);
-      // The source map changes when mappings are taken, never the text.
-      EXPECT_EQ(writer.text(), c.expected) << c.name << (tracking ? " (source map on)" : "");
+      // Presized, every write without the source map takes the inline fast
+      // path; otherwise the first ones take the general path.
+      for (bool presized : {false, true}) {
+        Writer writer(c.pretty, {}, tracking);
+        if (presized) {
+          ASSERT_EQ(writer.w.output.setCapacity(writer.arena, 4096), ErrorCode::none);
+        }
+        writer.run(c.steps);
+        // The source map changes when mappings are taken, never the text.
+        EXPECT_EQ(writer.text(), c.expected)
+            << c.name << (tracking ? " (source map on)" : "") << (presized ? " (presized)" : "");
+      }
     }
   }
 }
@@ -107,6 +115,28 @@ TEST(OutputWriter, TokenSeparation) {
       {"other pairs fuse", false, {token("-"), token("+"), byte("="), byte("="), token("a"), token("b")}, "-+==ab"},
       {"pretty output separates too", true, {token("a"), token("-"), token("-")}, "a- -"},
       {"a pending blank needs no separation", false, {token("- "), token("-b")}, "- -b"},
+  });
+}
+
+TEST(OutputWriter, InlineWritesMatchTheGeneralOnes) {
+  const std::string blanks40(40, ' ');
+  const std::string blanks70(70, ' ');
+  const std::string a40 = "a" + blanks40;
+  const std::string a70 = "a" + blanks70;
+  expectWritten({
+      {"40 pending blanks", true, {token(a40), token("b")}, a40 + "b"},
+      {"70 pending blanks", true, {token(a70), byte("b")}, a70 + "b"},
+      {"tokens of every length",
+       false,
+       {token("a"), token("+bc"), token("+defg"), token("+hijklmnop"), token("+qrstuvwxyz012345"),
+        token("+6789ABCDEFGHIJKLMNOPQRSTUVWXYZ"), token("+abcdefghijklmnopqrstuvwxyz0123456789")},
+       "a+bc+defg+hijklmnop+qrstuvwxyz012345+6789ABCDEFGHIJKLMNOPQRSTUVWXYZ+abcdefghijklmnopqrstuvwxyz0123456789"},
+      {"a dropped blank, then the separation after a number", false, {number("1"), token(" "), byte(".")}, "1 ."},
+      {"a blank-only token", false, {token("a"), token("  "), token("b")}, "a  b"},
+      {"literal texts keep the blanks before and after them",
+       false,
+       {token("a "), literal("'b'"), literal("c  "), token("d"), token(a40), literal("e")},
+       "a 'b'c  d" + a40 + "e"},
   });
 }
 

@@ -61,4 +61,16 @@ void expectPrinted(std::string_view source, std::string_view expected, uint32_t 
   expectPrinted(source, expected, options);
 }
 
+void expectPrettyAndMinified(const std::vector<PrettyAndMinified>& cases, const PrintCaseOptions& options) {
+  constexpr uint32_t pretty = 2u << 9;
+  constexpr uint32_t minified = print_minify_whitespace;
+  for (const PrettyAndMinified& c : cases) {
+    PrintCaseOptions o = options;
+    o.print = options.print | pretty;
+    expectPrinted(c.source, c.pretty, o);
+    o.print = options.print | minified;
+    expectPrinted(c.source, c.minified, o);
+  }
+}
+
 }  // namespace zelk::testing

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "zelk/parser/parser.h"
 
@@ -19,6 +20,15 @@ struct PrintCaseOptions {
   /// mode; this attaches them also without one.
   bool attach_comments = false;
 };
+
+/// A module in `language`, printed with the options word `print`.
+inline PrintCaseOptions moduleIn(Language language, uint32_t print = 0) {
+  PrintCaseOptions options;
+  options.print = print;
+  options.source_type = SourceType::module;
+  options.language = language;
+  return options;
+}
 
 struct PrintedCase {
   std::string code;
@@ -35,5 +45,16 @@ PrintedCase printCase(std::string_view source, const PrintCaseOptions& options =
 /// diagnostic of the parse or the printer.
 void expectPrinted(std::string_view source, std::string_view expected, uint32_t print_word = 0);
 void expectPrinted(std::string_view source, std::string_view expected, const PrintCaseOptions& options);
+
+/// A source and its text in pretty output (indent width 2) and in minified
+/// output.
+struct PrettyAndMinified {
+  const char* source;
+  const char* pretty;
+  const char* minified;
+};
+
+/// Every case in both layouts; `options.print` adds its bits to both.
+void expectPrettyAndMinified(const std::vector<PrettyAndMinified>& cases, const PrintCaseOptions& options = {});
 
 }  // namespace zelk::testing

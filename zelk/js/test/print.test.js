@@ -6,6 +6,8 @@ const assert = require('node:assert');
 const { zelk } = require('./helpers.js');
 const { decodePrintResult } = require('../decode.js');
 
+const MODULE = 1;
+const TYPESCRIPT = 1 << 2;
 const ATTACH = 1 << 7;
 const MINIFY_SYNTAX = 1 << 1;
 const MINIFY = 1 << 2;
@@ -34,10 +36,27 @@ test('pretty, minified and with mappings', () => {
   assert.strictEqual(print('(a ?? b) || c; a ?? (b || c)', 0, MINIFY).code, '(a??b)||c;a??(b||c)');
   assert.strictEqual(print('for (var i = (a in b);;);', 0, MINIFY).code, 'for(var i=(a in b);;);');
   assert.strictEqual(print('{a}', 0, INDENT2).code, '{\n  a;\n}');
-  // Kinds not printed yet are left out, each with a diagnostic.
-  const r = print('a; f(); d', 0, MINIFY);
-  assert.strictEqual(r.code, 'a;;d');
-  assert.deepStrictEqual(r.diagnostics.map((d) => [d.message, d.start, d.end]), [['This kind of code cannot be printed yet', 3, 6]]);
+  assert.strictEqual(print('x => x', 0, 0).code, '(x) => x;');
+  assert.strictEqual(print('x => x', 0, MINIFY).code, '(x)=>x');
+  assert.strictEqual(print('({}).x; (function(){})(); () => ({})', 0, MINIFY).code, '({}).x;(function(){})();()=>({})');
+  assert.strictEqual(print('import a, {b as c, d as d} from "m"', MODULE, MINIFY).code, 'import a,{b as c,d} from"m"');
+});
+
+test('a chain of 100,000 links prints whole', () => {
+  for (const [start, link] of [['a', '+a'], ['a', '.b'], ['f', '()']]) {
+    const source = start + link.repeat(100000);
+    const r = print(source, 0, MINIFY);
+    assert.strictEqual(r.diagnostics.length, 0);
+    assert.ok(r.code === source, `${start}${link}...`);
+  }
+});
+
+test('TypeScript and JSX', () => {
+  const TSX = 3 << 2;
+  assert.strictEqual(print('let x: A | (B & C)[] = y as T', TYPESCRIPT, MINIFY).code, 'let x:A|(B&C)[]=y as T');
+  assert.strictEqual(print('type T = ((a: string) => void) | undefined', TYPESCRIPT, 0).code, 'type T = ((a: string) => void) | undefined;');
+  assert.strictEqual(print('const f = <T,>(x: T) => x', TSX, INDENT2).code, 'const f = <T,>(x: T) => x;');
+  assert.strictEqual(print("<a b='x'>&amp;{c}</a>", TSX, MINIFY).code, "<a b='x'>&amp;{c}</a>");
 });
 
 test('a source with a syntax error prints what was parsed and says so', () => {

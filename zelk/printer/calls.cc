@@ -1,0 +1,210 @@
+// Calls, member accesses, optional chains, `new`, tagged templates, and the
+// other expressions of the left-hand side: `await`, `yield`, `new.target`,
+// decorators and spread elements. Member accesses, calls, optional chains
+// and tagged templates are chain kinds (chains.h): only their steps are
+// here.
+#include "zelk/printer/chains.h"
+#include "zelk/printer/handlers.h"
+#include "zelk/printer/helpers.h"
+
+namespace zelk {
+namespace {
+
+// ---------------------------------------------------------------------------
+// Member access.
+
+bool memberParenthesize(const PrintContext& ctx, NodeIndex node, PrintFlags flags) {
+  if (levelOf(flags) > level_member) return true;
+  // "(let[0]) = 1": a statement may not begin with the tokens of a `let`
+  // declaration.
+  uint8_t start = ctx.w.statement_start;
+  const Node& n = ctx.node(node);
+  return (start == 1 || start == 3) && fields::member_expression::computed.get(n) &&
+         identifierName(ctx, fields::member_expression::object.get(n)) == "let";
+}
+
+ChainOperand memberObject(const PrintContext& ctx, NodeIndex node, PrintFlags flags) {
+  return {fields::member_expression::object.get(ctx.node(node)), level_member | member_operand | (flags & new_callee)};
+}
+
+void finishMember(PrintContext& ctx, NodeIndex node, PrintFlags) {
+  const Node& n = ctx.node(node);
+  OutputWriter& w = ctx.w;
+  NodeIndex property = fields::member_expression::property.get(n);
+  bool optional = fields::member_expression::optional.get(n);
+  if (!fields::member_expression::computed.get(n)) {
+    w.writeToken(optional ? "?." : ".");
+    printNode(ctx, property, 0);
+    return;
+  }
+  // a["b"] is a.b; the literal keeps its comments and position.
+  std::string_view name = ctx.minify_syntax ? stringAsIdentifierName(ctx, property) : std::string_view{};
+  if (!name.empty()) {
+    w.writeToken(optional ? "?." : ".");
+    emitNodeText(ctx, property, name);
+    return;
+  }
+  if (optional) w.writeToken("?.");
+  w.writeByte('[');
+  printNode(ctx, property, 0);
+  w.writeByte(']');
+}
+
+// ---------------------------------------------------------------------------
+// Call.
+
+bool callParenthesize(const PrintContext&, NodeIndex, PrintFlags flags) {
+  // new (f())(): a call inside the callee of `new` would take its arguments.
+  return levelOf(flags) > level_member || (flags & new_callee) != 0;
+}
+
+ChainOperand callCallee(const PrintContext& ctx, NodeIndex node, PrintFlags) {
+  const Node& n = ctx.node(node);
+  bool optional = fields::call_expression::optional.get(n);
+  return {fields::call_expression::callee.get(n), level_member | (optional ? PrintFlags{0} : member_operand)};
+}
+
+void finishCall(PrintContext& ctx, NodeIndex node, PrintFlags) {
+  const Node& n = ctx.node(node);
+  if (fields::call_expression::optional.get(n)) ctx.w.writeToken("?.");
+  printNode(ctx, fields::call_expression::targs.get(n), 0);
+  emitArgumentList(ctx, fields::call_expression::arguments.get(n));
+}
+
+// ---------------------------------------------------------------------------
+// Optional chain: the outermost link of a?.b.c.
+
+bool optionalChainParenthesize(const PrintContext&, NodeIndex, PrintFlags flags) {
+  // (a?.b).c, new (a?.b)() and (a?.b)! end the short-circuit range.
+  return levelOf(flags) > level_new_callee || (flags & (new_callee | non_null_operand)) != 0;
+}
+
+ChainOperand optionalChainLink(const PrintContext& ctx, NodeIndex node, PrintFlags flags) {
+  return {fields::chain_expression::chain.get(ctx.node(node)), flags};
+}
+
+void finishOptionalChain(PrintContext&, NodeIndex, PrintFlags) {}
+
+// ---------------------------------------------------------------------------
+// Tagged template.
+
+bool taggedTemplateParenthesize(const PrintContext&, NodeIndex, PrintFlags flags) {
+  return levelOf(flags) > level_member;
+}
+
+ChainOperand taggedTemplateTag(const PrintContext& ctx, NodeIndex node, PrintFlags flags) {
+  return {fields::tagged_template_expression::tag.get(ctx.node(node)),
+          level_member | member_operand | (flags & new_callee)};
+}
+
+void finishTaggedTemplate(PrintContext& ctx, NodeIndex node, PrintFlags) {
+  const Node& n = ctx.node(node);
+  printNode(ctx, fields::tagged_template_expression::targs.get(n), 0);
+  printNode(ctx, fields::tagged_template_expression::quasi.get(n), tagged_template);
+}
+
+/// The level a decorator's expression needs: a name, a dotted name or a call
+/// of one stands bare after "@"; anything else is parenthesized.
+uint8_t decoratorLevel(const PrintContext& ctx, NodeIndex expression) {
+  for (NodeIndex e = expression; e != node_none;) {
+    const Node& n = ctx.node(e);
+    switch (n.kind) {
+      case NodeKind::identifier_reference:
+        return level_top;
+      case NodeKind::member_expression:
+        if (fields::member_expression::computed.get(n)) return level_always;
+        e = fields::member_expression::object.get(n);
+        continue;
+      case NodeKind::call_expression:
+        e = fields::call_expression::callee.get(n);
+        continue;
+      default:
+        return level_always;
+    }
+  }
+  return level_always;
+}
+
+}  // namespace
+
+const ChainSteps member_chain_steps = {memberParenthesize, memberObject, finishMember};
+const ChainSteps call_chain_steps = {callParenthesize, callCallee, finishCall};
+const ChainSteps optional_chain_steps = {optionalChainParenthesize, optionalChainLink, finishOptionalChain};
+const ChainSteps tagged_template_chain_steps = {taggedTemplateParenthesize, taggedTemplateTag, finishTaggedTemplate};
+
+void emitArgumentList(PrintContext& ctx, ExtraRange arguments) {
+  ctx.w.writeByte('(');
+  emitCommaList(ctx, arguments, node_none, level_assignment);
+  ctx.w.writeByte(')');
+}
+
+void print_member_expression(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
+  printChainNode(ctx, node, flags, member_chain_steps);
+}
+
+void print_call_expression(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
+  printChainNode(ctx, node, flags, call_chain_steps);
+}
+
+void print_chain_expression(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
+  printChainNode(ctx, node, flags, optional_chain_steps);
+}
+
+void print_tagged_template_expression(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
+  printChainNode(ctx, node, flags, tagged_template_chain_steps);
+}
+
+void print_new_expression(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
+  EnterNode entry(ctx, node, flags, levelOf(flags) > level_member);
+  if (!entry) return;
+  const Node& n = ctx.node(node);
+  ctx.w.writeToken("new ");
+  // new (f())() and new (f()).g(): a call anywhere on the callee's left
+  // spine is parenthesized, and so is an optional chain.
+  printNode(ctx, fields::new_expression::callee.get(n), level_new_callee | member_operand | new_callee);
+  printNode(ctx, fields::new_expression::targs.get(n), 0);
+  // `new A` prints as `new A()`.
+  emitArgumentList(ctx, fields::new_expression::arguments.get(n));
+}
+
+void print_await_expression(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
+  EnterNode entry(ctx, node, flags, levelOf(flags) > level_prefix);
+  if (!entry) return;
+  ctx.w.writeToken("await ");
+  printNode(ctx, fields::await_expression::argument.get(ctx.node(node)), level_prefix | (flags & member_operand));
+}
+
+void print_yield_expression(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
+  EnterNode entry(ctx, node, flags, levelOf(flags) > level_assignment || (flags & member_operand) != 0);
+  if (!entry) return;
+  const Node& n = ctx.node(node);
+  ctx.w.writeToken("yield");
+  if (fields::yield_expression::delegate.get(n)) ctx.w.writeByte('*');
+  emitRestrictedOperand(ctx, fields::yield_expression::argument.get(n), level_assignment | (flags & no_in));
+}
+
+void print_meta_property(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
+  EnterNode entry(ctx, node, flags, false);
+  if (!entry) return;
+  const Node& n = ctx.node(node);
+  printNode(ctx, fields::meta_property::meta.get(n), 0);
+  ctx.w.writeByte('.');
+  printNode(ctx, fields::meta_property::property.get(n), 0);
+}
+
+void print_decorator(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
+  EnterNode entry(ctx, node, flags, false);
+  if (!entry) return;
+  NodeIndex expression = fields::decorator::expression.get(ctx.node(node));
+  ctx.w.writeByte('@');
+  printNode(ctx, expression, decoratorLevel(ctx, expression));
+}
+
+void print_spread_element(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
+  EnterNode entry(ctx, node, flags, false);
+  if (!entry) return;
+  ctx.w.writeToken("...");
+  printNode(ctx, fields::spread_element::argument.get(ctx.node(node)), level_assignment);
+}
+
+}  // namespace zelk

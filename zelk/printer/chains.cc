@@ -1,0 +1,140 @@
+// The chain handler shared by every chain kind, and the iterative walk of a
+// left spine. The walk enters each chain node as its handler would (the
+// parentheses, the leading comments, the source mark), descends to the first
+// child that is no chain node, prints it, then finishes the frames from the
+// innermost out: the rest of the node, its trailing comments, ")".
+#include "zelk/printer/chains.h"
+
+#include "zelk/printer/helpers.h"
+
+namespace zelk {
+namespace {
+
+/// The flags a chain node's first child and rest are computed from.
+constexpr PrintFlags restFlags(PrintFlags flags, bool parenthesized) {
+  return parenthesized ? 0 : flags & ~(list_element | comments_done);
+}
+
+void printOperand(PrintContext& ctx, const ChainOperand& operand) {
+  if (operand.type_level != 0) {
+    emitTypeChild(ctx, operand.node, operand.type_level, operand.flags);
+  } else {
+    printNode(ctx, operand.node, operand.flags);
+  }
+}
+
+/// The entry steps of a chain node on the spine; depth is neither counted
+/// nor checked for it.
+ChainFrame enterChainNode(PrintContext& ctx, NodeIndex node, PrintFlags flags, const ChainSteps* steps) {
+  ChainFrame frame{};
+  frame.node = node;
+  frame.steps = steps;
+  frame.parenthesized = steps->parenthesize(ctx, node, flags);
+  frame.list_element = (flags & list_element) != 0;
+  frame.rest_flags = restFlags(flags, frame.parenthesized);
+  if (frame.parenthesized) ctx.w.writeByte('(');
+  frame.first_comment = emitOwnLeadingComments(ctx, node);
+  ctx.w.markSourcePosition(ctx.span(node));
+  return frame;
+}
+
+void finishChainFrame(PrintContext& ctx, const ChainFrame& frame) {
+  frame.steps->finish(ctx, frame.node, frame.rest_flags);
+  emitOwnTrailingComments(ctx, frame.node, frame.first_comment, frame.list_element);
+  if (frame.parenthesized) ctx.w.writeByte(')');
+}
+
+}  // namespace
+
+bool neverParenthesize(const PrintContext&, NodeIndex, PrintFlags) { return false; }
+
+const ChainSteps* chainSteps(NodeKind kind) {
+  switch (kind) {
+    case NodeKind::binary_expression:
+      return &binary_chain_steps;
+    case NodeKind::logical_expression:
+      return &logical_chain_steps;
+    case NodeKind::member_expression:
+      return &member_chain_steps;
+    case NodeKind::call_expression:
+      return &call_chain_steps;
+    case NodeKind::chain_expression:
+      return &optional_chain_steps;
+    case NodeKind::tagged_template_expression:
+      return &tagged_template_chain_steps;
+    case NodeKind::ts_as_expression:
+      return &as_chain_steps;
+    case NodeKind::ts_satisfies_expression:
+      return &satisfies_chain_steps;
+    case NodeKind::ts_non_null_expression:
+      return &non_null_chain_steps;
+    case NodeKind::ts_instantiation_expression:
+      return &instantiation_chain_steps;
+    case NodeKind::ts_array_type:
+      return &array_type_chain_steps;
+    case NodeKind::ts_indexed_access_type:
+      return &indexed_access_chain_steps;
+    case NodeKind::ts_jsdoc_nullable_type:
+    case NodeKind::ts_jsdoc_non_nullable_type:
+      return &jsdoc_type_chain_steps;
+    case NodeKind::ts_qualified_name:
+    case NodeKind::jsx_member_expression:
+      return &qualified_name_chain_steps;
+    default:
+      return nullptr;
+  }
+}
+
+void printChainNode(PrintContext& ctx, NodeIndex node, PrintFlags flags, const ChainSteps& steps) {
+  bool parenthesize = (flags & comments_done) == 0 && steps.parenthesize(ctx, node, flags);
+  EnterNode entry(ctx, node, flags, parenthesize);
+  if (!entry) return;
+  // Re-entered from emitChild inside parentheses, the flags are just
+  // comments_done; restFlags then gives 0, as for a parenthesized frame.
+  PrintFlags rest = restFlags(flags, false);
+  emitChainOperand(ctx, steps.first(ctx, node, rest));
+  steps.finish(ctx, node, rest);
+}
+
+void emitChainOperand(PrintContext& ctx, const ChainOperand& operand) {
+  if (ctx.depth >= ctx.nesting_limit / 4) {
+    emitChainIterative(ctx, operand);
+  } else {
+    printOperand(ctx, operand);
+  }
+}
+
+void emitChainIterative(PrintContext& ctx, const ChainOperand& start) {
+  if (start.node == node_none) return;
+  const ChainSteps* steps = chainSteps(ctx.kind(start.node));
+  if (steps == nullptr) {
+    printOperand(ctx, start);
+    return;
+  }
+  ArenaList<ChainFrame>& stack = ctx.chain_stack;
+  const uint32_t base = stack.length;
+  ChainFrame current = enterChainNode(ctx, start.node, start.flags, steps);
+  // Down the left spine to the first child that is no chain node.
+  for (;;) {
+    ChainOperand first = current.steps->first(ctx, current.node, current.rest_flags);
+    const ChainSteps* next = first.node == node_none ? nullptr : chainSteps(ctx.kind(first.node));
+    if (next == nullptr) {
+      if (first.node != node_none) printOperand(ctx, first);
+      break;
+    }
+    if (stack.push(ctx.arena, current) != ErrorCode::none) {
+      ctx.w.failed = true;
+      stack.length = base;
+      return;
+    }
+    current = enterChainNode(ctx, first.node, first.flags, next);
+  }
+  // Back up: each frame's rest, innermost first.
+  for (;;) {
+    finishChainFrame(ctx, current);
+    if (stack.length == base) return;
+    current = stack.data[--stack.length];
+  }
+}
+
+}  // namespace zelk

@@ -1,0 +1,176 @@
+// Classes and their members. Modifiers are written in one fixed order:
+// decorators, then for a property declare, accessibility, static, abstract,
+// override, readonly, accessor; for a method accessibility, static,
+// abstract, override, then async and "*" or get/set. In minified output a
+// property's ";" stays pending and is written only before the next member.
+#include "zelk/printer/handlers.h"
+#include "zelk/printer/helpers.h"
+
+namespace zelk {
+namespace {
+
+/// The leading comments of a member's key go before the member's modifiers
+/// and are not printed again with the key.
+void emitMemberKeyComments(PrintContext& ctx, NodeIndex key) {
+  if (key == node_none || !ctx.hasComments(key)) return;
+  emitLeadingComments(ctx, key, firstComment(ctx, key));
+  ctx.suppressed_leading = key;
+}
+
+/// A member key; under minify syntax a string key that holds a name is
+/// written bare, unless that would change what the member is: a computed
+/// "constructor" that is no static method, or a static computed "prototype".
+void emitClassMemberKey(PrintContext& ctx, NodeIndex key, bool computed, bool is_static, bool is_property) {
+  std::string_view name = ctx.minify_syntax ? stringAsIdentifierName(ctx, key) : std::string_view{};
+  bool bare = !name.empty();
+  if (bare && computed) {
+    bool keeps_constructor = name == "constructor" && (is_property || !is_static);
+    bool keeps_prototype = is_static && name == "prototype";
+    bare = !keeps_constructor && !keeps_prototype;
+  }
+  if (bare) {
+    emitNodeText(ctx, key, name);
+  } else {
+    emitPropertyKey(ctx, key, computed);
+  }
+}
+
+}  // namespace
+
+void emitMethodValue(PrintContext& ctx, NodeIndex value) {
+  if (!ctx.is(value, NodeKind::function)) return;
+  const Node& n = ctx.node(value);
+  uint32_t first = emitOwnLeadingComments(ctx, value);
+  emitFunctionTail(ctx, value, fields::function::tparams.get(n), fields::function::params.get(n),
+                   fields::function::ret.get(n), fields::function::body.get(n));
+  emitOwnTrailingComments(ctx, value, first);
+}
+
+void print_class_definition(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
+  const Node& n = ctx.node(node);
+  // (class {}); and export default (class {}); would read back as
+  // declarations.
+  uint8_t start = ctx.w.statement_start;
+  EnterNode entry(ctx, node, flags, fields::class_definition::expression.get(n) && (start == 1 || start == 3));
+  if (!entry) return;
+  OutputWriter& w = ctx.w;
+  ExtraRange decorators = fields::class_definition::decos.get(n);
+  if ((flags & decorators_printed) == 0 && decorators.count != 0) emitLeadingDecorators(ctx, decorators);
+  if (fields::class_definition::declare.get(n)) w.writeToken("declare ");
+  if (fields::class_definition::abstract.get(n)) w.writeToken("abstract ");
+  w.writeToken("class");
+  NodeIndex id = fields::class_definition::id.get(n);
+  if (id != node_none) {
+    w.requiredSpace();
+    printNode(ctx, id, 0);
+  }
+  printNode(ctx, fields::class_definition::tparams.get(n), 0);
+  NodeIndex super_class = fields::class_definition::super_class.get(n);
+  if (super_class != node_none) {
+    w.writeToken(" extends ");
+    // class A extends (B, C) {}: everything but member accesses, calls and
+    // primaries is parenthesized.
+    printNode(ctx, super_class, level_member | member_operand);
+    printNode(ctx, fields::class_definition::super_targs.get(n), 0);
+  }
+  ExtraRange implements = fields::class_definition::implements.get(n);
+  if (implements.count != 0) {
+    w.writeToken(" implements ");
+    emitCommaList(ctx, implements, node_none, 0);
+  }
+  w.prettySpace();
+  printNode(ctx, fields::class_definition::body.get(n), 0);
+}
+
+void print_class_body(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
+  EnterNode entry(ctx, node, flags, false);
+  if (!entry) return;
+  emitMemberBlock(ctx, node, fields::class_body::members.get(ctx.node(node)));
+}
+
+void print_method_definition(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
+  EnterNode entry(ctx, node, flags, false);
+  if (!entry) return;
+  const Node& n = ctx.node(node);
+  OutputWriter& w = ctx.w;
+  ExtraRange decorators = fields::method_definition::decos.get(n);
+  if (decorators.count != 0) emitLeadingDecorators(ctx, decorators);
+  NodeIndex key = fields::method_definition::key.get(n);
+  emitMemberKeyComments(ctx, key);
+  bool is_static = fields::method_definition::static_.get(n);
+  emitAccessibility(ctx, fields::method_definition::access.get(n));
+  if (is_static) w.writeToken("static ");
+  if (fields::method_definition::abstract.get(n)) w.writeToken("abstract ");
+  if (fields::method_definition::override.get(n)) w.writeToken("override ");
+  NodeIndex value = fields::method_definition::value.get(n);
+  switch (fields::method_definition::kind.get(n)) {
+    case MethodKind::get:
+      w.writeToken("get ");
+      break;
+    case MethodKind::set:
+      w.writeToken("set ");
+      break;
+    default:
+      if (ctx.is(value, NodeKind::function)) {
+        if (fields::function::async.get(ctx.node(value))) w.writeToken("async ");
+        if (fields::function::generator.get(ctx.node(value))) w.writeByte('*');
+      }
+      break;
+  }
+  emitClassMemberKey(ctx, key, fields::method_definition::computed.get(n), is_static, false);
+  if (fields::method_definition::optional.get(n)) w.writeByte('?');
+  emitMethodValue(ctx, value);
+  ctx.suppressed_leading = node_none;
+}
+
+void print_property_definition(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
+  EnterNode entry(ctx, node, flags, false);
+  if (!entry) return;
+  const Node& n = ctx.node(node);
+  OutputWriter& w = ctx.w;
+  ExtraRange decorators = fields::property_definition::decos.get(n);
+  if (decorators.count != 0) emitLeadingDecorators(ctx, decorators);
+  NodeIndex key = fields::property_definition::key.get(n);
+  emitMemberKeyComments(ctx, key);
+  bool is_static = fields::property_definition::static_.get(n);
+  if (fields::property_definition::declare.get(n)) w.writeToken("declare ");
+  emitAccessibility(ctx, fields::property_definition::access.get(n));
+  if (is_static) w.writeToken("static ");
+  if (fields::property_definition::abstract.get(n)) w.writeToken("abstract ");
+  if (fields::property_definition::override.get(n)) w.writeToken("override ");
+  if (fields::property_definition::readonly.get(n)) w.writeToken("readonly ");
+  if (fields::property_definition::accessor.get(n)) w.writeToken("accessor ");
+  // The key's trailing comments follow the "!" of a definite property.
+  bool definite = fields::property_definition::definite.get(n);
+  if (definite) ctx.trailing_deferral = key;
+  emitClassMemberKey(ctx, key, fields::property_definition::computed.get(n), is_static, true);
+  if (definite) ctx.trailing_deferral = node_none;
+  if (fields::property_definition::optional.get(n)) w.writeByte('?');
+  if (definite) w.writeByte('!');
+  if (ctx.deferred != node_none) flushDeferredComments(ctx);
+  printNode(ctx, fields::property_definition::ann.get(n), 0);
+  NodeIndex value = fields::property_definition::value.get(n);
+  if (value != node_none) {
+    w.prettySpace();
+    w.writeByte('=');
+    w.prettySpace();
+    printNode(ctx, value, level_assignment);
+  }
+  endStatement(ctx);
+  ctx.suppressed_leading = node_none;
+}
+
+void print_static_block(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
+  EnterNode entry(ctx, node, flags, false);
+  if (!entry) return;
+  ctx.w.writeToken("static");
+  ctx.w.prettySpace();
+  emitBlock(ctx, node, fields::static_block::statements.get(ctx.node(node)), false);
+}
+
+void print_super(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
+  if (!enterLeaf(ctx, node, flags, false)) return;
+  ctx.w.writeToken("super");
+}
+
+}  // namespace zelk

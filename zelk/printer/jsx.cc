@@ -1,0 +1,227 @@
+// JSX: elements and fragments, tags, names, attributes, spreads, expression
+// containers and text. JSX text and attribute strings are written as in the
+// source whenever that text still means the stored value (entities
+// included); otherwise the stored value is written with numeric character
+// references for the bytes that would end it. Qualified type names share
+// the member-name printer.
+#include <cstring>
+
+#include "zelk/lexer/simd.h"
+#include "zelk/lexer/text.h"
+#include "zelk/printer/chains.h"
+#include "zelk/printer/handlers.h"
+#include "zelk/printer/helpers.h"
+
+namespace zelk {
+namespace {
+
+/// Whether `raw`, with its character references decoded, is `value`. The
+/// caller has made sure that `raw` holds no byte that would end its token.
+bool decodesTo(PrintContext& ctx, std::string_view raw, std::string_view value) {
+  if (raw.empty() || std::memchr(raw.data(), '&', raw.size()) == nullptr) return raw == value;
+  ctx.scratch.length = 0;
+  if (decodeJsxEntities(ctx.arena, raw.data(), raw.size(), ctx.scratch) != ErrorCode::none) {
+    ctx.w.failed = true;
+    return false;
+  }
+  return std::string_view(reinterpret_cast<const char*>(ctx.scratch.data), ctx.scratch.length) == value;
+}
+
+/// The value with every byte of `escaped` written as "&#N;".
+void writeWithCharReferences(PrintContext& ctx, std::string_view value, std::string_view escaped) {
+  size_t run = 0;
+  for (size_t i = 0; i < value.size(); ++i) {
+    if (std::memchr(escaped.data(), value[i], escaped.size()) == nullptr) continue;
+    ctx.w.writeLiteralText(value.substr(run, i - run));
+    char buffer[6];
+    ctx.w.writeLiteralText(formatCharReference(static_cast<uint8_t>(value[i]), buffer));
+    run = i + 1;
+  }
+  ctx.w.writeLiteralText(value.substr(run));
+}
+
+/// An attribute's string value: as written when its text between the quotes
+/// still decodes to the value, else re-quoted in double quotes.
+void emitAttributeString(PrintContext& ctx, NodeIndex literal) {
+  const Node& n = ctx.node(literal);
+  std::string_view value = ctx.text(fields::string_literal::value.get(n));
+  std::string_view raw = ctx.text(fields::string_literal::raw.get(n));
+  if (raw.size() >= 2 && (raw[0] == '"' || raw[0] == '\'') && raw.back() == raw[0]) {
+    std::string_view inside = raw.substr(1, raw.size() - 2);
+    if (std::memchr(inside.data(), raw[0], inside.size()) == nullptr && decodesTo(ctx, inside, value)) {
+      emitNodeText(ctx, literal, raw);
+      return;
+    }
+  }
+  uint32_t first = emitOwnLeadingComments(ctx, literal);
+  ctx.w.markSourcePosition(ctx.span(literal));
+  ctx.w.writeByte('"');
+  writeWithCharReferences(ctx, value, "\"&");
+  ctx.w.writeLiteralText("\"");
+  emitOwnTrailingComments(ctx, literal, first);
+}
+
+void emitElement(PrintContext& ctx, NodeIndex node, PrintFlags flags, NodeIndex opening, ExtraRange children,
+                 NodeIndex closing) {
+  // (<a/>).b and (<a/>)(): an element has the precedence of a primary
+  // expression but not of a member access.
+  EnterNode entry(ctx, node, flags, levelOf(flags) > level_new_callee);
+  if (!entry) return;
+  printNode(ctx, opening, 0);
+  for (uint32_t i = 0; i < children.count; ++i) printNode(ctx, ctx.entries(children)[i], 0);
+  printNode(ctx, closing, 0);
+}
+
+// A.B.C and <a.b.c>: the left part is the first child of a chain link.
+ChainOperand qualifiedLeft(const PrintContext& ctx, NodeIndex node, PrintFlags) {
+  const Node& n = ctx.node(node);
+  return {n.kind == NodeKind::ts_qualified_name ? fields::ts_qualified_name::left.get(n)
+                                                : fields::jsx_member_expression::object.get(n)};
+}
+
+void finishQualifiedName(PrintContext& ctx, NodeIndex node, PrintFlags) {
+  const Node& n = ctx.node(node);
+  ctx.w.writeByte('.');
+  printNode(ctx,
+            n.kind == NodeKind::ts_qualified_name ? fields::ts_qualified_name::right.get(n)
+                                                  : fields::jsx_member_expression::property.get(n),
+            0);
+}
+
+}  // namespace
+
+const ChainSteps qualified_name_chain_steps = {neverParenthesize, qualifiedLeft, finishQualifiedName};
+
+void print_jsx_element(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
+  const Node& n = ctx.node(node);
+  emitElement(ctx, node, flags, fields::jsx_element::opening_element.get(n), fields::jsx_element::children.get(n),
+              fields::jsx_element::closing_element.get(n));
+}
+
+void print_jsx_fragment(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
+  const Node& n = ctx.node(node);
+  emitElement(ctx, node, flags, fields::jsx_fragment::opening_fragment.get(n), fields::jsx_fragment::children.get(n),
+              fields::jsx_fragment::closing_fragment.get(n));
+}
+
+void print_jsx_opening_element(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
+  EnterNode entry(ctx, node, flags, false);
+  if (!entry) return;
+  const Node& n = ctx.node(node);
+  OutputWriter& w = ctx.w;
+  w.writeByte('<');
+  printNode(ctx, fields::jsx_opening_element::name.get(n), 0);
+  printNode(ctx, fields::jsx_opening_element::targs.get(n), 0);
+  ExtraRange attributes = fields::jsx_opening_element::attributes.get(n);
+  for (uint32_t i = 0; i < attributes.count; ++i) {
+    w.requiredSpace();
+    printNode(ctx, ctx.entries(attributes)[i], 0);
+  }
+  if (fields::jsx_opening_element::self_closing.get(n)) {
+    w.prettySpace();
+    w.writeToken("/>");
+  } else {
+    w.writeByte('>');
+  }
+}
+
+void print_jsx_closing_element(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
+  EnterNode entry(ctx, node, flags, false);
+  if (!entry) return;
+  ctx.w.writeToken("</");
+  printNode(ctx, fields::jsx_closing_element::name.get(ctx.node(node)), 0);
+  ctx.w.writeByte('>');
+}
+
+void print_jsx_opening_fragment(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
+  EnterNode entry(ctx, node, flags, false);
+  if (!entry) return;
+  ctx.w.writeByte('<');
+  // "</*" would start a closing tag for a scanner that reads "</" first.
+  if (ctx.hasComments(node)) ctx.w.requiredSpace();
+  emitInnerComments(ctx, node);
+  ctx.w.writeByte('>');
+}
+
+void print_jsx_closing_fragment(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
+  EnterNode entry(ctx, node, flags, false);
+  if (!entry) return;
+  ctx.w.writeToken("</");
+  emitInnerComments(ctx, node);
+  ctx.w.writeByte('>');
+}
+
+void print_jsx_namespaced_name(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
+  EnterNode entry(ctx, node, flags, false);
+  if (!entry) return;
+  const Node& n = ctx.node(node);
+  printNode(ctx, fields::jsx_namespaced_name::namespace_.get(n), 0);
+  ctx.w.writeByte(':');
+  printNode(ctx, fields::jsx_namespaced_name::name.get(n), 0);
+}
+
+void print_jsx_member_expression(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
+  printChainNode(ctx, node, flags, qualified_name_chain_steps);
+}
+
+void print_ts_qualified_name(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
+  printChainNode(ctx, node, flags, qualified_name_chain_steps);
+}
+
+void print_jsx_attribute(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
+  EnterNode entry(ctx, node, flags, false);
+  if (!entry) return;
+  const Node& n = ctx.node(node);
+  printNode(ctx, fields::jsx_attribute::name.get(n), 0);
+  NodeIndex value = fields::jsx_attribute::value.get(n);
+  if (value == node_none) return;
+  ctx.w.writeByte('=');
+  if (ctx.is(value, NodeKind::string_literal)) {
+    emitAttributeString(ctx, value);
+  } else {
+    printNode(ctx, value, 0);
+  }
+}
+
+void print_jsx_spread_attribute(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
+  EnterNode entry(ctx, node, flags, false);
+  if (!entry) return;
+  emitBracedSpread(ctx, fields::jsx_spread_attribute::argument.get(ctx.node(node)));
+}
+
+void print_jsx_spread_child(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
+  EnterNode entry(ctx, node, flags, false);
+  if (!entry) return;
+  emitBracedSpread(ctx, fields::jsx_spread_child::expression.get(ctx.node(node)));
+}
+
+void print_jsx_expression_container(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
+  EnterNode entry(ctx, node, flags, false);
+  if (!entry) return;
+  ctx.w.writeByte('{');
+  printNode(ctx, fields::jsx_expression_container::expression.get(ctx.node(node)), level_assignment);
+  ctx.w.writeByte('}');
+}
+
+void print_jsx_empty_expression(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
+  EnterNode entry(ctx, node, flags, false);
+  if (!entry) return;
+  // {/* comment */}: the container holds only its comments.
+  emitInnerComments(ctx, node);
+}
+
+void print_jsx_text(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
+  if (!enterLeaf(ctx, node, flags, false)) return;
+  const Node& n = ctx.node(node);
+  std::string_view value = ctx.text(fields::jsx_text::value.get(n));
+  std::string_view raw = ctx.text(fields::jsx_text::raw.get(n));
+  bool closes_text = findAny4(raw.data(), 0, raw.size(), '<', '>', '{', '}') != raw.size();
+  if (!closes_text && decodesTo(ctx, raw, value)) {
+    // Trailing blanks become forced pending spaces: none is lost.
+    ctx.w.writeLiteralText(raw);
+    return;
+  }
+  writeWithCharReferences(ctx, value, "&<>{}");
+}
+
+}  // namespace zelk

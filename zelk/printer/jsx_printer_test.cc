@@ -1,0 +1,189 @@
+// The printer on JSX: elements, fragments, names, attributes, spreads and
+// text as written, and the escaped forms of texts whose stored value no
+// longer matches what was written (trees handed back from JavaScript).
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "zelk/parser/driver.h"
+#include "zelk/printer/printer.h"
+#include "zelk/testing/failure_injection.h"
+#include "zelk/testing/print_cases.h"
+
+namespace zelk {
+namespace {
+
+using testing::expectPrettyAndMinified;
+using testing::expectPrinted;
+using testing::moduleIn;
+
+constexpr uint32_t kPretty = 2u << 9;  // indent width 2
+constexpr uint32_t kMinified = print_minify_whitespace;
+constexpr uint32_t kAllComments = 1u << 6;
+
+TEST(PrintJsx, ElementsAndAttributesAsWritten) {
+  expectPrettyAndMinified(
+      {
+          {"<a b='x'>&amp;{c}</a>", "<a b='x'>&amp;{c}</a>;", "<a b='x'>&amp;{c}</a>"},
+          {"<a b=\"&nbsp;&#123;\" c d:e={1} {...f} g=<h/> i=<>j</>/>",
+           "<a b=\"&nbsp;&#123;\" c d:e={1} {...f} g=<h /> i=<>j</> />;",
+           "<a b=\"&nbsp;&#123;\" c d:e={1} {...f} g=<h/> i=<>j</>/>"},
+          {"<a.b.c x-y='1'></a.b.c>", "<a.b.c x-y='1'></a.b.c>;", "<a.b.c x-y='1'></a.b.c>"},
+          {"<a:b></a:b>", "<a:b></a:b>;", "<a:b></a:b>"},
+          {"<a>{...b}{(c, d)}{}</a>", "<a>{...b}{(c, d)}{}</a>;", "<a>{...b}{(c,d)}{}</a>"},
+          // Text keeps every blank and line break, also minified.
+          {"<a> x <b/> &nbsp; </a>", "<a> x <b /> &nbsp; </a>;", "<a> x <b/> &nbsp; </a>"},
+          {"<a>\n  x\n  <b/>\n</a>", "<a>\n  x\n  <b />\n</a>;", "<a>\n  x\n  <b/>\n</a>"},
+          {"x = <a/>, <b/>", "x = <a />, <b />;", "x=<a/>,<b/>"},
+          {"<a>{<b/>}</a>", "<a>{<b />}</a>;", "<a>{<b/>}</a>"},
+          // As an object or callee an element is parenthesized; as an argument
+          // or element it is not.
+          {"(<a/>).b; (<a/>)(); f(<a/>, [<b/>])", "(<a />).b;\n(<a />)();\nf(<a />, [<b />]);",
+           "(<a/>).b;(<a/>)();f(<a/>,[<b/>])"},
+      },
+      moduleIn(Language::jsx));
+  expectPrettyAndMinified({{"<A<T> b />", "<A<T> b />;", "<A<T> b/>"}}, moduleIn(Language::tsx));
+  // The quote style leaves attribute strings alone.
+  expectPrinted("<a b='x' c=\"y\"/>", "<a b='x' c=\"y\"/>", moduleIn(Language::jsx, kMinified | (1u << 4)));
+}
+
+TEST(PrintJsx, Comments) {
+  struct CommentCase {
+    const char* source;
+    uint32_t print;
+    const char* expected;
+  };
+  const CommentCase cases[] = {
+      {"<a>{/* c */}</a>", kMinified | kAllComments, "<a>{/* c */}</a>"},
+      {"<a>{/* c */}</a>", kMinified, "<a>{}</a>"},
+      // No "</*" and no "<//": the blank keeps each apart.
+      {"< /* c */ >x</ /* d */ >", kMinified | kAllComments, "< /* c */>x</ /* d */>"},
+      {"< /* c */ >x</ /* d */ >", kPretty | kAllComments, "< /* c */>x</ /* d */>;"},
+  };
+  for (const CommentCase& c : cases) expectPrinted(c.source, c.expected, moduleIn(Language::jsx, c.print));
+}
+
+/// Parses `source` as JSX, lets `change` edit the tree, and prints it
+/// minified.
+std::string printChanged(std::string_view source, const std::function<void(Tree&)>& change) {
+  ParseOptions options;
+  options.language = static_cast<uint8_t>(Language::jsx);
+  ParseResult result;
+  parseProgram(result, heapAllocator(), source.data(), source.size(), options);
+  EXPECT_EQ(result.error, ErrorCode::none);
+  change(result.tree);
+  PrintOptions print_options;
+  EXPECT_EQ(decodePrintOptions(kMinified, &print_options), ErrorCode::none);
+  PrintOutput out;
+  EXPECT_EQ(printTree(out, heapAllocator(), result.tree, print_options), ErrorCode::none);
+  std::string code(out.code);
+  EXPECT_EQ(out.diagnostic_count, 0u);
+  releasePrintOutput(out);
+  releaseTree(result.tree);
+  return code;
+}
+
+/// The first node of the kind.
+Node* firstOf(Tree& tree, NodeKind kind) {
+  for (NodeIndex i = 0; i < tree.nodes.count; ++i) {
+    if (tree.nodes.nodes[i].kind == kind) return &tree.nodes.nodes[i];
+  }
+  ADD_FAILURE() << "no " << nodeKindName(kind);
+  static Node none = makeNode(NodeKind::null_expression);
+  return &none;
+}
+
+StringRef intern(Tree& tree, std::string_view text) {
+  StringResult r = internString(tree, text);
+  EXPECT_EQ(r.error, ErrorCode::none);
+  return r.ref;
+}
+
+TEST(PrintJsx, ChangedTextIsWrittenWithCharacterReferences) {
+  struct TextCase {
+    std::string_view value;
+    std::string_view expected;
+  };
+  const TextCase cases[] = {
+      {"a&b<c>d{e}f", "<a>a&#38;b&#60;c&#62;d&#123;e&#125;f</a>"},
+      {"plain", "<a>plain</a>"},
+      {"", "<a></a>"},
+  };
+  for (const TextCase& c : cases) {
+    std::string code = printChanged("<a>&amp;</a>", [&](Tree& tree) {
+      fields::jsx_text::value.set(*firstOf(tree, NodeKind::jsx_text), intern(tree, c.value));
+    });
+    EXPECT_EQ(code, c.expected) << c.value;
+  }
+  // A raw text that would end the text is never written, even when it
+  // decodes to the value.
+  std::string code = printChanged("<a>x</a>", [](Tree& tree) {
+    Node* text = firstOf(tree, NodeKind::jsx_text);
+    fields::jsx_text::value.set(*text, intern(tree, "<b>"));
+    fields::jsx_text::raw.set(*text, intern(tree, "<b>"));
+  });
+  EXPECT_EQ(code, "<a>&#60;b&#62;</a>");
+}
+
+TEST(PrintJsx, ChangedAttributeStringsAreRequoted) {
+  struct AttributeCase {
+    std::string_view value;
+    std::string_view raw;
+    std::string_view expected;
+  };
+  const AttributeCase cases[] = {
+      // A changed value: double quotes, with " and & as references.
+      {"say \"hi\" & 'bye'", "'x'", "<a b=\"say &#34;hi&#34; &#38; 'bye'\"/>"},
+      // A raw text too short to hold its quotes.
+      {"v", "", "<a b=\"v\"/>"},
+      {"v", "'", "<a b=\"v\"/>"},
+      // A raw text whose quotes do not match, or that holds its own quote.
+      {"v", "'v\"", "<a b=\"v\"/>"},
+      {"a'b", "'a'b'", "<a b=\"a'b\"/>"},
+      // The raw text still means the value: kept as written.
+      {"a&b", "'a&amp;b'", "<a b='a&amp;b'/>"},
+      {"\"", "'\"'", "<a b='\"'/>"},
+  };
+  for (const AttributeCase& c : cases) {
+    std::string code = printChanged("<a b='x'/>", [&](Tree& tree) {
+      Node* literal = firstOf(tree, NodeKind::string_literal);
+      fields::string_literal::value.set(*literal, intern(tree, c.value));
+      fields::string_literal::raw.set(*literal, intern(tree, c.raw));
+    });
+    EXPECT_EQ(code, c.expected) << c.raw;
+  }
+}
+
+TEST(PrintJsx, OutOfMemoryWhileDecodingText) {
+  // Long texts with references: the decoded copies need room of their own.
+  std::string source = "<a b='";
+  for (int i = 0; i < 20000; ++i) source += "x&amp;";
+  source += "'>";
+  for (int i = 0; i < 20000; ++i) source += "y&lt;";
+  source += "</a>";
+  ParseOptions parse_options;
+  parse_options.language = static_cast<uint8_t>(Language::jsx);
+  ParseResult parsed;
+  parseProgram(parsed, heapAllocator(), source.data(), source.size(), parse_options);
+  ASSERT_EQ(parsed.error, ErrorCode::none);
+  PrintOptions options;
+  ASSERT_EQ(decodePrintOptions(kMinified, &options), ErrorCode::none);
+  uint64_t points = testing::failAtEveryAllocation(
+      [&](testing::TestAllocator& allocator) {
+        PrintOutput out;
+        ErrorCode e = printTree(out, allocator.allocator(), parsed.tree, options);
+        if (e == ErrorCode::none) {
+          EXPECT_EQ(out.code, source);
+          releasePrintOutput(out);
+        }
+        return e;
+      },
+      "printTree");
+  EXPECT_GT(points, 1u);
+  releaseTree(parsed.tree);
+}
+
+}  // namespace
+}  // namespace zelk

@@ -1,0 +1,61 @@
+// The parenthesized parameter list of functions, methods, signatures and
+// function types, and the braced member list of class bodies, type
+// literals and interface bodies.
+#include "zelk/printer/handlers.h"
+#include "zelk/printer/helpers.h"
+
+namespace zelk {
+
+void emitParameters(PrintContext& ctx, NodeIndex owner, NodeIndex parameters) {
+  OutputWriter& w = ctx.w;
+  w.writeByte('(');
+  if (ctx.is(parameters, NodeKind::formal_parameters)) {
+    const Node& n = ctx.node(parameters);
+    ExtraRange list = fields::formal_parameters::params.get(n);
+    NodeIndex rest = fields::formal_parameters::rest.get(n);
+    const uint32_t* entries = ctx.entries(list);
+    bool raised = false;
+    for (uint32_t i = 0; i < list.count; ++i) {
+      NodeIndex parameter = entries[i];
+      // A formal_parameter is only a wrapper: its binding is printed.
+      if (ctx.is(parameter, NodeKind::formal_parameter)) {
+        parameter = fields::formal_parameter::binding.get(ctx.node(parameter));
+      }
+      printNode(ctx, parameter, list_element);
+      if (i + 1 < list.count || rest != node_none) {
+        w.writeByte(',');
+        separateListItem(ctx, raised);
+      } else if (ctx.deferred != node_none) {
+        flushDeferredComments(ctx);
+      }
+    }
+    if (rest != node_none) {
+      printNode(ctx, rest, list_element);
+      if (ctx.deferred != node_none) flushDeferredComments(ctx);
+    }
+    restoreListIndent(ctx, raised);
+  }
+  emitInnerComments(ctx, owner);
+  w.writeByte(')');
+}
+
+void emitMemberBlock(PrintContext& ctx, NodeIndex owner, ExtraRange members) {
+  OutputWriter& w = ctx.w;
+  w.writeByte('{');
+  if (members.count != 0) {
+    ++w.indent_level;
+    for (uint32_t i = 0; i < members.count; ++i) {
+      writePendingSemicolon(ctx);
+      if (w.pretty) w.writeNewline();
+      printNode(ctx, ctx.entries(members)[i], 0);
+    }
+    --w.indent_level;
+    ctx.pending_semicolon = false;
+    if (w.pretty) w.writeNewline();
+  } else if (ctx.comments_enabled) {
+    emitDanglingComments(ctx, owner);
+  }
+  w.writeByte('}');
+}
+
+}  // namespace zelk

@@ -1,0 +1,121 @@
+// Object and array literals and their properties. Printed where a
+// destructuring target stands (the pattern context is set), their elements
+// and values print as assignment targets.
+#include "zelk/printer/handlers.h"
+#include "zelk/printer/helpers.h"
+
+namespace zelk {
+namespace {
+
+/// A property value, or a shorthand's value, at assignment level.
+void emitPropertyValue(PrintContext& ctx, NodeIndex value) {
+  if (ctx.pattern_context) {
+    emitAssignmentTarget(ctx, value, 0);
+  } else {
+    printNode(ctx, value, level_assignment);
+  }
+}
+
+}  // namespace
+
+void print_object_expression(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
+  // ({}).x; and () => ({}): a statement or concise body may not begin with
+  // "{"; after "export default" it may.
+  uint8_t start = ctx.w.statement_start;
+  EnterNode entry(ctx, node, flags, start == 1 || start == 2);
+  if (!entry) return;
+  OutputWriter& w = ctx.w;
+  bool pattern_context = ctx.pattern_context;
+  w.writeByte('{');
+  emitInnerComments(ctx, node);
+  ExtraRange properties = fields::object_expression::properties.get(ctx.node(node));
+  if (properties.count != 0) {
+    w.prettySpace();
+    const uint32_t* list = ctx.entries(properties);
+    bool raised = false;
+    for (uint32_t i = 0; i < properties.count; ++i) {
+      ctx.pattern_context = pattern_context;
+      printNode(ctx, list[i], list_element);
+      if (i + 1 < properties.count) {
+        w.writeByte(',');
+        separateListItem(ctx, raised);
+      } else if (ctx.deferred != node_none) {
+        flushDeferredComments(ctx);
+      }
+    }
+    restoreListIndent(ctx, raised);
+    if (!w.endsWithNewline()) w.prettySpace();
+  }
+  w.writeByte('}');
+  ctx.pattern_context = pattern_context;
+}
+
+void print_array_expression(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
+  EnterNode entry(ctx, node, flags, false);
+  if (!entry) return;
+  OutputWriter& w = ctx.w;
+  bool pattern_context = ctx.pattern_context;
+  ctx.pattern_context = false;
+  w.writeByte('[');
+  emitInnerComments(ctx, node);
+  ExtraRange elements = fields::array_expression::elements.get(ctx.node(node));
+  const uint32_t* list = ctx.entries(elements);
+  bool raised = false;
+  for (uint32_t i = 0; i < elements.count; ++i) {
+    if (pattern_context) {
+      emitAssignmentTarget(ctx, list[i], list_element);
+    } else {
+      printNode(ctx, list[i], level_assignment | list_element);
+    }
+    if (i + 1 < elements.count) {
+      w.writeByte(',');
+      separateListItem(ctx, raised);
+    } else if (ctx.deferred != node_none) {
+      flushDeferredComments(ctx);
+    }
+  }
+  restoreListIndent(ctx, raised);
+  // [a, ,] keeps its length.
+  closeArrayBracket(ctx, elements, node_none);
+  ctx.pattern_context = pattern_context;
+}
+
+void print_object_property(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
+  EnterNode entry(ctx, node, flags, false);
+  if (!entry) return;
+  const Node& n = ctx.node(node);
+  OutputWriter& w = ctx.w;
+  NodeIndex key = fields::object_property::key.get(n);
+  NodeIndex value = fields::object_property::value.get(n);
+  bool computed = fields::object_property::computed.get(n);
+  PropertyKind kind = fields::object_property::kind.get(n);
+  if ((fields::object_property::method.get(n) || kind != PropertyKind::init) && ctx.is(value, NodeKind::function)) {
+    const Node& function = ctx.node(value);
+    if (kind == PropertyKind::get) {
+      w.writeToken("get ");
+    } else if (kind == PropertyKind::set) {
+      w.writeToken("set ");
+    } else {
+      if (fields::function::async.get(function)) w.writeToken("async ");
+      if (fields::function::generator.get(function)) w.writeByte('*');
+    }
+    emitObjectKey(ctx, key, computed);
+    emitMethodValue(ctx, value);
+    return;
+  }
+  if (fields::object_property::shorthand.get(n)) {
+    // {a} and the pattern form {a = 1} print their value alone.
+    NodeIndex target =
+        ctx.is(value, NodeKind::assignment_pattern) ? fields::assignment_pattern::left.get(ctx.node(value)) : value;
+    if (sameIdentifierName(ctx, key, target)) {
+      emitPropertyValue(ctx, value);
+      return;
+    }
+  }
+  emitObjectKey(ctx, key, computed);
+  w.writeByte(':');
+  w.prettySpace();
+  emitPropertyValue(ctx, value);
+}
+
+}  // namespace zelk

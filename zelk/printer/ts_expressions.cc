@@ -1,0 +1,152 @@
+// TypeScript expressions, which carry a type into an expression (x as T,
+// x satisfies T, <T>x, x!, f<T>), and the module forms that stand as
+// statements (export = x, export as namespace X, import x = ...). Each
+// expression states its own precedence and parenthesizes itself.
+#include "zelk/printer/chains.h"
+#include "zelk/printer/handlers.h"
+#include "zelk/printer/helpers.h"
+
+namespace zelk {
+namespace {
+
+// `as` and `satisfies` have relational precedence: (a as B).c and
+// a + (b as C) keep their parentheses; the operand's trailing comments
+// follow the keyword.
+bool typeCastParenthesize(const PrintContext&, NodeIndex, PrintFlags flags) {
+  return levelOf(flags) > level_relational;
+}
+
+ChainOperand asOperand(const PrintContext& ctx, NodeIndex node, PrintFlags flags) {
+  return {fields::ts_as_expression::expression.get(ctx.node(node)), level_relational | list_element | (flags & no_in)};
+}
+
+void finishAs(PrintContext& ctx, NodeIndex node, PrintFlags) {
+  writeInfixKeyword(ctx, " as");
+  printNode(ctx, fields::ts_as_expression::type.get(ctx.node(node)), 0);
+}
+
+ChainOperand satisfiesOperand(const PrintContext& ctx, NodeIndex node, PrintFlags flags) {
+  return {fields::ts_satisfies_expression::expression.get(ctx.node(node)),
+          level_relational | list_element | (flags & no_in)};
+}
+
+void finishSatisfies(PrintContext& ctx, NodeIndex node, PrintFlags) {
+  writeInfixKeyword(ctx, " satisfies");
+  printNode(ctx, fields::ts_satisfies_expression::type.get(ctx.node(node)), 0);
+}
+
+bool nonNullParenthesize(const PrintContext&, NodeIndex, PrintFlags flags) { return levelOf(flags) > level_member; }
+
+// (a?.b)! asserts the whole chain; a?.b! only its last link. Under `new`,
+// new (f())!() keeps the call out of the callee's arguments.
+ChainOperand nonNullOperand(const PrintContext& ctx, NodeIndex node, PrintFlags flags) {
+  return {fields::ts_non_null_expression::expression.get(ctx.node(node)),
+          level_postfix | non_null_operand | member_operand | (flags & new_callee)};
+}
+
+void finishNonNull(PrintContext& ctx, NodeIndex, PrintFlags) { ctx.w.writeByte('!'); }
+
+// (f<T>).x and (f<T>)(): type arguments directly before "." or "(" would
+// belong to the access or the call.
+bool instantiationParenthesize(const PrintContext&, NodeIndex, PrintFlags flags) {
+  return levelOf(flags) > level_member || (flags & member_operand) != 0;
+}
+
+ChainOperand instantiationOperand(const PrintContext& ctx, NodeIndex node, PrintFlags) {
+  return {fields::ts_instantiation_expression::expression.get(ctx.node(node)), level_postfix | member_operand};
+}
+
+void finishInstantiation(PrintContext& ctx, NodeIndex node, PrintFlags) {
+  printNode(ctx, fields::ts_instantiation_expression::targs.get(ctx.node(node)), 0);
+}
+
+}  // namespace
+
+const ChainSteps as_chain_steps = {typeCastParenthesize, asOperand, finishAs};
+const ChainSteps satisfies_chain_steps = {typeCastParenthesize, satisfiesOperand, finishSatisfies};
+const ChainSteps non_null_chain_steps = {nonNullParenthesize, nonNullOperand, finishNonNull};
+const ChainSteps instantiation_chain_steps = {instantiationParenthesize, instantiationOperand, finishInstantiation};
+
+void print_ts_as_expression(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
+  printChainNode(ctx, node, flags, as_chain_steps);
+}
+
+void print_ts_satisfies_expression(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
+  printChainNode(ctx, node, flags, satisfies_chain_steps);
+}
+
+void print_ts_type_assertion(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
+  EnterNode entry(ctx, node, flags, levelOf(flags) > level_prefix);
+  if (!entry) return;
+  const Node& n = ctx.node(node);
+  OutputWriter& w = ctx.w;
+  NodeIndex type = fields::ts_type_assertion::type.get(n);
+  w.writeByte('<');
+  // "<<T>(a: T) => T>f": "<<" would read as a shift.
+  bool generic_function_type = (ctx.is(type, NodeKind::ts_function_type) &&
+                                fields::ts_function_type::tparams.get(ctx.node(type)) != node_none) ||
+                               (ctx.is(type, NodeKind::ts_constructor_type) &&
+                                fields::ts_constructor_type::tparams.get(ctx.node(type)) != node_none &&
+                                !fields::ts_constructor_type::abstract.get(ctx.node(type)));
+  if (generic_function_type) w.requiredSpace();
+  printNode(ctx, type, 0);
+  w.writeByte('>');
+  printNode(ctx, fields::ts_type_assertion::expression.get(n), level_prefix | (flags & member_operand));
+}
+
+void print_ts_non_null_expression(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
+  printChainNode(ctx, node, flags, non_null_chain_steps);
+}
+
+void print_ts_instantiation_expression(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
+  printChainNode(ctx, node, flags, instantiation_chain_steps);
+}
+
+// ---------------------------------------------------------------------------
+// Module forms.
+
+void print_ts_export_assignment(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
+  EnterNode entry(ctx, node, flags, false);
+  if (!entry) return;
+  OutputWriter& w = ctx.w;
+  w.writeToken("export");
+  w.prettySpace();
+  w.writeByte('=');
+  w.prettySpace();
+  // export = (a, b): a sequence would end the statement at its comma.
+  printNode(ctx, fields::ts_export_assignment::expression.get(ctx.node(node)), level_assignment);
+  endStatement(ctx);
+}
+
+void print_ts_namespace_export_declaration(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
+  EnterNode entry(ctx, node, flags, false);
+  if (!entry) return;
+  ctx.w.writeToken("export as namespace ");
+  printNode(ctx, fields::ts_namespace_export_declaration::id.get(ctx.node(node)), 0);
+  endStatement(ctx);
+}
+
+void print_ts_import_equals_declaration(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
+  EnterNode entry(ctx, node, flags, false);
+  if (!entry) return;
+  const Node& n = ctx.node(node);
+  OutputWriter& w = ctx.w;
+  w.writeToken("import ");
+  if (fields::ts_import_equals_declaration::type_only.get(n)) w.writeToken("type ");
+  printNode(ctx, fields::ts_import_equals_declaration::id.get(n), 0);
+  w.prettySpace();
+  w.writeByte('=');
+  w.prettySpace();
+  printNode(ctx, fields::ts_import_equals_declaration::module_reference.get(n), 0);
+  endStatement(ctx);
+}
+
+void print_ts_external_module_reference(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
+  EnterNode entry(ctx, node, flags, false);
+  if (!entry) return;
+  ctx.w.writeToken("require(");
+  printNode(ctx, fields::ts_external_module_reference::specifier.get(ctx.node(node)), 0);
+  ctx.w.writeByte(')');
+}
+
+}  // namespace zelk

@@ -1,0 +1,226 @@
+// The printer on TypeScript: types and their parentheses, declarations and
+// signatures, the expressions that carry a type, the module forms, in
+// pretty and minified output.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "zelk/printer/printer.h"
+#include "zelk/testing/print_cases.h"
+
+namespace zelk {
+namespace {
+
+using testing::expectPrettyAndMinified;
+using testing::expectPrinted;
+using testing::moduleIn;
+using testing::PrettyAndMinified;
+
+constexpr uint32_t kPretty = 2u << 9;  // indent width 2
+constexpr uint32_t kMinified = print_minify_whitespace;
+constexpr uint32_t kMinifiedSyntax = print_minify_whitespace | print_minify_syntax;
+constexpr uint32_t kAllComments = 1u << 6;
+
+/// Every case as TypeScript in pretty output (indent 2) and minified output.
+void expectBoth(const std::vector<PrettyAndMinified>& cases, Language language = Language::ts) {
+  expectPrettyAndMinified(cases, moduleIn(language));
+}
+
+TEST(PrintTypeScriptTypes, ParenthesesByTypeLevel) {
+  expectBoth({
+      {"let x: A | (B & C)[] = y as T", "let x: A | (B & C)[] = y as T;", "let x:A|(B&C)[]=y as T"},
+      {"type T = ((a: string) => void) | undefined", "type T = ((a: string) => void) | undefined;",
+       "type T=((a:string)=>void)|undefined"},
+      {"type T = (A | B)[] | T[][]", "type T = (A | B)[] | T[][];", "type T=(A|B)[]|T[][]"},
+      // The array binds tighter than keyof.
+      {"type T = keyof T[] | (keyof T)[]", "type T = keyof T[] | (keyof T)[];", "type T=keyof T[]|(keyof T)[]"},
+      {"type T = A & (B | C) | A | B & C", "type T = A & (B | C) | A | B & C;", "type T=A&(B|C)|A|B&C"},
+      {"type T = A & (B & C) & (() => D)", "type T = A & (B & C) & (() => D);", "type T=A&(B&C)&(()=>D)"},
+      {"type T = keyof (A | B) | keyof keyof T | readonly string[] | unique symbol",
+       "type T = keyof (A | B) | keyof keyof T | readonly string[] | unique symbol;",
+       "type T=keyof(A|B)|keyof keyof T|readonly string[]|unique symbol"},
+      // A lone member keeps its operator.
+      {"type T = | A", "type T = | A;", "type T=|A"},
+      {"type T = & A", "type T = & A;", "type T=&A"},
+      {"type T = (new () => A)[] | (infer U)[]", "type T = (new () => A)[] | (infer U)[];",
+       "type T=(new()=>A)[]|(infer U)[]"},
+  });
+}
+
+TEST(PrintTypeScriptTypes, ConditionalTypes) {
+  expectBoth({
+      {"type T = A extends B ? C : D", "type T = A extends B ? C : D;", "type T=A extends B?C:D"},
+      // Nested in the check or extends position it is parenthesized; in the
+      // false branch it chains.
+      {"type T = (A extends B ? C : D) extends (E extends F ? G : H) ? I : J extends K ? L : M",
+       "type T = (A extends B ? C : D) extends (E extends F ? G : H) ? I : J extends K ? L : M;",
+       "type T=(A extends B?C:D) extends(E extends F?G:H)?I:J extends K?L:M"},
+      {"type T = A extends infer U ? U : never", "type T = A extends (infer U) ? U : never;",
+       "type T=A extends(infer U)?U:never"},
+      {"type T = A extends [infer U extends string] ? U : B", "type T = A extends [infer U extends string] ? U : B;",
+       "type T=A extends[infer U extends string]?U:B"},
+      {"type T = A | B extends C ? D : E", "type T = A | B extends C ? D : E;", "type T=A|B extends C?D:E"},
+      // The constraint of an infer type ends at the next "extends".
+      {"type T = A extends [infer U extends (B extends C ? D : E)] ? U : F",
+       "type T = A extends [infer U extends (B extends C ? D : E)] ? U : F;",
+       "type T=A extends[infer U extends(B extends C?D:E)]?U:F"},
+      {"type T = A extends [infer U extends B extends C ? D : E] ? U : F",
+       "type T = A extends [(infer U extends B) extends C ? D : E] ? U : F;",
+       "type T=A extends[(infer U extends B) extends C?D:E]?U:F"},
+  });
+}
+
+TEST(PrintTypeScriptTypes, TuplesMappedTypesAndOthers) {
+  expectBoth({
+      {"type T = [string?, name?: string, ...T[], (A | B)?, ...rest: A[]]",
+       "type T = [string?, name?: string, ...T[], (A | B)?, ...rest: A[]];",
+       "type T=[string?,name?:string,...T[],(A|B)?,...rest:A[]]"},
+      {"type T = []", "type T = [];", "type T=[]"},
+      {"type T = { readonly [K in keyof T]?: T[K] }", "type T = { readonly [K in keyof T]?: T[K]; };",
+       "type T={readonly[K in keyof T]?:T[K]}"},
+      {"type T = { +readonly [K in T as `a${K}`]+?: V }", "type T = { +readonly [K in T as `a${K}`]+?: V; };",
+       "type T={+readonly[K in T as`a${K}`]+?:V}"},
+      {"type T = { -readonly [K in T]-?: V }", "type T = { -readonly [K in T]-?: V; };",
+       "type T={-readonly[K in T]-?:V}"},
+      {"type T = { [K in T]? }", "type T = { [K in T]?; };", "type T={[K in T]?}"},
+      {"type T = A<B<C>>", "type T = A<B<C>>;", "type T=A<B<C>>"},
+      {"type T = typeof x<T> | typeof a.b", "type T = typeof x<T> | typeof a.b;", "type T=typeof x<T>|typeof a.b"},
+      {"type T = import('a').B.C<D>", "type T = import('a').B.C<D>;", "type T=import('a').B.C<D>"},
+      {"type T = typeof import('a')", "type T = typeof import('a');", "type T=typeof import('a')"},
+      {"type T = true | -1 | 1n | 'a' | `a${B}c` | null | this | void",
+       "type T = true | -1 | 1n | 'a' | `a${B}c` | null | this | void;",
+       "type T=true|-1|1n|'a'|`a${B}c`|null|this|void"},
+      {"type T = new (x: number) => Foo", "type T = new (x: number) => Foo;", "type T=new(x:number)=>Foo"},
+      {"type T = abstract new <T>(...a: T[]) => T", "type T = abstract new <T>(...a: T[]) => T;",
+       "type T=abstract new<T>(...a:T[])=>T"},
+      {"type T = <T>(a?: T, [b]?: U) => void", "type T = <T>(a?: T, [b]?: U) => void;",
+       "type T=<T>(a?:T,[b]?:U)=>void"},
+      {"let a: ?string, b: string?, c: !T, d: T! = e, f: ?", "let a: ?string, b: string?, c: !T, d: T! = e, f: ?;",
+       "let a:?string,b:string?,c:!T,d:T! =e,f:?"},
+  });
+}
+
+TEST(PrintTypeScriptTypes, TypeParameters) {
+  expectBoth({
+      {"interface I<in out T extends U = V, W = X> {}", "interface I<in out T extends U = V, W = X> {}",
+       "interface I<in out T extends U=V,W=X>{}"},
+      {"interface I { m<const T>(): T }", "interface I {\n  m<const T>(): T;\n}", "interface I{m<const T>():T}"},
+  });
+}
+
+TEST(PrintTypeScriptTypes, MinifySyntaxKeepsBooleanLiteralTypes) {
+  // The literal type true stays a word, the expression becomes !0; numbers
+  // are shortened in types as everywhere.
+  expectPrinted("let a: true | 1.50 = true", "let a:true|1.5=!0", moduleIn(Language::ts, kMinifiedSyntax));
+  expectPrinted("type T = [1000, false]", "type T=[1e3,false]", moduleIn(Language::ts, kMinifiedSyntax));
+}
+
+TEST(PrintTypeScriptTypes, ArrowTypeParameterListsGetATrailingComma) {
+  // <T>(x) => x would read as a JSX tag in TSX; <T,> cannot. The arrow
+  // printer asks for the comma in every language.
+  std::vector<PrettyAndMinified> cases = {
+      {"<T>(x: T) => x", "<T,>(x: T) => x;", "<T,>(x:T)=>x"},
+      {"<T = unknown>() => 1", "<T = unknown,>() => 1;", "<T=unknown,>()=>1"},
+      {"<const T>() => 1", "<const T,>() => 1;", "<const T,>()=>1"},
+      {"<T extends object>(x: T) => x", "<T extends object>(x: T) => x;", "<T extends object>(x:T)=>x"},
+      {"<T, U>() => 1", "<T, U>() => 1;", "<T,U>()=>1"},
+      {"function f<T>() {}", "function f<T>() {}", "function f<T>(){}"},
+  };
+  expectBoth(cases);
+  cases[0].source = "<T,>(x: T) => x";
+  expectBoth(cases, Language::tsx);
+}
+
+TEST(PrintTypeScriptDeclarations, AliasesInterfacesAndSignatures) {
+  expectBoth({
+      // A reference named intrinsic at the left edge would read back as the
+      // keyword type.
+      {"type T = intrinsic", "type T = intrinsic;", "type T=intrinsic"},
+      {"type T = intrinsic[] | A", "type T = (intrinsic[] | A);", "type T=(intrinsic[]|A)"},
+      {"type T = A | intrinsic", "type T = A | intrinsic;", "type T=A|intrinsic"},
+      {"type T = intrinsic<A>", "type T = intrinsic<A>;", "type T=intrinsic<A>"},
+      {"declare type T<A> = A", "declare type T<A> = A;", "declare type T<A>=A"},
+      {"interface A extends B, C<T> { }", "interface A extends B, C<T> {}", "interface A extends B,C<T>{}"},
+      {"declare interface A { a: string; readonly b?: number; [c]: d; 'e-f'(): void; [g](): h }",
+       "declare interface A {\n  a: string;\n  readonly b?: number;\n  [c]: d;\n  'e-f'(): void;\n  [g](): h;\n}",
+       "declare interface A{a:string;readonly b?:number;[c]:d;'e-f'():void;[g]():h}"},
+      {"interface A { (x: A, ...rest: B[]): void; new <T>(x: T): Foo; new (): Bar }",
+       "interface A {\n  (x: A, ...rest: B[]): void;\n  new <T>(x: T): Foo;\n  new (): Bar;\n}",
+       "interface A{(x:A,...rest:B[]):void;new<T>(x:T):Foo;new():Bar}"},
+      {"interface A { get x(): T; set x(v: T); get(): void; m?<U>(a?: U): asserts a is U }",
+       "interface A {\n  get x(): T;\n  set x(v: T);\n  get(): void;\n  m?<U>(a?: U): asserts a is U;\n}",
+       "interface A{get x():T;set x(v:T);get():void;m?<U>(a?:U):asserts a is U}"},
+      {"interface A { f(): this is B; g(x): asserts x; readonly [k: string]: T, [k: number]: U }",
+       "interface A {\n  f(): this is B;\n  g(x): asserts x;\n  readonly [k: string]: T;\n  [k: number]: U;\n}",
+       "interface A{f():this is B;g(x):asserts x;readonly[k:string]:T;[k:number]:U}"},
+      {"let a: { b: string, c(): void }", "let a: {\n  b: string;\n  c(): void;\n};", "let a:{b:string;c():void}"},
+      {"let a: {}", "let a: {};", "let a:{}"},
+  });
+}
+
+TEST(PrintTypeScriptDeclarations, EnumsAndNamespaces) {
+  expectBoth({
+      {"declare const enum E { A, B = 1, 'c' = (1, 2), ['d'] = 3 }",
+       "declare const enum E {\n  A,\n  B = 1,\n  'c' = (1, 2),\n  ['d'] = 3\n}",
+       "declare const enum E{A,B=1,'c'=(1,2),['d']=3}"},
+      {"enum E {}", "enum E {}", "enum E{}"},
+      {"declare module 'm' { var a: number }", "declare module 'm' {\n  var a: number;\n}",
+       "declare module'm'{var a:number}"},
+      {"declare module 'm'; a", "declare module 'm';\na;", "declare module'm';a"},
+      {"namespace A.B.C { } module D {}", "namespace A.B.C {}\nmodule D {}", "namespace A.B.C{}module D{}"},
+      {"declare global { interface W { a: b } }", "declare global {\n  interface W {\n    a: b;\n  }\n}",
+       "declare global{interface W{a:b}}"},
+  });
+  // An enum member's string id follows the quote style.
+  expectPrinted("enum E { 'a' }", "enum E{\"a\"}", moduleIn(Language::ts, kMinified | (1u << 4)));
+}
+
+TEST(PrintTypeScriptExpressions, ParenthesesAndBlanks) {
+  expectBoth({
+      {"a as B as C; a + (b as C); x = y as T; (a, b) as T", "a as B as C;\na + (b as C);\nx = y as T;\n(a, b) as T;",
+       "a as B as C;a+(b as C);x=y as T;(a,b) as T"},
+      {"a satisfies B; (a satisfies B) satisfies C", "a satisfies B;\na satisfies B satisfies C;",
+       "a satisfies B;a satisfies B satisfies C"},
+      {"for (var i = (a in b) as T;;);", "for (var i = (a in b) as T;;) ;", "for(var i=(a in b) as T;;);"},
+      {"(a as any) = 1; (<T>a) = 2; a! = 3", "(a as any) = 1;\n(<T>a) = 2;\na! = 3;", "(a as any)=1;(<T>a)=2;a! =3"},
+      {"-<T>x; <(a: T) => U>f; < <T>(a: T) => T>f", "-<T>x;\n<(a: T) => U>f;\n< <T>(a: T) => T>f;",
+       "-<T>x;<(a:T)=>U>f;< <T>(a:T)=>T>f"},
+      {"<abstract new <T>() => T>g", "<abstract new <T>() => T>g;", "<abstract new<T>()=>T>g"},
+      {"a!; a!!; (a as T)!; x = (a as T)!", "a!;\na!!;\n(a as T)!;\nx = (a as T)!;", "a!;a!!;(a as T)!;x=(a as T)!"},
+      {"f<T>; x = f<T>; (f<T>)<U>", "f<T>;\nx = f<T>;\n(f<T>)<U>;", "f<T>;x=f<T>;(f<T>)<U>"},
+      {"a < (b as T) > c; (a as T) < b", "a < (b as T) > c;\n(a as T) < b;", "a<(b as T)>c;(a as T)<b"},
+  });
+  // Beside member accesses, calls and `new`.
+  expectBoth({
+      {"(a as B).c; (a satisfies B)(); (<T>x).y; -<T>x.y", "(a as B).c;\n(a satisfies B)();\n(<T>x).y;\n-<T>x.y;",
+       "(a as B).c;(a satisfies B)();(<T>x).y;-<T>x.y"},
+      {"a!.b; a![0]; a!(); (a?.b)!; a?.b!.c; (a?.b)!.c", "a!.b;\na![0];\na!();\n(a?.b)!;\na?.b!.c;\n(a?.b)!.c;",
+       "a!.b;a![0];a!();(a?.b)!;a?.b!.c;(a?.b)!.c"},
+      {"(f<T>)(); (f<T>).x; (f<T>)!; f<T>?.(); new A<T>()", "(f<T>)();\n(f<T>).x;\n(f<T>)!;\nf<T>?.();\nnew A<T>();",
+       "(f<T>)();(f<T>).x;(f<T>)!;f<T>?.();new A<T>()"},
+      // new (f())!(): the call stays out of the callee's arguments.
+      {"new (f()!)(); new (a.b!)()", "new (f())!();\nnew a.b!();", "new(f())!();new a.b!()"},
+      {"class A extends (f<T>) implements B<C>, D.E {}", "class A extends (f<T>) implements B<C>, D.E {}",
+       "class A extends(f<T>) implements B<C>,D.E{}"},
+  });
+  // The operand's trailing comment follows the keyword.
+  expectPrinted("a /* c */ as T", "a as /* c */ T;", moduleIn(Language::ts, kPretty | kAllComments));
+}
+
+TEST(PrintTypeScriptExpressions, ModuleForms) {
+  expectBoth({
+      {"import x = require('y'); import type z = require('w')",
+       "import x = require('y');\nimport type z = require('w');", "import x=require('y');import type z=require('w')"},
+      {"import q = A.B.C", "import q = A.B.C;", "import q=A.B.C"},
+      {"export = x", "export = x;", "export=x"},
+      // A sequence would end the statement at its comma.
+      {"export = (a, b)", "export = (a, b);", "export=(a,b)"},
+      {"export as namespace X; a", "export as namespace X;\na;", "export as namespace X;a"},
+  });
+  expectPrinted("import x = require('y')", "import x=require(\"y\")", moduleIn(Language::ts, kMinified | (1u << 4)));
+  // In a declaration file too.
+  expectPrinted("export = x", "export=x", moduleIn(Language::dts, kMinified));
+}
+
+}  // namespace
+}  // namespace zelk
