@@ -145,7 +145,7 @@ bool followsTextRule(TextRule rule, std::string_view text) {
     case TextRule::template_raw:
       return isTemplateRaw(text);
     case TextRule::one_line:
-      return everyCharacter(text, [](uint32_t cp, size_t) { return cp != '\n' && cp != '\r'; });
+      return everyCharacter(text, [](uint32_t cp, size_t) { return !isLineTerminator(cp); });
   }
   return false;
 }

@@ -77,7 +77,7 @@ enum class TextRule : uint8_t {
   regexp_pattern,  // the body between the slashes
   regexp_flags,    // identifier parts
   template_raw,    // template text: no "`", no "${", no final lone "\"
-  one_line,        // no CR and no LF (a hashbang)
+  one_line,        // no line terminator (a hashbang)
 };
 
 /// One field of a kind's payload.
