@@ -18,6 +18,7 @@
 #include "zelk/binding/transfer_format.h"
 #include "zelk/parser/driver.h"
 #include "zelk/printer/printer.h"
+#include "zelk/testing/corpus.h"
 #include "zelk/testing/failure_injection.h"
 #include "zelk/testing/fake_node.h"
 #include "zelk/testing/transfer_input.h"
@@ -596,6 +597,41 @@ TEST(TreeReader, DeepTreesAreReadWithoutRecursion) {
   releasePrintOutput(out);
   AnalysisResult analysis;
   EXPECT_EQ(runAnalysis(analysis, d.tree, false), ErrorCode::none);
+}
+
+// Every tree of the corpus read back from its arrays prints (pretty with
+// comments and mappings; minified syntax) and analyzes as the parsed tree.
+// The sanitizer build takes a spread-out part of the corpus to stay within
+// its time.
+TEST(TreeReader, CorpusReadsBackAsParsed) {
+#if defined(__SANITIZE_ADDRESS__)
+  constexpr size_t kStride = 8;
+#else
+  constexpr size_t kStride = 1;
+#endif
+  std::vector<testing::CorpusFile> files = testing::typeScriptCorpus();
+  std::vector<testing::CorpusFile> js = testing::javaScriptCorpus();
+  ASSERT_GE(files.size(), 700u) << "run scripts/setup.sh";
+  ASSERT_GE(js.size(), 2000u) << "run scripts/setup.sh";
+  files.insert(files.end(), js.begin(), js.end());
+  int failures = 0;
+  for (size_t f = 0; f < files.size() && failures < 10; f += kStride) {
+    std::string source = testing::readFile(files[f].path);
+    ParseOptions options;
+    options.language = static_cast<uint8_t>(files[f].language);
+    options.source_type = static_cast<uint8_t>(files[f].source_type);
+    options.comment_mode = 2;
+    ParseResult parsed;
+    parseProgram(parsed, heapAllocator(), source.data(), static_cast<uint32_t>(source.size()), options);
+    ASSERT_EQ(parsed.error, ErrorCode::none) << files[f].path;
+    for (uint32_t word : {(2u << 9) | (1u << 6) | (1u << 3), (1u << 2) | (1u << 1) | (1u << 3)}) {
+      std::string difference = testing::readBackDifference(parsed.tree, word);
+      if (difference.empty()) continue;
+      ADD_FAILURE() << files[f].path.string() << " (" << word << "): " << difference.substr(0, 2000);
+      ++failures;
+    }
+    releaseTree(parsed.tree);
+  }
 }
 
 // Random damage to the arrays of real trees: the reader refuses the input
