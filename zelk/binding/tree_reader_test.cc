@@ -21,6 +21,7 @@
 #include "zelk/testing/corpus.h"
 #include "zelk/testing/failure_injection.h"
 #include "zelk/testing/fake_node.h"
+#include "zelk/testing/read_back_check.h"
 #include "zelk/testing/transfer_input.h"
 
 namespace zelk {

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "zelk/parser/driver.h"
-#include "zelk/testing/transfer_input.h"
+#include "zelk/testing/read_back_check.h"
 #include "zelk/testing/tree_dump.h"
 
 namespace zelk::testing {

@@ -5,7 +5,7 @@
 
 #include "zelk/parser/driver.h"
 #include "zelk/printer/printer.h"
-#include "zelk/testing/transfer_input.h"
+#include "zelk/testing/read_back_check.h"
 #include "zelk/testing/tree_dump.h"
 
 namespace zelk::testing {
