@@ -471,14 +471,16 @@ std::string sliceBytes(std::u16string_view units, uint32_t start, uint32_t end, 
   ReaderContext context{reinterpret_cast<const uint8_t*>(units.data()), units.size(), &pool, source_length};
   StringRef ref;
   *error = appendUtf16Slice(context, start, end, &ref);
+  std::string bytes(reinterpret_cast<const char*>(pool.data), pool.length);
+  arena.release();
   if (*error != ErrorCode::none) return "";
   if (start == end) {
     EXPECT_EQ(ref, (StringRef{0, 0}));
-    return "";
+    return bytes;
   }
   EXPECT_EQ(ref.start, source_length);
-  EXPECT_EQ(ref.end, source_length + pool.length);
-  return std::string(reinterpret_cast<const char*>(pool.data), pool.length);
+  EXPECT_EQ(ref.end, source_length + bytes.size());
+  return bytes;
 }
 
 TEST(ReadBack, TranscodesUtf16Slices) {

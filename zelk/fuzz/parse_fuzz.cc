@@ -15,7 +15,6 @@
 #include <string_view>
 
 #include "zelk/fuzz/fuzz_options.h"
-#include "zelk/lexer/text.h"
 #include "zelk/lexer/token_texts.h"
 #include "zelk/parser/driver.h"
 #include "zelk/tree/node_layout.h"
@@ -29,19 +28,6 @@ using namespace zelk;
   std::fprintf(stderr, "invariant violated: %s (%llu, %llu)\n", what, static_cast<unsigned long long>(a),
                static_cast<unsigned long long>(b));
   std::abort();
-}
-
-bool wellFormedUtf8(const char* text, uint32_t length) {
-  for (uint32_t i = 0; i < length;) {
-    if (static_cast<uint8_t>(text[i]) < 0x80) {
-      ++i;
-      continue;
-    }
-    Utf8Char c = decodeUtf8At(text, length, i);
-    if (c.error != ErrorCode::none) return false;
-    i += c.length;
-  }
-  return true;
 }
 
 void checkTexts(const Tree& tree, NodeIndex i) {
@@ -65,7 +51,7 @@ void checkTree(const Tree& tree, const fuzz::FuzzOptions& o, const char* source,
   if (count == 0) fail("empty tree", 0, 0);
   if (tree.root != count - 1) fail("root is not the last node", tree.root, count);
   if (tree.nodes.nodes[tree.root].kind != NodeKind::program) fail("root is not a program", tree.root, 0);
-  const bool check_texts = wellFormedUtf8(source, length);
+  const bool check_texts = fuzz::wellFormedUtf8(source, length);
 
   for (uint32_t i = 0; i < count; ++i) {
     const Node& node = tree.nodes.nodes[i];

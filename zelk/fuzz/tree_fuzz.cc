@@ -18,7 +18,6 @@
 #include "zelk/analyzer/analyzer.h"
 #include "zelk/binding/tree_reader.h"
 #include "zelk/fuzz/fuzz_options.h"
-#include "zelk/lexer/text.h"
 #include "zelk/parser/driver.h"
 #include "zelk/printer/printer.h"
 #include "zelk/testing/transfer_input.h"
@@ -32,20 +31,6 @@ constexpr size_t kRecordBytes = 8;
 [[noreturn]] void fail(const char* what, uint64_t a) {
   std::fprintf(stderr, "tree fuzz: %s (%llu)\n", what, static_cast<unsigned long long>(a));
   std::abort();
-}
-
-// Sources come from JavaScript strings: always well-formed UTF-8.
-bool wellFormedUtf8(const char* text, size_t length) {
-  for (size_t i = 0; i < length;) {
-    if (static_cast<uint8_t>(text[i]) < 0x80) {
-      ++i;
-      continue;
-    }
-    Utf8Char c = decodeUtf8At(text, length, i);
-    if (c.error != ErrorCode::none) return false;
-    i += c.length;
-  }
-  return true;
 }
 
 uint32_t read24(const uint8_t* p) { return p[0] | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16); }
@@ -95,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   size_t length = size - 2 - records * kRecordBytes;
   std::unique_ptr<char[]> source(new char[length == 0 ? 1 : length]);
   if (length != 0) std::memcpy(source.get(), script + records * kRecordBytes, length);
-  if (!wellFormedUtf8(source.get(), length)) return 0;
+  if (!fuzz::wellFormedUtf8(source.get(), length)) return 0;
 
   ParseOptions options;
   options.source_type = o.source_type;

@@ -75,6 +75,25 @@ test('texts outside ASCII, lone surrogates, comments, hashbang, JSX', () => {
   assert.strictEqual(decodePrintResult(printTree(inputOf(lone, 0), lone, 0, MINIFY), lone).code, 'x="\\ud800"');
 });
 
+test('arrays on a SharedArrayBuffer, or at an offset into a larger one, read the same', () => {
+  const source = 'let caf\u00e9 = /* c */ "\u{1F600}";';
+  const input = inputOf(source, ATTACH);
+  const expected = decodePrintResult(printTree(input, source, ATTACH, SOURCE_MAP), source);
+  const place = (array, shared, offset) => {
+    const Backing = shared ? SharedArrayBuffer : ArrayBuffer;
+    const copy = new array.constructor(new Backing(array.byteLength + offset), offset, array.length);
+    copy.set(array);
+    return copy;
+  };
+  for (const [shared, offset] of [[true, 0], [false, 8], [true, 16]]) {
+    const moved = {
+      nodes: place(input.nodes, shared, offset), extra: place(input.extra, shared, offset),
+      comments: place(input.comments, shared, offset), strings: place(input.strings, shared, offset),
+    };
+    assert.deepStrictEqual(decodePrintResult(printTree(moved, source, ATTACH, SOURCE_MAP), source), expected, `${shared} ${offset}`);
+  }
+});
+
 test('an edited tree prints what it says', () => {
   const source = 'let a = b + c;';
   const input = inputOf(source, 0);
