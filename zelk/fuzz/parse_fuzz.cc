@@ -1,7 +1,9 @@
 // libFuzzer target for the whole parse. The first input byte picks the
 // options; the rest is the source. After every parse the tree is checked for
 // the invariants its consumers (the transfer writer, the analyzer, the
-// printer) rely on; any violation aborts so the fuzzer keeps the input.
+// printer) rely on; any violation aborts so the fuzzer keeps the input. Then
+// the early-error checks run on it, as "parse" with bit 6 runs them, and
+// their diagnostics are held to the same spans.
 //
 // Every node, with or without diagnostics, must pass the layout check and
 // every text its text rule (for a source of well-formed UTF-8, as every
@@ -14,6 +16,7 @@
 #include <memory>
 #include <string_view>
 
+#include "zelk/analyzer/analyzer.h"
 #include "zelk/fuzz/fuzz_options.h"
 #include "zelk/lexer/token_texts.h"
 #include "zelk/parser/driver.h"
@@ -130,6 +133,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ParseResult result;
   parseProgram(result, heapAllocator(), source.get(), length, options);
   if (result.error != ErrorCode::none) fail("parse failed", static_cast<uint64_t>(result.error), 0);
+  checkTree(result.tree, o, source.get(), static_cast<uint32_t>(length));
+  AnalyzerState analyzer;
+  ErrorCode e = initAnalyzer(analyzer, result.tree, false);
+  if (e == ErrorCode::none) e = runEarlyErrorChecks(result.tree, analyzer);
+  if (e != ErrorCode::none) fail("early-error checks failed", static_cast<uint64_t>(e), 0);
   checkTree(result.tree, o, source.get(), static_cast<uint32_t>(length));
   releaseTree(result.tree);
   return 0;
