@@ -14,12 +14,25 @@
 namespace zelk::testing {
 
 struct FakeValue {
-  enum Kind { is_undefined, is_string, is_number, is_function, is_object, is_arraybuffer } kind = is_undefined;
+  enum Kind {
+    is_undefined,
+    is_string,
+    is_number,
+    is_function,
+    is_object,
+    is_arraybuffer,
+    is_typedarray
+  } kind = is_undefined;
   std::u16string text;
   size_t claimed_length = 0;  // when not 0, the length a string reports without a buffer
   double number = 0;
   std::vector<uint8_t> bytes;
   std::vector<std::pair<std::string, FakeValue*>> properties;
+  // A typed array: its type, its length in elements and where its view
+  // starts (not owned).
+  napi_typedarray_type typed_type = napi_int8_array;
+  size_t typed_length = 0;
+  void* typed_data = nullptr;
 };
 
 struct FakeNode {
@@ -40,6 +53,8 @@ struct FakeNode {
   napi_value string(std::u16string text);
   napi_value number(double n);
   napi_value object();
+  /// A typed array of `length` elements viewing `data`.
+  napi_value typedArray(napi_typedarray_type type, void* data, size_t length);
 
   /// Calls `callback` as Node.js would, with these arguments.
   napi_value call(napi_callback callback, std::vector<napi_value> arguments);

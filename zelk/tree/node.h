@@ -133,7 +133,7 @@ namespace fields {
 #define MAYBE(word, name, allowed) inline constexpr ChildField name{word};
 #define LIST(word, name, allowed) inline constexpr ListField name{word};
 #define HOLEY_LIST(word, name, allowed) inline constexpr ListField name{word};
-#define TEXT(word, name) inline constexpr TextField name{word};
+#define TEXT(word, name, rule) inline constexpr TextField name{word};
 #define FLAG(byte, name, bit) inline constexpr FlagField name{byte};
 #define ENUM(byte, name, Type, bit) inline constexpr EnumField<Type> name{byte};
 #define BYTE(byte, name, bit, width, max) inline constexpr ByteField name{byte};
@@ -168,7 +168,7 @@ namespace draft {
 #define MAYBE(word, name, allowed) NodeIndex name = node_none;
 #define LIST(word, name, allowed) ExtraRange name{};
 #define HOLEY_LIST(word, name, allowed) ExtraRange name{};
-#define TEXT(word, name) StringRef name{};
+#define TEXT(word, name, rule) StringRef name{};
 #define FLAG(byte, name, bit) bool name = false;
 #define ENUM(byte, name, Type, bit) Type name{};
 #define BYTE(byte, name, bit, width, max) uint8_t name = 0;
@@ -192,7 +192,7 @@ namespace draft {
 #define MAYBE(word, name, allowed) f::name.set(n, d.name);
 #define LIST(word, name, allowed) f::name.set(n, d.name);
 #define HOLEY_LIST(word, name, allowed) f::name.set(n, d.name);
-#define TEXT(word, name) f::name.set(n, d.name);
+#define TEXT(word, name, rule) f::name.set(n, d.name);
 #define FLAG(byte, name, bit) f::name.set(n, d.name);
 #define ENUM(byte, name, Type, bit) f::name.set(n, d.name);
 #define BYTE(byte, name, bit, width, max) f::name.set(n, d.name);

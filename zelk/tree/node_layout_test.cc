@@ -125,7 +125,7 @@ TEST(ValidateNode, RejectsEachClassOfMalformedNode) {
          setPayloadByte(n, fields::boolean_literal::value.byte, 2);
          b.add(n);
        }},
-      {"program module byte of 2", [](TreeBuilder& b) { b.add(draft::program{.module_ = 2}); }},
+      {"program source-type byte of 3", [](TreeBuilder& b) { b.add(draft::program{.module_ = 3}); }},
       {"auxiliary kind in a general slot",
        [](TreeBuilder& b) {
          NodeIndex body = b.add(NodeKind::function_body);
