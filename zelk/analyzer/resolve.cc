@@ -421,10 +421,6 @@ ErrorCode buildAnalysisResult(AnalysisResult& result, AnalyzerState& state) {
   for (const Declaration& d : state.declarations) {
     if (d.node < node_count) bindings[d.node] = d.symbol;
   }
-  for (uint32_t i = 0; i < state.references.length; ++i) {
-    NodeIndex n = state.references.data[i].node;
-    if (n < node_count) bindings[n] = node_binding_reference | i;
-  }
 
   if (state.rings_exist) {
     for (uint32_t s = 0; s < scope_count; ++s) {
@@ -439,15 +435,37 @@ ErrorCode buildAnalysisResult(AnalysisResult& result, AnalyzerState& state) {
     next_named[s] = state.scope_filters.data[parent] != 0 ? parent : next_named[parent];
   }
 
+  // One pass over the references resolves each, points its node at it and
+  // counts it under its symbol. The symbols go to a compact list for the
+  // grouping pass, so the reference list is read once.
+  uint32_t reference_count = state.references.length;
+  size_t list_length = reference_count == 0 ? 1 : reference_count;
+  SymbolRange* ranges = allocFilled(arena, symbol_count, SymbolRange{0, 0});
+  uint32_t* grouped = arena.allocArray<uint32_t>(list_length);
+  uint32_t* keys = arena.allocArray<uint32_t>(list_length);
+  if (ranges == nullptr || grouped == nullptr || keys == nullptr) return result.error = ErrorCode::out_of_memory;
   Resolver resolver{state, next_named, nullptr};
-  for (Reference& reference : state.references) {
+  for (uint32_t i = 0; i < reference_count; ++i) {
+    Reference& reference = state.references.data[i];
     e = resolver.resolve(reference);
     if (e != ErrorCode::none) return result.error = e;
+    if (reference.node < node_count) bindings[reference.node] = node_binding_reference | i;
+    keys[i] = reference.resolved;
+    if (reference.resolved < symbol_count) ++ranges[reference.resolved].count;
   }
-  e = groupByKey(
-      arena, symbol_count, state.references.length, [&](uint32_t i) { return state.references.data[i].resolved; },
-      [](uint32_t i) { return i; }, result.symbol_references, result.reference_indices);
-  if (e != ErrorCode::none) return result.error = e;
+  uint32_t resolved = 0;
+  for (uint32_t k = 0; k < symbol_count; ++k) {
+    ranges[k].first = resolved;
+    resolved += ranges[k].count;
+    ranges[k].count = 0;
+  }
+  for (uint32_t i = 0; i < reference_count; ++i) {
+    uint32_t key = keys[i];
+    if (key < symbol_count) grouped[ranges[key].first + ranges[key].count++] = i;
+  }
+  arena.freeLast(keys, list_length * sizeof(uint32_t));
+  result.symbol_references = {ranges, symbol_count};
+  result.reference_indices = {grouped, resolved};
 
   result.scopes = {state.scopes.data, scope_count};
   result.symbols = {state.symbols.data, symbol_count};
