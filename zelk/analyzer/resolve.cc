@@ -478,6 +478,7 @@ ErrorCode buildAnalysisResult(AnalysisResult& result, AnalyzerState& state) {
   result.node_scopes = {state.node_scopes, node_count};
   result.node_parents = {state.node_parents, node_count};
   result.node_bindings = {bindings, node_count};
+  result.import_nodes = {state.import_nodes.data, state.import_nodes.length};
   return result.error = ErrorCode::none;
 }
 
