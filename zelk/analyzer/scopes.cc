@@ -122,6 +122,15 @@ ErrorCode pushScope(AnalyzerState& state, ScopeKind kind, uint32_t node, bool st
   ErrorCode e = state.scopes.push(*state.arena, Scope{node, parent, var_scope, kind, static_cast<uint8_t>(strict)}, 8);
   if (e != ErrorCode::none) return e;
   state.current_scope = index;
+  // The scope's empty tables come with it while the lists keep step and
+  // have room, so declaring a name finds them in place.
+  if (state.main_tables.length == index && index < state.main_tables.capacity &&
+      index < state.hoisting_tables.capacity && index < state.scope_filters.capacity) {
+    state.main_tables.data[index] = emptyNameTable();
+    state.hoisting_tables.data[index] = emptyNameTable();
+    state.scope_filters.data[index] = 0;
+    state.main_tables.length = state.hoisting_tables.length = state.scope_filters.length = index + 1;
+  }
   return ErrorCode::none;
 }
 
@@ -173,8 +182,11 @@ uint64_t cachedNameHash(AnalyzerState& state, std::string_view text) {
 }
 
 DeclareResult declareSymbol(AnalyzerState& state, StringRef name, uint32_t node) {
-  ErrorCode e = ensureScopeTables(state);
-  if (e != ErrorCode::none) return {no_symbol, e};
+  ErrorCode e = ErrorCode::none;
+  if (state.main_tables.length < state.scopes.length) {
+    e = ensureScopeTables(state);
+    if (e != ErrorCode::none) return {no_symbol, e};
+  }
   const DeclarationContext& context = state.context;
   uint32_t flags = context.symbol_flags;
   uint32_t scope = context.target_scope == state.global_augmentation_scope ? 0 : context.target_scope;
