@@ -38,6 +38,16 @@ ErrorCode growNameTable(NameTable& table, Arena& arena) {
 namespace {
 
 ErrorCode storeName(NameTable& table, Arena& arena, std::string_view text, uint32_t hash32, uint32_t symbol) {
+  if (table.mask == 0) {
+    // The first name of the shared empty table: four fresh buckets, nothing
+    // to move.
+    auto* buckets = arena.allocArray<NameBucket>(4);
+    if (buckets == nullptr) return ErrorCode::out_of_memory;
+    for (uint32_t i = 0; i < 4; ++i) buckets[i] = NameBucket{nullptr, 0, no_symbol};
+    buckets[hash32 & 3] = NameBucket{text.data(), hash32, symbol};
+    table = NameTable{buckets, 3, 1};
+    return ErrorCode::none;
+  }
   if (table.count == ((table.mask + 1) >> 2) * 3) {
     ErrorCode e = growNameTable(table, arena);
     if (e != ErrorCode::none) return e;
