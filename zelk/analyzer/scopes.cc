@@ -206,7 +206,11 @@ DeclareResult declareSymbol(AnalyzerState& state, StringRef name, uint32_t node)
   bool exported = context.export_marker != ExportMarker::not_exported || (implicit && (flags & import_symbols) == 0);
   bool default_export = context.export_marker == ExportMarker::default_exported;
 
-  SymbolLookup existing = findInScope(state, scope, text, hash);
+  // Most names are new to their scope: its filter bit is clear and it has
+  // no hoisted names, so there is nothing to search.
+  bool may_exist =
+      ((state.scope_filters.data[scope] >> filterBit(hash)) & 1) != 0 || state.hoisting_tables.data[scope].count != 0;
+  SymbolLookup existing = may_exist ? findInScope(state, scope, text, hash) : SymbolLookup{no_symbol, false};
   if (!existing.found && state.rings_exist && exported) {
     existing = findInMergedScopes(state, scope, text, hash, ReferenceMeaning::any_meaning);
     if (existing.found) {
