@@ -97,10 +97,13 @@ FoundNode hasParameterExpressions(AnalyzerState& state, NodeIndex parameters) {
     } else if (kindOf(state, binding) == NodeKind::ts_parameter_property) {
       binding = fields::ts_parameter_property::parameter.get(state.nodes[binding]);
     }
+    if (binding == node_none || kindOf(state, binding) == NodeKind::binding_identifier) continue;
     FoundNode found = firstParameterExpression(state, binding);
     if (found.found || found.error != ErrorCode::none) return found;
   }
-  return firstParameterExpression(state, fields::formal_parameters::rest.get(node));
+  NodeIndex rest = fields::formal_parameters::rest.get(node);
+  if (rest == node_none) return {node_none, false};
+  return firstParameterExpression(state, rest);
 }
 
 // ---------------------------------------------------------------------------
