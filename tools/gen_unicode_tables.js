@@ -3,7 +3,9 @@
 // (Unicode ID_Start plus $ and _; ID_Continue plus $, _, U+200C and U+200D)
 // as a 256-entry byte table and, above U+00FF, two-level bitmaps: a 4096-entry
 // byte index by (cp >> 9) naming a leaf of sixteen 8-byte slots, slot
-// ((cp >> 5) & 15) holding the bits of 32 code points in its low half.
+// ((cp >> 5) & 15) holding the bits of 32 code points in its low half; and
+// the non-ASCII Space_Separator code points, which the lexer's whitespace
+// test is held to.
 //
 // The property data comes from this Node.js's regular expressions, so the
 // Unicode version is the one its ICU carries (printed into the output).
@@ -93,6 +95,16 @@ function emit(name, t) {
 }
 emit('IdentifierStart', start);
 emit('IdentifierPart', part);
+
+const spaceRe = /^\p{Space_Separator}$/u;
+const spaces = [];
+for (let cp = 0x80; cp < MAX; cp++) if (member(spaceRe, cp)) spaces.push(cp);
+out.push('// Space_Separator (Zs) code points from U+0080, ascending.');
+out.push(`const uint32_t kSpaceSeparators[${spaces.length}] = {`);
+out.push('    ' + spaces.map(cp => hex(cp, 4)).join(', ') + ',');
+out.push('};');
+out.push(`const uint32_t kSpaceSeparatorCount = ${spaces.length};`);
+out.push('');
 out.push('}  // namespace zelk');
 fs.writeFileSync('zelk/lexer/unicode_tables.cc', out.join('\n') + '\n');
 console.log(`Unicode ${process.versions.unicode}: start ${start.leaves.length} leaves, part ${part.leaves.length} leaves`);

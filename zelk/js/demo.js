@@ -6,6 +6,7 @@
 const fs = require('node:fs');
 const path = require('node:path');
 const { decode } = require('./decode.js');
+const { kinds } = require('./node_kinds.js');
 
 const zelk = require(process.env.ZELK_ADDON || path.join(__dirname, '..', '..', 'build', 'libzelk.node'));
 
@@ -37,6 +38,29 @@ function describeExport(e) {
   return `${e.typeOnly ? 'type ' : ''}${e.kind === 'export_assignment' ? 'export =' : local + name}${from}`;
 }
 
+// The nodes the root reaches. The store also holds nodes that nothing
+// references (the collapse of parentheses leaves the ones under them), which
+// a count of the tree leaves out. Children come before their parents, so one
+// walk down from the root marks them all.
+function reachableNodes(nodes, root) {
+  const fieldsOf = new Map(kinds.map((k) => [k.name, k.fields]));
+  const reached = new Uint8Array(nodes.length);
+  reached[root] = 1;
+  for (let i = root; i >= 0; i--) {
+    if (!reached[i]) continue;
+    const node = nodes[i];
+    for (const [form, , name] of fieldsOf.get(node.kind) ?? []) {
+      const value = node.fields[name];
+      if (form === 'list') {
+        for (const c of value) if (c !== null) reached[c] = 1;
+      } else if (form !== 'text' && value !== null) {
+        reached[value] = 1;
+      }
+    }
+  }
+  return nodes.filter((n) => reached[n.index]);
+}
+
 function summarizeAnalysis(file, source) {
   const started = process.hrtime.bigint();
   const buffer = zelk.analyze(source, optionsFor(file));
@@ -59,13 +83,14 @@ function summarize(file) {
   const micros = Number(process.hrtime.bigint() - started) / 1000;
   const { header, nodes, comments, tokens, diagnostics } = decode(buffer, source);
 
+  const tree = reachableNodes(nodes, header.root);
   const counts = new Map();
-  for (const n of nodes) counts.set(n.kind, (counts.get(n.kind) ?? 0) + 1);
+  for (const n of tree) counts.set(n.kind, (counts.get(n.kind) ?? 0) + 1);
   const common = [...counts].sort((a, b) => b[1] - a[1]).slice(0, 5).map(([k, c]) => `${k} ${c}`);
   const root = nodes[header.root];
 
   console.log(`${file}: ${source.length} characters, ${buffer.byteLength} bytes of result in ${micros.toFixed(0)} µs`);
-  console.log(`  ${header.nodeCount} nodes (${common.join(', ')}), ${root.fields.statements.length} top-level statements`);
+  console.log(`  ${tree.length} nodes (${common.join(', ')}), ${root.fields.statements.length} top-level statements`);
   if (root.fields.has_hashbang) console.log(`  hashbang: ${JSON.stringify(root.fields.hashbang)}`);
   console.log(`  ${comments.length} comments (${comments.filter((c) => c.node >= 0).length} attached), ${tokens.length} tokens`);
   if (diagnostics.length === 0) {

@@ -76,10 +76,12 @@ ScanResult lookaheadToken(Lexer& lexer);
 /// next `${` (template_middle) or the closing backtick (template_tail).
 ScanResult scanTemplateContinuation(Lexer& lexer, uint32_t brace);
 
-/// U+0085, U+00A0, U+1680, U+2000-U+200A, U+202F, U+205F, U+3000, U+FEFF.
+/// Whitespace from U+0080: the Space_Separator category (U+00A0, U+1680,
+/// U+2000-U+200A, U+202F, U+205F, U+3000) and U+FEFF. U+0085 is a control
+/// character, not whitespace. A test holds this to the generated category.
 constexpr bool isUnicodeWhitespace(uint32_t cp) {
-  return cp == 0x85 || cp == 0xA0 || cp == 0x1680 || (cp >= 0x2000 && cp <= 0x200A) || cp == 0x202F || cp == 0x205F ||
-         cp == 0x3000 || cp == 0xFEFF;
+  return cp == 0xA0 || cp == 0x1680 || (cp >= 0x2000 && cp <= 0x200A) || cp == 0x202F || cp == 0x205F || cp == 0x3000 ||
+         cp == 0xFEFF;
 }
 
 // Scanning steps, with `position` on the first byte of the construct. They

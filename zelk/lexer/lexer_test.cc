@@ -57,11 +57,13 @@ TEST(Lexer, TriviaAndLineBreaks) {
       {"a\xE2\x80\xA9"
        "b",
        "identifier_token(a) identifier_token(b){lb}"},
-      {"a\xC2\x85"
-       "b\xC2\xA0"
+      {"b\xC2\xA0"
        "c\xEF\xBB\xBF"
        "d",
-       "identifier_token(a) identifier_token(b) identifier_token(c) identifier_token(d)"},
+       "identifier_token(b) identifier_token(c) identifier_token(d)"},
+      {"a\xC2\x85"
+       "b",
+       "identifier_token(a) !invalid_identifier_start@1-3"},  // U+0085 (NEL) is a control character
       {"a\xE1\x9A\x80"
        "b\xE2\x80\x80"
        "c\xE2\x80\x8A"

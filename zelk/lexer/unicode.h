@@ -1,5 +1,6 @@
-// Identifier start and part tests for code points, from the generated tables
-// in unicode_tables.cc (remade by tools/gen_unicode_tables.js).
+// Identifier start and part tests for code points, and the space separators,
+// from the generated tables in unicode_tables.cc (remade by
+// tools/gen_unicode_tables.js).
 #pragma once
 
 #include <cstdint>
@@ -14,6 +15,8 @@ extern const uint32_t kIdentifierStartLeafCount;
 extern const uint8_t kIdentifierPartIndex[4096];
 extern const uint64_t kIdentifierPartLeaves[][16];
 extern const uint32_t kIdentifierPartLeafCount;
+extern const uint32_t kSpaceSeparators[];  // from U+0080, ascending
+extern const uint32_t kSpaceSeparatorCount;
 
 namespace detail {
 inline bool inTwoLevelSet(const uint8_t* index, const uint64_t (*leaves)[16], uint32_t cp) {

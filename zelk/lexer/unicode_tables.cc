@@ -630,4 +630,10 @@ const uint64_t kIdentifierPartLeaves[86][16] = {
 
 const uint32_t kIdentifierPartLeafCount = 86;
 
+// Space_Separator (Zs) code points from U+0080, ascending.
+const uint32_t kSpaceSeparators[16] = {
+    0x00a0, 0x1680, 0x2000, 0x2001, 0x2002, 0x2003, 0x2004, 0x2005, 0x2006, 0x2007, 0x2008, 0x2009, 0x200a, 0x202f, 0x205f, 0x3000,
+};
+const uint32_t kSpaceSeparatorCount = 16;
+
 }  // namespace zelk

@@ -1,9 +1,13 @@
-// Identifier start and part sets: spot checks across the table levels.
+// Identifier start and part sets: spot checks across the table levels; the
+// whitespace test against the generated space separators.
 #include "zelk/lexer/unicode.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+
+#include "zelk/lexer/lexer.h"
 
 namespace zelk {
 namespace {
@@ -39,6 +43,19 @@ TEST(UnicodeTables, StartAndPart) {
     EXPECT_EQ(isIdentifierStart(c.cp), c.start) << std::hex << c.cp;
     EXPECT_EQ(isIdentifierPart(c.cp), c.part) << std::hex << c.cp;
   }
+}
+
+// Above ASCII the lexer skips the Space_Separator category and U+FEFF, and
+// nothing else (not U+0085, a control character).
+TEST(UnicodeTables, WhitespaceIsTheSpaceSeparatorsAndTheByteOrderMark) {
+  const uint32_t* separators = kSpaceSeparators;
+  const uint32_t* end = kSpaceSeparators + kSpaceSeparatorCount;
+  EXPECT_TRUE(std::is_sorted(separators, end));
+  for (uint32_t cp = 0x80; cp < 0x110000; ++cp) {
+    bool expected = cp == 0xFEFF || std::binary_search(separators, end, cp);
+    ASSERT_EQ(isUnicodeWhitespace(cp), expected) << std::hex << cp;
+  }
+  EXPECT_FALSE(isUnicodeWhitespace(0x85));
 }
 
 TEST(UnicodeTables, EveryStartIsAPart) {

@@ -46,10 +46,9 @@ uint8_t arrowVerdict(Parser& p) {
 }
 
 /// Reports `async` written with escapes where it is used as a keyword.
-ErrorCode reportEscapedAsync(Parser& p, NodeIndex async_identifier) {
-  Span span = spanAt(p, async_identifier);
-  if (span.end - span.start == 5) return ErrorCode::none;
-  return reportEscapedKeyword(p, span);
+ErrorCode reportEscapedAsync(Parser& p, const Token& async_word) {
+  if (async_word.end - async_word.start == 5) return ErrorCode::none;
+  return reportEscapedKeyword(p, spanOf(async_word));
 }
 
 NodeResult emitParameters(Parser& p, ExtraRange params, NodeIndex rest, Span span) {
@@ -188,8 +187,9 @@ NodeResult tryParseGenericArrowFunction(Parser& p, bool async, uint32_t start, u
   return tryParseParenthesizedArrowFunction(p, async, start, flags);
 }
 
-NodeResult parseAsyncArrowOrCall(Parser& p, NodeIndex async_identifier, uint32_t start, uint8_t min_precedence,
+NodeResult parseAsyncArrowOrCall(Parser& p, const Token& async_word, StringRef async_name, uint8_t min_precedence,
                                  uint8_t flags) {
+  const uint32_t start = async_word.start;
   if (at(p, tok::left_paren)) {
     if (min_precedence < 3) {
       uint8_t verdict = isParenthesizedArrowStart(p);
@@ -198,14 +198,17 @@ NodeResult parseAsyncArrowOrCall(Parser& p, NodeIndex async_identifier, uint32_t
         NodeResult arrow = tryParseParenthesizedArrowFunction(p, true, start, attempt_flags);
         if (arrow.failed()) return arrow;
         if (arrow.present()) {
-          if (ErrorCode e = reportEscapedAsync(p, async_identifier); e != ErrorCode::none) {
+          if (ErrorCode e = reportEscapedAsync(p, async_word); e != ErrorCode::none) {
             return NodeResult::failure(e);
           }
           return arrow;
         }
       }
     }
+    // The callee goes before its arguments; an arrow drops it again.
     Checkpoint checkpoint = takeCheckpoint(p);
+    NodeResult callee = emit(p, draft::identifier_reference{.name = async_name}, spanOf(async_word));
+    if (!callee.present()) return callee;
     ParenthesizedList list = parseParenthesizedList(p);
     if (list.error != ErrorCode::none) return NodeResult::failure(list.error);
     if (list.present == 0) return NodeResult::absent();
@@ -213,14 +216,14 @@ NodeResult parseAsyncArrowOrCall(Parser& p, NodeIndex async_identifier, uint32_t
       // The cover list cannot hold typed or defaulted parameters as such:
       // read them again as parameters.
       restoreCheckpoint(p, checkpoint);
-      if (ErrorCode e = reportEscapedAsync(p, async_identifier); e != ErrorCode::none) return NodeResult::failure(e);
+      if (ErrorCode e = reportEscapedAsync(p, async_word); e != ErrorCode::none) return NodeResult::failure(e);
       return parseParenthesizedArrowFunction(p, true, start, flags | allow_arrow_return_type, false);
     }
-    return emit(p, draft::call_expression{.callee = async_identifier, .arguments = list.elements},
+    return emit(p, draft::call_expression{.callee = callee.index(), .arguments = list.elements},
                 Span{start, list.close});
   }
   // `async x => ...`: the caller has seen the `=>` after the word.
-  if (ErrorCode e = reportEscapedAsync(p, async_identifier); e != ErrorCode::none) return NodeResult::failure(e);
+  if (ErrorCode e = reportEscapedAsync(p, async_word); e != ErrorCode::none) return NodeResult::failure(e);
   const uint8_t saved_async = p.context_flags & in_async;
   setAsync(p, true);
   Token word = current(p);

@@ -140,6 +140,17 @@ TEST(Arrows, Async) {
       {"x = \\u0061sync a => a", statementOf("(assignment_expression x " + async_a + " =)"),
        "Keywords cannot contain escape characters [Write the keyword without escapes] @4-14"},
       {"\\u0061sync(a)", statementOf("(call_expression async _ [a])"), ""},
+      // The arrow reading of `async(...)` fails inside its parameters
+      // (`await` is no operand there), so it is a call.
+      {"async(x = (await) => 1)",
+       statementOf("(call_expression async _ [(assignment_expression x " + arrow(arrowParams(names({"await"})), "1") +
+                   " =)])"),
+       ""},
+      {"async(x = (await) => 1) => 1", "", "Expected an expression, but found ')' @16-17"},
+      {"function* g() { async(yield) }",
+       "(function (binding_identifier 'g' [] _) _ (formal_parameters [] _) _ (function_body [" +
+           statementOf("(call_expression async _ [(yield_expression _)])") + "]) generator)",
+       ""},
   });
 }
 
@@ -167,6 +178,10 @@ TEST(Arrows, TypeScriptAttempts) {
           {"(...r) => r", statementOf(arrow(arrowParams("", "(rest_element [] " + bind("r") + " _)"), "r")), ""},
           {"(a) b", "", "Expected ';' after the statement, but found 'b' [Add ';' or a line break before it] @4-5"},
           {"(...r)", "", "Expected '=>' after the arrow function parameters, but found end of file @6-6"},
+          {"async(x = (await) => 1)",
+           statementOf("(call_expression async _ [(assignment_expression x " +
+                       arrow(arrowParams(names({"await"})), "1") + " =)])"),
+           ""},
           {"(...r)\n=> r", "",
            "Line terminator not permitted before arrow [Move '=>' to the line of the parameters] @7-9"},
       },

@@ -198,6 +198,17 @@ TEST(Classes, HeadsAndDecorators) {
            "(binary_expression a b +) (function _ _ (formal_parameters [] _ kind=1) _ (function_body []) kind=1) "
            "kind=1 computed)]))",
            ""},
+          // A body that never closes is reported, whatever its last member.
+          {"class A { m() {}", "",
+           "Expected '}' to close the class body, but found end of file [Check that every '{' in the class has a "
+           "matching '}'] @16-16"},
+          {"class A { x = 1;\n", "",
+           "Expected '}' to close the class body, but found end of file [Check that every '{' in the class has a "
+           "matching '}'] @17-17"},
+          {"class A {", "",
+           "Expected '}' to close the class body, but found end of file [Check that every '{' in the class has a "
+           "matching '}'] @9-9"},
+          {"class A x", "", "Expected '{' to start the class body, but found 'x' @8-9"},
       },
       kModule);
 }
@@ -317,6 +328,11 @@ TEST(Classes, TypeScriptMembers) {
            "(identifier_name 'm') (function _ _ (formal_parameters [] _ kind=1) (ts_type_annotation (ts_void_keyword)) "
            "_ kind=3) kind=1 optional)]))",
            ""},
+          {"class A { m!() {} }",
+           "(class_definition [] (binding_identifier 'A' [] _) _ _ _ [] (class_body [(method_definition [] "
+           "(identifier_name 'm') (function _ _ (formal_parameters [] _ kind=1) _ (function_body []) kind=1) "
+           "kind=1)]))",
+           "A method cannot have a definite assignment assertion [Remove the '!'] @10-11"},
       },
       kTypeScript);
 }

@@ -77,6 +77,21 @@ TEST(Variables, Declarations) {
            "'await using' declarations can only be declared inside a block [Wrap the declaration in a block] @7-25"},
           {"let await = 1;", declaration(declarator(bind("await"), "1"), " kind=1"),
            "'await' is a reserved word in async functions and modules and cannot be used as a binding identifier @4-9"},
+          // Only a name can follow `using`, but a later declarator may be a pattern.
+          {"using a = x, {b} = y;",
+           declaration(declarator(bind("a"), "x") + " " +
+                           declarator("(object_pattern [] [(binding_property (identifier_name 'b') " + bind("b") +
+                                          " shorthand)] _ _)",
+                                      "y"),
+                       " kind=3"),
+           "'using' declarations may not have binding patterns @13-16"},
+          {"for (await using a = x, [b] = y;;);",
+           "(for_statement " +
+               declaration(
+                   declarator(bind("a"), "x") + " " + declarator("(array_pattern [] [" + bind("b") + "] _ _)", "y"),
+                   " kind=4") +
+               " _ _ (empty_statement))",
+           "'await using' declarations may not have binding patterns @24-27"},
       },
       kModule);
 }
@@ -99,9 +114,6 @@ TEST(Variables, SpanRunsToTheSemicolonOrTheLastDeclarator) {
 // the initializer: a function there runs statements that clear it.
 TEST(Variables, SingleStatementFlagIsReadOnEntry) {
   testing::ParsedCase parsed = testing::parseCase("if (a) let x = function(){ return 1; };");
-  if (parsed.diagnostics.find("Not supported yet") != std::string::npos) {
-    GTEST_SKIP() << "function expressions are not parsed yet";
-  }
   EXPECT_EQ(parsed.diagnostics,
             "'let' declarations can only be declared inside a block [Wrap the declaration in a block] @7-39");
 }
@@ -140,10 +152,40 @@ TEST(For, Heads) {
        "(for_in_statement " + declaration(declarator("(array_pattern [] [" + bind("x") + "] _ _)", "1")) + " o " +
            empty + ")",
        "The variable declaration of a 'for...in' statement cannot have an initializer [Remove the initializer] @9-16"},
+      // A for-in or for-of head declares one binding.
       {"for (let a = 1, b of xs) ;",
        "(for_of_statement " + declaration(declarator(bind("a"), "1") + " " + declarator(bind("b")), " kind=1") +
            " xs " + empty + ")",
-       "The variable declaration of a 'for...of' statement cannot have an initializer [Remove the initializer] @9-14"},
+       "Only a single variable declaration is allowed in a 'for...of' statement [Declare the other variables before "
+       "the loop] @16-17 | The variable declaration of a 'for...of' statement cannot have an initializer [Remove the "
+       "initializer] @9-14"},
+      {"for (var i, i2 in {});",
+       "(for_in_statement " + declaration(declarator(bind("i")) + " " + declarator(bind("i2"))) +
+           " (object_expression []) " + empty + ")",
+       "Only a single variable declaration is allowed in a 'for...in' statement [Declare the other variables before "
+       "the loop] @12-14"},
+      {"for (let i, j of x);",
+       "(for_of_statement " + declaration(declarator(bind("i")) + " " + declarator(bind("j")), " kind=1") + " x " +
+           empty + ")",
+       "Only a single variable declaration is allowed in a 'for...of' statement [Declare the other variables before "
+       "the loop] @12-13"},
+      {"for (const [a] = x, b, c of y);",
+       "(for_of_statement " +
+           declaration(declarator("(array_pattern [] [" + bind("a") + "] _ _)", "x") + " " + declarator(bind("b")) +
+                           " " + declarator(bind("c")),
+                       " kind=2") +
+           " y " + empty + ")",
+       "Only a single variable declaration is allowed in a 'for...of' statement [Declare the other variables before "
+       "the loop] @20-24 | The variable declaration of a 'for...of' statement cannot have an initializer [Remove the "
+       "initializer] @11-18"},
+      {"for (var a = 1, b in o);",
+       "(for_in_statement " + declaration(declarator(bind("a"), "1") + " " + declarator(bind("b"))) + " o " + empty +
+           ")",
+       "Only a single variable declaration is allowed in a 'for...in' statement [Declare the other variables before "
+       "the loop] @16-17"},
+      {"for (var a, b;;);",
+       "(for_statement " + declaration(declarator(bind("a")) + " " + declarator(bind("b"))) + " _ _ " + empty + ")",
+       ""},
       {"for (a = 1 of c) ;", "(for_of_statement (assignment_pattern [] a _ 1) c " + empty + ")",
        "The left-hand side of a 'for...of' statement must be a variable or a property access @5-10"},
       {"for (i = 0 in o) ;", "(for_in_statement (assignment_pattern [] i _ 0) o " + empty + ")",
@@ -201,6 +243,28 @@ TEST(For, HeadsInModules) {
            "'await using' declarations in a 'for' loop head must be initialized [Add an initializer with the resource "
            "to "
            "dispose] @17-18"},
+          {"for (using a = r, b of y) ;",
+           "(for_of_statement " + declaration(declarator(bind("a"), "r") + " " + declarator(bind("b")), " kind=3") +
+               " y " + empty + ")",
+           "Only a single variable declaration is allowed in a 'for...of' statement [Declare the other variables "
+           "before the loop] @18-19 | The variable declaration of a 'for...of' statement cannot have an initializer "
+           "[Remove the initializer] @11-16"},
+          {"for (await using a, b of y) ;",
+           "(for_of_statement " + declaration(declarator(bind("a")) + " " + declarator(bind("b")), " kind=4") + " y " +
+               empty + ")",
+           "Only a single variable declaration is allowed in a 'for...of' statement [Declare the other variables "
+           "before the loop] @20-21"},
+          // An escaped `of` is a name, never the keyword.
+          {"for (using o\\u0066 of of) ;",
+           "(for_of_statement " + declaration(declarator(bind("of")), " kind=3") + " of " + empty + ")", ""},
+          {"for (await using o\\u0066 of of) ;",
+           "(for_of_statement " + declaration(declarator(bind("of")), " kind=4") + " of " + empty + ")", ""},
+          {"for (using o\\u0066 = r;;) ;",
+           "(for_statement " + declaration(declarator(bind("of"), "r"), " kind=3") + " _ _ " + empty + ")", ""},
+          {"for (let o\\u0066 of of) ;",
+           "(for_of_statement " + declaration(declarator(bind("of")), " kind=1") + " of " + empty + ")", ""},
+          {"for (x o\\u0066 y) ;", "(for_of_statement x y " + empty + ")",
+           "Keywords cannot contain escape characters [Write the keyword without escapes] @7-14"},
           {"for (using x in y) ;",
            "(for_in_statement " + declaration(declarator(bind("x")), " kind=3") + " y " + empty + ")",
            "The left-hand side of a 'for...in' statement cannot be a 'using' declaration [Use a 'for...of' statement "
@@ -214,8 +278,86 @@ TEST(For, HeadsInModules) {
   expectParseCases(
       {{"for (var x = 1 in o) ;", "(for_in_statement " + declaration(declarator(bind("x"), "1")) + " o " + empty + ")",
         "The variable declaration of a 'for...in' statement cannot have an initializer [Remove the "
-        "initializer] @9-14"}},
+        "initializer] @9-14"},
+       {"for (let a: T, b of c) ;",
+        "(for_of_statement " +
+            declaration(declarator("(binding_identifier 'a' [] (ts_type_annotation (ts_type_reference T _)))") + " " +
+                            declarator(bind("b")),
+                        " kind=1") +
+            " c " + empty + ")",
+        "Only a single variable declaration is allowed in a 'for...of' statement [Declare the other variables before "
+        "the loop] @15-16"},
+       {"for (using o\\u0066 of of) ;",
+        "(for_of_statement " + declaration(declarator(bind("of")), " kind=3") + " of " + empty + ")", ""}},
       CaseOptions{SourceType::script, Language::ts});
+}
+
+// `in` is off only at the top level of what a head reads before its `in`,
+// `of` or first `;`: brackets, calls, templates and the branch between `?`
+// and `:` turn it on again; an arrow body and the branch after `:` inherit it.
+TEST(For, InIsOffOnlyAtTheTopOfTheHead) {
+  std::string empty = "(empty_statement)";
+  auto loop = [&empty](const std::string& init) { return "(for_statement " + init + " _ _ " + empty + ")"; };
+  auto var = [](const std::string& init) { return declaration(declarator(bind("x"), init)); };
+  const std::string b_in_c = "(binary_expression b c in)";
+  expectParseCases({
+      {"for (var x = a ? b in c : d;;);", loop(var("(conditional_expression a " + b_in_c + " d)")), ""},
+      {"for (a ? b in c : d;;);", loop("(conditional_expression a " + b_in_c + " d)"), ""},
+      {"for (var x = a ? b ? c in d : e : f;;);",
+       loop(var("(conditional_expression a (conditional_expression b (binary_expression c d in) e) f)")), ""},
+      {"for (var x = a ? () => b in c : d;;);",
+       loop(var("(conditional_expression a (arrow_function _ (formal_parameters [] _ kind=2) _ " + b_in_c +
+                " expression_body) d)")),
+       ""},
+      {"for (var x = [b in c];;);", loop(var("(array_expression [" + b_in_c + "])")), ""},
+      {"for (var x = {a: b in c};;);",
+       loop(var("(object_expression [(object_property (identifier_name 'a') " + b_in_c + ")])")), ""},
+      {"for (var x = f(b in c);;);", loop(var("(call_expression f _ [" + b_in_c + "])")), ""},
+      {"for (var x = `${b in c}`;;);",
+       loop(var("(template_literal [(template_element '' '') (template_element '' '' "
+                "tail)] [" +
+                b_in_c + "])")),
+       ""},
+      {"for (var x = (b in c);;);", loop(var(b_in_c)), ""},
+      {"for (;b in c;);", "(for_statement _ " + b_in_c + " _ " + empty + ")", ""},
+      // After `:` or in an arrow body `in` still ends the head.
+      {"for (var x = a ? b : c in d;;);", "", "Expected ')' after the 'for...in' expression, but found ';' @27-28"},
+      {"for (var x = () => b in c;;);", "", "Expected ')' after the 'for...in' expression, but found ';' @25-26"},
+  });
+}
+
+// A private name alone is an operand only before an `in` that is folded, so
+// not before the `in` that ends a head.
+TEST(For, PrivateNamesBeforeTheHeadsIn) {
+  auto inMethod = [](const std::string& statement) {
+    return "(class_definition [] (binding_identifier 'A' [] _) _ _ _ [] (class_body [(property_definition [] "
+           "(private_identifier 'a') _ _) (method_definition [] (identifier_name 'm') (function _ _ (formal_parameters "
+           "[] _ kind=1) _ (function_body [" +
+           statement + "]) kind=1) kind=1)]))";
+  };
+  const std::string private_name =
+      "Private identifiers are only allowed in class bodies and may only be used as part of a class member "
+      "declaration, property access, or on the left-hand-side of an 'in' expression [Use it as 'this.#name' or "
+      "'#name in obj']";
+  const std::string a_in_y = "(binary_expression (private_identifier 'a') y in)";
+  expectParseCases({
+      {"class A { #a; m() { for (var x = #a in y); } }",
+       inMethod("(for_in_statement " + declaration(declarator(bind("x"), "(private_identifier 'a')")) +
+                " y (empty_statement))"),
+       private_name + " @33-35"},
+      {"class A { #a; m() { for (var x = (#a in y);;); } }",
+       inMethod("(for_statement " + declaration(declarator(bind("x"), a_in_y)) + " _ _ (empty_statement))"), ""},
+      {"class A { #a; m() { for (var x = a ? #a in y : z;;); } }",
+       inMethod("(for_statement " + declaration(declarator(bind("x"), "(conditional_expression a " + a_in_y + " z)")) +
+                " _ _ (empty_statement))"),
+       ""},
+      {"class A { #a; m() { for (;#a in y;); } }", inMethod("(for_statement _ " + a_in_y + " _ (empty_statement))"),
+       ""},
+      {"class A { #a; m() { for (#a in y); } }",
+       inMethod("(for_in_statement (private_identifier 'a') y (empty_statement))"),
+       private_name +
+           " @25-27 | The left-hand side of an assignment expression must be a variable or a property access @25-27"},
+  });
 }
 
 TEST(For, DeclarationBindingsCountAgainstNesting) {

@@ -149,7 +149,46 @@ TEST(Patterns, AssignmentTargets) {
        "'?.'] @0-4"},
       {"f() = 1", statementOf(assign("(call_expression f _ [])", "1")),
        "The left-hand side of an assignment expression must be a variable or a property access @0-3"},
+      {"({m() {}} = x)",
+       statementOf(assign("(object_pattern [] [(object_property (identifier_name 'm') (function _ _ (formal_parameters "
+                          "[] _ kind=1) _ (function_body []) kind=1) method)] _ _)",
+                          "x")),
+       "Methods are not allowed in destructuring patterns [Use a property instead] @2-8"},
+      {"({get x() {}} = x)",
+       statementOf(assign("(object_pattern [] [(object_property (identifier_name 'x') (function _ _ (formal_parameters "
+                          "[] _ kind=1) _ (function_body []) kind=1) kind=1)] _ _)",
+                          "x")),
+       "Getters and setters are not allowed in destructuring patterns [Use a property instead] @2-12"},
   });
+  // An assertion is a target only around a variable or a property access.
+  expectParseCases(
+      {
+          {"a() as T = 1",
+           statementOf(assign("(ts_as_expression (call_expression a _ []) (ts_type_reference T _))", "1")),
+           "The left-hand side of an assignment expression must be a variable or a property access [Only a variable "
+           "or a property access can be asserted here] @0-8"},
+          {"[a() as T] = x",
+           statementOf(assign("(array_pattern [] [(ts_as_expression (call_expression a _ []) (ts_type_reference T _))] "
+                              "_ _)",
+                              "x")),
+           "The left-hand side of an assignment expression must be a variable or a property access [Only a variable "
+           "or a property access can be asserted here] @1-9"},
+          {"[a!, b as T] = x",
+           statementOf(assign("(array_pattern [] [(ts_non_null_expression a) (ts_as_expression b (ts_type_reference T "
+                              "_))] _ _)",
+                              "x")),
+           ""},
+          // In a declaration no assertion is a binding.
+          {"let [a!] = x",
+           "(variable_declaration [(variable_declarator (array_pattern [] [(ts_non_null_expression a)] _ _) x)] "
+           "kind=1)",
+           "Non-null and type assertions are not allowed in binding patterns [Remove the assertion] @5-7"},
+          {"let {a: b as T} = x",
+           "(variable_declaration [(variable_declarator (object_pattern [] [(binding_property (identifier_name 'a') "
+           "(ts_as_expression b (ts_type_reference T _)))] _ _) x)] kind=1)",
+           "Non-null and type assertions are not allowed in binding patterns [Remove the assertion] @8-14"},
+      },
+      testing::CaseOptions{SourceType::script, Language::ts});
 }
 
 TEST(Patterns, ShorthandDefaultsAndTheCoverGrammarCheck) {

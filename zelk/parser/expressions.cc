@@ -65,7 +65,7 @@ bool mixes(LogicalOperator a, LogicalOperator b) {
   return (a == LogicalOperator::question_question) != (b == LogicalOperator::question_question);
 }
 
-NodeResult parsePrivateNameOperand(Parser& p, uint8_t min_precedence) {
+NodeResult parsePrivateNameOperand(Parser& p, uint8_t min_precedence, uint8_t flags) {
   Token t = current(p);
   NodeResult name = NodeResult::absent();
   {
@@ -77,7 +77,8 @@ NodeResult parsePrivateNameOperand(Parser& p, uint8_t min_precedence) {
     name = emit(p, draft::private_identifier{.name = text}, spanOf(t));
     if (!name.present()) return name;
   }
-  if (at(p, tok::kw_in) && min_precedence < 10) return name;
+  // `#x in o`, unless `in` ends the expression here (a `for` head).
+  if (at(p, tok::kw_in) && min_precedence < 10 && (flags & allow_in) != 0) return name;
   if (ErrorCode e = report(p, spanOf(t), messages::private_name_outside_member, hints::private_name);
       e != ErrorCode::none) {
     return NodeResult::failure(e);
@@ -85,10 +86,38 @@ NodeResult parsePrivateNameOperand(Parser& p, uint8_t min_precedence) {
   return name;
 }
 
+/// In TSX `<T>(a) => a` opens an element: the type parameters of an arrow
+/// must show that they are no tag, as in `<T,>`, `<T = D>` or `<T extends C>`
+/// (an optional `const` first). `<T extends>` and `<T extends={x}>` are tags.
+bool isTsxGenericArrowStart(Parser& p) {
+  LookaheadState saved = saveLookahead(p);
+  auto kindAfter = [&p] {
+    ScanResult r = lookaheadToken(p.lexer);
+    return r.error == ErrorCode::none ? r.token.kind : tok::invalid;
+  };
+  TokenKind name = kindAfter();
+  TokenKind after = kindAfter();
+  if (name == tok::kw_const && tokenHas(after, k_identifier_like)) {
+    name = after;
+    after = kindAfter();
+  }
+  bool arrow = false;
+  if (tokenHas(name, k_identifier_like)) {
+    if (after == tok::comma || after == tok::equal) {
+      arrow = true;
+    } else if (after == tok::kw_extends) {
+      TokenKind constraint = kindAfter();
+      arrow = constraint != tok::equal && constraint != tok::greater_than && constraint != tok::slash;
+    }
+  }
+  restoreLookahead(p, saved);
+  return arrow;
+}
+
 /// `<` in operand position: a generic arrow, JSX or a type assertion.
 NodeResult parseLessThanOperand(Parser& p, uint8_t min_precedence, uint8_t flags) {
   if (isTypeScript(p)) {
-    if (min_precedence < 3) {
+    if (min_precedence < 3 && (p.tree.language != Language::tsx || isTsxGenericArrowStart(p))) {
       NodeResult arrow = tryParseGenericArrowFunction(p, false, current(p).start, flags);
       if (arrow.present() || arrow.failed()) return arrow;
     }
@@ -175,7 +204,7 @@ NodeResult parseOperand(Parser& p, uint8_t min_precedence, uint8_t flags) {
       }
       return parseIdentifierReferenceToken(p);
     case tok::private_identifier_token:
-      return parsePrivateNameOperand(p, min_precedence);
+      return parsePrivateNameOperand(p, min_precedence, flags);
     default:
       return primaryExpression(p);
   }

@@ -127,7 +127,19 @@ NodeResult parseForDeclarationHead(Parser& p, uint32_t start, bool is_await, Var
       emit(p, draft::variable_declaration{.declarators = declarators.range, .kind = kind}, declaration_span);
   if (!declaration.present()) return declaration;
 
-  if (at(p, tok::kw_of)) {
+  bool of = at(p, tok::kw_of);
+  if ((of || at(p, tok::kw_in)) && declarators.range.count > 1) {
+    // `for (var a, b in o)`: the loop assigns one binding per step.
+    Span extra{spanAt(p, p.tree.extra.data[declarators.range.start + 1]).start, end};
+    if (ErrorCode e = report(p, extra,
+                             of ? "Only a single variable declaration is allowed in a 'for...of' statement"
+                                : "Only a single variable declaration is allowed in a 'for...in' statement",
+                             "Declare the other variables before the loop");
+        e != ErrorCode::none) {
+      return NodeResult::failure(e);
+    }
+  }
+  if (of) {
     NodeIndex offending = firstInitialized(p, declarators.range, false, kind);
     if (offending != node_none) {
       if (ErrorCode e = report(p, spanAt(p, offending),
@@ -218,7 +230,8 @@ bool isUsingDeclarationHead(Parser& p) {
   if (after.error == ErrorCode::none && !hasLineBreakBefore(after.token) &&
       tokenHas(after.token.kind, k_identifier_like) && !tokenHas(after.token.kind, k_reserved)) {
     declaration = true;
-    if (after.token.kind == tok::kw_of) {
+    // An escaped `of` is no keyword, only a name (`for (using o\u0066 of x)`).
+    if (after.token.kind == tok::kw_of && (after.token.flags & has_escape) == 0) {
       ScanResult further = lookaheadToken(p.lexer);
       TokenKind kind = further.error == ErrorCode::none ? further.token.kind : tok::invalid;
       declaration = kind == tok::semicolon || kind == tok::colon || kind == tok::equal;

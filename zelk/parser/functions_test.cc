@@ -267,9 +267,11 @@ TEST(Parameters, Lists) {
           body()),
        ""},
       {"function f(a b) {}", "", "Expected ')' to close the parameter list, but found 'b' @13-14"},
-      {"function f(1) {}", "",
-       "Expected an identifier or a destructuring pattern, but found '1' @11-12 | Expected ')' to close the parameter "
-       "list, but found '1' @11-12"},
+      {"function f(1) {}", "", "Expected an identifier or a destructuring pattern, but found '1' @11-12"},
+      // A parameter that reported ends the list: the `)` after it may be a
+      // nested one.
+      {"function f(a = (b c)) {}", "",
+       "Expected ',' or ')' in the parenthesized expression, but found 'c' [Separate the expressions with ','] @18-19"},
       {"function f(...a = 1) {}", "", "Expected ')' to close the parameter list, but found '=' @16-17"},
       {"function f(...a,) {}", "", "A rest parameter cannot have a trailing comma [Remove the trailing comma] @11-16"},
       {"function f(...a, b) {}", "",
@@ -278,9 +280,7 @@ TEST(Parameters, Lists) {
        "Expected an identifier or a destructuring pattern, but found ')' @14-15"},
       {"function f(this) {}", fn("f", params(param(bind("this"))), body()),
        "'this' is a reserved word and cannot be used as a binding identifier @11-15"},
-      {"function f(@dec x) {}", "",
-       "Expected an identifier or a destructuring pattern, but found '@' @11-12 | Expected ')' to close the parameter "
-       "list, but found '@' @11-12"},
+      {"function f(@dec x) {}", "", "Expected an identifier or a destructuring pattern, but found '@' @11-12"},
       {"function f(a?) {}", "", "Expected ')' to close the parameter list, but found '?' @12-13"},
       {"function f {}", "", "Expected '(' to start the parameter list, but found '{' @11-12"},
       {"function f({a = 1}) {}",

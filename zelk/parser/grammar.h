@@ -164,10 +164,6 @@ inline NodeResult reported(Parser& p, Span span, std::string_view message, std::
 /// "Unterminated parenthesized expression" with an "opened here" label.
 [[nodiscard]] ErrorCode reportUnterminatedParenthesis(Parser& p, uint32_t open);
 
-/// Stand-in for a construct whose parser arrives later: reports one
-/// plainly temporary diagnostic at the current token and gives no node.
-NodeResult notSupportedYet(Parser& p, std::string_view what);
-
 // ---------------------------------------------------------------------------
 // Names and strings
 
@@ -299,9 +295,10 @@ uint8_t isParenthesizedArrowStart(Parser& p);
 NodeResult parseParenthesizedArrowFunction(Parser& p, bool async, uint32_t start, uint8_t flags, bool speculative);
 NodeResult tryParseParenthesizedArrowFunction(Parser& p, bool async, uint32_t start, uint8_t flags);
 NodeResult parseSpreadElement(Parser& p);
-/// `async` followed by `(` or by a parameter and `=>`; the identifier for
-/// `async` is built.
-NodeResult parseAsyncArrowOrCall(Parser& p, NodeIndex async_identifier, uint32_t start, uint8_t min_precedence,
+/// `async` followed by `(` or by a parameter and `=>`, the word `async`
+/// (its text `async_name`) consumed; its identifier node is built only for a
+/// call.
+NodeResult parseAsyncArrowOrCall(Parser& p, const Token& async_word, StringRef async_name, uint8_t min_precedence,
                                  uint8_t flags);
 NodeResult parseObjectExpression(Parser& p);
 NodeResult parseArrayExpression(Parser& p);

@@ -96,11 +96,18 @@ NodeResult pushNamedImports(Parser& p, uint32_t* end) {
     if (needsBindingCheck(p, names.second_token.kind)) {
       if (ErrorCode e = checkImportBinding(p, names.second_token); e != ErrorCode::none) return NodeResult::failure(e);
     }
-    NodeResult binding = appendBinding(p, nameText(p, local), local_span);
-    if (!binding.present()) return binding;
-    NodeIndex imported = names.first != node_none ? names.first : local;
+    NodeIndex imported = local, binding = local;
+    if (names.first != node_none) {
+      // `a as b`: the name after `as` becomes the binding in place.
+      imported = names.first;
+      nodeAt(p, local) = toNode(draft::binding_identifier{.name = nameText(p, local)});
+    } else {
+      NodeResult appended = appendBinding(p, nameText(p, local), local_span);
+      if (!appended.present()) return appended;
+      binding = appended.index();
+    }
     NodeResult specifier =
-        emit(p, draft::import_specifier{.imported = imported, .local = binding.index(), .type_only = names.type_only},
+        emit(p, draft::import_specifier{.imported = imported, .local = binding, .type_only = names.type_only},
              Span{start, local_span.end});
     if (!specifier.present()) return specifier;
     if (ErrorCode e = pushScratch(p, list_stack, specifier.index()); e != ErrorCode::none) {

@@ -281,10 +281,33 @@ TEST(Jsx, TypeScriptJsx) {
            statementOf("(assignment_expression x " + arrow("(ts_type_parameter (binding_identifier 'T' [] _) _ _)") +
                        " =)"),
            ""},
-          {"x = <T>(y) => y",
-           statementOf("(assignment_expression x " + arrow("(ts_type_parameter (binding_identifier 'T' [] _) _ _)") +
-                       " =)"),
+          {"x = <T = U>(y) => y",
+           statementOf("(assignment_expression x " +
+                       arrow("(ts_type_parameter (binding_identifier 'T' [] _) _ (ts_type_reference U _))") + " =)"),
            ""},
+          {"x = <T extends U>(y) => y",
+           statementOf("(assignment_expression x " +
+                       arrow("(ts_type_parameter (binding_identifier 'T' [] _) (ts_type_reference U _) _)") + " =)"),
+           ""},
+          {"x = <const T,>(y) => y",
+           statementOf("(assignment_expression x " +
+                       arrow("(ts_type_parameter (binding_identifier 'T' [] _) _ _ const_)") + " =)"),
+           ""},
+          // Without a comma, default or constraint the `<T>` is a tag, here
+          // one that never closes.
+          {"x = <T>(y) => y", "",
+           "Unexpected token '>' in JSX text [Write {'>'} or '&gt;' instead] @12-13 | JSX element 'T' has no "
+           "corresponding closing tag [Add '</T>' to close the element] @15-15"},
+          {"<T>(a: T): T => a;", "",
+           "Unexpected token '>' in JSX text [Write {'>'} or '&gt;' instead] @14-15 | JSX element 'T' has no "
+           "corresponding closing tag [Add '</T>' to close the element] @18-18"},
+          {"x = <const T>(y) => y", "",
+           "Unexpected token '>' in JSX text [Write {'>'} or '&gt;' instead] @18-19 | JSX element 'const' has no "
+           "corresponding closing tag [Add '</const>' to close the element] @21-21"},
+          // `extends` as an attribute name.
+          {"(<T extends>x</T>)", statementOf(element(id("T"), attr(id("extends")), text("x"))), ""},
+          {"(<T extends={1} />)", statementOf(selfClosing(id("T"), attr(id("extends"), container("1")))), ""},
+          {"(<T extends/>)", statementOf(selfClosing(id("T"), attr(id("extends")))), ""},
           {"x = <div>(y) => y</div>",
            statementOf("(assignment_expression x " + element(id("div"), "", text("(y) =") + " " + text(" y")) + " =)"),
            "Unexpected token '>' in JSX text [Write {'>'} or '&gt;' instead] @14-15"},

@@ -26,8 +26,8 @@ NodeResult parseLeftHandSideOperand(Parser& p);
 /// heritage expression of a class (decorator mode 0) and a decorator (1).
 NodeResult parseLeftHandSideExpression(Parser& p, uint8_t decorator_mode);
 
-/// `import(` after the `import` name node and its phase word, if any.
-NodeResult parseImportCall(Parser& p, NodeIndex import_name, ImportPhaseWord phase);
+/// `import(`, after the phase word if any; `start` is the `import` keyword's.
+NodeResult parseImportCall(Parser& p, uint32_t start, ImportPhaseWord phase);
 
 /// described token + " is not a valid meta-property for keyword 'new'".
 [[nodiscard]] ErrorCode formatNewMetaPropertyMessage(Parser& p, std::string_view text, std::string_view* out);

@@ -239,8 +239,8 @@ TEST(Members, LongChainsDoNotNest) {
   // call, two per member link (name and member), three per `[0]`.
   for (const Chain& chain : {Chain{"f", "()", 1, 3}, Chain{"a", "[0]", 2, 3}, Chain{"a?.b", ".c", 2, 6},
                              Chain{"a", "?.b", 2, 4}, Chain{"a?.()", "()", 1, 5},
-                             // the callee of `new`: its unreferenced `new` name too
-                             Chain{"new a", ".b", 2, 5}}) {
+                             // the callee of `new`, and the `new_expression`
+                             Chain{"new a", ".b", 2, 4}}) {
     std::string source = chain.head;
     for (int i = 0; i < 100000; ++i) source += chain.link;
     ParseResult result;

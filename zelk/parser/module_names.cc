@@ -47,6 +47,72 @@ constexpr ItemMessages kItemMessages[] = {
      "An 'export *' declaration can only be used at the top level of a module"},
 };
 
+/// A specifier that starts with the word `type` in TypeScript: a type-only
+/// marker or the name `type` itself. The node of the word is built only
+/// where it is a name, so a marker leaves no node behind.
+SpecifierNames parseTypeSpecifierNames(Parser& p) {
+  Token type_token = current(p);
+  auto typeName = [&p, &type_token] {
+    StringRef name;
+    if (ErrorCode e = identifierText(p, type_token, &name); e != ErrorCode::none) return NodeResult::failure(e);
+    return emit(p, draft::identifier_name{.name = name}, spanOf(type_token));
+  };
+  if (Stepped s = next(p); !s.ok()) return namesFailed(s.result());
+  TokenKind after = currentKind(p);
+  if (after == tok::kw_as) {
+    Token as_token = current(p);
+    Token next_token = peekToken(p);
+    if (next_token.kind == tok::kw_as) {
+      if (isNameOrString(peekSecondToken(p).kind)) {
+        // `type as as X`: a type-only specifier of the name `as`.
+        NodeResult as_name = parseIdentifierName(p);
+        if (!as_name.present()) return namesFailed(as_name);
+        if (Stepped s = advancePastKeyword(p); !s.ok()) return namesFailed(s.result());
+        Token x = current(p);
+        NodeResult second = parseModuleExportName(p);
+        if (!second.present()) return namesFailed(second);
+        return SpecifierNames{as_name.index(), second.index(), x, true, 1, ErrorCode::none};
+      }
+      // `type as as`: `type` renamed to `as`.
+      NodeResult first = typeName();
+      if (!first.present()) return namesFailed(first);
+      if (Stepped s = advancePastKeyword(p); !s.ok()) return namesFailed(s.result());
+      Token x = current(p);
+      NodeResult second = parseIdentifierName(p);
+      if (!second.present()) return namesFailed(second);
+      return SpecifierNames{first.index(), second.index(), x, false, 1, ErrorCode::none};
+    }
+    if (isNameOrString(next_token.kind)) {
+      // `type as X`: `type` renamed to X.
+      NodeResult first = typeName();
+      if (!first.present()) return namesFailed(first);
+      if (Stepped s = advancePastKeyword(p); !s.ok()) return namesFailed(s.result());
+      Token x = current(p);
+      NodeResult second = parseModuleExportName(p);
+      if (!second.present()) return namesFailed(second);
+      return SpecifierNames{first.index(), second.index(), x, false, 1, ErrorCode::none};
+    }
+    // `type as`: a type-only specifier of the name `as`.
+    NodeResult second = parseIdentifierName(p);
+    if (!second.present()) return namesFailed(second);
+    return SpecifierNames{node_none, second.index(), as_token, true, 1, ErrorCode::none};
+  }
+  if (isNameOrString(after)) {
+    Token n_token = current(p);
+    NodeResult n = parseModuleExportName(p);
+    if (!n.present()) return namesFailed(n);
+    if (!at(p, tok::kw_as)) return SpecifierNames{node_none, n.index(), n_token, true, 1, ErrorCode::none};
+    if (Stepped s = advancePastKeyword(p); !s.ok()) return namesFailed(s.result());
+    Token y = current(p);
+    NodeResult second = parseModuleExportName(p);
+    if (!second.present()) return namesFailed(second);
+    return SpecifierNames{n.index(), second.index(), y, true, 1, ErrorCode::none};
+  }
+  NodeResult first = typeName();
+  if (!first.present()) return namesFailed(first);
+  return SpecifierNames{node_none, first.index(), type_token, false, 1, ErrorCode::none};
+}
+
 }  // namespace
 
 Token peekSecondToken(Parser& p) {
@@ -78,60 +144,10 @@ NodeResult parseModuleExportName(Parser& p) {
 
 SpecifierNames parseSpecifierNames(Parser& p) {
   Token first_token = current(p);
+  if (isTypeScript(p) && first_token.kind == tok::kw_type) return parseTypeSpecifierNames(p);
   NodeResult f = parseModuleExportName(p);
   if (!f.present()) return namesFailed(f);
   NodeIndex first = f.index();
-
-  if (isTypeScript(p) && first_token.kind == tok::kw_type && kindAt(p, first) == NodeKind::identifier_name) {
-    TokenKind after = currentKind(p);
-    if (after == tok::kw_as) {
-      Token as_token = current(p);
-      Token next_token = peekToken(p);
-      if (next_token.kind == tok::kw_as) {
-        if (isNameOrString(peekSecondToken(p).kind)) {
-          // `type as as X`: a type-only specifier of the name `as`.
-          NodeResult as_name = parseIdentifierName(p);
-          if (!as_name.present()) return namesFailed(as_name);
-          if (Stepped s = advancePastKeyword(p); !s.ok()) return namesFailed(s.result());
-          Token x = current(p);
-          NodeResult second = parseModuleExportName(p);
-          if (!second.present()) return namesFailed(second);
-          return SpecifierNames{as_name.index(), second.index(), x, true, 1, ErrorCode::none};
-        }
-        // `type as as`: `type` renamed to `as`.
-        if (Stepped s = advancePastKeyword(p); !s.ok()) return namesFailed(s.result());
-        Token x = current(p);
-        NodeResult second = parseIdentifierName(p);
-        if (!second.present()) return namesFailed(second);
-        return SpecifierNames{first, second.index(), x, false, 1, ErrorCode::none};
-      }
-      if (isNameOrString(next_token.kind)) {
-        // `type as X`: `type` renamed to X.
-        if (Stepped s = advancePastKeyword(p); !s.ok()) return namesFailed(s.result());
-        Token x = current(p);
-        NodeResult second = parseModuleExportName(p);
-        if (!second.present()) return namesFailed(second);
-        return SpecifierNames{first, second.index(), x, false, 1, ErrorCode::none};
-      }
-      // `type as`: a type-only specifier of the name `as`.
-      NodeResult second = parseIdentifierName(p);
-      if (!second.present()) return namesFailed(second);
-      return SpecifierNames{node_none, second.index(), as_token, true, 1, ErrorCode::none};
-    }
-    if (isNameOrString(after)) {
-      Token n_token = current(p);
-      NodeResult n = parseModuleExportName(p);
-      if (!n.present()) return namesFailed(n);
-      if (!at(p, tok::kw_as)) return SpecifierNames{node_none, n.index(), n_token, true, 1, ErrorCode::none};
-      if (Stepped s = advancePastKeyword(p); !s.ok()) return namesFailed(s.result());
-      Token y = current(p);
-      NodeResult second = parseModuleExportName(p);
-      if (!second.present()) return namesFailed(second);
-      return SpecifierNames{n.index(), second.index(), y, true, 1, ErrorCode::none};
-    }
-    return SpecifierNames{node_none, first, first_token, false, 1, ErrorCode::none};
-  }
-
   if (!at(p, tok::kw_as)) return SpecifierNames{node_none, first, first_token, false, 1, ErrorCode::none};
   if (Stepped s = advancePastKeyword(p); !s.ok()) return namesFailed(s.result());
   Token second_token = current(p);

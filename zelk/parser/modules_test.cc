@@ -55,6 +55,20 @@ TEST(Modules, ImportClauses) {
            "(import_declaration [(import_default_specifier (binding_identifier 'a' [] _))] \"m\" []) "
            "(expression_statement b)",
            ""},
+          {"import * from \"m\"", "",
+           "Expected 'as' after '*' in the namespace import, but found 'from' [Write a namespace import as '* as "
+           "name'] @9-13"},
+          {"import a, b from \"m\"", "",
+           "Expected a namespace import or named imports after ',', but found 'b' [Write '* as name' or '{ name }' "
+           "after the default import] @10-11"},
+          {"import a from x", "",
+           "Expected a module specifier, but found 'x' [Write the module specifier as a string, such as './file.js'] "
+           "@14-15"},
+          {"function* g() { import { a as yield } from \"m\" }",
+           "(function (binding_identifier 'g' [] _) _ (formal_parameters [] _) _ (function_body [(import_declaration "
+           "[(import_specifier (identifier_name 'a') (binding_identifier 'yield' [] _))] \"m\" [])]) generator)",
+           "'yield' is a reserved word in generators and cannot be used as an imported binding @30-35 | An import "
+           "declaration can only be used at the top level of a module @16-46"},
       },
       kModule);
 }
@@ -212,6 +226,12 @@ TEST(Modules, Exports) {
            ""},
           {"export class {}", "",
            "A class declaration without the 'default' modifier must have a name [Add a name after 'class'] @13-14"},
+          {"export { a, b", "", "Expected '}' to close the named exports, but found end of file @13-13"},
+          {"export * from x", "",
+           "Expected a module specifier, but found 'x' [Write the module specifier as a string, such as './file.js'] "
+           "@14-15"},
+          {"export { a as \"\\uD800\" } from \"m\"", "",
+           "An export name cannot contain a lone Unicode surrogate @14-22"},
       },
       kModule);
 }
@@ -328,6 +348,7 @@ TEST(Modules, TypeOnlyForms) {
            "(export_named_declaration (class_definition [(decorator d)] (binding_identifier 'A' [] _) _ _ _ [] "
            "(class_body [])) [] _ [])",
            ""},
+          {"export as x", "", "Expected 'namespace' after 'export as', but found 'x' @10-11"},
       },
       kTypeScript);
 }

@@ -31,21 +31,32 @@ NodeResult reportEscapedIfAny(Parser& p) {
   return NodeResult::node(0);
 }
 
+/// The `meta_property` of `new.target` or `import.meta`, the current token
+/// being the property name. The keyword's own name node is built only here,
+/// so that `new C` and `import(x)` leave no node that nothing references.
+NodeResult finishMetaProperty(Parser& p, const Token& keyword) {
+  StringRef name;
+  if (ErrorCode e = identifierText(p, keyword, &name); e != ErrorCode::none) return NodeResult::failure(e);
+  NodeResult meta = emit(p, draft::identifier_name{.name = name}, spanOf(keyword));
+  if (!meta.present()) return meta;
+  NodeResult property = parseIdentifierName(p);
+  if (!property.present()) return property;
+  return emit(p, draft::meta_property{.meta = meta.index(), .property = property.index()},
+              Span{keyword.start, spanAt(p, property.index()).end});
+}
+
 /// `import.meta` as the callee of `new` (`new import.meta.X()`): the word
 /// `import` here can only start the meta-property.
 NodeResult parseImportMetaCallee(Parser& p) {
   if (peekKind(p) != tok::dot) return parseIdentifierReferenceToken(p);
   if (NodeResult r = reportEscapedIfAny(p); !r.present()) return r;
-  NodeResult meta = parseIdentifierName(p);
-  if (!meta.present()) return meta;
+  Token keyword = current(p);
+  if (Stepped s = next(p); !s.ok()) return s.result();
   if (Stepped s = next(p); !s.ok()) return s.result();  // the dot
   if (!currentTextIs(p, "meta")) {
     return reportMetaProperty(p, formatImportMetaPropertyMessage, "Use 'import.meta'");
   }
-  NodeResult property = parseIdentifierName(p);
-  if (!property.present()) return property;
-  return emit(p, draft::meta_property{.meta = meta.index(), .property = property.index()},
-              Span{spanAt(p, meta.index()).start, spanAt(p, property.index()).end});
+  return finishMetaProperty(p, keyword);
 }
 
 /// The callee operand of `new`: the left-hand-side operands, except that
@@ -74,18 +85,15 @@ ErrorCode formatImportMetaPropertyMessage(Parser& p, std::string_view text, std:
 NodeResult parseNewExpression(Parser& p) {
   NestingGuard guard(p);
   if (!guard.entered()) return NodeResult::failure(ErrorCode::nesting_too_deep);
-  uint32_t start = current(p).start;
+  Token keyword = current(p);
+  uint32_t start = keyword.start;
   if (NodeResult r = reportEscapedIfAny(p); !r.present()) return r;
-  NodeResult word = parseIdentifierName(p);
-  if (!word.present()) return word;
+  if (Stepped s = next(p); !s.ok()) return s.result();
 
   if (at(p, tok::dot)) {
     if (Stepped s = next(p); !s.ok()) return s.result();
     if (!currentTextIs(p, "target")) return reportMetaProperty(p, formatNewMetaPropertyMessage, "Use 'new.target'");
-    NodeResult target = parseIdentifierName(p);
-    if (!target.present()) return target;
-    return emit(p, draft::meta_property{.meta = word.index(), .property = target.index()},
-                Span{start, spanAt(p, target.index()).end});
+    return finishMetaProperty(p, keyword);
   }
 
   NodeResult callee = parseNewCallee(p);
@@ -152,9 +160,9 @@ arguments:
 
 NodeResult parseImportExpression(Parser& p) {
   if (NodeResult r = reportEscapedIfAny(p); !r.present()) return r;
-  NodeResult word = parseIdentifierName(p);
-  if (!word.present()) return word;
-  if (at(p, tok::left_paren)) return parseImportCall(p, word.index(), ImportPhaseWord{});
+  Token keyword = current(p);
+  if (Stepped s = next(p); !s.ok()) return s.result();
+  if (at(p, tok::left_paren)) return parseImportCall(p, keyword.start, ImportPhaseWord{});
   if (!at(p, tok::dot)) {
     return reported(p, spanOf(current(p)), "This use of 'import' is invalid",
                     "Use 'import.meta', or call 'import()' with parentheses");
@@ -164,21 +172,15 @@ NodeResult parseImportExpression(Parser& p) {
   if (kind == tok::kw_source || kind == tok::kw_defer) {
     if (NodeResult r = reportEscapedIfAny(p); !r.present()) return r;
     if (Stepped s = next(p); !s.ok()) return s.result();
-    return parseImportCall(p, word.index(), ImportPhaseWord{true, enumFromToken<ImportPhase>(kind)});
+    return parseImportCall(p, keyword.start, ImportPhaseWord{true, enumFromToken<ImportPhase>(kind)});
   }
-  if (currentTextIs(p, "meta")) {
-    NodeResult property = parseIdentifierName(p);
-    if (!property.present()) return property;
-    return emit(p, draft::meta_property{.meta = word.index(), .property = property.index()},
-                Span{spanAt(p, word.index()).start, spanAt(p, property.index()).end});
-  }
+  if (currentTextIs(p, "meta")) return finishMetaProperty(p, keyword);
   return reportMetaProperty(p, formatImportMetaPropertyMessage,
                             "Use 'import.meta', 'import.source()', or 'import.defer()'");
 }
 
-NodeResult parseImportCall(Parser& p, NodeIndex import_name, ImportPhaseWord phase) {
+NodeResult parseImportCall(Parser& p, uint32_t start, ImportPhaseWord phase) {
   if (!at(p, tok::left_paren)) return expected(p, "Expected '(' after 'import'");
-  uint32_t start = spanAt(p, import_name).start;
   if (Stepped s = next(p); !s.ok()) return s.result();
   NodeResult source = parseExpression(p, precedence_assignment, expression_flags_default);
   if (!source.present()) return source;

@@ -234,8 +234,10 @@ NodeResult parseFormalParameters(Parser& p, FormalParametersKind kind, uint32_t 
     if (parameter.result.failed()) return parameter.result;
     if (parameter.stop_list) return NodeResult::absent();
     if (!parameter.result.present()) {
-      // A rest parameter without a target is dropped and the list goes on.
-      if (!parameter.is_rest) break;
+      // A rest parameter without a target is dropped and the list goes on;
+      // after any other parameter that reported, a `)` here may be a nested
+      // one (`(a = (await)) => 1` in async code), so the list gives nothing.
+      if (!parameter.is_rest) return NodeResult::absent();
     } else if (parameter.is_rest) {
       rest = parameter.result.index();
     } else if (ErrorCode e = pushScratch(p, list_stack, parameter.result.index()); e != ErrorCode::none) {

@@ -212,26 +212,30 @@ NodeResult parseParenthesizedOrArrow(Parser& p, uint8_t min_precedence, uint8_t 
 // Only the identifier reading of `async` is handled here; the async function
 // and arrow forms are the function and arrow parsers'.
 NodeResult parseAsyncFunctionOrArrow(Parser& p, uint8_t min_precedence, uint8_t flags) {
+  // The identifier node is built only where `async` is one, so an async
+  // function or arrow leaves no node that nothing references.
   Token word = current(p);
-  NodeResult identifier = parseIdentifierReferenceToken(p);
-  if (!identifier.present()) return identifier;
+  StringRef name;
+  if (ErrorCode e = identifierText(p, word, &name); e != ErrorCode::none) return NodeResult::failure(e);
+  if (Stepped s = next(p); !s.ok()) return s.result();
+  auto identifier = [&p, &word, name] { return emit(p, draft::identifier_reference{.name = name}, spanOf(word)); };
   const Token& t = current(p);
-  if (hasLineBreakBefore(t)) return identifier;
+  if (hasLineBreakBefore(t)) return identifier();
   if (t.kind == tok::kw_function) return parseFunctionExpression(p, true, word.start);
   // async (a) => a and async(a) are both for the arrow and call parsers.
-  if (t.kind == tok::left_paren) return parseAsyncArrowOrCall(p, identifier.index(), word.start, min_precedence, flags);
+  if (t.kind == tok::left_paren) return parseAsyncArrowOrCall(p, word, name, min_precedence, flags);
   if (isTypeScript(p) && t.kind == tok::less_than && min_precedence < 3) {
     NodeResult arrow = tryParseGenericArrowFunction(p, true, word.start, flags);
     if (arrow.present() || arrow.failed()) return arrow;
-    return identifier;
+    return identifier();
   }
   if (tokenHas(t.kind, k_identifier_like) && min_precedence < 3) {
     Token after = peekToken(p);
     if (after.kind == tok::arrow && !hasLineBreakBefore(after)) {
-      return parseAsyncArrowOrCall(p, identifier.index(), word.start, min_precedence, flags);
+      return parseAsyncArrowOrCall(p, word, name, min_precedence, flags);
     }
   }
-  return identifier;
+  return identifier();
 }
 
 }  // namespace zelk

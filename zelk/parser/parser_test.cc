@@ -186,6 +186,17 @@ TEST(Statements, Diagnostics) {
       {"switch (x) { case 1 f; }", "(switch_statement x [])",
        "Expected ':' after the 'case' expression, but found 'f' @20-21"},
       {"switch (x) { foo: ; }", "", "Expected '}' to close the 'switch' body, but found 'foo' @13-16"},
+      {"switch (a) { default }", "(switch_statement a [])", "Expected ':' after 'default', but found '}' @21-22"},
+      {"switch (a) x", "", "Expected '{' to start the 'switch' body, but found 'x' @11-12"},
+      {"switch (a b", "", "Expected ')' after the 'switch' expression, but found 'b' @10-11"},
+      {"if (a b", "", "Expected ')' after the 'if' condition, but found 'b' @6-7"},
+      {"while (a b", "", "Expected ')' after the 'while' condition, but found 'b' @9-10"},
+      {"with x", "", "Expected '(' after 'with', but found 'x' @5-6"},
+      {"try x", "", "Expected '{' to start the block, but found 'x' @4-5"},
+      {"function* g() { l: continue yield; }",
+       "(function (binding_identifier 'g' [] _) _ (formal_parameters [] _) _ (function_body [(labeled_statement "
+       "(label_identifier 'l') (continue_statement (label_identifier 'yield')))]) generator)",
+       "'yield' is a reserved word in generators and cannot be used as a label @28-33"},
   });
   expectParseCases({{"break await;", "(break_statement (label_identifier 'await'))",
                      "'await' is a reserved word in async functions and modules and cannot be used as a label @6-11"}},
@@ -258,21 +269,53 @@ TEST(Statements, LetUsingAndAsyncAsIdentifiers) {
       {"using\nx", statementOf("using") + " " + statementOf("x"), ""},
       {"using in y", statementOf("(binary_expression using y in)"), ""},
       {"async\nx", statementOf("async") + " " + statementOf("x"), ""},
-      {"let: x;", "", "Expected ';' after the statement, but found ':' [Add ';' or a line break before it] @3-4"},
+      {"let: x;", "(labeled_statement (label_identifier 'let') (expression_statement x))", ""},
+      {"using: x;", "(labeled_statement (label_identifier 'using') (expression_statement x))", ""},
   });
 }
 
+// Where only one statement may stand no declaration can: `let` before a line
+// break is the identifier, and a semicolon is inserted after it. A statement
+// list declares across the line break, and `let [` is never an expression.
+TEST(Statements, LetBeforeALineBreakInASingleStatementPosition) {
+  const std::vector<testing::ParseCase> cases = {
+      {"if (1) let\n{}", "(if_statement 1 (expression_statement let) _) (block_statement [])", ""},
+      {"while (0) let\nfoo", "(while_statement 0 (expression_statement let)) (expression_statement foo)", ""},
+      {"if (a) ; else let\nx", "(if_statement a (empty_statement) (expression_statement let)) (expression_statement x)",
+       ""},
+      {"for (;;) let\nx", "(for_statement _ _ _ (expression_statement let)) (expression_statement x)", ""},
+      {"for (a in b) let\nx", "(for_in_statement a b (expression_statement let)) (expression_statement x)", ""},
+      {"with (a) let\nx", "(with_statement a (expression_statement let)) (expression_statement x)", ""},
+      {"do let\nwhile (0)", "(do_while_statement (expression_statement let) 0)", ""},
+      {"l: let\nx", "(labeled_statement (label_identifier 'l') (expression_statement let)) (expression_statement x)",
+       ""},
+      {"if (a) let: x", "(if_statement a (labeled_statement (label_identifier 'let') (expression_statement x)) _)", ""},
+      {"let\n{a} = b",
+       "(variable_declaration [(variable_declarator (object_pattern [] [(binding_property (identifier_name 'a') "
+       "(binding_identifier 'a' [] _) shorthand)] _ _) b)] kind=1)",
+       ""},
+      {"if (a) let x",
+       "(if_statement a (variable_declaration [(variable_declarator (binding_identifier 'x' [] _) _)] kind=1) _)",
+       "'let' declarations can only be declared inside a block [Wrap the declaration in a block] @7-12"},
+      {"if (a) let\n[x] = b",
+       "(if_statement a (variable_declaration [(variable_declarator (array_pattern [] [(binding_identifier 'x' [] _)] "
+       "_ _) b)] kind=1) _)",
+       "'let' declarations can only be declared inside a block [Wrap the declaration in a block] @7-18"},
+  };
+  expectParseCases(cases);
+  expectParseCases(cases, Options{SourceType::script, Language::ts});
+}
+
 TEST(Statements, SwitchCaseUsingDeclarationIsReported) {
-  // Declarations are parsed elsewhere; here only the clause parser's own
-  // check matters, reached through any using declaration that parses.
-  std::string_view message;
-  Parser p;
-  initParser(p, heapAllocator(), "", 0, ParseOptions{});
-  ASSERT_EQ(formatCaseDeclarationMessage(p, "await using", &message), ErrorCode::none);
-  EXPECT_EQ(message,
-            "'await using' declarations are not allowed in 'case' or 'default' clauses unless contained within a "
-            "block");
-  p.tree.arena.release();
+  expectParseCases({{"switch (a) { case 1: using x = y; default: await using z = w; }",
+                     "(switch_statement a [(switch_case 1 [(variable_declaration [(variable_declarator "
+                     "(binding_identifier 'x' [] _) y)] kind=3)]) (switch_case _ [(variable_declaration "
+                     "[(variable_declarator (binding_identifier 'z' [] _) w)] kind=4)])])",
+                     "'using' declarations are not allowed in 'case' or 'default' clauses unless contained within a "
+                     "block [Wrap the clause body in a block] @21-33 | 'await using' declarations are not allowed in "
+                     "'case' or 'default' clauses unless contained within a block [Wrap the clause body in a block] "
+                     "@43-61"}},
+                   Options{SourceType::module});
 }
 
 TEST(Expressions, PrecedenceAndAssociativity) {
@@ -358,6 +401,8 @@ TEST(Expressions, ParenthesesKeptOnRequest) {
 
 TEST(Expressions, OperatorDiagnostics) {
   expectParseCases({
+      {"a?.b++", "", "The operand of an increment or decrement operator may not be an optional property access @0-4"},
+      {"--a?.b", "", "The operand of an increment or decrement operator may not be an optional property access @2-6"},
       {"a ?"
        "? b || c",
        "",

@@ -362,6 +362,25 @@ bool peekIsUsingDeclaration(Parser& p) {
   return !hasLineBreakBefore(after) && tokenHas(after.kind, k_identifier_like) && !tokenHas(after.kind, k_reserved);
 }
 
+/// Whether `let` before this token is an identifier rather than the start
+/// of a declaration.
+bool letIsIdentifierBefore(TokenKind after) {
+  if (after == tok::left_brace || after == tok::left_bracket) return false;
+  return !tokenHas(after, k_identifier_like) || tokenHas(after, k_reserved);
+}
+
+/// `let` as a statement. Where only a single statement may stand no
+/// declaration can, so `let` before a line break is the identifier with a
+/// semicolon inserted (`if (a) let` newline `{}`); `let [` is never an
+/// expression statement, so it stays a (misplaced) declaration.
+bool isLetStatementExpression(Parser& p) {
+  Token after = peekToken(p);
+  if ((p.context_flags & in_single_statement) != 0 && hasLineBreakBefore(after) && after.kind != tok::left_bracket) {
+    return true;
+  }
+  return letIsIdentifierBefore(after.kind);
+}
+
 NodeResult dispatchStatement(Parser& p, StatementListKind list_kind) {
   TokenKind kind = currentKind(p);
   switch (kind) {
@@ -440,11 +459,12 @@ NodeResult dispatchStatement(Parser& p, StatementListKind list_kind) {
         return parseVariableDeclaration(p, true, start, true);
       }
       return parseExpressionOrLabeledStatement(p);
+    // Not declaring, both are plain identifiers, labels too (`let: x;`).
     case tok::kw_using:
       if (peekIsUsingDeclaration(p)) return parseVariableDeclaration(p, false, 0, false);
-      return parseExpressionStatement(p);
+      return parseExpressionOrLabeledStatement(p);
     case tok::kw_let:
-      if (isLetExpressionStart(p)) return parseExpressionStatement(p);
+      if (isLetStatementExpression(p)) return parseExpressionOrLabeledStatement(p);
       return parseVariableDeclaration(p, false, 0, false);
     default:
       return parseExpressionOrLabeledStatement(p);
@@ -553,13 +573,13 @@ NodeResult parseExpressionOrLabeledStatement(Parser& p) {
                 Span{span.start, end});
   }
   if (kind == NodeKind::identifier_reference && at(p, tok::colon)) {
-    NodeResult label =
-        emit(p, draft::label_identifier{.name = fields::identifier_reference::name.get(nodeAt(p, node))}, span);
-    if (!label.present()) return label;
+    // The name becomes the label in place: no node is left unreferenced.
+    Node& label = nodeAt(p, node);
+    label = toNode(draft::label_identifier{.name = fields::identifier_reference::name.get(label)});
     if (Stepped s = next(p); !s.ok()) return s.result();
     NodeResult body = parseBody(p);
     if (!body.present()) return body;
-    return emit(p, draft::labeled_statement{.label = label.index(), .body = body.index()},
+    return emit(p, draft::labeled_statement{.label = node, .body = body.index()},
                 Span{span.start, spanAt(p, body.index()).end});
   }
   p.context_flags &= static_cast<uint8_t>(~in_directive_prologue);
@@ -567,12 +587,7 @@ NodeResult parseExpressionOrLabeledStatement(Parser& p) {
   return emit(p, draft::expression_statement{.expression = node}, Span{span.start, end});
 }
 
-bool isLetExpressionStart(Parser& p) {
-  TokenKind after = peekKind(p);
-  if (after == tok::left_brace || after == tok::left_bracket) return false;
-  if (tokenHas(after, k_identifier_like) && !tokenHas(after, k_reserved)) return false;
-  return true;
-}
+bool isLetExpressionStart(Parser& p) { return letIsIdentifierBefore(peekKind(p)); }
 
 bool isAwaitUsingDeclaration(Parser& p) {
   if ((p.context_flags & in_async) == 0) return false;

@@ -50,13 +50,4 @@ ErrorCode reportUnterminatedParenthesis(Parser& p, uint32_t open) {
   return reportDiagnostic(p, paren, "Unterminated parenthesized expression", hint);
 }
 
-NodeResult notSupportedYet(Parser& p, std::string_view what) {
-  std::string_view message;
-  if (ErrorCode e = joinText(p, &message, {"Not supported yet: ", what}); e != ErrorCode::none) {
-    return NodeResult::failure(e);
-  }
-  return reported(p, spanOf(p.current), message,
-                  "Temporary: this construct is not parsed yet; its parser is still to come");
-}
-
 }  // namespace zelk

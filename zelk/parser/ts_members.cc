@@ -240,10 +240,11 @@ NodeResult parseTupleElement(Parser& p) {
     NodeResult type = parseType(p);
     if (!type.present()) return type;
     NodeIndex t = type.index();
-    // `T?` in a tuple is an optional element, not a nullable type.
-    if (kindAt(p, t) == NodeKind::ts_jsdoc_nullable_type && fields::ts_jsdoc_nullable_type::postfix.get(nodeAt(p, t))) {
-      return emit(p, draft::ts_optional_type{.type = fields::ts_jsdoc_nullable_type::type.get(nodeAt(p, t))},
-                  spanAt(p, t));
+    // `T?` in a tuple is an optional element, not a nullable type: the node
+    // is rewritten in place, so none is left unreferenced.
+    Node& node = nodeAt(p, t);
+    if (node.kind == NodeKind::ts_jsdoc_nullable_type && fields::ts_jsdoc_nullable_type::postfix.get(node)) {
+      node = toNode(draft::ts_optional_type{.type = fields::ts_jsdoc_nullable_type::type.get(node)});
     }
     return type;
   }

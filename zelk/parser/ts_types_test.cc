@@ -131,6 +131,15 @@ TEST(TypeScriptTypes, Grammar) {
       {"( T", "",
        "Expected ')' to close the parenthesized type, but found end of file [Check that every '(' in the type has a "
        "matching ')'] @10-10 | Expected a type, but found end of file @10-10"},
+      {"A extends B X", "",
+       "Expected '?' in the conditional type, but found 'X' [Write a conditional type as 'T extends U ? X : Y'] "
+       "@19-20 | Expected a type, but found 'X' @19-20"},
+      {"A extends B ? X Y", "",
+       "Expected ':' in the conditional type, but found 'Y' [Write a conditional type as 'T extends U ? X : Y'] "
+       "@23-24 | Expected a type, but found 'Y' @23-24"},
+      {"import(\"m\"", "",
+       "Expected ')' to close the import type, but found end of file [Check that every '(' in the import type has a "
+       "matching ')'] @17-17 | Expected a type, but found end of file @17-17"},
   });
 }
 
@@ -316,6 +325,12 @@ TEST(TypeScriptTypes, ObjectMappedAndTupleTypes) {
       {"{ [K in T]+: V }", "",
        "Expected '?' after '+' or '-' in the mapped type, but found ':' [Mapped type '+' and '-' modifiers can only "
        "apply to 'readonly' or '?'] @18-19 | Expected a type, but found ':' @18-19"},
+      {"{ [K in T: V }", "",
+       "Expected ']' to close the mapped type parameter, but found ':' [Check that every '[' in the mapped type has a "
+       "matching ']'] @16-17 | Expected a type, but found ':' @16-17"},
+      {"{ [k: string }", "",
+       "Expected ']' to close the index signature parameter, but found '}' [Write an index signature as '[key: "
+       "KeyType]: ValueType'] @20-21 | Expected a type, but found '}' @20-21"},
       {"{ +[K in T]: V }", "",
        "Expected a type member name, but found '+' [Use an identifier, a string, a number, or a computed name such as "
        "'[key]'] @9-10 | Expected a type, but found '+' @9-10"},

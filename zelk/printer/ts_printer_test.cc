@@ -127,7 +127,9 @@ TEST(PrintTypeScriptTypes, ArrowTypeParameterListsGetATrailingComma) {
       {"function f<T>() {}", "function f<T>() {}", "function f<T>(){}"},
   };
   expectBoth(cases);
+  // In TSX <T> and <const T> open tags: the sources there need the comma.
   cases[0].source = "<T,>(x: T) => x";
+  cases[2].source = "<const T,>() => 1";
   expectBoth(cases, Language::tsx);
 }
 

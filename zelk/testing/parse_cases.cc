@@ -31,12 +31,31 @@ ParsedCase parseCase(std::string_view source, const CaseOptions& o) {
   return parsed;
 }
 
+namespace {
+
+/// What the root does not reach in a parse that keeps its parentheses (the
+/// collapse leaves the nodes under them behind, by design).
+std::string unreachedNodes(std::string_view source, CaseOptions options) {
+  options.keep_parentheses = true;
+  ParseResult result;
+  parseProgram(result, heapAllocator(), source.data(), source.size(), parseOptionsOf(options));
+  std::string unreached = result.error == ErrorCode::none ? dumpUnreachedNodes(result.tree, source) : "";
+  releaseTree(result.tree);
+  return unreached;
+}
+
+}  // namespace
+
 void expectParseCases(const std::vector<ParseCase>& cases, const CaseOptions& options) {
   for (const ParseCase& c : cases) {
     ParsedCase parsed = parseCase(c.source, options);
     EXPECT_EQ(parsed.error, ErrorCode::none) << "source: " << c.source;
     EXPECT_EQ(parsed.statements, c.statements) << "source: " << c.source;
     EXPECT_EQ(parsed.diagnostics, c.diagnostics) << "source: " << c.source;
+    // Valid code builds no node that nothing references.
+    if (c.diagnostics.empty()) {
+      EXPECT_EQ(unreachedNodes(c.source, options), "") << "source: " << c.source;
+    }
   }
 }
 

@@ -2,6 +2,8 @@
 // so that every kind prints without a case of its own.
 #include "zelk/testing/tree_dump.h"
 
+#include <vector>
+
 #include "zelk/tree/node_layout.h"
 
 namespace zelk::testing {
@@ -134,6 +136,37 @@ std::string dumpDiagnostics(const Tree& tree) {
     out += std::to_string(d.span.start);
     out += '-';
     out += std::to_string(d.span.end);
+  }
+  return out;
+}
+
+std::string dumpUnreachedNodes(const Tree& tree, std::string_view source) {
+  std::string out;
+  if (tree.nodes.count == 0) return out;
+  // Children precede their parents, so one walk down from the root marks all.
+  std::vector<uint8_t> reached(tree.nodes.count, 0);
+  reached[tree.root] = 1;
+  auto mark = [&](NodeIndex child) {
+    if (child < tree.nodes.count) reached[child] = 1;
+  };
+  for (NodeIndex n = tree.nodes.count; n-- > 0;) {
+    if (reached[n] == 0) continue;
+    forEachChildSlot(nodeAt(tree, n), mark, [&](ExtraRange list, bool) {
+      for (uint32_t i = 0; i < list.count; ++i) mark(tree.extra.data[list.start + i]);
+    });
+  }
+  for (NodeIndex n = 0; n < tree.nodes.count; ++n) {
+    if (reached[n] != 0) continue;
+    NodeKind kind = nodeAt(tree, n).kind;
+    Span span = spanAt(tree, n);
+    bool parenthesized =
+        span.start > 0 && span.end < source.size() && source[span.start - 1] == '(' && source[span.end] == ')';
+    if (kind == NodeKind::parenthesized_expression || kind == NodeKind::ts_parenthesized_type || parenthesized) {
+      continue;
+    }
+    if (!out.empty()) out += ' ';
+    out += kindLayout(nodeAt(tree, n).kind).name;
+    out += '@' + std::to_string(span.start) + '-' + std::to_string(span.end);
   }
   return out;
 }

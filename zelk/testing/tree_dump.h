@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "zelk/tree/tree.h"
 
@@ -22,5 +23,11 @@ std::string dumpStatements(const Tree& tree);
 
 /// Every diagnostic as "message [hint] @start-end", joined with " | ".
 std::string dumpDiagnostics(const Tree& tree);
+
+/// The nodes that the root does not reach, as "kind@start-end" joined with
+/// " "; empty when every node is reached. Parentheses may leave nodes behind
+/// by design (a target loses them: `(a) = 1`), so parenthesised nodes and
+/// nodes written directly inside `(` and `)` of `source` are not listed.
+std::string dumpUnreachedNodes(const Tree& tree, std::string_view source);
 
 }  // namespace zelk::testing

@@ -172,6 +172,20 @@ test('positions are UTF-16 units of the JavaScript string', () => {
   assert.strictEqual(hashbang.nodes.at(-1).fields.hashbang, 'a\uD800b');
 });
 
+test('whitespace between tokens is what the engine takes as whitespace', () => {
+  // JavaScript's \s is exactly WhiteSpace and LineTerminator; anything else
+  // after a number is an error (U+0085 among them).
+  const wrong = [];
+  for (let cp = 0x80; cp <= 0xffff; cp++) {
+    if (cp >= 0xd800 && cp <= 0xdfff) continue;
+    const c = String.fromCharCode(cp);
+    const source = `1${c}+1`;
+    const clean = decode(zelk.parse(source, 0), source).diagnostics.length === 0;
+    if (clean !== /\s/.test(c)) wrong.push(cp.toString(16));
+  }
+  assert.deepStrictEqual(wrong, []);
+});
+
 test('token and comment boundaries fall between characters of the JavaScript string', () => {
   const sources = [
     'let \u{1D4B3} = "\u{1F600}\uD800x"; /* \u{1F601} */ f(`\u{1F602}${\u{1D4B3}}`); // \u00e9\u{1F603}\n\u{1D4B3}',
