@@ -172,6 +172,7 @@ struct Resolver {
   AnalyzerState& state;
   const uint32_t* next_named;  // per scope: the next ancestor scope that holds any name
   uint32_t* hops = nullptr;    // per node: built on demand (see hop)
+  uint64_t plain_steps = 0;    // steps climbed before the memo was built
 
   std::string_view text{};
   uint64_t hash = 0;
@@ -191,8 +192,21 @@ struct Resolver {
 
   /// From `n` up, the first node whose parent is a visibility kind (or
   /// which has no parent). Memoised with path compression, so all the hops
-  /// of an analysis cost time linear in the nodes.
+  /// of an analysis cost time linear in the nodes. Most files make few
+  /// hops: until the plain climbs have taken as many steps as there are
+  /// nodes, they go without the memo and its table of one entry per node.
   ErrorCode hop(NodeIndex n, NodeIndex& out) {
+    if (hops == nullptr && plain_steps < state.node_count) {
+      NodeIndex y = n;
+      while (y < state.node_count) {
+        ++plain_steps;
+        NodeIndex p = state.node_parents[y];
+        if (p >= state.node_count || visibility_kinds.contains(state.nodes[p].kind)) break;
+        y = p;
+      }
+      out = y;
+      return ErrorCode::none;
+    }
     if (hops == nullptr) {
       hops = allocFilled(*state.arena, state.node_count, node_none);
       if (hops == nullptr) return ErrorCode::out_of_memory;
