@@ -25,6 +25,25 @@ T* allocFilled(Arena& arena, uint32_t count, T value) {
   return data;
 }
 
+/// The second half of grouping `count` items by their key (below `keys`),
+/// keeping their order: `r` holds the number of items per key; it becomes
+/// each key's (first, count) and `g` gets the item values. Returns the
+/// number placed.
+template <typename KeyOf, typename ValueOf>
+uint32_t placeByKey(SymbolRange* r, uint32_t keys, uint32_t count, KeyOf key_of, ValueOf value_of, uint32_t* g) {
+  uint32_t next = 0;
+  for (uint32_t k = 0; k < keys; ++k) {
+    r[k].first = next;
+    next += r[k].count;
+    r[k].count = 0;
+  }
+  for (uint32_t i = 0; i < count; ++i) {
+    uint32_t key = key_of(i);
+    if (key < keys) g[r[key].first + r[key].count++] = value_of(i);
+  }
+  return next;
+}
+
 /// Groups `count` items by their key (below `keys`) keeping their order:
 /// two counting passes, no sort. `ranges` gets one (first, count) per key,
 /// `grouped` the item values.
@@ -38,18 +57,8 @@ ErrorCode groupByKey(Arena& arena, uint32_t keys, uint32_t count, KeyOf key_of, 
     uint32_t key = key_of(i);
     if (key < keys) ++r[key].count;
   }
-  uint32_t next = 0;
-  for (uint32_t k = 0; k < keys; ++k) {
-    r[k].first = next;
-    next += r[k].count;
-    r[k].count = 0;
-  }
-  for (uint32_t i = 0; i < count; ++i) {
-    uint32_t key = key_of(i);
-    if (key < keys) g[r[key].first + r[key].count++] = value_of(i);
-  }
   ranges = {r, keys};
-  grouped = {g, next};
+  grouped = {g, placeByKey(r, keys, count, key_of, value_of, g)};
   return ErrorCode::none;
 }
 
@@ -467,16 +476,9 @@ ErrorCode buildAnalysisResult(AnalysisResult& result, AnalyzerState& state) {
     keys[i] = reference.resolved;
     if (reference.resolved < symbol_count) ++ranges[reference.resolved].count;
   }
-  uint32_t resolved = 0;
-  for (uint32_t k = 0; k < symbol_count; ++k) {
-    ranges[k].first = resolved;
-    resolved += ranges[k].count;
-    ranges[k].count = 0;
-  }
-  for (uint32_t i = 0; i < reference_count; ++i) {
-    uint32_t key = keys[i];
-    if (key < symbol_count) grouped[ranges[key].first + ranges[key].count++] = i;
-  }
+  uint32_t resolved = placeByKey(
+      ranges, symbol_count, reference_count, [keys](uint32_t i) { return keys[i]; }, [](uint32_t i) { return i; },
+      grouped);
   arena.freeLast(keys, list_length * sizeof(uint32_t));
   result.symbol_references = {ranges, symbol_count};
   result.reference_indices = {grouped, resolved};
