@@ -1,8 +1,10 @@
 // What the analyzer adds to a parse, on the files bench/parse.js times:
-// "parse" is parseProgram alone, "parse+analysis" parseProgram and then
-// runAnalysis, both in a call arena that is reset and reused like the
-// binding's pooled arenas. After the runs a table gives, per file, the
-// median of each and the share the analysis adds to the parse.
+// "parse" is parseProgram alone, "parse+checks" parseProgram and then the
+// early-error checks as "parse" runs them with bit 6 (nothing recorded),
+// "parse+analysis" parseProgram and then runAnalysis, all in a call arena
+// that is reset and reused like the binding's pooled arenas. After the runs
+// a table gives, per file, the median of each and the share each adds to
+// the parse.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -34,6 +36,8 @@ constexpr CorpusFile kCorpus[] = {
     {"three/build/three.module.js", SourceType::module, Language::js},
     {"react-dom/cjs/react-dom-client.development.js", SourceType::commonjs, Language::js},
     {"lodash/lodash.js", SourceType::commonjs, Language::js},
+    {"zod/src/v4/core/schemas.ts", SourceType::module, Language::ts},
+    {"@tanstack/react-query/src/HydrationBoundary.tsx", SourceType::module, Language::tsx},
 };
 
 std::string readFile(const std::string& path) {
@@ -43,7 +47,26 @@ std::string readFile(const std::string& path) {
   return text.str();
 }
 
-void run(benchmark::State& state, const std::string* text, const CorpusFile* file, bool analyze) {
+enum class Work { parse, checks, analysis };
+constexpr const char* kWorkNames[] = {"parse/", "parse+checks/", "parse+analysis/"};
+
+/// The work after the parse; false when it failed.
+bool afterParse(Work work, Tree& tree, uint32_t* references) {
+  if (work == Work::checks) {
+    AnalyzerState analyzer;
+    return initAnalyzer(analyzer, tree, false) == ErrorCode::none &&
+           runEarlyErrorChecks(tree, analyzer) == ErrorCode::none;
+  }
+  if (work == Work::analysis) {
+    AnalysisResult result;
+    if (runAnalysis(result, tree, false) != ErrorCode::none) return false;
+    *references = result.references.count;
+    benchmark::DoNotOptimize(result);
+  }
+  return true;
+}
+
+void run(benchmark::State& state, const std::string* text, const CorpusFile* file, Work work) {
   ParseOptions options;
   options.source_type = static_cast<uint8_t>(file->source_type);
   options.language = static_cast<uint8_t>(file->language);
@@ -54,8 +77,7 @@ void run(benchmark::State& state, const std::string* text, const CorpusFile* fil
   for (int warm = 0; warm < 2; ++warm) {
     ParseResult parsed;
     parseProgram(parsed, call.asAllocator(), text->data(), text->size(), options);
-    AnalysisResult result;
-    if (parsed.error == ErrorCode::none && analyze) (void)runAnalysis(result, parsed.tree, false);
+    if (parsed.error == ErrorCode::none) (void)afterParse(work, parsed.tree, &references);
     releaseTree(parsed.tree);
     call.reset(kRetention);
   }
@@ -66,14 +88,9 @@ void run(benchmark::State& state, const std::string* text, const CorpusFile* fil
       state.SkipWithError("parse failed");
       break;
     }
-    if (analyze) {
-      AnalysisResult result;
-      if (runAnalysis(result, parsed.tree, false) != ErrorCode::none) {
-        state.SkipWithError("analysis failed");
-        break;
-      }
-      references = result.references.count;
-      benchmark::DoNotOptimize(result);
+    if (!afterParse(work, parsed.tree, &references)) {
+      state.SkipWithError("analysis failed");
+      break;
     }
     benchmark::DoNotOptimize(parsed.tree.root);
     state.PauseTiming();
@@ -83,7 +100,7 @@ void run(benchmark::State& state, const std::string* text, const CorpusFile* fil
   }
   call.release();
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text->size()));
-  if (analyze) state.counters["references"] = benchmark::Counter(references);
+  if (work == Work::analysis) state.counters["references"] = benchmark::Counter(references);
 }
 
 /// The console output, plus the medians kept for the closing table.
@@ -100,12 +117,15 @@ class ShareReporter : public benchmark::ConsoleReporter {
     }
   }
   void printShares() const {
-    std::printf("\n%-46s %10s %16s %8s\n", "file", "parse ms", "parse+analysis", "share");
+    std::printf("\n%-50s %10s %14s %8s %16s %8s\n", "file", "parse ms", "parse+checks", "share", "parse+analysis",
+                "share");
     for (const CorpusFile& file : kCorpus) {
       auto parse = medians_.find(std::string("parse/") + file.name);
+      auto checks = medians_.find(std::string("parse+checks/") + file.name);
       auto both = medians_.find(std::string("parse+analysis/") + file.name);
-      if (parse == medians_.end() || both == medians_.end()) continue;
-      std::printf("%-46s %10.2f %16.2f %7.0f%%\n", file.name, parse->second, both->second,
+      if (parse == medians_.end() || checks == medians_.end() || both == medians_.end()) continue;
+      std::printf("%-50s %10.2f %14.2f %7.0f%% %16.2f %7.0f%%\n", file.name, parse->second, checks->second,
+                  100.0 * (checks->second - parse->second) / parse->second, both->second,
                   100.0 * (both->second - parse->second) / parse->second);
     }
   }
@@ -129,15 +149,15 @@ int main(int argc, char** argv) {
     }
   }
   for (size_t i = 0; i < texts.size(); ++i) {
-    for (bool analyze : {false, true}) {
-      std::string name = std::string(analyze ? "parse+analysis/" : "parse/") + kCorpus[i].name;
-      benchmark::RegisterBenchmark(name.c_str(), run, &texts[i], &kCorpus[i], analyze)
+    for (Work work : {Work::parse, Work::checks, Work::analysis}) {
+      std::string name = std::string(kWorkNames[static_cast<int>(work)]) + kCorpus[i].name;
+      benchmark::RegisterBenchmark(name.c_str(), run, &texts[i], &kCorpus[i], work)
           ->Unit(benchmark::kMillisecond)
           ->Repetitions(5)
           ->ReportAggregatesOnly(true);
     }
   }
-  // Rounds of the two variants interleaved, so a busy moment hits both.
+  // Rounds of the variants interleaved, so a busy moment hits both.
   std::vector<char*> args(argv, argv + argc);
   std::string interleave = "--benchmark_enable_random_interleaving=true";
   args.push_back(interleave.data());

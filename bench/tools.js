@@ -19,6 +19,7 @@ const path = require('node:path');
 const MODULE = 1;
 const COMMONJS = 2;
 const LANGUAGE = { js: 0, ts: 1, jsx: 2, tsx: 3, dts: 4 };
+const CHECKS = 1 << 6;
 const MINIFY_WHITESPACE = 1 << 2;
 
 function parseWord(file) {
@@ -59,8 +60,21 @@ const tools = [
       };
     },
   },
-  // "analyze" beside "parse": the same tree buffer plus the analysis
+  // "parse" with the early-error checks (bit 6) and "analyze" beside
+  // "parse": the same tree buffer, with the early errors or the analysis
   // section. Compared with "parse" itself rather than with the peers.
+  {
+    name: 'parse checks',
+    group: 'parse',
+    companion: true,
+    load: (addonPath) => {
+      const zelk = require(addonPath);
+      return (file) => {
+        const word = parseWord(file) | CHECKS;
+        return () => zelk.parse(file.source, word);
+      };
+    },
+  },
   {
     name: 'analyze',
     group: 'parse',

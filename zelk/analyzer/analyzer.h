@@ -131,12 +131,13 @@ struct U32Map {
   uint32_t count = 0;
 };
 
-/// Open-addressing map from texts to u32 values (ambient module names).
+/// Open-addressing map from texts to u32 values (ambient module names,
+/// the early-error checks' export and declaration tables).
 struct TextMap {
   struct Slot {
-    const char* text;
+    const char* text;  // nullptr: empty
     uint32_t length;
-    uint32_t value;  // no_scope: empty
+    uint32_t value;
     uint64_t hash;
   };
   Slot* slots = nullptr;
@@ -195,9 +196,16 @@ struct AnalyzerState;
 [[nodiscard]] ErrorCode initAnalyzer(AnalyzerState& state, Tree& tree, bool recording);
 
 /// The whole analysis of `tree` into `result`; returns result.error.
-/// `checks` asks for the early errors as well (placeholder until the checked
-/// walk exists: the early-error rules are not run yet).
+/// `checks` asks for the early errors as well: they are appended to the
+/// tree's diagnostics, after the parser's.
 ErrorCode runAnalysis(AnalysisResult& result, Tree& tree, bool checks);
+
+/// The walk with checks over `tree`, with `state` fresh from initAnalyzer
+/// (recording on or off): appends every early error to the tree's
+/// diagnostics in walk order, then the module's export checks. Returns
+/// out_of_memory when an allocation failed; the diagnostics appended until
+/// then stay.
+[[nodiscard]] ErrorCode runEarlyErrorChecks(Tree& tree, AnalyzerState& state);
 
 /// True for a declaration file parsed as a module whose top-level
 /// declarations are all exported implicitly: it has an import or export

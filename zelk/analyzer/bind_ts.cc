@@ -11,7 +11,10 @@ namespace {
 
 using enum NodeKind;
 
-constexpr uint32_t type_parameter_excludes = 0x801B8;
+// A type parameter clashes with another of its list; the `infer` names of
+// one conditional type merge.
+constexpr uint32_t type_parameter_excludes = 0x803B8;
+constexpr uint32_t infer_excludes = 0x801B8;
 constexpr uint32_t type_excludes = 0x803B8;
 constexpr uint32_t interface_excludes = 0x80330;
 constexpr uint32_t enum_excludes = 0x803AF;
@@ -22,10 +25,10 @@ constexpr uint32_t parameter_excludes = 0x8007E;
 
 /// The context of a type parameter or a mapped type's key, declared into
 /// `target`.
-ErrorCode enterTypeParameterContext(AnalyzerState& state, uint32_t target) {
+ErrorCode enterTypeParameterContext(AnalyzerState& state, uint32_t target, uint32_t excludes) {
   const DeclarationContext& context = state.context;
   uint32_t flags = type_parameter_symbol | ambientIf((context.symbol_flags & ambient_symbol) != 0 || context.ambient);
-  ErrorCode e = pushDeclarationContext(state, flags, type_parameter_excludes, target);
+  ErrorCode e = pushDeclarationContext(state, flags, excludes, target);
   state.context.export_marker = ExportMarker::not_exported;
   return e;
 }
@@ -318,12 +321,12 @@ ErrorCode declareQualifiedNamespace(AnalyzerState& state, NodeIndex id) {
 // Types.
 
 ErrorCode enterTypeParameter(AnalyzerState& state, NodeIndex, const Node&) {
-  uint32_t target = parentIs(state, ts_infer_type) ? inferTypeScope(state) : state.current_scope;
-  return enterTypeParameterContext(state, target);
+  if (parentIs(state, ts_infer_type)) return enterTypeParameterContext(state, inferTypeScope(state), infer_excludes);
+  return enterTypeParameterContext(state, state.current_scope, type_parameter_excludes);
 }
 
 ErrorCode enterMappedType(AnalyzerState& state, NodeIndex, const Node&) {
-  return enterTypeParameterContext(state, state.current_scope);
+  return enterTypeParameterContext(state, state.current_scope, type_parameter_excludes);
 }
 
 ErrorCode enterIndexSignature(AnalyzerState& state, NodeIndex, const Node&) {

@@ -87,11 +87,12 @@ ErrorCode runAnalysis(AnalysisResult& result, Tree& tree, bool checks) {
   AnalyzerState state;
   ErrorCode e = initAnalyzer(state, tree, true);
   if (e != ErrorCode::none) return result.error = e;
-  // Placeholder until the walk with checks exists: `checks` runs the same
-  // binding walk and reports no early errors yet.
-  (void)checks;
-  uint32_t ancestors[max_recursion_depth + 1];
-  e = walkTree(state, tree.root, ancestors);
+  if (checks) {
+    e = runEarlyErrorChecks(tree, state);
+  } else {
+    uint32_t ancestors[max_recursion_depth + 1];
+    e = walkTree(state, tree.root, ancestors);
+  }
   if (e != ErrorCode::none) return result.error = e;
   return buildAnalysisResult(result, state);
 }

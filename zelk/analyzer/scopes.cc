@@ -289,13 +289,13 @@ ErrorCode growTextMap(TextMap& map, Arena& arena) {
   uint32_t capacity = map.slots == nullptr ? 8 : (map.mask + 1) * 2;
   auto* slots = arena.allocArray<TextMap::Slot>(capacity);
   if (slots == nullptr) return ErrorCode::out_of_memory;
-  for (uint32_t i = 0; i < capacity; ++i) slots[i] = {nullptr, 0, no_scope, 0};
+  for (uint32_t i = 0; i < capacity; ++i) slots[i] = {nullptr, 0, 0, 0};
   uint32_t mask = capacity - 1;
   if (map.slots != nullptr) {
     for (uint32_t i = 0; i <= map.mask; ++i) {
-      if (map.slots[i].value == no_scope) continue;
+      if (map.slots[i].text == nullptr) continue;
       auto j = static_cast<uint32_t>(map.slots[i].hash) & mask;
-      while (slots[j].value != no_scope) j = (j + 1) & mask;
+      while (slots[j].text != nullptr) j = (j + 1) & mask;
       slots[j] = map.slots[i];
     }
   }
@@ -314,43 +314,67 @@ const uint32_t* findU32(const U32Map& map, uint32_t key) {
   }
 }
 
-uint32_t* namespaceBodyAnchor(AnalyzerState& state, uint32_t symbol, ErrorCode& error) {
-  U32Map& map = state.namespace_bodies;
+uint32_t* findOrAddU32(U32Map& map, Arena& arena, uint32_t key, uint32_t value, ErrorCode& error) {
   if (map.slots == nullptr || (map.count + 1) * 4 > (map.mask + 1) * 3) {
-    error = growU32Map(map, *state.arena);
+    error = growU32Map(map, arena);
     if (error != ErrorCode::none) return nullptr;
   }
-  uint32_t i = mixU32(symbol) & map.mask;
-  while (map.slots[i].key != no_symbol && map.slots[i].key != symbol) i = (i + 1) & map.mask;
+  uint32_t i = mixU32(key) & map.mask;
+  while (map.slots[i].key != no_symbol && map.slots[i].key != key) i = (i + 1) & map.mask;
   if (map.slots[i].key == no_symbol) {
-    map.slots[i] = {symbol, no_scope};
+    map.slots[i] = {key, value};
     ++map.count;
   }
   return &map.slots[i].value;
 }
 
-uint32_t* ambientModuleAnchor(AnalyzerState& state, std::string_view name, ErrorCode& error) {
-  TextMap& map = state.ambient_modules;
-  if (map.slots == nullptr || (map.count + 1) * 4 > (map.mask + 1) * 3) {
-    error = growTextMap(map, *state.arena);
-    if (error != ErrorCode::none) return nullptr;
-  }
-  uint64_t hash = nameHash(name);
+uint32_t* namespaceBodyAnchor(AnalyzerState& state, uint32_t symbol, ErrorCode& error) {
+  return findOrAddU32(state.namespace_bodies, *state.arena, symbol, no_scope, error);
+}
+
+namespace {
+
+/// The slot holding `text`, or the empty slot where it would go.
+uint32_t probeText(const TextMap& map, std::string_view text, uint64_t hash) {
   auto i = static_cast<uint32_t>(hash) & map.mask;
   for (;; i = (i + 1) & map.mask) {
-    TextMap::Slot& slot = map.slots[i];
-    if (slot.value == no_scope && slot.text == nullptr) break;
-    if (slot.hash == hash && slot.length == name.size() &&
-        (name.empty() || std::memcmp(slot.text, name.data(), name.size()) == 0)) {
-      return &slot.value;
+    const TextMap::Slot& slot = map.slots[i];
+    if (slot.text == nullptr) return i;
+    if (slot.hash == hash && slot.length == text.size() &&
+        (text.empty() || std::memcmp(slot.text, text.data(), text.size()) == 0)) {
+      return i;
     }
   }
-  // A new name: its anchor starts as no_scope, told from an empty slot by
-  // its text pointer.
+}
+
+}  // namespace
+
+TextMap::Slot* findOrAddText(TextMap& map, Arena& arena, std::string_view text, uint32_t value, bool* added,
+                             ErrorCode& error) {
+  if (map.slots == nullptr || (map.count + 1) * 4 > (map.mask + 1) * 3) {
+    error = growTextMap(map, arena);
+    if (error != ErrorCode::none) return nullptr;
+  }
+  uint64_t hash = nameHash(text);
+  TextMap::Slot& slot = map.slots[probeText(map, text, hash)];
+  if (added != nullptr) *added = slot.text == nullptr;
+  if (slot.text != nullptr) return &slot;
+  // A slot is in use when its text pointer is set, also for the empty text.
   static const char empty_text = 0;
-  map.slots[i] = {name.empty() ? &empty_text : name.data(), static_cast<uint32_t>(name.size()), no_scope, hash};
+  slot = {text.empty() ? &empty_text : text.data(), static_cast<uint32_t>(text.size()), value, hash};
   ++map.count;
-  return &map.slots[i].value;
+  return &slot;
+}
+
+const TextMap::Slot* findText(const TextMap& map, std::string_view text) {
+  if (map.slots == nullptr) return nullptr;
+  const TextMap::Slot& slot = map.slots[probeText(map, text, nameHash(text))];
+  return slot.text == nullptr ? nullptr : &slot;
+}
+
+uint32_t* ambientModuleAnchor(AnalyzerState& state, std::string_view name, ErrorCode& error) {
+  TextMap::Slot* slot = findOrAddText(state.ambient_modules, *state.arena, name, no_scope, nullptr, error);
+  return slot == nullptr ? nullptr : &slot->value;
 }
 
 ErrorCode linkIntoRing(AnalyzerState& state, uint32_t scope, uint32_t& anchor) {

@@ -125,6 +125,18 @@ uint32_t* namespaceBodyAnchor(AnalyzerState& state, uint32_t symbol, ErrorCode& 
 /// The anchor of an ambient module name's ring (created as no_scope).
 uint32_t* ambientModuleAnchor(AnalyzerState& state, std::string_view name, ErrorCode& error);
 
+/// The slot of `text`, added with `value` when absent (`added` tells which,
+/// when given); nullptr with `error` set when the map cannot grow. The map
+/// keeps a pointer to the text, which must outlive it.
+TextMap::Slot* findOrAddText(TextMap& map, Arena& arena, std::string_view text, uint32_t value, bool* added,
+                             ErrorCode& error);
+/// The slot of `text`, or nullptr.
+const TextMap::Slot* findText(const TextMap& map, std::string_view text);
+
+/// The value of `key`, added as `value` when absent; nullptr with `error`
+/// set when the map cannot grow. Keys are below 0xFFFFFFFF.
+uint32_t* findOrAddU32(U32Map& map, Arena& arena, uint32_t key, uint32_t value, ErrorCode& error);
+
 /// A u32 map lookup: the value, or nullptr.
 const uint32_t* findU32(const U32Map& map, uint32_t key);
 

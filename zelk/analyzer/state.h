@@ -29,6 +29,8 @@ struct BlockFunction {
   uint32_t scope;
 };
 
+struct CheckContext;
+
 struct AnalyzerState {
   Tree* tree = nullptr;
   Arena* arena = nullptr;  // the tree's
@@ -78,6 +80,7 @@ struct AnalyzerState {
   uint32_t type_depth = 0;           // enclosing type nodes
   uint8_t recording = 0;
   ErrorCode error = ErrorCode::none;
+  CheckContext* checks = nullptr;  // the walk with checks only
 
   // Per node: the meaning an identifier inside a type gets from this node's
   // ancestors; built on demand, so long expression chains in type positions

@@ -16,14 +16,15 @@ namespace zelk {
 
 using Step = ErrorCode (*)(AnalyzerState&, NodeIndex, const Node&);
 
-/// What a kind's exit undoes (the row's flags).
-enum ExitFlag : uint32_t {
-  type_node = 0x1,       // type_depth + 1 on entry, - 1 on exit
-  pops_context = 0x2,    // restores the DeclarationContext its entry saved
-  keeps_marker = 0x4,    // with pops_context: all but export_marker
-  leaves_scopes = 0x8,   // leaves the scopes whose node is this node
-  resets_marker = 0x10,  // export_marker := not_exported
-  restores_scope = 0x20  // a decorator: the scope saved on entry becomes current
+/// What a kind's exit undoes, and when its check runs (the row's flags).
+enum KindFlag : uint32_t {
+  type_node = 0x1,        // type_depth + 1 on entry, - 1 on exit
+  pops_context = 0x2,     // restores the DeclarationContext its entry saved
+  keeps_marker = 0x4,     // with pops_context: all but export_marker
+  leaves_scopes = 0x8,    // leaves the scopes whose node is this node
+  resets_marker = 0x10,   // export_marker := not_exported
+  restores_scope = 0x20,  // a decorator: the scope saved on entry becomes current
+  checks_first = 0x40     // the check runs before the enter step
 };
 
 /// Parents under which an identifier outside types gets its reference

@@ -1,12 +1,14 @@
 // The walk over a tree, expanded from analyzer_kinds.def: one recursive
 // handler per kind (children unrolled from the kind's payload layout), and
 // for the explicit-stack walk one entry step, one exit step and one
-// child-frame step per kind. Both paths run the same steps of steps.h.
+// child-frame step per kind. Both paths run the same steps of steps.h; the
+// walk with checks has tables of its own that add each kind's rule.
 #include "zelk/analyzer/walk.h"
 
 #include <cstring>
 #include <utility>
 
+#include "zelk/analyzer/checks.h"
 #include "zelk/analyzer/steps.h"
 #include "zelk/tree/node_layout.h"
 
@@ -15,7 +17,7 @@ namespace {
 
 // The rows must follow node_kinds.def one for one.
 constexpr NodeKind row_kinds[] = {
-#define KIND(name, flags, open, enter) NodeKind::name,
+#define KIND(name, flags, open, enter, check) NodeKind::name,
 #include "zelk/analyzer/analyzer_kinds.def"
 #undef KIND
 };
@@ -51,7 +53,7 @@ constexpr bool is_nothing = false;
 template <>
 constexpr bool is_nothing<&nothing> = true;
 
-template <uint32_t Flags, Step Open, Step Enter>
+template <uint32_t Flags, Step Open, Step Enter, Step Check>
 inline ErrorCode enterKind(AnalyzerState& state, NodeIndex index, const Node& node) {
   if constexpr ((Flags & type_node) != 0) ++state.type_depth;
   if constexpr (!is_nothing<Open>) {
@@ -59,7 +61,16 @@ inline ErrorCode enterKind(AnalyzerState& state, NodeIndex index, const Node& no
     if (e != ErrorCode::none) return e;
   }
   recordNode(state, index);
-  if constexpr (!is_nothing<Enter>) return Enter(state, index, node);
+  constexpr bool check_first = (Flags & checks_first) != 0;
+  if constexpr (check_first && !is_nothing<Check>) {
+    ErrorCode e = Check(state, index, node);
+    if (e != ErrorCode::none) return e;
+  }
+  if constexpr (!is_nothing<Enter>) {
+    ErrorCode e = Enter(state, index, node);
+    if (e != ErrorCode::none) return e;
+  }
+  if constexpr (!check_first && !is_nothing<Check>) return Check(state, index, node);
   return ErrorCode::none;
 }
 
@@ -76,68 +87,97 @@ inline void exitKind(AnalyzerState& state, NodeIndex index) {
 }
 
 // ---------------------------------------------------------------------------
-// Recursive handlers.
+// Recursive handlers: one table for the walk without checks and one for the
+// walk with checks, both expanded from the same rows.
 
 using Handler = ErrorCode (*)(AnalyzerState&, NodeIndex, uint32_t depth);
-extern const Handler handlers[node_kind_count];
+
+/// The handler of each kind, for the walk without checks and with them.
+template <bool Checked>
+struct Handlers {
+  static const Handler table[node_kind_count];
+};
+
+template <bool Checked>
+ErrorCode visitDeepFrom(AnalyzerState& state, NodeIndex node);
 
 /// Kinds without children whose visit only records the node: their
-/// parent records them in place, without a handler call. (A walk that runs
-/// rules at some of these kinds, such as literals and identifier references,
-/// needs its own set.)
+/// parent records them in place, without a handler call. In the walk with
+/// checks the kinds with a rule are not among them.
+template <bool Checked>
 constexpr KindSet leaf_kinds = [] {
   KindSet set;
   uint32_t k = 0;
-#define KIND(name, flags, open, enter)                                                             \
-  if ((flags) == 0 && is_nothing<&open> && is_nothing<&enter> && !hasChildSlots(NodeKind::name)) { \
-    set.bits[k >> 6] |= uint64_t{1} << (k & 63);                                                   \
-  }                                                                                                \
+#define KIND(name, flags, open, enter, check)                                                                        \
+  if (((flags) & ~checks_first) == 0 && is_nothing<&open> && is_nothing<&enter> && !hasChildSlots(NodeKind::name) && \
+      (!Checked || is_nothing<&check>)) {                                                                            \
+    set.bits[k >> 6] |= uint64_t{1} << (k & 63);                                                                     \
+  }                                                                                                                  \
   ++k;
 #include "zelk/analyzer/analyzer_kinds.def"
 #undef KIND
   return set;
 }();
 
+/// Leaves whose rule has a gate cheap enough to test in the parent: while
+/// it fails they stay leaves in the walk with checks too.
+constexpr KindSet gated_leaf_kinds =
+    kindSet({NodeKind::numeric_literal, NodeKind::string_literal, NodeKind::label_identifier});
+
+inline void recordLeaf(AnalyzerState& state, NodeIndex child) {
+  if (state.recording) {
+    state.node_scopes[child] = state.current_scope;
+    state.node_parents[child] = state.ancestors[state.ancestor_count - 1];
+  }
+}
+
+template <bool Checked>
 [[gnu::always_inline]] inline ErrorCode visitChild(AnalyzerState& state, NodeIndex child, uint32_t depth) {
-  NodeKind kind = state.nodes[child].kind;
-  if (leaf_kinds.contains(kind)) {
-    if (state.recording) {
-      state.node_scopes[child] = state.current_scope;
-      state.node_parents[child] = state.ancestors[state.ancestor_count - 1];
-    }
+  const Node& node = state.nodes[child];
+  NodeKind kind = node.kind;
+  if (leaf_kinds<Checked>.contains(kind)) {
+    recordLeaf(state, child);
     return ErrorCode::none;
+  }
+  if constexpr (Checked) {
+    if (gated_leaf_kinds.contains(kind) && !leafRuleApplies(state, node)) {
+      recordLeaf(state, child);
+      return ErrorCode::none;
+    }
   }
   // Most identifiers are read outside types under a parent that gives them
   // no flags: recorded here, as recordIdentifierReference would.
-  if (kind == NodeKind::identifier_reference && state.recording && state.type_depth == 0) {
+  if (kind == NodeKind::identifier_reference && state.type_depth == 0 &&
+      !(Checked && referenceRuleApplies(state, node))) {
+    if (!state.recording) return ErrorCode::none;
     NodeIndex parent = state.ancestors[state.ancestor_count - 1];
     if (!reference_parent_set.contains(state.nodes[parent].kind)) {
       uint32_t scope = state.current_scope;
       state.node_scopes[child] = scope;
       state.node_parents[child] = parent;
-      return appendReference(
-          state, Reference{fields::identifier_reference::name.get(state.nodes[child]), scope, child, no_symbol, 0});
+      return appendReference(state,
+                             Reference{fields::identifier_reference::name.get(node), scope, child, no_symbol, 0});
     }
   }
   if (depth < max_recursion_depth) [[likely]] {
-    return handlers[static_cast<uint8_t>(kind)](state, child, depth + 1);
+    return Handlers<Checked>::table[static_cast<uint8_t>(kind)](state, child, depth + 1);
   }
-  return visitDeep(state, child);
+  return visitDeepFrom<Checked>(state, child);
 }
 
-template <NodeKind K, size_t F>
+template <NodeKind K, size_t F, bool Checked>
 inline ErrorCode visitField(AnalyzerState& state, const Node& node, uint32_t depth) {
   constexpr FieldLayout field = kindLayout(K).fields[F];
   if constexpr (field.form == FieldForm::child) {
     NodeIndex child = node.words[field.position];
     if (child == node_none) return ErrorCode::none;
-    return visitChild(state, child, depth);
+    return visitChild<Checked>(state, child, depth);
   } else if constexpr (field.form == FieldForm::list) {
     ExtraRange range{node.words[field.position], node.words[field.position + 1]};
     for (uint32_t i = 0; i < range.count; ++i) {
       NodeIndex child = state.extra[range.start + i];
       if (child == node_none) continue;
-      ErrorCode e = visitChild(state, child, depth);
+      ErrorCode e = visitChild<Checked>(state, child, depth);
       if (e != ErrorCode::none) return e;
     }
     return ErrorCode::none;
@@ -146,28 +186,35 @@ inline ErrorCode visitField(AnalyzerState& state, const Node& node, uint32_t dep
   }
 }
 
-template <NodeKind K, size_t... F>
+template <NodeKind K, bool Checked, size_t... F>
 inline ErrorCode visitFields(AnalyzerState& state, const Node& node, [[maybe_unused]] uint32_t depth,
                              std::index_sequence<F...>) {
   ErrorCode e = ErrorCode::none;
-  (void)((e = visitField<K, F>(state, node, depth), e == ErrorCode::none) && ...);
+  (void)((e = visitField<K, F, Checked>(state, node, depth), e == ErrorCode::none) && ...);
   return e;
 }
 
-template <NodeKind K, uint32_t Flags, Step Open, Step Enter>
+template <NodeKind K, uint32_t Flags, Step Open, Step Enter, Step Check, bool Checked>
 ErrorCode visitNode(AnalyzerState& state, NodeIndex index, uint32_t depth) {
   const Node& node = state.nodes[index];
   state.ancestors[state.ancestor_count++] = index;
-  ErrorCode e = enterKind<Flags, Open, Enter>(state, index, node);
+  ErrorCode e = enterKind<Flags, Open, Enter, Check>(state, index, node);
   if (e != ErrorCode::none) return e;
-  e = visitFields<K>(state, node, depth, std::make_index_sequence<kindLayout(K).field_count>{});
+  e = visitFields<K, Checked>(state, node, depth, std::make_index_sequence<kindLayout(K).field_count>{});
   if (e != ErrorCode::none) return e;
   exitKind<Flags>(state, index);
   return ErrorCode::none;
 }
 
-constexpr Handler handlers[node_kind_count] = {
-#define KIND(name, flags, open, enter) &visitNode<NodeKind::name, (flags), &open, &enter>,
+template <>
+const Handler Handlers<false>::table[node_kind_count] = {
+#define KIND(name, flags, open, enter, check) &visitNode<NodeKind::name, (flags), &open, &enter, &nothing, false>,
+#include "zelk/analyzer/analyzer_kinds.def"
+#undef KIND
+};
+template <>
+const Handler Handlers<true>::table[node_kind_count] = {
+#define KIND(name, flags, open, enter, check) &visitNode<NodeKind::name, (flags), &open, &enter, &check, true>,
 #include "zelk/analyzer/analyzer_kinds.def"
 #undef KIND
 };
@@ -184,10 +231,10 @@ using DeepEnter = ErrorCode (*)(AnalyzerState&, NodeIndex);
 using DeepExit = void (*)(AnalyzerState&, NodeIndex);
 using PushChildren = ErrorCode (*)(AnalyzerState&, const Node&, ArenaList<Frame>&);
 
-template <uint32_t Flags, Step Open, Step Enter>
+template <uint32_t Flags, Step Open, Step Enter, Step Check>
 ErrorCode deepEnter(AnalyzerState& state, NodeIndex index) {
   state.ancestors[state.ancestor_count++] = index;
-  return enterKind<Flags, Open, Enter>(state, index, state.nodes[index]);
+  return enterKind<Flags, Open, Enter, Check>(state, index, state.nodes[index]);
 }
 
 template <uint32_t Flags>
@@ -220,21 +267,27 @@ ErrorCode pushChildFrames(AnalyzerState& state, const Node& node, ArenaList<Fram
 }
 
 constexpr DeepEnter deep_enter[node_kind_count] = {
-#define KIND(name, flags, open, enter) &deepEnter<(flags), &open, &enter>,
+#define KIND(name, flags, open, enter, check) &deepEnter<(flags), &open, &enter, &nothing>,
+#include "zelk/analyzer/analyzer_kinds.def"
+#undef KIND
+};
+constexpr DeepEnter checked_deep_enter[node_kind_count] = {
+#define KIND(name, flags, open, enter, check) &deepEnter<(flags), &open, &enter, &check>,
 #include "zelk/analyzer/analyzer_kinds.def"
 #undef KIND
 };
 constexpr DeepExit deep_exit[node_kind_count] = {
-#define KIND(name, flags, open, enter) &deepExit<(flags)>,
+#define KIND(name, flags, open, enter, check) &deepExit<(flags)>,
 #include "zelk/analyzer/analyzer_kinds.def"
 #undef KIND
 };
 constexpr PushChildren push_children[node_kind_count] = {
-#define KIND(name, flags, open, enter) &pushChildFrames<NodeKind::name>,
+#define KIND(name, flags, open, enter, check) &pushChildFrames<NodeKind::name>,
 #include "zelk/analyzer/analyzer_kinds.def"
 #undef KIND
 };
 
+template <bool Checked>
 ErrorCode runFrames(AnalyzerState& state, ArenaList<Frame>& frames) {
   Arena& arena = *state.arena;
   while (frames.length != 0) {
@@ -255,7 +308,7 @@ ErrorCode runFrames(AnalyzerState& state, ArenaList<Frame>& frames) {
     }
     const Node& node = state.nodes[frame.node];
     auto kind = static_cast<uint8_t>(node.kind);
-    ErrorCode e = deep_enter[kind](state, frame.node);
+    ErrorCode e = (Checked ? checked_deep_enter : deep_enter)[kind](state, frame.node);
     if (e != ErrorCode::none) return e;
     if (frames.push(arena, Frame{frame.node, 1}, 2) != ErrorCode::none) return ErrorCode::out_of_memory;
     e = push_children[kind](state, node, frames);
@@ -264,9 +317,8 @@ ErrorCode runFrames(AnalyzerState& state, ArenaList<Frame>& frames) {
   return ErrorCode::none;
 }
 
-}  // namespace
-
-ErrorCode visitDeep(AnalyzerState& state, NodeIndex node) {
+template <bool Checked>
+ErrorCode visitDeepFrom(AnalyzerState& state, NodeIndex node) {
   Arena& arena = *state.arena;
   uint32_t* replaced = state.ancestors;
   uint32_t replaced_capacity = state.ancestor_capacity;
@@ -280,25 +332,38 @@ ErrorCode visitDeep(AnalyzerState& state, NodeIndex node) {
   ErrorCode e = frames.setCapacity(arena, 3);
   if (e == ErrorCode::none) {
     frames.data[frames.length++] = Frame{node, 0};
-    e = runFrames(state, frames);
+    e = runFrames<Checked>(state, frames);
   }
   state.ancestors = replaced;
   state.ancestor_capacity = replaced_capacity;
   return e;
 }
 
-ErrorCode walkTree(AnalyzerState& state, NodeIndex root, uint32_t* ancestors) {
+template <bool Checked>
+ErrorCode walkFrom(AnalyzerState& state, NodeIndex root, uint32_t* ancestors) {
   state.ancestors = ancestors;
   state.ancestor_capacity = max_recursion_depth + 1;
   state.ancestor_count = 0;
   ErrorCode e = ErrorCode::none;
   if (root != node_none && root < state.node_count) {
-    e = handlers[static_cast<uint8_t>(state.nodes[root].kind)](state, root, 0);
+    e = Handlers<Checked>::table[static_cast<uint8_t>(state.nodes[root].kind)](state, root, 0);
   }
   state.ancestors = nullptr;
   state.ancestor_capacity = 0;
   state.ancestor_count = 0;
   return e;
+}
+
+}  // namespace
+
+ErrorCode visitDeep(AnalyzerState& state, NodeIndex node) { return visitDeepFrom<false>(state, node); }
+ErrorCode visitDeepChecked(AnalyzerState& state, NodeIndex node) { return visitDeepFrom<true>(state, node); }
+
+ErrorCode walkTree(AnalyzerState& state, NodeIndex root, uint32_t* ancestors) {
+  return walkFrom<false>(state, root, ancestors);
+}
+ErrorCode walkTreeChecked(AnalyzerState& state, NodeIndex root, uint32_t* ancestors) {
+  return walkFrom<true>(state, root, ancestors);
 }
 
 }  // namespace zelk

@@ -19,8 +19,13 @@ inline constexpr uint32_t max_recursion_depth = 255;
 /// for the walk and is detached from it afterwards.
 [[nodiscard]] ErrorCode walkTree(AnalyzerState& state, NodeIndex root, uint32_t* ancestors);
 
+/// The same walk with each kind's early-error rule added (state.checks set).
+[[nodiscard]] ErrorCode walkTreeChecked(AnalyzerState& state, NodeIndex root, uint32_t* ancestors);
+
 /// The explicit-stack walk of a subtree (what the handlers call at depth
 /// max_recursion_depth); exposed so tests can walk any tree with it alone.
 [[nodiscard]] ErrorCode visitDeep(AnalyzerState& state, NodeIndex node);
+/// The same with the rules.
+[[nodiscard]] ErrorCode visitDeepChecked(AnalyzerState& state, NodeIndex node);
 
 }  // namespace zelk

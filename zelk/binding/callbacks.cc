@@ -1,4 +1,5 @@
-// "parse", "analyze", "printSource" and the functions not built yet.
+// "parse" (with the early-error checks on request), "analyze",
+// "printSource" and the functions not built yet.
 #include "zelk/binding/callbacks.h"
 
 #include "zelk/analyzer/analyzer.h"
@@ -66,8 +67,17 @@ ErrorCode parseBody(CallContext& ctx, Arena& arena, napi_callback_info info) {
   uint32_t word = 0;
   ErrorCode e = parseSourceArgs(ctx, arena, info, result, &word);
   if (e != ErrorCode::none) return e;
-  // Bit 6 (early-error checks) is accepted; the checks run here once the
-  // analyzer's early-error checks exist.
+  if ((word & parse_run_checks) != 0) {
+    // The early errors follow the parser's diagnostics; nothing else of the
+    // analysis is kept.
+    AnalyzerState state;
+    e = initAnalyzer(state, result.tree, false);
+    if (e == ErrorCode::none) e = runEarlyErrorChecks(result.tree, state);
+    if (e != ErrorCode::none) {
+      releaseTree(result.tree);
+      return e;
+    }
+  }
   e = writeTreeResult(ctx, arena, result.tree);
   releaseTree(result.tree);
   return e;
@@ -78,8 +88,8 @@ ErrorCode analyzeBody(CallContext& ctx, Arena& arena, napi_callback_info info) {
   uint32_t word = 0;
   ErrorCode e = parseSourceArgs(ctx, arena, info, parsed, &word);
   if (e != ErrorCode::none) return e;
-  // Bit 6 asks for the early errors as well; runAnalysis takes the flag
-  // (it reports none until the checked walk lands in the analyzer).
+  // Bit 6 asks for the early errors as well, appended to the tree's
+  // diagnostics.
   AnalysisResult analysis;
   e = runAnalysis(analysis, parsed.tree, (word & parse_run_checks) != 0);
   if (e == ErrorCode::none) e = writeAnalysisBuffer(ctx, arena, parsed.tree, analysis, true);

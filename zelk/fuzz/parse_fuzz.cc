@@ -1,7 +1,9 @@
 // libFuzzer target for the whole parse. The first input byte picks the
 // options; the rest is the source. After every parse the tree is checked for
 // the invariants its consumers (the transfer writer, the analyzer, the
-// printer) rely on; any violation aborts so the fuzzer keeps the input.
+// printer) rely on; any violation aborts so the fuzzer keeps the input. Then
+// the early-error checks run on it, as "parse" with bit 6 runs them, and
+// their diagnostics are held to the same spans.
 //
 // Node layout checks (child kinds, byte ranges) are strict only for trees
 // without diagnostics: after a reported error a few nodes are deliberately
@@ -12,6 +14,7 @@
 #include <cstring>
 #include <memory>
 
+#include "zelk/analyzer/analyzer.h"
 #include "zelk/fuzz/fuzz_options.h"
 #include "zelk/parser/driver.h"
 #include "zelk/tree/node_layout.h"
@@ -123,6 +126,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ParseResult result;
   parseProgram(result, heapAllocator(), source.get(), length, options);
   if (result.error != ErrorCode::none) fail("parse failed", static_cast<uint64_t>(result.error), 0);
+  checkTree(result.tree, o, static_cast<uint32_t>(length));
+  AnalyzerState analyzer;
+  ErrorCode e = initAnalyzer(analyzer, result.tree, false);
+  if (e == ErrorCode::none) e = runEarlyErrorChecks(result.tree, analyzer);
+  if (e != ErrorCode::none) fail("early-error checks failed", static_cast<uint64_t>(e), 0);
   checkTree(result.tree, o, static_cast<uint32_t>(length));
   releaseTree(result.tree);
   return 0;

@@ -6,17 +6,7 @@
 namespace zelk {
 
 TextResult joinText(Parser& parser, std::initializer_list<std::string_view> pieces) {
-  size_t total = 0;
-  for (std::string_view piece : pieces) total += piece.size();
-  if (total == 0) return {std::string_view(""), ErrorCode::none};
-  char* out = static_cast<char*>(parser.tree.arena.alloc(total, 1));
-  if (out == nullptr) return {{}, ErrorCode::out_of_memory};
-  size_t at = 0;
-  for (std::string_view piece : pieces) {
-    if (!piece.empty()) std::memcpy(out + at, piece.data(), piece.size());
-    at += piece.size();
-  }
-  return {std::string_view(out, total), ErrorCode::none};
+  return joinText(parser.tree.arena, pieces);
 }
 
 TextResult quoteText(Parser& parser, std::string_view text) { return joinText(parser, {"'", text, "'"}); }

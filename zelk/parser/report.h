@@ -26,12 +26,6 @@ namespace hints {
 #undef HINT
 }  // namespace hints
 
-/// A text built in the tree's arena, or the failure to build it.
-struct [[nodiscard]] TextResult {
-  std::string_view text;
-  ErrorCode error;
-};
-
 /// Appends {message, hint text, hint labels, span, severity & 3} to the
 /// parser's diagnostics.
 [[nodiscard]] ErrorCode reportDiagnostic(Parser& parser, Span span, std::string_view message, const Hint& hint);

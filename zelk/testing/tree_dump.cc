@@ -121,11 +121,11 @@ std::string dumpStatements(const Tree& tree) {
   return out;
 }
 
-std::string dumpDiagnostics(const Tree& tree) {
+std::string dumpDiagnostics(const Tree& tree, uint32_t first, bool labels) {
   std::string out;
-  for (uint32_t i = 0; i < tree.diagnostics.length; ++i) {
+  for (uint32_t i = first; i < tree.diagnostics.length; ++i) {
     const Diagnostic& d = tree.diagnostics.data[i];
-    if (i != 0) out += " | ";
+    if (i != first) out += " | ";
     out += d.message;
     if (d.hint.data() != nullptr) {
       out += " [";
@@ -136,6 +136,14 @@ std::string dumpDiagnostics(const Tree& tree) {
     out += std::to_string(d.span.start);
     out += '-';
     out += std::to_string(d.span.end);
+    if (!labels || d.label_count == 0) continue;
+    out += " {";
+    for (uint32_t l = 0; l < d.label_count; ++l) {
+      if (l != 0) out += "; ";
+      out += d.labels[l].text;
+      out += " @" + std::to_string(d.labels[l].span.start) + '-' + std::to_string(d.labels[l].span.end);
+    }
+    out += '}';
   }
   return out;
 }

@@ -21,8 +21,10 @@ std::string dumpNode(const Tree& tree, NodeIndex index);
 /// The root program's statements, dumped one by one and joined with " ".
 std::string dumpStatements(const Tree& tree);
 
-/// Every diagnostic as "message [hint] @start-end", joined with " | ".
-std::string dumpDiagnostics(const Tree& tree);
+/// Every diagnostic from `first` on as "message [hint] @start-end", joined
+/// with " | "; with `labels`, each followed by " {text @start-end; ...}"
+/// when it has labels.
+std::string dumpDiagnostics(const Tree& tree, uint32_t first = 0, bool labels = false);
 
 /// The nodes that the root does not reach, as "kind@start-end" joined with
 /// " "; empty when every node is reached. Parentheses may leave nodes behind

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
+#include <initializer_list>
 #include <string_view>
 
 #include "zelk/tree/arena.h"
@@ -44,6 +46,28 @@ inline constexpr Hint no_hint{};
 [[nodiscard]] inline ErrorCode appendDiagnostic(ArenaList<Diagnostic>& list, Arena& arena,
                                                 const Diagnostic& diagnostic) {
   return list.push(arena, diagnostic, 8);
+}
+
+/// A text built in an arena, or the failure to build it.
+struct [[nodiscard]] TextResult {
+  std::string_view text;
+  ErrorCode error;
+};
+
+/// The concatenation of the pieces, in the arena: what every message that
+/// quotes a name is built with.
+inline TextResult joinText(Arena& arena, std::initializer_list<std::string_view> pieces) {
+  size_t total = 0;
+  for (std::string_view piece : pieces) total += piece.size();
+  if (total == 0) return {std::string_view(""), ErrorCode::none};
+  char* out = static_cast<char*>(arena.alloc(total, 1));
+  if (out == nullptr) return {{}, ErrorCode::out_of_memory};
+  size_t at = 0;
+  for (std::string_view piece : pieces) {
+    if (!piece.empty()) std::memcpy(out + at, piece.data(), piece.size());
+    at += piece.size();
+  }
+  return {std::string_view(out, total), ErrorCode::none};
 }
 
 }  // namespace zelk

@@ -1,0 +1,62 @@
+// The walk with checks from the root, then the module's export checks; and
+// the helpers the rules share.
+#include "zelk/analyzer/checks.h"
+
+#include "zelk/analyzer/walk.h"
+
+namespace zelk {
+
+ErrorCode runEarlyErrorChecks(Tree& tree, AnalyzerState& state) {
+  CheckContext context;
+  state.checks = &context;
+  uint32_t ancestors[max_recursion_depth + 1];
+  ErrorCode e = walkTreeChecked(state, tree.root, ancestors);
+  if (e == ErrorCode::none) e = checkModuleExports(state);
+  state.checks = nullptr;
+  return e;
+}
+
+ErrorCode reportCheck(AnalyzerState& state, Span span, std::string_view message, std::string_view hint,
+                      std::initializer_list<DiagnosticLabel> labels) {
+  Tree& tree = *state.tree;
+  DiagnosticLabel* copies = nullptr;
+  if (labels.size() != 0) {
+    copies = tree.arena.allocArray<DiagnosticLabel>(labels.size());
+    if (copies == nullptr) return ErrorCode::out_of_memory;
+    uint32_t i = 0;
+    for (const DiagnosticLabel& label : labels) copies[i++] = label;
+  }
+  Diagnostic d{message, hint, copies, static_cast<uint32_t>(labels.size()), span, 0};
+  return appendDiagnostic(tree.diagnostics, tree.arena, d);
+}
+
+ErrorCode reportNamed(AnalyzerState& state, Span span, std::string_view before, std::string_view name,
+                      std::string_view after, std::string_view hint, std::initializer_list<DiagnosticLabel> labels) {
+  TextResult message = joinText(*state.arena, {before, name, after});
+  if (message.error != ErrorCode::none) return message.error;
+  return reportCheck(state, span, message.text, hint, labels);
+}
+
+std::string_view nameNodeText(const AnalyzerState& state, NodeIndex node) {
+  if (node == node_none) return {};
+  const Node& n = state.nodes[node];
+  switch (n.kind) {
+    case NodeKind::identifier_reference:
+      return nameText(state, fields::identifier_reference::name.get(n));
+    case NodeKind::identifier_name:
+      return nameText(state, fields::identifier_name::name.get(n));
+    case NodeKind::string_literal:
+      return nameText(state, fields::string_literal::value.get(n));
+    default:
+      return {};
+  }
+}
+
+NodeIndex skipParentheses(const AnalyzerState& state, NodeIndex node) {
+  while (node != node_none && kindOf(state, node) == NodeKind::parenthesized_expression) {
+    node = fields::parenthesized_expression::expression.get(state.nodes[node]);
+  }
+  return node;
+}
+
+}  // namespace zelk
