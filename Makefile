@@ -58,7 +58,7 @@ bench: setup
 fuzz:
 	@scripts/setup.sh fuzz
 	@CXX=clang++ cmake -S . -B build-fuzz $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DZELK_BUILD_TESTS=OFF -DZELK_FUZZ=ON >/dev/null
-	@cmake --build build-fuzz -j $(JOBS) --target zelk_parse_fuzz zelk_lex_fuzz
+	@cmake --build build-fuzz -j $(JOBS) --target zelk_parse_fuzz zelk_lex_fuzz zelk_tree_fuzz
 	@scripts/fuzz.sh
 
 clean:

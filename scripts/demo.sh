@@ -12,7 +12,7 @@ const fns = Object.keys(zelk);
 console.log("exports:", fns.length ? fns.join(", ") : "(none yet)");
 '
 
-bold "libzelk: parse() and analyze() on examples/hello.js and examples/shapes.ts"
+bold "libzelk: parse(), analyze() and printTree() on examples/hello.js and examples/shapes.ts"
 node zelk/js/demo.js examples/hello.js examples/shapes.ts
 
 bold "belvik: linting examples/monorepo"

@@ -8,11 +8,11 @@ cd "$(dirname "$0")/.."
 seconds=${FUZZ_SECONDS:-60}
 node_modules=${FUZZ_NODE_MODULES:-node_modules}
 out=build-fuzz
-mkdir -p "$out/artifacts" "$out/corpus/parse" "$out/corpus/lex"
+mkdir -p "$out/artifacts" "$out/corpus/parse" "$out/corpus/lex" "$out/corpus/tree"
 node zelk/fuzz/seed_corpus.js . "$node_modules" "$out/seeds" || exit 1
 
 status=0
-for target in parse lex; do
+for target in parse lex tree; do
   echo "fuzz: $target for ${seconds}s"
   if ! "$out/zelk_${target}_fuzz" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=4096 \
       -print_final_stats=1 -artifact_prefix="$out/artifacts/$target-" \

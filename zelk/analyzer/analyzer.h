@@ -180,6 +180,7 @@ struct AnalysisResult {
   ResultList<uint32_t> node_scopes;    // per node
   ResultList<uint32_t> node_parents;   // per node; node_none for the root
   ResultList<uint32_t> node_bindings;  // per node: symbol, 0x80000000 | reference, or -1
+  ResultList<uint32_t> import_nodes;   // the import() calls and meta properties reached, in walk order
   ErrorCode error = ErrorCode::none;
 };
 

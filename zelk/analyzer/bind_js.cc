@@ -43,7 +43,8 @@ FoundNode firstParameterExpression(AnalyzerState& state, NodeIndex binding) {
   // binding_property on the stack stands for its computed key or its value.
   ArenaList<uint32_t>& stack = state.pattern_stack;
   stack.length = 0;
-  if (binding == node_none) return {node_none, false};
+  // Most bindings are plain names, which evaluate nothing.
+  if (binding == node_none || state.nodes[binding].kind == NodeKind::binding_identifier) return {node_none, false};
   if (stack.push(*state.arena, binding, 16) != ErrorCode::none) return {node_none, false, ErrorCode::out_of_memory};
   while (stack.length != 0) {
     NodeIndex n = stack.data[--stack.length];
@@ -96,10 +97,13 @@ FoundNode hasParameterExpressions(AnalyzerState& state, NodeIndex parameters) {
     } else if (kindOf(state, binding) == NodeKind::ts_parameter_property) {
       binding = fields::ts_parameter_property::parameter.get(state.nodes[binding]);
     }
+    if (binding == node_none || kindOf(state, binding) == NodeKind::binding_identifier) continue;
     FoundNode found = firstParameterExpression(state, binding);
     if (found.found || found.error != ErrorCode::none) return found;
   }
-  return firstParameterExpression(state, fields::formal_parameters::rest.get(node));
+  NodeIndex rest = fields::formal_parameters::rest.get(node);
+  if (rest == node_none) return {node_none, false};
+  return firstParameterExpression(state, rest);
 }
 
 // ---------------------------------------------------------------------------

@@ -35,4 +35,9 @@ ErrorCode enterExportDefault(AnalyzerState& state, NodeIndex, const Node&) {
   return ErrorCode::none;
 }
 
+ErrorCode recordImportNode(AnalyzerState& state, NodeIndex index, const Node&) {
+  if (!state.recording) return ErrorCode::none;
+  return state.import_nodes.push(*state.arena, index, 8);
+}
+
 }  // namespace zelk

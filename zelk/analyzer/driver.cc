@@ -68,7 +68,8 @@ ErrorCode initAnalyzer(AnalyzerState& state, Tree& tree, bool recording) {
   uint64_t t = atLeast(n / 16, 8);
   if (presize(state.main_tables, arena, t + t / 2 + 8) != ErrorCode::none ||
       presize(state.hoisting_tables, arena, t + t / 2 + 8) != ErrorCode::none ||
-      presize(state.contexts, arena, 54) != ErrorCode::none) {
+      presize(state.scope_filters, arena, t + t / 2 + 8) != ErrorCode::none ||
+      presize(state.contexts, arena, 54) != ErrorCode::none || ensureScopeTables(state) != ErrorCode::none) {
     return fail();
   }
   if (usesModuleSyntax(tree)) {

@@ -25,6 +25,25 @@ T* allocFilled(Arena& arena, uint32_t count, T value) {
   return data;
 }
 
+/// The second half of grouping `count` items by their key (below `keys`),
+/// keeping their order: `r` holds the number of items per key; it becomes
+/// each key's (first, count) and `g` gets the item values. Returns the
+/// number placed.
+template <typename KeyOf, typename ValueOf>
+uint32_t placeByKey(SymbolRange* r, uint32_t keys, uint32_t count, KeyOf key_of, ValueOf value_of, uint32_t* g) {
+  uint32_t next = 0;
+  for (uint32_t k = 0; k < keys; ++k) {
+    r[k].first = next;
+    next += r[k].count;
+    r[k].count = 0;
+  }
+  for (uint32_t i = 0; i < count; ++i) {
+    uint32_t key = key_of(i);
+    if (key < keys) g[r[key].first + r[key].count++] = value_of(i);
+  }
+  return next;
+}
+
 /// Groups `count` items by their key (below `keys`) keeping their order:
 /// two counting passes, no sort. `ranges` gets one (first, count) per key,
 /// `grouped` the item values.
@@ -38,18 +57,8 @@ ErrorCode groupByKey(Arena& arena, uint32_t keys, uint32_t count, KeyOf key_of, 
     uint32_t key = key_of(i);
     if (key < keys) ++r[key].count;
   }
-  uint32_t next = 0;
-  for (uint32_t k = 0; k < keys; ++k) {
-    r[k].first = next;
-    next += r[k].count;
-    r[k].count = 0;
-  }
-  for (uint32_t i = 0; i < count; ++i) {
-    uint32_t key = key_of(i);
-    if (key < keys) g[r[key].first + r[key].count++] = value_of(i);
-  }
   ranges = {r, keys};
-  grouped = {g, next};
+  grouped = {g, placeByKey(r, keys, count, key_of, value_of, g)};
   return ErrorCode::none;
 }
 
@@ -172,6 +181,7 @@ struct Resolver {
   AnalyzerState& state;
   const uint32_t* next_named;  // per scope: the next ancestor scope that holds any name
   uint32_t* hops = nullptr;    // per node: built on demand (see hop)
+  uint64_t plain_steps = 0;    // steps climbed before the memo was built
 
   std::string_view text{};
   uint64_t hash = 0;
@@ -191,8 +201,21 @@ struct Resolver {
 
   /// From `n` up, the first node whose parent is a visibility kind (or
   /// which has no parent). Memoised with path compression, so all the hops
-  /// of an analysis cost time linear in the nodes.
+  /// of an analysis cost time linear in the nodes. Most files make few
+  /// hops: until the plain climbs have taken as many steps as there are
+  /// nodes, they go without the memo and its table of one entry per node.
   ErrorCode hop(NodeIndex n, NodeIndex& out) {
+    if (hops == nullptr && plain_steps < state.node_count) {
+      NodeIndex y = n;
+      while (y < state.node_count) {
+        ++plain_steps;
+        NodeIndex p = state.node_parents[y];
+        if (p >= state.node_count || visibility_kinds.contains(state.nodes[p].kind)) break;
+        y = p;
+      }
+      out = y;
+      return ErrorCode::none;
+    }
     if (hops == nullptr) {
       hops = allocFilled(*state.arena, state.node_count, node_none);
       if (hops == nullptr) return ErrorCode::out_of_memory;
@@ -421,10 +444,6 @@ ErrorCode buildAnalysisResult(AnalysisResult& result, AnalyzerState& state) {
   for (const Declaration& d : state.declarations) {
     if (d.node < node_count) bindings[d.node] = d.symbol;
   }
-  for (uint32_t i = 0; i < state.references.length; ++i) {
-    NodeIndex n = state.references.data[i].node;
-    if (n < node_count) bindings[n] = node_binding_reference | i;
-  }
 
   if (state.rings_exist) {
     for (uint32_t s = 0; s < scope_count; ++s) {
@@ -439,15 +458,30 @@ ErrorCode buildAnalysisResult(AnalysisResult& result, AnalyzerState& state) {
     next_named[s] = state.scope_filters.data[parent] != 0 ? parent : next_named[parent];
   }
 
+  // One pass over the references resolves each, points its node at it and
+  // counts it under its symbol. The symbols go to a compact list for the
+  // grouping pass, so the reference list is read once.
+  uint32_t reference_count = state.references.length;
+  size_t list_length = reference_count == 0 ? 1 : reference_count;
+  SymbolRange* ranges = allocFilled(arena, symbol_count, SymbolRange{0, 0});
+  uint32_t* grouped = arena.allocArray<uint32_t>(list_length);
+  uint32_t* keys = arena.allocArray<uint32_t>(list_length);
+  if (ranges == nullptr || grouped == nullptr || keys == nullptr) return result.error = ErrorCode::out_of_memory;
   Resolver resolver{state, next_named, nullptr};
-  for (Reference& reference : state.references) {
+  for (uint32_t i = 0; i < reference_count; ++i) {
+    Reference& reference = state.references.data[i];
     e = resolver.resolve(reference);
     if (e != ErrorCode::none) return result.error = e;
+    if (reference.node < node_count) bindings[reference.node] = node_binding_reference | i;
+    keys[i] = reference.resolved;
+    if (reference.resolved < symbol_count) ++ranges[reference.resolved].count;
   }
-  e = groupByKey(
-      arena, symbol_count, state.references.length, [&](uint32_t i) { return state.references.data[i].resolved; },
-      [](uint32_t i) { return i; }, result.symbol_references, result.reference_indices);
-  if (e != ErrorCode::none) return result.error = e;
+  uint32_t resolved = placeByKey(
+      ranges, symbol_count, reference_count, [keys](uint32_t i) { return keys[i]; }, [](uint32_t i) { return i; },
+      grouped);
+  arena.freeLast(keys, list_length * sizeof(uint32_t));
+  result.symbol_references = {ranges, symbol_count};
+  result.reference_indices = {grouped, resolved};
 
   result.scopes = {state.scopes.data, scope_count};
   result.symbols = {state.symbols.data, symbol_count};
@@ -460,6 +494,7 @@ ErrorCode buildAnalysisResult(AnalysisResult& result, AnalyzerState& state) {
   result.node_scopes = {state.node_scopes, node_count};
   result.node_parents = {state.node_parents, node_count};
   result.node_bindings = {bindings, node_count};
+  result.import_nodes = {state.import_nodes.data, state.import_nodes.length};
   return result.error = ErrorCode::none;
 }
 

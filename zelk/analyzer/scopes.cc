@@ -38,6 +38,16 @@ ErrorCode growNameTable(NameTable& table, Arena& arena) {
 namespace {
 
 ErrorCode storeName(NameTable& table, Arena& arena, std::string_view text, uint32_t hash32, uint32_t symbol) {
+  if (table.mask == 0) {
+    // The first name of the shared empty table: four fresh buckets, nothing
+    // to move.
+    auto* buckets = arena.allocArray<NameBucket>(4);
+    if (buckets == nullptr) return ErrorCode::out_of_memory;
+    for (uint32_t i = 0; i < 4; ++i) buckets[i] = NameBucket{nullptr, 0, no_symbol};
+    buckets[hash32 & 3] = NameBucket{text.data(), hash32, symbol};
+    table = NameTable{buckets, 3, 1};
+    return ErrorCode::none;
+  }
   if (table.count == ((table.mask + 1) >> 2) * 3) {
     ErrorCode e = growNameTable(table, arena);
     if (e != ErrorCode::none) return e;
@@ -122,6 +132,15 @@ ErrorCode pushScope(AnalyzerState& state, ScopeKind kind, uint32_t node, bool st
   ErrorCode e = state.scopes.push(*state.arena, Scope{node, parent, var_scope, kind, static_cast<uint8_t>(strict)}, 8);
   if (e != ErrorCode::none) return e;
   state.current_scope = index;
+  // The scope's empty tables come with it while the lists keep step and
+  // have room, so declaring a name finds them in place.
+  if (state.main_tables.length == index && index < state.main_tables.capacity &&
+      index < state.hoisting_tables.capacity && index < state.scope_filters.capacity) {
+    state.main_tables.data[index] = emptyNameTable();
+    state.hoisting_tables.data[index] = emptyNameTable();
+    state.scope_filters.data[index] = 0;
+    state.main_tables.length = state.hoisting_tables.length = state.scope_filters.length = index + 1;
+  }
   return ErrorCode::none;
 }
 
@@ -173,8 +192,11 @@ uint64_t cachedNameHash(AnalyzerState& state, std::string_view text) {
 }
 
 DeclareResult declareSymbol(AnalyzerState& state, StringRef name, uint32_t node) {
-  ErrorCode e = ensureScopeTables(state);
-  if (e != ErrorCode::none) return {no_symbol, e};
+  ErrorCode e = ErrorCode::none;
+  if (state.main_tables.length < state.scopes.length) {
+    e = ensureScopeTables(state);
+    if (e != ErrorCode::none) return {no_symbol, e};
+  }
   const DeclarationContext& context = state.context;
   uint32_t flags = context.symbol_flags;
   uint32_t scope = context.target_scope == state.global_augmentation_scope ? 0 : context.target_scope;
@@ -184,7 +206,11 @@ DeclareResult declareSymbol(AnalyzerState& state, StringRef name, uint32_t node)
   bool exported = context.export_marker != ExportMarker::not_exported || (implicit && (flags & import_symbols) == 0);
   bool default_export = context.export_marker == ExportMarker::default_exported;
 
-  SymbolLookup existing = findInScope(state, scope, text, hash);
+  // Most names are new to their scope: its filter bit is clear and it has
+  // no hoisted names, so there is nothing to search.
+  bool may_exist =
+      ((state.scope_filters.data[scope] >> filterBit(hash)) & 1) != 0 || state.hoisting_tables.data[scope].count != 0;
+  SymbolLookup existing = may_exist ? findInScope(state, scope, text, hash) : SymbolLookup{no_symbol, false};
   if (!existing.found && state.rings_exist && exported) {
     existing = findInMergedScopes(state, scope, text, hash, ReferenceMeaning::any_meaning);
     if (existing.found) {

@@ -62,6 +62,7 @@ struct AnalyzerState {
   ArenaList<DeclarationContext> contexts;
   ArenaList<uint32_t> instantiation_work;
   ArenaList<uint32_t> pattern_stack;  // firstParameterExpression's work list
+  ArenaList<uint32_t> import_nodes;   // import() calls and meta properties reached, in walk order
 
   // The last name hashed by a declaration.
   const char* hashed_text = nullptr;

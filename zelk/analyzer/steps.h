@@ -190,6 +190,9 @@ ErrorCode enterImportDeclaration(AnalyzerState&, NodeIndex, const Node&);
 ErrorCode enterImportSpecifier(AnalyzerState&, NodeIndex, const Node&);
 ErrorCode enterExportNamed(AnalyzerState&, NodeIndex, const Node&);
 ErrorCode enterExportDefault(AnalyzerState&, NodeIndex, const Node&);
+/// Keeps `import()` and meta property nodes for the module records, which
+/// then need not search the whole tree for them.
+ErrorCode recordImportNode(AnalyzerState&, NodeIndex, const Node&);
 
 /// In JavaScript an import conflicts with every value of its name; in
 /// TypeScript only with other imports.

@@ -1,5 +1,5 @@
-// "parse" (with the early-error checks on request), "analyze",
-// "printSource" and the functions not built yet.
+// "parse" (with the early-error checks on request), "analyze" and
+// "printSource".
 #include "zelk/binding/callbacks.h"
 
 #include "zelk/analyzer/analyzer.h"
@@ -125,7 +125,5 @@ ErrorCode printSourceBody(CallContext& ctx, Arena& arena, napi_callback_info inf
   releaseTree(result.tree);
   return e;
 }
-
-void throwNotImplemented(const NapiTable& napi, napi_env env) { napi.throw_error(env, nullptr, "not implemented"); }
 
 }  // namespace zelk

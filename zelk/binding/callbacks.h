@@ -36,8 +36,4 @@ inline constexpr uint32_t parse_collect_tokens = 1u << 8;
 /// run.
 [[nodiscard]] ErrorCode printSourceBody(CallContext& ctx, Arena& arena, napi_callback_info info);
 
-/// Throws the plain "not implemented" error of a function whose subsystem
-/// has not landed yet.
-void throwNotImplemented(const NapiTable& napi, napi_env env);
-
 }  // namespace zelk

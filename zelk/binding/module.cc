@@ -6,6 +6,7 @@
 
 #include "zelk/binding/callbacks.h"
 #include "zelk/binding/frame.h"
+#include "zelk/binding/tree_callbacks.h"
 
 namespace zelk {
 namespace {
@@ -25,18 +26,18 @@ napi_value printSourceCallback(napi_env env, napi_callback_info info) {
   return runCall(kNodeApi, env, info, printSourceBody);
 }
 
-// PLACEHOLDER: "printTree" and "analyzeTree" are registered in their final
-// places but throw "not implemented" until the tree reader lands; each then
-// gets a callback like parseCallback.
-napi_value notBuiltCallback(napi_env env, napi_callback_info) {
-  throwNotImplemented(kNodeApi, env);
-  return nullptr;
+napi_value printTreeCallback(napi_env env, napi_callback_info info) {
+  return runCall(kNodeApi, env, info, printTreeBody);
+}
+
+napi_value analyzeTreeCallback(napi_env env, napi_callback_info info) {
+  return runCall(kNodeApi, env, info, analyzeTreeBody);
 }
 
 // The order JavaScript sees in Object.keys().
 constexpr JsFunction kFunctions[] = {
-    {"parse", parseCallback},        {"analyze", analyzeCallback},      {"printSource", printSourceCallback},
-    {"printTree", notBuiltCallback}, {"analyzeTree", notBuiltCallback},
+    {"parse", parseCallback},         {"analyze", analyzeCallback},         {"printSource", printSourceCallback},
+    {"printTree", printTreeCallback}, {"analyzeTree", analyzeTreeCallback},
 };
 
 }  // namespace

@@ -1,10 +1,11 @@
 // Import and export records from the program's statements, the calls and
-// meta properties of the tree, and the free references of the analysis.
-// Relies on the analysis having recorded a parent for every node it reached:
-// the nodes that the parenthesis collapse leaves behind, unreferenced, are
-// not part of the program and give no records.
+// meta properties that the analysis reached, and its free references. Only
+// what the analysis reached counts: the nodes that the parenthesis collapse
+// leaves behind, unreferenced, are not part of the program and give no
+// records.
 #include "zelk/binding/module_records.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "zelk/tree/node_layout.h"
@@ -13,8 +14,6 @@ namespace zelk {
 namespace {
 
 constexpr uint32_t none32 = 0xFFFFFFFFu;
-constexpr KindSet scanned_kinds =
-    kindSet({NodeKind::call_expression, NodeKind::meta_property, NodeKind::import_expression});
 
 struct Builder {
   Tree& tree;
@@ -383,20 +382,56 @@ struct Builder {
     return reference < result.references.count && result.references[reference].resolved == no_symbol;
   }
 
+  /// The call whose callee is the reference's node, when it is one.
+  NodeIndex callOf(const Reference& reference) const {
+    NodeIndex callee = reference.node;
+    if (!is(callee, NodeKind::identifier_reference) || callee >= result.node_parents.count) return node_none;
+    NodeIndex call = result.node_parents[callee];
+    if (!is(call, NodeKind::call_expression) || fields::call_expression::callee.get(at(call)) != callee) {
+      return node_none;
+    }
+    return call;
+  }
+
+  /// Free uses of CommonJS's names outside types, and the calls of a free
+  /// `require` (in types too), from one pass over the references.
+  [[nodiscard]] ErrorCode scanReferences(ArenaList<uint32_t>& calls) {
+    for (const Reference& reference : result.references) {
+      if (reference.resolved != no_symbol) continue;
+      bool in_type = (reference.flags & reference_type_position) != 0;
+      std::string_view name = textOf(tree, reference.name);
+      if (name == "require") {
+        if (!in_type) out.flags |= uses_require;
+        NodeIndex call = callOf(reference);
+        if (call != node_none && calls.push(tree.arena, call, 16) != ErrorCode::none) return ErrorCode::out_of_memory;
+      } else if (in_type) {
+        continue;
+      } else if (name == "module") {
+        out.flags |= uses_module;
+      } else if (name == "exports") {
+        out.flags |= uses_exports;
+      }
+    }
+    return ErrorCode::none;
+  }
+
   /// `require("m")`, `import("m")` and `import.meta` anywhere in the program,
-  /// in node order.
+  /// in node order. The candidates are the calls of a free `require` and
+  /// the `import()` calls and meta properties that the analysis reached, so
+  /// the tree itself is not searched.
   [[nodiscard]] ErrorCode scanNodes() {
-    const Node* nodes = tree.nodes.nodes;
-    uint32_t count = tree.nodes.count;
-    const uint32_t* parents = result.node_parents.data;
-    uint32_t parent_count = result.node_parents.count;
-    for (NodeIndex i = 0; i < count; ++i) {
-      const Node& node = nodes[i];
-      if (!scanned_kinds.contains(node.kind)) continue;
-      // The analysis reached every node of the program; nothing else counts.
-      if (i >= parent_count || (parents[i] == node_none && i != tree.root)) continue;
+    ArenaList<uint32_t> candidates;
+    ErrorCode e = scanReferences(candidates);
+    if (e != ErrorCode::none) return e;
+    if (candidates.reserve(tree.arena, uint64_t{candidates.length} + result.import_nodes.count, 0) != ErrorCode::none) {
+      return ErrorCode::out_of_memory;
+    }
+    for (NodeIndex n : result.import_nodes) candidates.data[candidates.length++] = n;
+    std::sort(candidates.begin(), candidates.end());
+    for (NodeIndex i : candidates) {
+      if (i >= tree.nodes.count) continue;
+      const Node& node = at(i);
       StringRef specifier{};
-      ErrorCode e = ErrorCode::none;
       switch (node.kind) {
         case NodeKind::call_expression: {
           NodeIndex callee = fields::call_expression::callee.get(node);
@@ -432,21 +467,6 @@ struct Builder {
     }
     return ErrorCode::none;
   }
-
-  /// Free uses of CommonJS's names, outside types.
-  void scanReferences() {
-    for (const Reference& reference : result.references) {
-      if (reference.resolved != no_symbol || (reference.flags & reference_type_position) != 0) continue;
-      std::string_view name = textOf(tree, reference.name);
-      if (name == "require") {
-        out.flags |= uses_require;
-      } else if (name == "module") {
-        out.flags |= uses_module;
-      } else if (name == "exports") {
-        out.flags |= uses_exports;
-      }
-    }
-  }
 };
 
 }  // namespace
@@ -469,7 +489,6 @@ ErrorCode buildModuleRecords(Tree& tree, const AnalysisResult& result, ModuleRec
   }
   ErrorCode e = b.scanNodes();
   if (e != ErrorCode::none) return e;
-  b.scanReferences();
 
   // A script's ambient modules declare global module names, not imports.
   if ((records->flags & uses_import_meta) == 0 && !module_statement) {

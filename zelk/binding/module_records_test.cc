@@ -169,6 +169,12 @@ TEST(ModuleRecords, RequireAndDynamicImport) {
            "side_effect_import from c @import_declaration | require_call from b @call_expression | dynamic_import "
            "from a @import_expression",
            "", uses_require},
+          // A call nested in another comes first: node order is not the
+          // order the analysis meets them in.
+          {"import('a', { with: { type: require('b') } }); x = import('c', import('d'));",
+           "require_call from b @call_expression | dynamic_import from a @import_expression | dynamic_import from d "
+           "@import_expression | dynamic_import from c @import_expression",
+           "", uses_require},
           {"import.defer('x'); import.source('y', {});",
            "dynamic_import defer from x @import_expression | dynamic_import source from y @import_expression", ""},
           {"function f() { return import.meta.url; }", "", "", uses_import_meta},

@@ -1,8 +1,12 @@
-// The option byte of the parse fuzzer: one input byte spread over every
-// parse option, so that the corpus carries its options with it.
+// The option byte of the parse and tree fuzzers: one input byte spread over
+// every parse option, so that the corpus carries its options with it; and
+// the test of sources as JavaScript gives them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+
+#include "zelk/lexer/text.h"
 
 namespace zelk::fuzz {
 
@@ -34,6 +38,21 @@ inline uint8_t encodeOptions(const FuzzOptions& o) {
   rest = (rest << 1) | (o.keep_parentheses & 1u);
   rest = rest * 3 + o.source_type % 3u;
   return static_cast<uint8_t>(rest * 5 + o.language % 5u);
+}
+
+/// Whether `text` is well-formed UTF-8, as every source that comes from a
+/// JavaScript string is.
+inline bool wellFormedUtf8(const char* text, size_t length) {
+  for (size_t i = 0; i < length;) {
+    if (static_cast<uint8_t>(text[i]) < 0x80) {
+      ++i;
+      continue;
+    }
+    Utf8Char c = decodeUtf8At(text, length, i);
+    if (c.error != ErrorCode::none) return false;
+    i += c.length;
+  }
+  return true;
 }
 
 }  // namespace zelk::fuzz

@@ -5,17 +5,20 @@
 // the early-error checks run on it, as "parse" with bit 6 runs them, and
 // their diagnostics are held to the same spans.
 //
-// Node layout checks (child kinds, byte ranges) are strict only for trees
-// without diagnostics: after a reported error a few nodes are deliberately
-// left unconverted. Set ZELK_FUZZ_STRICT=1 to check those too.
+// Every node, with or without diagnostics, must pass the layout check and
+// every text its text rule (for a source of well-formed UTF-8, as every
+// source from JavaScript is): the tree reader of "printTree" and
+// "analyzeTree" applies both, and must take back every tree "parse" gives.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string_view>
 
 #include "zelk/analyzer/analyzer.h"
 #include "zelk/fuzz/fuzz_options.h"
+#include "zelk/lexer/token_texts.h"
 #include "zelk/parser/driver.h"
 #include "zelk/tree/node_layout.h"
 #include "zelk/tree/tree.h"
@@ -30,24 +33,28 @@ using namespace zelk;
   std::abort();
 }
 
-bool strictLayout() {
-  static const bool strict = [] {
-    const char* v = std::getenv("ZELK_FUZZ_STRICT");
-    return v != nullptr && v[0] == '1';
-  }();
-  return strict;
+void checkTexts(const Tree& tree, NodeIndex i) {
+  const Node& node = tree.nodes.nodes[i];
+  const KindLayout& layout = kindLayout(node.kind);
+  for (uint32_t f = 0; f < layout.field_count; ++f) {
+    const FieldLayout& field = layout.fields[f];
+    if (field.form != FieldForm::text) continue;
+    if (node.kind == NodeKind::program && !fields::program::has_hashbang.get(node)) continue;
+    std::string_view text = textOf(tree, StringRef{node.words[field.position], node.words[field.position + 1]});
+    if (!followsTextRule(field.text_rule, text)) fail("text breaks its rule", i, f);
+  }
 }
 
 void checkSpan(Span span, uint32_t length, const char* what, uint64_t index) {
   if (span.start > span.end || span.end > length) fail(what, index, (uint64_t{span.start} << 32) | span.end);
 }
 
-void checkTree(const Tree& tree, const fuzz::FuzzOptions& o, uint32_t length) {
+void checkTree(const Tree& tree, const fuzz::FuzzOptions& o, const char* source, uint32_t length) {
   const uint32_t count = tree.nodes.count;
   if (count == 0) fail("empty tree", 0, 0);
   if (tree.root != count - 1) fail("root is not the last node", tree.root, count);
   if (tree.nodes.nodes[tree.root].kind != NodeKind::program) fail("root is not a program", tree.root, 0);
-  const bool strict = strictLayout() || tree.diagnostics.length == 0;
+  const bool check_texts = fuzz::wellFormedUtf8(source, length);
 
   for (uint32_t i = 0; i < count; ++i) {
     const Node& node = tree.nodes.nodes[i];
@@ -69,9 +76,9 @@ void checkTree(const Tree& tree, const fuzz::FuzzOptions& o, uint32_t length) {
             if (child == node_none ? !holes : child >= i) fail("list entry does not precede its parent", i, child);
           }
         });
-    if (strict && validateNode(tree, i) != ErrorCode::none) {
+    if (validateNode(tree, i) != ErrorCode::none)
       fail("node fails the layout check", i, static_cast<uint64_t>(node.kind));
-    }
+    if (check_texts) checkTexts(tree, i);
   }
 
   for (uint32_t d = 0; d < tree.diagnostics.length; ++d) {
@@ -126,12 +133,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ParseResult result;
   parseProgram(result, heapAllocator(), source.get(), length, options);
   if (result.error != ErrorCode::none) fail("parse failed", static_cast<uint64_t>(result.error), 0);
-  checkTree(result.tree, o, static_cast<uint32_t>(length));
+  checkTree(result.tree, o, source.get(), static_cast<uint32_t>(length));
   AnalyzerState analyzer;
   ErrorCode e = initAnalyzer(analyzer, result.tree, false);
   if (e == ErrorCode::none) e = runEarlyErrorChecks(result.tree, analyzer);
   if (e != ErrorCode::none) fail("early-error checks failed", static_cast<uint64_t>(e), 0);
-  checkTree(result.tree, o, static_cast<uint32_t>(length));
+  checkTree(result.tree, o, source.get(), static_cast<uint32_t>(length));
   releaseTree(result.tree);
   return 0;
 }

@@ -10,8 +10,10 @@ const path = require('path');
 const [root, nodeModules, out] = process.argv.slice(2);
 const parseDir = path.join(out, 'parse');
 const lexDir = path.join(out, 'lex');
+const treeDir = path.join(out, 'tree');
 fs.mkdirSync(parseDir, { recursive: true });
 fs.mkdirSync(lexDir, { recursive: true });
+fs.mkdirSync(treeDir, { recursive: true });
 
 // Mirrors decodeOptions in fuzz_options.h.
 function optionByte({ language = 0, sourceType = 0, keepParens = 0, comments = 0, tokens = 0 }) {
@@ -42,6 +44,8 @@ function write(language, text) {
   });
   fs.writeFileSync(path.join(parseDir, `seed-${count}`), Buffer.concat([Buffer.from([options]), body]));
   fs.writeFileSync(path.join(lexDir, `seed-${count}`), Buffer.concat([Buffer.from([random(8)]), body]));
+  // The tree fuzzer: the same options, no damage yet (its mutations add it).
+  fs.writeFileSync(path.join(treeDir, `seed-${count}`), Buffer.concat([Buffer.from([options, 0]), body]));
   ++count;
 }
 

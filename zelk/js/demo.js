@@ -1,11 +1,13 @@
 'use strict';
 // Parses and analyzes files through the addon and prints a short summary of
 // each result: the tree, then the scopes, the free names and what the module
-// imports and exports.
+// imports and exports; then hands the tree back as typed arrays, with one
+// name renamed, and prints it minified.
 //   node zelk/js/demo.js examples/hello.js examples/shapes.ts
 const fs = require('node:fs');
 const path = require('node:path');
-const { decode } = require('./decode.js');
+const { decode, decodePrintResult } = require('./decode.js');
+const { toInput } = require('./encode.js');
 const { kinds } = require('./node_kinds.js');
 
 const zelk = require(process.env.ZELK_ADDON || path.join(__dirname, '..', '..', 'build', 'libzelk.node'));
@@ -102,6 +104,28 @@ function summarize(file) {
     }
   }
   summarizeAnalysis(file, source);
+  summarizePrintTree(buffer, source, nodes, optionsFor(file));
+}
+
+// The way back: the tree as four typed arrays, the first declared name
+// renamed in them, printed minified by "printTree".
+function summarizePrintTree(buffer, source, nodes, word) {
+  const input = toInput(buffer, source);
+  const id = nodes.find((n) => n.kind === 'binding_identifier');
+  if (id !== undefined) {
+    const renamed = `${id.fields.name}Renamed`;
+    const strings = new Uint16Array(input.strings.length + renamed.length);
+    strings.set(input.strings);
+    for (let i = 0; i < renamed.length; i++) strings[input.strings.length + i] = renamed.charCodeAt(i);
+    // Words 0-1 of an identifier hold its name's range of `strings`.
+    input.nodes[id.index * 12 + 1] = input.strings.length;
+    input.nodes[id.index * 12 + 2] = strings.length;
+    input.strings = strings;
+  }
+  const { code } = decodePrintResult(zelk.printTree(input.nodes, input.extra, input.comments, input.strings, source, word, 4), source);
+  const what = id === undefined ? '' : ` with ${id.fields.name} renamed`;
+  const shown = (code.length > 100 ? `${code.slice(0, 100)}...` : code).replace(/\n/g, '\\n');
+  console.log(`  printTree${what}: ${shown}`);
 }
 
 for (const file of process.argv.slice(2)) summarize(file);

@@ -169,7 +169,7 @@ exports.kinds = [
   {"name":"ts_enum_member","auxiliary":true,"fields":[["child",0,"id"],["maybe",1,"initializer"]],"flags":[["flag","computed",0,1]]},
   {"name":"ts_module_declaration","auxiliary":false,"fields":[["child",0,"id"],["maybe",1,"body"]],"flags":[["enum","keyword",0,1,"ModuleKeyword"],["flag","declare",1,1]]},
   {"name":"ts_module_block","auxiliary":true,"fields":[["list",0,"statements"]],"flags":[]},
-  {"name":"ts_global_declaration","auxiliary":false,"fields":[["child",0,"name"],["maybe",1,"body"]],"flags":[["flag","declare",0,1]]},
+  {"name":"ts_global_declaration","auxiliary":false,"fields":[["child",0,"name"],["child",1,"body"]],"flags":[["flag","declare",0,1]]},
   {"name":"ts_parameter_property","auxiliary":true,"fields":[["list",0,"decos"],["child",2,"parameter"]],"flags":[["flag","override",0,1],["flag","readonly",1,1],["enum","access",2,2,"Accessibility"]]},
   {"name":"ts_this_parameter","auxiliary":true,"fields":[["maybe",0,"ann"]],"flags":[]},
   {"name":"ts_as_expression","auxiliary":false,"fields":[["child",0,"expression"],["child",1,"type"]],"flags":[]},

@@ -529,6 +529,8 @@ TEST(Lexer, HashbangIsSkipped) {
   EXPECT_EQ(dumpTokens("#!/usr/bin/env node\nx"), "identifier_token(x){lb}");
   EXPECT_EQ(dumpTokens("#!"), "");
   EXPECT_EQ(dumpTokens(" #!x"), "!invalid_identifier_start@2-3");
+  EXPECT_EQ(dumpTokens("#!a\xE2\x80\xA8x"), "identifier_token(x){lb}");
+  EXPECT_EQ(dumpTokens("#!a\xE2\x80\xA9x"), "identifier_token(x){lb}");
   Arena arena(heapAllocator());
   Lexer lx;
   std::string src = "#!/usr/bin/env node\nx";

@@ -175,7 +175,8 @@ NodeResult parseIdentifierName(Parser& p);
 NodeResult parseNameAfterDot(Parser& p);
 NodeResult parseQualifiedNameRest(Parser& p, NodeIndex left);
 NodeResult parseStringLiteral(Parser& p);
-/// The name of an identifier token: its span, or the decoded text when escaped.
+/// The name of an identifier token: its span, or the decoded text when escaped;
+/// empty for a token that is not a word (taken as a name after an error).
 [[nodiscard]] ErrorCode identifierText(Parser& p, const Token& t, StringRef* out);
 /// The text a name node holds: an identifier's name (of any identifier
 /// kind, the `#` of a private name excluded) or a string literal's value;

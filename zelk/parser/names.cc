@@ -131,6 +131,12 @@ ErrorCode formatReservedBindingMessage(Parser& p, const Token& t, std::string_vi
 }
 
 ErrorCode identifierText(Parser& p, const Token& t, StringRef* out) {
+  // A token taken as a name after "Expected an identifier" was reported
+  // leaves the name empty: "(" or "," kept as a name would print as code.
+  if (!tokenHas(t.kind, k_identifier_like) && t.kind != tok::private_identifier_token) {
+    *out = StringRef{0, 0};
+    return ErrorCode::none;
+  }
   if ((t.flags & has_escape) == 0) {
     *out = StringRef{t.start, t.end};
     return ErrorCode::none;

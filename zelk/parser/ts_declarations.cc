@@ -192,11 +192,10 @@ NodeResult parseDeclarationName(Parser& p) {
     if (ErrorCode e = checkBindingIdentifier(p, t.kind, t.start, t.end); e != ErrorCode::none) return fail(e);
     if (isClosingToken(t.kind)) return NodeResult::absent();
   }
-  StringRef name{t.start, t.end};
-  if (t.kind == tok::private_identifier_token) name.start = t.start + 1;
-  if ((t.flags & has_escape) != 0) {
-    if (ErrorCode e = decodeEscapedIdentifier(p, t.start, t.end, &name); e != ErrorCode::none) return fail(e);
-  }
+  Token named = t;
+  if (t.kind == tok::private_identifier_token) named.start = t.start + 1;
+  StringRef name;
+  if (ErrorCode e = identifierText(p, named, &name); e != ErrorCode::none) return fail(e);
   if (Stepped s = next(p); !s.ok()) return s.result();
   return emit(p, draft::binding_identifier{.name = name}, spanOf(t));
 }

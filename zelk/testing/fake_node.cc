@@ -60,8 +60,16 @@ napi_status getValueUint32(napi_env, napi_value value, uint32_t* result) {
   return napi_ok;
 }
 
-napi_status getTypedarrayInfo(napi_env, napi_value, napi_typedarray_type*, size_t*, void**, napi_value*, size_t*) {
-  return napi_invalid_arg;
+napi_status getTypedarrayInfo(napi_env, napi_value value, napi_typedarray_type* type, size_t* length, void** data,
+                              napi_value* arraybuffer, size_t* byte_offset) {
+  FakeValue* v = FakeNode::get(value);
+  if (v->kind != FakeValue::is_typedarray) return napi_invalid_arg;
+  if (type != nullptr) *type = v->typed_type;
+  if (length != nullptr) *length = v->typed_length;
+  if (data != nullptr) *data = v->typed_data;
+  if (arraybuffer != nullptr) *arraybuffer = nullptr;
+  if (byte_offset != nullptr) *byte_offset = 0;
+  return napi_ok;
 }
 
 napi_status createArraybuffer(napi_env env, size_t length, void** data, napi_value* result) {
@@ -140,6 +148,15 @@ void FakeNode::collect(napi_value buffer) {
   v->finalize = nullptr;
   if (finalize != nullptr) finalize(env(), v->external, v->finalize_hint);
   v->external = nullptr;
+}
+
+napi_value FakeNode::typedArray(napi_typedarray_type type, void* data, size_t length) {
+  FakeValue v;
+  v.kind = FakeValue::is_typedarray;
+  v.typed_type = type;
+  v.typed_data = data;
+  v.typed_length = length;
+  return value(std::move(v));
 }
 
 napi_value FakeNode::call(napi_callback callback, std::vector<napi_value> arguments) {

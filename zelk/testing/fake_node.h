@@ -14,7 +14,15 @@
 namespace zelk::testing {
 
 struct FakeValue {
-  enum Kind { is_undefined, is_string, is_number, is_function, is_object, is_arraybuffer } kind = is_undefined;
+  enum Kind {
+    is_undefined,
+    is_string,
+    is_number,
+    is_function,
+    is_object,
+    is_arraybuffer,
+    is_typedarray
+  } kind = is_undefined;
   std::u16string text;
   size_t claimed_length = 0;  // when not 0, the length a string reports without a buffer
   double number = 0;
@@ -30,6 +38,12 @@ struct FakeValue {
   /// An ArrayBuffer's bytes, plain or external.
   const uint8_t* contents() const { return external != nullptr ? external : bytes.data(); }
   size_t byteLength() const { return external != nullptr ? external_length : bytes.size(); }
+
+  // A typed array: its type, its length in elements and where its view
+  // starts (not owned).
+  napi_typedarray_type typed_type = napi_int8_array;
+  size_t typed_length = 0;
+  void* typed_data = nullptr;
 };
 
 struct FakeNode {
@@ -53,6 +67,8 @@ struct FakeNode {
   napi_value string(std::u16string text);
   napi_value number(double n);
   napi_value object();
+  /// A typed array of `length` elements viewing `data`.
+  napi_value typedArray(napi_typedarray_type type, void* data, size_t length);
 
   /// Runs the finalizer of an external ArrayBuffer, as Node.js does some
   /// time after the engine collected it.

@@ -4,9 +4,16 @@
 #include <gtest/gtest.h>
 
 #include "zelk/parser/driver.h"
+#include "zelk/testing/read_back_check.h"
 #include "zelk/testing/tree_dump.h"
 
 namespace zelk::testing {
+namespace {
+
+// Pretty, indent 2, every comment, with mappings.
+constexpr uint32_t kReadBackPrint = (2u << 9) | (1u << 6) | (1u << 3);
+
+}  // namespace
 
 ParseOptions parseOptionsOf(const CaseOptions& o) {
   ParseOptions options;
@@ -26,6 +33,9 @@ ParsedCase parseCase(std::string_view source, const CaseOptions& o) {
     parsed.statements = dumpStatements(result.tree);
     parsed.diagnostics = dumpDiagnostics(result.tree);
     parsed.node_count = result.tree.nodes.count;
+    // Every tree the parser makes, with or without diagnostics, comes back
+    // from JavaScript unchanged.
+    EXPECT_EQ(readBackDifference(result.tree, kReadBackPrint), "") << "source: " << source;
   }
   releaseTree(result.tree);
   return parsed;

@@ -5,6 +5,7 @@
 
 #include "zelk/parser/driver.h"
 #include "zelk/printer/printer.h"
+#include "zelk/testing/read_back_check.h"
 #include "zelk/testing/tree_dump.h"
 
 namespace zelk::testing {
@@ -38,6 +39,10 @@ PrintedCase printCase(std::string_view source, const PrintCaseOptions& o) {
     }
   }
   releasePrintOutput(out);
+  // The tree handed back from JavaScript prints the same.
+  if (printed.error == ErrorCode::none) {
+    EXPECT_EQ(readBackDifference(result.tree, o.print), "") << "source: " << source;
+  }
   releaseTree(result.tree);
   return printed;
 }

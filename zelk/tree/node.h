@@ -140,7 +140,7 @@ namespace fields {
 #define MAYBE(word, name, allowed) inline constexpr ChildField name{word};
 #define LIST(word, name, allowed) inline constexpr ListField name{word};
 #define HOLEY_LIST(word, name, allowed) inline constexpr ListField name{word};
-#define TEXT(word, name) inline constexpr TextField name{word};
+#define TEXT(word, name, rule) inline constexpr TextField name{word};
 #define FLAG(name, bit) inline constexpr FlagField name{bit};
 #define ENUM(name, Type, bit) inline constexpr EnumField<Type> name{bit};
 #define BYTE(name, bit, width, max) inline constexpr ByteField name{bit, width};
@@ -175,7 +175,7 @@ namespace draft {
 #define MAYBE(word, name, allowed) NodeIndex name = node_none;
 #define LIST(word, name, allowed) ExtraRange name{};
 #define HOLEY_LIST(word, name, allowed) ExtraRange name{};
-#define TEXT(word, name) StringRef name{};
+#define TEXT(word, name, rule) StringRef name{};
 #define FLAG(name, bit) bool name = false;
 #define ENUM(name, Type, bit) Type name{};
 #define BYTE(name, bit, width, max) uint8_t name = 0;
@@ -199,7 +199,7 @@ namespace draft {
 #define MAYBE(word, name, allowed) f::name.set(n, d.name);
 #define LIST(word, name, allowed) f::name.set(n, d.name);
 #define HOLEY_LIST(word, name, allowed) f::name.set(n, d.name);
-#define TEXT(word, name) f::name.set(n, d.name);
+#define TEXT(word, name, rule) f::name.set(n, d.name);
 #define FLAG(name, bit) f::name.set(n, d.name);
 #define ENUM(name, Type, bit) f::name.set(n, d.name);
 #define BYTE(name, bit, width, max) f::name.set(n, d.name);

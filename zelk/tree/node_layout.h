@@ -66,6 +66,20 @@ constexpr bool isAuxiliaryKind(NodeKind kind) { return auxiliary_kind_set.contai
 
 enum class FieldForm : uint8_t { child, list, text, byte };
 
+/// What a text must be in a tree from outside, where the printer writes it
+/// as (part of) one token: it must read back as that token.
+enum class TextRule : uint8_t {
+  any,             // decoded values, raw strings, comments: written escaped or as they are
+  identifier,      // IdentifierName, \u escapes allowed; or empty, as after a reported error
+  jsx_identifier,  // IdentifierName without escapes, with "-" after the first character
+  number,          // one numeric literal token, not a bigint
+  bigint,          // one bigint literal token without its "n"
+  regexp_pattern,  // the body between the slashes
+  regexp_flags,    // identifier parts
+  template_raw,    // template text: no "`", no "${", no final lone "\"
+  one_line,        // no line terminator (a hashbang)
+};
+
 /// One field of a kind's payload.
 struct FieldLayout {
   const char* name;
@@ -77,6 +91,7 @@ struct FieldLayout {
   uint8_t transfer_bit;    // byte: first bit in the flags word (the node's and the transfer record's)
   uint8_t transfer_width;  // byte: bits it takes there
   KindSet allowed;         // child and list: kinds accepted
+  TextRule text_rule;      // text: what it must be in a tree from outside
 };
 
 struct KindLayout {
@@ -92,19 +107,24 @@ using enum NodeKind;
 #define PATTERN general_kind_set
 #define ONLY(...) kindSet({__VA_ARGS__})
 #define GENERAL_OR(...) (general_kind_set | kindSet({__VA_ARGS__}))
-#define CHILD(word, name, allowed) FieldLayout{#name, FieldForm::child, word, false, false, 0, 0, 0, allowed},
-#define MAYBE(word, name, allowed) FieldLayout{#name, FieldForm::child, word, true, false, 0, 0, 0, allowed},
-#define LIST(word, name, allowed) FieldLayout{#name, FieldForm::list, word, false, false, 0, 0, 0, allowed},
-#define HOLEY_LIST(word, name, allowed) FieldLayout{#name, FieldForm::list, word, false, true, 0, 0, 0, allowed},
-#define TEXT(word, name) FieldLayout{#name, FieldForm::text, word, false, false, 0, 0, 0, {}},
-#define FLAG(name, bit) FieldLayout{#name, FieldForm::byte, 0, false, false, 1, bit, 1, {}},
+#define CHILD(word, name, allowed) \
+  FieldLayout{#name, FieldForm::child, word, false, false, 0, 0, 0, allowed, TextRule::any},
+#define MAYBE(word, name, allowed) \
+  FieldLayout{#name, FieldForm::child, word, true, false, 0, 0, 0, allowed, TextRule::any},
+#define LIST(word, name, allowed) \
+  FieldLayout{#name, FieldForm::list, word, false, false, 0, 0, 0, allowed, TextRule::any},
+#define HOLEY_LIST(word, name, allowed) \
+  FieldLayout{#name, FieldForm::list, word, false, true, 0, 0, 0, allowed, TextRule::any},
+#define TEXT(word, name, rule) FieldLayout{#name, FieldForm::text, word, false, false, 0, 0, 0, {}, TextRule::rule},
+#define FLAG(name, bit) FieldLayout{#name, FieldForm::byte, 0, false, false, 1, bit, 1, {}, TextRule::any},
 #define ENUM(name, Type, bit)                                               \
   FieldLayout{#name, FieldForm::byte,                                       \
               0,     false,                                                 \
               false, static_cast<uint8_t>(NodeEnumTraits<Type>::count - 1), \
               bit,   NodeEnumTraits<Type>::width,                           \
-              {}},
-#define BYTE(name, bit, width, max) FieldLayout{#name, FieldForm::byte, 0, false, false, max, bit, width, {}},
+              {},    TextRule::any},
+#define BYTE(name, bit, width, max) \
+  FieldLayout{#name, FieldForm::byte, 0, false, false, max, bit, width, {}, TextRule::any},
 // Each kind's fields, closed by an entry with no name.
 #define NODE(kind, aux, fields) inline constexpr FieldLayout kind##_fields[] = {fields FieldLayout{}};
 #include "zelk/tree/node_kinds.def"

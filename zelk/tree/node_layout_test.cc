@@ -119,7 +119,7 @@ TEST(ValidateNode, RejectsEachClassOfMalformedNode) {
          NodeIndex a = b.add(NodeKind::this_expression);
          b.add(draft::binary_expression{.left = a, .right = a, .operator_ = static_cast<BinaryOperator>(22)});
        }},
-      {"program module byte of 2", [](TreeBuilder& b) { b.add(draft::program{.module_ = 2}); }},
+      {"program source-type byte of 3", [](TreeBuilder& b) { b.add(draft::program{.module_ = 3}); }},
       {"auxiliary kind in a general slot",
        [](TreeBuilder& b) {
          NodeIndex body = b.add(NodeKind::function_body);

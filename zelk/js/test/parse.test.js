@@ -27,12 +27,6 @@ test('exports the five functions in order', () => {
   assert.deepStrictEqual(Object.keys(zelk), ['parse', 'analyze', 'printSource', 'printTree', 'analyzeTree']);
 });
 
-test('functions not built yet throw a plain error', () => {
-  for (const name of ['printTree', 'analyzeTree']) {
-    assert.throws(() => zelk[name]('', 0), { message: 'not implemented' }, name);
-  }
-});
-
 test('an empty source is one program node in 84 bytes', () => {
   const buffer = zelk.parse('', 0);
   assert.ok(buffer instanceof ArrayBuffer);

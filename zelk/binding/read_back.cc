@@ -1,0 +1,146 @@
+// Read-back positions and strings.
+#include "zelk/binding/read_back.h"
+
+#include <cstring>
+
+namespace zelk {
+namespace {
+
+constexpr uint64_t kHighBits = 0x8080808080808080ull;
+
+bool hasNonAscii(const char* text, uint32_t length) {
+  uint32_t i = 0;
+  for (; i + 8 <= length; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, text + i, 8);
+    if ((word & kHighBits) != 0) return true;
+  }
+  for (; i < length; ++i) {
+    if ((static_cast<uint8_t>(text[i]) & 0x80) != 0) return true;
+  }
+  return false;
+}
+
+constexpr bool isContinuation(uint8_t b) { return (b & 0xC0) == 0x80; }
+
+/// Appends UTF-8 to `out` one UTF-16 unit at a time; a high surrogate waits
+/// for the next unit to see whether it makes a pair.
+struct Utf16Encoder {
+  uint8_t* out;
+  uint32_t high = 0;  // pending high surrogate, or 0
+
+  void three(uint32_t u) {
+    out[0] = static_cast<uint8_t>(0xE0 | (u >> 12));
+    out[1] = static_cast<uint8_t>(0x80 | ((u >> 6) & 0x3F));
+    out[2] = static_cast<uint8_t>(0x80 | (u & 0x3F));
+    out += 3;
+  }
+
+  void unit(uint32_t u) {
+    if (high != 0) {
+      uint32_t h = high;
+      high = 0;
+      if (u >= 0xDC00 && u <= 0xDFFF) {
+        uint32_t cp = 0x10000 + ((h - 0xD800) << 10) + (u - 0xDC00);
+        out[0] = static_cast<uint8_t>(0xF0 | (cp >> 18));
+        out[1] = static_cast<uint8_t>(0x80 | ((cp >> 12) & 0x3F));
+        out[2] = static_cast<uint8_t>(0x80 | ((cp >> 6) & 0x3F));
+        out[3] = static_cast<uint8_t>(0x80 | (cp & 0x3F));
+        out += 4;
+        return;
+      }
+      three(h);
+    }
+    if (u < 0x80) {
+      *out++ = static_cast<uint8_t>(u);
+    } else if (u < 0x800) {
+      out[0] = static_cast<uint8_t>(0xC0 | (u >> 6));
+      out[1] = static_cast<uint8_t>(0x80 | (u & 0x3F));
+      out += 2;
+    } else if (u >= 0xD800 && u <= 0xDBFF) {
+      high = u;
+    } else {
+      three(u);
+    }
+  }
+
+  // A high surrogate at the end of the slice stays alone.
+  void finish() {
+    if (high != 0) three(high);
+    high = 0;
+  }
+};
+
+}  // namespace
+
+ErrorCode buildReversePositionTable(Allocator allocator, const char* source, uint32_t length,
+                                    ReversePositionTable* table) {
+  *table = ReversePositionTable{nullptr, length, length};
+  if (length == 0 || !hasNonAscii(source, length)) return ErrorCode::none;
+  const auto* s = reinterpret_cast<const uint8_t*>(source);
+  uint64_t units = 0;
+  for (uint32_t b = 0; b < length; ++b) units += (isContinuation(s[b]) ? 0 : 1) + (s[b] >= 0xF0 ? 1 : 0);
+  // The source came from a JavaScript string: it has no more units than bytes.
+  if (units >= 0xFFFFFFFFu) return ErrorCode::out_of_memory;
+  auto* entries = static_cast<uint32_t*>(allocator.alloc((units + 1) * sizeof(uint32_t), alignof(uint32_t)));
+  if (entries == nullptr) return ErrorCode::out_of_memory;
+  uint32_t at = 0;
+  for (uint32_t b = 0; b < length; ++b) {
+    if (isContinuation(s[b])) continue;
+    entries[at++] = b;
+    // Both units of a surrogate pair map to the first byte of its character.
+    if (s[b] >= 0xF0) entries[at++] = b;
+  }
+  entries[at] = length;
+  table->entries = entries;
+  table->utf16_length = static_cast<uint32_t>(units);
+  return ErrorCode::none;
+}
+
+void freeReversePositionTable(Allocator allocator, ReversePositionTable& table) {
+  if (table.entries != nullptr) allocator.free(table.entries, (size_t{table.utf16_length} + 1) * sizeof(uint32_t));
+  table.entries = nullptr;
+}
+
+Span readBackSpan(const ReversePositionTable& table, uint32_t start, uint32_t end) {
+  if (start > end || end > table.utf16_length || table.byte_length == 0) return Span{0, 0};
+  if (table.entries == nullptr) return Span{start, end};
+  return Span{table.entries[start], table.entries[end]};
+}
+
+ErrorCode appendUtf16Slice(ReaderContext& context, uint32_t start, uint32_t end, StringRef* ref) {
+  *ref = StringRef{0, 0};
+  if (start > end || end > context.string_count) return ErrorCode::malformed;
+  if (start == end) return ErrorCode::none;
+  ArenaList<uint8_t>& pool = *context.pool;
+  uint32_t count = end - start;
+  if (uint64_t{count} * 3 > pool.capacity - pool.length) return ErrorCode::malformed;
+  // Texts that share units can outgrow 3 bytes per unit of the array, but
+  // never the u32 space of string references.
+  if (uint64_t{context.source_length} + pool.length + uint64_t{count} * 3 > 0xFFFFFFFFu) return ErrorCode::malformed;
+
+  const uint8_t* in = context.strings + uint64_t{start} * 2;
+  Utf16Encoder encoder{pool.data + pool.length};
+  uint32_t i = 0;
+  while (i < count) {
+    uint16_t block[16];
+    uint32_t n = count - i < 16 ? count - i : 16;
+    std::memcpy(block, in + uint64_t{i} * 2, size_t{n} * 2);
+    i += n;
+    uint16_t any_high = 0;
+    for (uint32_t k = 0; k < n; ++k) any_high |= block[k];
+    if (n == 16 && (any_high & 0xFF80) == 0 && encoder.high == 0) {
+      for (uint32_t k = 0; k < 16; ++k) encoder.out[k] = static_cast<uint8_t>(block[k]);
+      encoder.out += 16;
+      continue;
+    }
+    for (uint32_t k = 0; k < n; ++k) encoder.unit(block[k]);
+  }
+  encoder.finish();
+  uint32_t old_length = pool.length;
+  pool.length = static_cast<uint32_t>(encoder.out - pool.data);
+  *ref = StringRef{context.source_length + old_length, context.source_length + pool.length};
+  return ErrorCode::none;
+}
+
+}  // namespace zelk

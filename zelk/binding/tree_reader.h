@@ -1,0 +1,60 @@
+// The tree reader of "printTree" and "analyzeTree": four typed arrays from
+// JavaScript (nodes, extra, comments, strings) checked and rebuilt into an
+// ordinary Tree, or refused whole as malformed. The arrays are outside
+// input, written by code we do not control and possibly changed by another
+// thread while we read: every value is loaded once, checked, and only the
+// rebuilt copy in the tree's own memory is used afterwards. Nothing refers
+// to the arrays once the read returns.
+#pragma once
+
+#include <cstdint>
+
+#include "zelk/binding/napi_table.h"
+#include "zelk/tree/arena.h"
+#include "zelk/tree/tree.h"
+
+namespace zelk {
+
+/// Views of the four arrays: little-endian records, u32 values and UTF-16
+/// units, whatever the typed array's own element type.
+struct TransferArrays {
+  const uint8_t* nodes = nullptr;  // 48-byte node records
+  uint64_t node_count = 0;
+  const uint8_t* extra = nullptr;  // u32 values
+  uint64_t extra_count = 0;
+  const uint8_t* comments = nullptr;  // 24-byte comment records
+  uint64_t comment_count = 0;
+  const uint8_t* strings = nullptr;  // UTF-16 units
+  uint64_t string_count = 0;
+  ErrorCode error = ErrorCode::none;
+};
+
+/// Fills `result` from values[0..3] (nodes, extra, comments, strings), in
+/// that order, stopping at the first failure, whose code goes to
+/// result.error: napi_failed when a value is not a typed array; malformed
+/// for a type other than Int32Array and Uint16Array, a byte length that is
+/// not a whole number of records (48 for nodes, 4 for extra, 24 for
+/// comments), or a non-empty view that is null or misaligned (4 bytes; 2 for
+/// strings).
+void readTransferArrays(TransferArrays& result, const CallContext& ctx, const napi_value values[4]);
+
+/// Builds `tree` over `source` (not copied) from the arrays: malformed for a
+/// source type of 3 or a language above 4 in the parse options word (its
+/// other bits are ignored) or for any invalid input, out_of_memory when an
+/// allocation fails. On failure the tree holds nothing.
+[[nodiscard]] ErrorCode decodeTransferTree(Tree& tree, Allocator allocator, const TransferArrays& arrays,
+                                           const char* source, uint32_t source_length, uint32_t options);
+
+/// Fills an empty tree from the arrays: every node record checked against
+/// its kind's row of the node-kind table and rebuilt (children, lists and
+/// small fields copied, texts transcoded into the pool and held to their
+/// text rule, spans mapped to byte offsets of the tree's source), the extra
+/// list copied, every comment rebuilt and attached to its node. The last
+/// node is the root; walking down from it, no node and no extra value may be
+/// reached twice, so a tree cannot make its readers do more than linear
+/// work. Nodes the root does not reach (as the parenthesis collapse leaves
+/// them) are kept but their lists are not followed. Scratch memory comes
+/// from `allocator`; the tree's lists from its own arena.
+[[nodiscard]] ErrorCode decodeTree(Allocator allocator, Tree& tree, const TransferArrays& arrays);
+
+}  // namespace zelk

@@ -1,0 +1,769 @@
+// The tree reader on hand-made input arrays: what it refuses, what it
+// accepts and how it rebuilds nodes, texts, spans and comments; and on the
+// arrays of parsed trees, mutated at random.
+#include "zelk/binding/tree_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "zelk/analyzer/analyzer.h"
+#include "zelk/binding/read_back.h"
+#include "zelk/binding/transfer_format.h"
+#include "zelk/parser/driver.h"
+#include "zelk/printer/printer.h"
+#include "zelk/testing/corpus.h"
+#include "zelk/testing/failure_injection.h"
+#include "zelk/testing/fake_node.h"
+#include "zelk/testing/read_back_check.h"
+#include "zelk/testing/transfer_input.h"
+
+namespace zelk {
+namespace {
+
+using testing::FakeNode;
+using testing::TransferInput;
+
+/// Input arrays written record by record.
+struct Input {
+  std::vector<TransferNode> nodes;
+  std::vector<uint32_t> extra;
+  std::vector<TransferComment> comments;
+  std::u16string strings;
+
+  uint32_t add(const Node& n, Span span = {0, 0}) {
+    TransferNode r{};
+    r.kind = static_cast<uint8_t>(n.kind);
+    r.flags = packTransferFlags(n);
+    for (uint32_t w = 0; w < transfer_word_count; ++w) r.words[w] = n.words[w];
+    r.start = span.start;
+    r.end = span.end;
+    nodes.push_back(r);
+    return static_cast<uint32_t>(nodes.size() - 1);
+  }
+  uint32_t add(NodeKind kind, Span span = {0, 0}) { return add(makeNode(kind), span); }
+  template <typename Draft>
+  uint32_t add(const Draft& draft, Span span = {0, 0}) {
+    return add(toNode(draft), span);
+  }
+  ExtraRange list(std::initializer_list<uint32_t> entries) {
+    ExtraRange range{static_cast<uint32_t>(extra.size()), static_cast<uint32_t>(entries.size())};
+    extra.insert(extra.end(), entries);
+    return range;
+  }
+  /// A range of units of `strings` (as the node's StringRef words).
+  StringRef text(std::u16string_view t) {
+    StringRef ref{static_cast<uint32_t>(strings.size()), static_cast<uint32_t>(strings.size() + t.size())};
+    strings += t;
+    return ref;
+  }
+  uint32_t identifier(std::u16string_view name) { return add(draft::identifier_reference{.name = text(name)}); }
+  uint32_t statement(uint32_t expression) { return add(draft::expression_statement{.expression = expression}); }
+  uint32_t program(std::initializer_list<uint32_t> statements) {
+    return add(draft::program{.statements = list(statements)});
+  }
+  void comment(int32_t node, StringRef text, uint8_t flags = 0) {
+    TransferComment c{};
+    c.flags = flags;
+    c.node = node;
+    c.text_start = text.start;
+    c.text_end = text.end;
+    c.start = 7;  // never read
+    c.end = 9;
+    comments.push_back(c);
+  }
+
+  TransferArrays arrays() const {
+    TransferArrays a;
+    a.nodes = reinterpret_cast<const uint8_t*>(nodes.data());
+    a.node_count = nodes.size();
+    a.extra = reinterpret_cast<const uint8_t*>(extra.data());
+    a.extra_count = extra.size();
+    a.comments = reinterpret_cast<const uint8_t*>(comments.data());
+    a.comment_count = comments.size();
+    a.strings = reinterpret_cast<const uint8_t*>(strings.data());
+    a.string_count = strings.size();
+    return a;
+  }
+};
+
+/// A decoded tree, released on scope exit.
+struct Decoded {
+  Tree tree;
+  ErrorCode error;
+  Decoded(const TransferArrays& arrays, std::string_view source = {}, uint32_t options = 0) {
+    error =
+        decodeTransferTree(tree, heapAllocator(), arrays, source.data(), static_cast<uint32_t>(source.size()), options);
+  }
+  explicit Decoded(const Input& input, std::string_view source = {}, uint32_t options = 0)
+      : Decoded(input.arrays(), source, options) {}
+  ~Decoded() {
+    if (error == ErrorCode::none) releaseTree(tree);
+  }
+  Decoded(const Decoded&) = delete;
+  Decoded& operator=(const Decoded&) = delete;
+};
+
+/// Sets flag bits of record i directly.
+void setFlags(Input& in, uint32_t i, uint16_t flags) { in.nodes[i].flags = flags; }
+
+TEST(TreeReader, RefusesMalformedTrees) {
+  struct Case {
+    const char* name;
+    std::function<void(Input&)> build;
+    uint32_t options = 0;
+  };
+  const Case cases[] = {
+      {"no node", [](Input&) {}},
+      {"kind 171",
+       [](Input& in) {
+         in.program({});
+         in.nodes[0].kind = 171;
+       }},
+      {"statement naming itself", [](Input& in) { in.add(draft::expression_statement{.expression = 0}); }},
+      {"required child absent", [](Input& in) { in.add(draft::expression_statement{.expression = node_none}); }},
+      {"child after its parent",
+       [](Input& in) {
+         in.add(draft::expression_statement{.expression = 1});
+         in.add(NodeKind::this_expression);
+       }},
+      {"child index far past the nodes",
+       [](Input& in) {
+         in.add(NodeKind::this_expression);
+         in.add(draft::expression_statement{.expression = 0x7FFFFFFF});
+       }},
+      {"template element in a general slot",
+       [](Input& in) {
+         uint32_t t = in.add(draft::template_element{});
+         in.statement(t);
+       }},
+      {"program as a statement",
+       [](Input& in) {
+         uint32_t inner = in.program({});
+         in.program({inner});
+       }},
+      {"list past the extra array",
+       [](Input& in) {
+         in.add(draft::program{.statements = {0, 1}});
+       }},
+      {"list starting past the extra array",
+       [](Input& in) {
+         in.extra.push_back(0);
+         in.add(draft::program{.statements = {2, 0}});
+       }},
+      {"list count wrapping around",
+       [](Input& in) {
+         in.extra.push_back(0);
+         in.add(draft::program{.statements = {1, 0xFFFFFFFF}});
+       }},
+      {"hole where none is allowed",
+       [](Input& in) {
+         uint32_t pattern = in.add(draft::object_pattern{.properties = in.list({node_none})});
+         in.add(draft::variable_declarator{.id = pattern});
+       }},
+      {"list element of a wrong kind",
+       [](Input& in) {
+         uint32_t x = in.identifier(u"x");
+         in.add(draft::object_expression{.properties = in.list({x})});
+       }},
+      {"binary operator 22",
+       [](Input& in) {
+         uint32_t a = in.identifier(u"a");
+         uint32_t b = in.identifier(u"b");
+         uint32_t e = in.add(draft::binary_expression{.left = a, .right = b});
+         setFlags(in, e, 22);
+       }},
+      {"variable kind 5",
+       [](Input& in) {
+         uint32_t d = in.add(draft::variable_declaration{});
+         setFlags(in, d, 5);
+       }},
+      {"program source type 3",
+       [](Input& in) {
+         in.program({});
+         setFlags(in, 0, 3);
+       }},
+      {"global declaration without a body",
+       [](Input& in) {
+         uint32_t name = in.add(draft::identifier_name{.name = in.text(u"global")});
+         in.add(draft::ts_global_declaration{.name = name, .body = node_none});
+       }},
+      {"text reversed",
+       [](Input& in) {
+         in.add(draft::identifier_reference{.name = {2, 1}});
+       }},
+      {"text past the strings",
+       [](Input& in) {
+         in.strings = u"ab";
+         in.add(draft::identifier_reference{.name = {0, 3}});
+       }},
+      {"comment on no node",
+       [](Input& in) {
+         in.program({});
+         in.comment(-1, in.text(u"c"));
+       }},
+      {"comment past the last node",
+       [](Input& in) {
+         in.program({});
+         in.comment(1, in.text(u"c"));
+       }},
+      {"comment placement 3",
+       [](Input& in) {
+         in.program({});
+         in.comment(0, in.text(u"c"), 3 << 1);
+       }},
+      {"comment text past the strings",
+       [](Input& in) {
+         in.program({});
+         in.comment(0, {0, 1});
+       }},
+      {"source type 3 in the options word", [](Input& in) { in.program({}); }, 3},
+      {"language 5 in the options word", [](Input& in) { in.program({}); }, 5 << 2},
+      // Sharing: nothing may be reached twice from the root, so a small
+      // array cannot make the printer or the analyzer do exponential work.
+      {"one child named by two parents",
+       [](Input& in) {
+         uint32_t x = in.identifier(u"x");
+         uint32_t a = in.statement(x);
+         uint32_t b = in.statement(x);
+         in.program({a, b});
+       }},
+      {"one node twice in a list",
+       [](Input& in) {
+         uint32_t s = in.add(NodeKind::empty_statement);
+         in.program({s, s});
+       }},
+      {"a list and a child naming the same node",
+       [](Input& in) {
+         uint32_t x = in.identifier(u"x");
+         uint32_t seq = in.add(draft::sequence_expression{.expressions = in.list({x})});
+         uint32_t e = in.add(draft::binary_expression{.left = x, .right = seq});
+         in.program({in.statement(e)});
+       }},
+      {"two lists over the same extra values",
+       [](Input& in) {
+         uint32_t x = in.identifier(u"x");
+         ExtraRange shared = in.list({x});
+         uint32_t a = in.add(draft::array_expression{.elements = shared});
+         uint32_t b = in.add(draft::array_expression{.elements = shared});
+         uint32_t e = in.add(draft::binary_expression{.left = a, .right = b});
+         in.program({in.statement(e)});
+       }},
+      {"overlapping holes",
+       [](Input& in) {
+         ExtraRange holes = in.list({node_none, node_none});
+         uint32_t a = in.add(draft::array_expression{.elements = holes});
+         uint32_t b = in.add(draft::array_expression{.elements = {holes.start + 1, 1}});
+         uint32_t e = in.add(draft::binary_expression{.left = a, .right = b});
+         in.program({in.statement(e)});
+       }},
+      // Texts are printed as tokens: each must read back as the same token.
+      {"identifier with a space", [](Input& in) { in.program({in.statement(in.identifier(u"a b"))}); }},
+      {"identifier starting with a digit", [](Input& in) { in.identifier(u"1a"); }},
+      {"identifier holding a lone surrogate", [](Input& in) { in.identifier(u"a\xD800"); }},
+      {"identifier with an escape of a space", [](Input& in) { in.identifier(u"\\u0020"); }},
+      {"number that is two tokens", [](Input& in) { in.add(draft::numeric_literal{.raw = in.text(u"1;x")}); }},
+      {"number that is a bigint", [](Input& in) { in.add(draft::numeric_literal{.raw = in.text(u"1n")}); }},
+      {"number whose base disagrees with its text",
+       [](Input& in) { in.add(draft::numeric_literal{.raw = in.text(u"0x10"), .base = NumericBase::decimal}); }},
+      {"bigint with a fraction", [](Input& in) { in.add(draft::bigint_literal{.raw = in.text(u"1.5")}); }},
+      {"bigint of a legacy octal", [](Input& in) { in.add(draft::bigint_literal{.raw = in.text(u"017")}); }},
+      {"regular expression with a slash",
+       [](Input& in) { in.add(draft::regexp_literal{.pattern = in.text(u"a/b"), .flags = in.text(u"")}); }},
+      {"regular expression opening a comment",
+       [](Input& in) { in.add(draft::regexp_literal{.pattern = in.text(u"*a"), .flags = in.text(u"")}); }},
+      {"regular expression with a line break",
+       [](Input& in) { in.add(draft::regexp_literal{.pattern = in.text(u"a\u2028"), .flags = in.text(u"")}); }},
+      {"regular expression ending in a backslash",
+       [](Input& in) { in.add(draft::regexp_literal{.pattern = in.text(u"a\\"), .flags = in.text(u"")}); }},
+      {"regular expression flags with a slash",
+       [](Input& in) { in.add(draft::regexp_literal{.pattern = in.text(u"a"), .flags = in.text(u"g/")}); }},
+      {"template text with a backtick", [](Input& in) { in.add(draft::template_element{.raw = in.text(u"a`")}); }},
+      {"template text opening a substitution",
+       [](Input& in) { in.add(draft::template_element{.raw = in.text(u"${x}")}); }},
+      {"template text ending in a backslash",
+       [](Input& in) { in.add(draft::template_element{.raw = in.text(u"a\\")}); }},
+      {"hashbang with a line break",
+       [](Input& in) { in.add(draft::program{.hashbang = in.text(u"node\nalert(1)"), .has_hashbang = true}); }},
+      {"hashbang with a line separator",
+       [](Input& in) { in.add(draft::program{.hashbang = in.text(u"node\u2028alert(1)"), .has_hashbang = true}); }},
+      {"JSX name with an escape", [](Input& in) { in.add(draft::jsx_identifier{.name = in.text(u"\\u0061")}); }},
+      {"empty JSX name", [](Input& in) { in.add(draft::jsx_identifier{.name = in.text(u"")}); }},
+  };
+  for (const Case& c : cases) {
+    Input in;
+    c.build(in);
+    Decoded d(in, {}, c.options);
+    EXPECT_EQ(d.error, ErrorCode::malformed) << c.name;
+  }
+}
+
+TEST(TreeReader, AcceptsWhatTheTableAllows) {
+  struct Case {
+    const char* name;
+    std::function<void(Input&)> build;
+  };
+  const Case cases[] = {
+      {"one empty program", [](Input& in) { in.program({}); }},
+      {"identifier name as an expression statement",
+       [](Input& in) { in.statement(in.add(draft::identifier_name{.name = in.text(u"x")})); }},
+      {"array with a hole", [](Input& in) { in.add(draft::array_expression{.elements = in.list({node_none})}); }},
+      {"binary operator 21",
+       [](Input& in) {
+         uint32_t a = in.identifier(u"a");
+         uint32_t b = in.identifier(u"b");
+         setFlags(in, in.add(draft::binary_expression{.left = a, .right = b}), 21);
+       }},
+      {"variable kind 4", [](Input& in) { setFlags(in, in.add(draft::variable_declaration{}), 4); }},
+      {"program source type 2",
+       [](Input& in) {
+         in.program({});
+         setFlags(in, 0, 2);
+       }},
+      {"module without a body",
+       [](Input& in) {
+         uint32_t id = in.add(draft::binding_identifier{.name = in.text(u"N")});
+         in.add(draft::ts_module_declaration{.id = id});
+       }},
+      {"last node not a program", [](Input& in) { in.add(NodeKind::this_expression); }},
+      {"node nobody names",
+       [](Input& in) {
+         in.add(NodeKind::this_expression);
+         in.program({});
+       }},
+      // The root does not reach it: its list is neither followed nor shared.
+      {"unreached node with a list overlapping a reached one",
+       [](Input& in) {
+         uint32_t s = in.add(NodeKind::empty_statement);
+         ExtraRange statements = in.list({s});
+         in.add(draft::block_statement{.statements = statements});
+         in.add(draft::program{.statements = statements});
+       }},
+      {"hashbang words ignored without the flag",
+       [](Input& in) {
+         in.add(draft::program{.hashbang = {5, 1}});
+       }},
+      {"empty identifier, as after a reported error", [](Input& in) { in.identifier(u""); }},
+      {"escaped identifier", [](Input& in) { in.identifier(u"\\u{61}b"); }},
+      {"identifier outside the BMP", [](Input& in) { in.identifier(u"\U00010400"); }},
+      {"numbers",
+       [](Input& in) {
+         in.add(draft::numeric_literal{.raw = in.text(u"1_000.5e-3")});
+         in.add(draft::numeric_literal{.raw = in.text(u".5")});
+         in.add(draft::numeric_literal{.raw = in.text(u"0b101"), .base = NumericBase::binary});
+         in.add(draft::numeric_literal{.raw = in.text(u"017"), .base = NumericBase::octal});
+         in.add(draft::bigint_literal{.raw = in.text(u"0x1F")});
+       }},
+      {"regular expression with a slash in a class",
+       [](Input& in) { in.add(draft::regexp_literal{.pattern = in.text(u"[/]\\/"), .flags = in.text(u"gu")}); }},
+      {"template text with escapes", [](Input& in) { in.add(draft::template_element{.raw = in.text(u"\\`$\\${}")}); }},
+      {"strings and JSX text hold anything",
+       [](Input& in) {
+         in.add(draft::string_literal{.value = in.text(u"\"'\n\xD800"), .raw = in.text(u"x")});
+         in.add(draft::jsx_text{.value = in.text(u"<>{}"), .raw = in.text(u"</a>")});
+       }},
+      {"comment on the last node, text with its own end",
+       [](Input& in) {
+         in.program({});
+         in.comment(0, in.text(u"a */ b"), 1);
+       }},
+  };
+  for (const Case& c : cases) {
+    Input in;
+    c.build(in);
+    Decoded d(in);
+    EXPECT_EQ(d.error, ErrorCode::none) << c.name;
+    if (d.error == ErrorCode::none) {
+      EXPECT_EQ(d.tree.root, in.nodes.size() - 1) << c.name;
+    }
+  }
+}
+
+TEST(TreeReader, RebuildsNodesTextsAndComments) {
+  Input in;
+  uint32_t yes = in.add(NodeKind::boolean_literal);
+  setFlags(in, yes, 0xFFFF);  // only bit 0 is read
+  uint32_t name = in.identifier(u"caf\u00E9\U00010400");
+  uint32_t phase = in.add(draft::import_expression{.source = name, .phase = ImportPhase::defer});
+  uint32_t root = in.program({in.statement(yes), in.statement(phase)});
+  in.comment(static_cast<int32_t>(root), in.text(u"one"));
+  in.comment(static_cast<int32_t>(yes), in.text(u"two"), 1 | (2 << 1) | (1 << 3) | 0xF0);
+  in.comment(static_cast<int32_t>(root), in.text(u"three"), 1 << 1);
+  in.comment(static_cast<int32_t>(root), in.text(u"four"));
+  Decoded d(in, "0123456789", 1 | (1 << 5) | (1 << 7) | (1 << 8));
+  ASSERT_EQ(d.error, ErrorCode::none);
+  const Tree& t = d.tree;
+  EXPECT_EQ(t.source_type, SourceType::module);
+  EXPECT_EQ(t.token_count, 0u);
+  EXPECT_EQ(t.nodes.count, in.nodes.size());
+  EXPECT_TRUE(fields::boolean_literal::value.get(nodeAt(t, yes)));
+  EXPECT_EQ(textOf(t, fields::identifier_reference::name.get(nodeAt(t, name))), "caf\xC3\xA9\xF0\x90\x90\x80");
+  // Without its flag the phase is absent.
+  EXPECT_FALSE(fields::import_expression::has_phase.get(nodeAt(t, phase)));
+  EXPECT_EQ(fields::import_expression::phase.get(nodeAt(t, phase)), ImportPhase{});
+  EXPECT_EQ(t.extra.length, in.extra.size());
+
+  // Comments keep the input order; each node's chain too.
+  ASSERT_EQ(t.attachments.extra_comments.length, 4u);
+  const Comment& two = t.attachments.extra_comments.data[1];
+  EXPECT_EQ(textOf(t, StringRef{two.text_start, two.text_end}), "two");
+  EXPECT_EQ(two.kind, 1);
+  EXPECT_EQ(two.placement, 2);
+  EXPECT_EQ(two.same_line, 1);
+  EXPECT_EQ(two.start, 0u);
+  EXPECT_EQ(two.end, 0u);
+  const CommentFirstLast* chain = findCommentAttachment(t.attachments, root);
+  ASSERT_NE(chain, nullptr);
+  std::vector<uint32_t> order;
+  for (uint32_t c = chain->first; c != comment_chain_end; c = t.attachments.next_comment.data[c]) order.push_back(c);
+  EXPECT_EQ(order, (std::vector<uint32_t>{0, 2, 3}));
+  EXPECT_TRUE(nodeHasComments(t.attachments, yes));
+  EXPECT_FALSE(nodeHasComments(t.attachments, name));
+}
+
+TEST(TreeReader, MapsSpansToTheSource) {
+  struct Case {
+    const char* source;
+    Span in, out;
+  };
+  const Case cases[] = {
+      {"a\xC3\xA9"
+       "b",
+       {1, 2},
+       {1, 3}},
+      {"a\xC3\xA9"
+       "b",
+       {0, 3},
+       {0, 4}},
+      {"a\xC3\xA9"
+       "b",
+       {0, 4},
+       {0, 0}},
+      {"\xF0\x9F\x98\x80x", {1, 3}, {0, 5}},
+      {"\xF0\x9F\x98\x80x", {2, 2}, {4, 4}},
+      {"0123456789", {3, 7}, {3, 7}},
+      {"0123456789", {3, 11}, {0, 0}},
+      {"0123456789", {7, 3}, {0, 0}},
+      // No source (analyzeTree): no position can be right.
+      {"", {5, 900}, {0, 0}},
+  };
+  for (const Case& c : cases) {
+    Input in;
+    in.add(NodeKind::this_expression, c.in);
+    Decoded d(in, c.source);
+    ASSERT_EQ(d.error, ErrorCode::none) << c.source;
+    EXPECT_EQ(spanAt(d.tree, 0).start, c.out.start) << c.source << " " << c.in.start << "-" << c.in.end;
+    EXPECT_EQ(spanAt(d.tree, 0).end, c.out.end) << c.source << " " << c.in.start << "-" << c.in.end;
+  }
+}
+
+std::string sliceBytes(std::u16string_view units, uint32_t start, uint32_t end, ErrorCode* error,
+                       uint32_t source_length = 10) {
+  Arena arena(heapAllocator());
+  ArenaList<uint8_t> pool;
+  EXPECT_EQ(pool.reserve(arena, 3 * units.size(), 128), ErrorCode::none);
+  ReaderContext context{reinterpret_cast<const uint8_t*>(units.data()), units.size(), &pool, source_length};
+  StringRef ref;
+  *error = appendUtf16Slice(context, start, end, &ref);
+  std::string bytes(reinterpret_cast<const char*>(pool.data), pool.length);
+  arena.release();
+  if (*error != ErrorCode::none) return "";
+  if (start == end) {
+    EXPECT_EQ(ref, (StringRef{0, 0}));
+    return bytes;
+  }
+  EXPECT_EQ(ref.start, source_length);
+  EXPECT_EQ(ref.end, source_length + bytes.size());
+  return bytes;
+}
+
+TEST(ReadBack, TranscodesUtf16Slices) {
+  struct Case {
+    std::u16string units;
+    uint32_t start, end;
+    std::string bytes;
+  };
+  std::u16string seventeen = u"\u00E9";
+  seventeen += u"abcdefghijklmnop";
+  const Case cases[] = {
+      {u"AB", 0, 2, "AB"},
+      {u"\xD83D\xDE00", 0, 2, "\xF0\x9F\x98\x80"},
+      {u"\xD83D", 0, 1, "\xED\xA0\xBD"},
+      {u"\xDE00\xD83D", 0, 2, "\xED\xB8\x80\xED\xA0\xBD"},
+      // The last unit of a slice is never paired with one outside it.
+      {u"\xD83D\xDE00", 0, 1, "\xED\xA0\xBD"},
+      {seventeen, 0, 17, "\xC3\xA9" + std::string("abcdefghijklmnop")},
+      // A pair across the end of a 16-unit block.
+      {u"abcdefghijklmno\xD83D\xDE00xyz", 0, 20, "abcdefghijklmno\xF0\x9F\x98\x80xyz"},
+      {u"\u0800\u07FF", 0, 2, "\xE0\xA0\x80\xDF\xBF"},
+      {u"abc", 2, 2, ""},
+  };
+  for (const Case& c : cases) {
+    ErrorCode error;
+    EXPECT_EQ(sliceBytes(c.units, c.start, c.end, &error), c.bytes);
+    EXPECT_EQ(error, ErrorCode::none);
+  }
+  ErrorCode error;
+  (void)sliceBytes(u"abc", 3, 2, &error);
+  EXPECT_EQ(error, ErrorCode::malformed);
+  (void)sliceBytes(u"abc", 0, 4, &error);
+  EXPECT_EQ(error, ErrorCode::malformed);
+}
+
+TEST(ReadBack, ThePoolReserveBoundsSharedTexts) {
+  // 4 units reserve 12 + 6 + 128 = 146 bytes: 34 texts naming all four fit
+  // (each needs 12 spare), the 35th does not.
+  for (uint32_t texts : {34u, 35u}) {
+    Input in;
+    in.strings = u"abcd";
+    for (uint32_t k = 0; k < texts; ++k) in.add(draft::identifier_reference{.name = {0, 4}});
+    Decoded d(in);
+    EXPECT_EQ(d.error, texts == 34 ? ErrorCode::none : ErrorCode::malformed) << texts;
+  }
+  // Every pool reference must fit in a u32.
+  Input in;
+  in.program({});
+  in.strings = u"abcdef";
+  TransferArrays arrays = in.arrays();
+  Tree tree;
+  initTree(tree, heapAllocator(), "", 0xFFFFFFF0u);
+  EXPECT_EQ(decodeTree(heapAllocator(), tree, arrays), ErrorCode::malformed);
+  releaseTree(tree);
+}
+
+// ---------------------------------------------------------------------------
+// Parsed trees.
+
+struct Parsed {
+  ParseResult result;
+  explicit Parsed(std::string_view source, uint32_t word = 1) {
+    ParseOptions options;
+    options.source_type = static_cast<uint8_t>(word & 3);
+    options.language = static_cast<uint8_t>((word >> 2) & 7);
+    options.comment_mode = 2;
+    parseProgram(result, heapAllocator(), source.data(), static_cast<uint32_t>(source.size()), options);
+  }
+  ~Parsed() { releaseTree(result.tree); }
+  Parsed(const Parsed&) = delete;
+  Parsed& operator=(const Parsed&) = delete;
+};
+
+constexpr std::string_view kSample =
+    "#!/usr/bin/env node\n"
+    "// lead\n"
+    "import a, { b as c } from 'm';\n"
+    "export const [x, , ...y] = [1, , 2n], re = /[/]x/gu;\n"
+    "/** doc */ class K extends a { static #p = `t${c}\\u0041`; m() { return this.#p?.q ?? 0x1F; } }\n"
+    "label: for (const k in { 'caf\xC3\xA9': 1, [x]: () => {} }) break label; // tail\n";
+
+TEST(TreeReader, GivesBackEveryAllocationWhenOneFails) {
+  Parsed parsed(kSample);
+  ASSERT_EQ(parsed.result.error, ErrorCode::none);
+  TransferInput input = testing::transferInputOf(parsed.result.tree);
+  TransferArrays arrays = input.arrays();
+  uint64_t points = testing::failAtEveryAllocation(
+      [&](testing::TestAllocator& allocator) {
+        Tree tree;
+        ErrorCode e = decodeTransferTree(tree, allocator.allocator(), arrays, kSample.data(),
+                                         static_cast<uint32_t>(kSample.size()), 1);
+        if (e == ErrorCode::none) releaseTree(tree);
+        return e;
+      },
+      "decodeTransferTree");
+  EXPECT_GT(points, 3u);
+}
+
+// A tree built in memory of the kind a tool makes, too deep for the
+// printer: 3,000 right-nested assignments print with one nesting
+// diagnostic.
+TEST(TreeReader, DeepTreesAreReadWithoutRecursion) {
+  Input in;
+  uint32_t value = in.identifier(u"v");
+  for (int k = 0; k < 3000; ++k) {
+    uint32_t target = in.identifier(u"a");
+    value = in.add(draft::assignment_expression{.target = target, .value = value});
+  }
+  in.program({in.statement(value)});
+  Decoded d(in, "", 0);
+  ASSERT_EQ(d.error, ErrorCode::none);
+  PrintOptions options;
+  ASSERT_EQ(decodePrintOptions(0, &options), ErrorCode::none);
+  PrintOutput out;
+  ASSERT_EQ(printTree(out, heapAllocator(), d.tree, options), ErrorCode::none);
+  EXPECT_EQ(out.diagnostic_count, 1u);
+  releasePrintOutput(out);
+  AnalysisResult analysis;
+  EXPECT_EQ(runAnalysis(analysis, d.tree, false), ErrorCode::none);
+}
+
+// Every tree of the corpus read back from its arrays prints (pretty with
+// comments and mappings; minified syntax) and analyzes as the parsed tree.
+// The sanitizer build takes a spread-out part of the corpus to stay within
+// its time.
+TEST(TreeReader, CorpusReadsBackAsParsed) {
+#if defined(__SANITIZE_ADDRESS__)
+  constexpr size_t kStride = 8;
+#else
+  constexpr size_t kStride = 1;
+#endif
+  std::vector<testing::CorpusFile> files = testing::typeScriptCorpus();
+  std::vector<testing::CorpusFile> js = testing::javaScriptCorpus();
+  ASSERT_GE(files.size(), 700u) << "run scripts/setup.sh";
+  ASSERT_GE(js.size(), 2000u) << "run scripts/setup.sh";
+  files.insert(files.end(), js.begin(), js.end());
+  int failures = 0;
+  for (size_t f = 0; f < files.size() && failures < 10; f += kStride) {
+    std::string source = testing::readFile(files[f].path);
+    ParseOptions options;
+    options.language = static_cast<uint8_t>(files[f].language);
+    options.source_type = static_cast<uint8_t>(files[f].source_type);
+    options.comment_mode = 2;
+    ParseResult parsed;
+    parseProgram(parsed, heapAllocator(), source.data(), static_cast<uint32_t>(source.size()), options);
+    ASSERT_EQ(parsed.error, ErrorCode::none) << files[f].path;
+    for (uint32_t word : {(2u << 9) | (1u << 6) | (1u << 3), (1u << 2) | (1u << 1) | (1u << 3)}) {
+      std::string difference = testing::readBackDifference(parsed.tree, word);
+      if (difference.empty()) continue;
+      ADD_FAILURE() << files[f].path.string() << " (" << word << "): " << difference.substr(0, 2000);
+      ++failures;
+    }
+    releaseTree(parsed.tree);
+  }
+}
+
+// Random damage to the arrays of real trees: the reader refuses the input
+// or hands back a tree that prints and analyzes; sanitizers watch the rest.
+// Bounded in time so the suite stays fast.
+TEST(TreeReader, SurvivesDamagedArraysOfParsedTrees) {
+  const std::pair<std::string_view, uint32_t> sources[] = {
+      {kSample, 1},
+      {"let v: Array<string> = f<T>(x as any)!; enum E { A = 1, B } namespace N.M { export type T = [a?: "
+       "number]; }\n@d class C<T> implements I { constructor(private readonly p = 1) { super(); } }",
+       1 | (1 << 2)},
+      {"const el = <div a=\"1\" {...p}>{x}&amp; text<b.c /></div>;", 1 | (2 << 2)},
+  };
+  std::mt19937 random(1234);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  uint32_t accepted = 0;
+  uint32_t rounds = 0;
+  for (; rounds < 20000 && std::chrono::steady_clock::now() < deadline; ++rounds) {
+    const auto& [source, word] = sources[rounds % std::size(sources)];
+    Parsed parsed(source, word);
+    ASSERT_EQ(parsed.result.error, ErrorCode::none);
+    TransferInput input = testing::transferInputOf(parsed.result.tree);
+    std::vector<uint8_t*> bytes;
+    std::vector<size_t> sizes;
+    uint8_t* parts[4] = {input.nodes.data(), reinterpret_cast<uint8_t*>(input.extra.data()), input.comments.data(),
+                         reinterpret_cast<uint8_t*>(input.strings.data())};
+    size_t lengths[4] = {input.nodes.size(), input.extra.size() * 4, input.comments.size(), input.strings.size() * 2};
+    const uint32_t damage = 1 + random() % 4;
+    for (uint32_t k = 0; k < damage; ++k) {
+      uint32_t which = random() % 4;
+      if (lengths[which] == 0) continue;
+      size_t at = random() % lengths[which];
+      switch (random() % 3) {
+        case 0:
+          parts[which][at] ^= static_cast<uint8_t>(1u << (random() % 8));
+          break;
+        case 1:
+          parts[which][at] = static_cast<uint8_t>(random());
+          break;
+        default:
+          // A small value in a whole word: an index or a count nearby.
+          if (at + 4 <= lengths[which]) {
+            uint32_t v = random() % 64;
+            std::memcpy(parts[which] + (at & ~size_t{3}), &v, 4);
+          }
+          break;
+      }
+    }
+    Decoded d(input.arrays(), source, word);
+    if (d.error != ErrorCode::none) {
+      EXPECT_EQ(d.error, ErrorCode::malformed);
+      continue;
+    }
+    ++accepted;
+    PrintOptions options;
+    ASSERT_EQ(decodePrintOptions(random() % 2 == 0 ? 0 : (1u << 3) | (2u << 9), &options), ErrorCode::none);
+    PrintOutput out;
+    EXPECT_EQ(printTree(out, heapAllocator(), d.tree, options), ErrorCode::none);
+    releasePrintOutput(out);
+    if (kindAt(d.tree, d.tree.root) == NodeKind::program) {
+      AnalysisResult analysis;
+      EXPECT_EQ(runAnalysis(analysis, d.tree, false), ErrorCode::none);
+    }
+  }
+  std::printf("damaged arrays: %u rounds, %u accepted\n", rounds, accepted);
+  EXPECT_GT(rounds, 50u);
+  EXPECT_GT(accepted, 0u);
+}
+
+// ---------------------------------------------------------------------------
+// The typed arrays as Node-API hands them over.
+
+TEST(ReadTransferArrays, TypesLengthsAndAlignment) {
+  alignas(8) static uint8_t memory[4096];
+  struct View {
+    napi_typedarray_type type;
+    size_t offset;  // into `memory`
+    size_t length;  // elements
+    bool not_typed = false;
+  };
+  struct Case {
+    const char* name;
+    View views[4];
+    ErrorCode error;
+    uint64_t counts[4];
+  };
+  const View none{napi_int32_array, 0, 0};
+  const Case cases[] = {
+      {"four empty arrays", {none, none, none, {napi_uint16_array, 0, 0}}, ErrorCode::none, {0, 0, 0, 0}},
+      {"nodes as 24 u16", {{napi_uint16_array, 0, 24}, none, none, none}, ErrorCode::none, {1, 0, 0, 0}},
+      {"nodes as 25 u16", {{napi_uint16_array, 0, 25}, none, none, none}, ErrorCode::malformed, {}},
+      {"nodes as 13 i32", {{napi_int32_array, 0, 13}, none, none, none}, ErrorCode::malformed, {}},
+      {"extra as odd u16", {none, {napi_uint16_array, 0, 3}, none, none}, ErrorCode::malformed, {}},
+      {"extra as even u16", {none, {napi_uint16_array, 0, 4}, none, none}, ErrorCode::none, {0, 2, 0, 0}},
+      {"comments as 6 i32", {none, none, {napi_int32_array, 0, 6}, none}, ErrorCode::none, {0, 0, 1, 0}},
+      {"comments as 5 i32", {none, none, {napi_int32_array, 0, 5}, none}, ErrorCode::malformed, {}},
+      {"strings as i32", {none, none, none, {napi_int32_array, 0, 3}}, ErrorCode::none, {0, 0, 0, 6}},
+      {"strings as odd u16", {none, none, none, {napi_uint16_array, 2, 3}}, ErrorCode::none, {0, 0, 0, 3}},
+      {"Float64Array", {none, {napi_float64_array, 0, 2}, none, none}, ErrorCode::malformed, {}},
+      {"Uint8Array", {none, none, none, {napi_uint8_array, 0, 2}}, ErrorCode::malformed, {}},
+      {"Uint32Array", {{napi_uint32_array, 0, 12}, none, none, none}, ErrorCode::malformed, {}},
+      {"not a typed array", {none, none, {napi_int32_array, 0, 0, true}, none}, ErrorCode::napi_failed, {}},
+      {"extra misaligned", {none, {napi_uint16_array, 2, 2}, none, none}, ErrorCode::malformed, {}},
+      {"strings odd", {none, none, none, {napi_uint16_array, 1, 2}}, ErrorCode::malformed, {}},
+      // The first failure ends the read.
+      {"bad nodes before a non-array",
+       {{napi_float64_array, 0, 6}, {napi_int32_array, 0, 0, true}, none, none},
+       ErrorCode::malformed,
+       {}},
+  };
+  for (const Case& c : cases) {
+    FakeNode node;
+    napi_value values[4];
+    for (int k = 0; k < 4; ++k) {
+      const View& v = c.views[k];
+      values[k] =
+          v.not_typed ? node.number(1) : node.typedArray(v.type, v.length == 0 ? nullptr : memory + v.offset, v.length);
+    }
+    CallContext ctx{&testing::fakeNapi(), node.env(), nullptr};
+    TransferArrays arrays;
+    readTransferArrays(arrays, ctx, values);
+    EXPECT_EQ(arrays.error, c.error) << c.name;
+    if (c.error != ErrorCode::none) continue;
+    EXPECT_EQ(arrays.node_count, c.counts[0]) << c.name;
+    EXPECT_EQ(arrays.extra_count, c.counts[1]) << c.name;
+    EXPECT_EQ(arrays.comment_count, c.counts[2]) << c.name;
+    EXPECT_EQ(arrays.string_count, c.counts[3]) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace zelk

@@ -1,0 +1,214 @@
+'use strict';
+// "printTree" and "analyzeTree" through Node.js: a parse result turned into
+// the four input arrays (encode.js) prints and analyzes as the source does;
+// a tree edited or built in JavaScript prints what it says; malformed arrays
+// are refused with the right error.
+const test = require('node:test');
+const assert = require('node:assert');
+const fs = require('node:fs');
+const path = require('node:path');
+const { Worker } = require('node:worker_threads');
+const { zelk, addonPath, modules, javaScriptCorpus } = require('./helpers.js');
+const { decode, decodePrintResult, kinds, enums } = require('../decode.js');
+const { toInput } = require('../encode.js');
+
+const MODULE = 1;
+const TS = 1 << 2;
+const JSX = 2 << 2;
+const ATTACH = 1 << 7;
+const MINIFY_SYNTAX = 1 << 1;
+const MINIFY = 1 << 2;
+const SOURCE_MAP = 1 << 3;
+const ALL_COMMENTS = 1 << 6;
+const INDENT2 = 2 << 9;
+const MALFORMED = { message: 'zelk: the tree is malformed' };
+const NAPI_FAILED = { message: 'zelk: a Node-API call failed' };
+
+const kindOf = (name) => kinds.findIndex((k) => k.name === name);
+const inputOf = (source, word) => toInput(zelk.parse(source, word), source);
+const printTree = (input, source, word, printWord) =>
+  zelk.printTree(input.nodes, input.extra, input.comments, input.strings, source, word, printWord);
+const analyzeTree = (input, word) => zelk.analyzeTree(input.nodes, input.extra, input.comments, input.strings, word);
+
+// What analyze and analyzeTree must agree on: names as text, every index.
+const analysisOf = (buffer, source) => decode(buffer, source).analysis;
+
+function assertRoundTrip(source, word, printWords, what) {
+  const input = inputOf(source, word | ATTACH);
+  for (const printWord of printWords) {
+    const expected = new Uint8Array(zelk.printSource(source, word | ATTACH, printWord));
+    const got = new Uint8Array(printTree(input, source, word | ATTACH, printWord));
+    if (Buffer.compare(got, expected) !== 0) {
+      assert.deepStrictEqual(decodePrintResult(got.buffer, source), decodePrintResult(expected.buffer, source), `${what} ${printWord}`);
+      assert.fail(`${what} ${printWord}: the bytes differ`);
+    }
+  }
+  assert.deepStrictEqual(analysisOf(analyzeTree(input, word), ''), analysisOf(zelk.analyze(source, word), source), what);
+}
+
+test('the corpus prints and analyzes from its arrays as from its source', () => {
+  const files = javaScriptCorpus();
+  assert.ok(files.length > 2000, 'the corpus packages are installed (make setup)');
+  // Every fourth file and the big ones, with TanStack Query's TypeScript.
+  const chosen = files.filter(({ file }, i) => i % 4 === 0 || fs.statSync(file).size > 200000);
+  const tanstack = path.join(modules, '@tanstack', 'query-core', 'src');
+  for (const entry of fs.readdirSync(tanstack, { recursive: true }).sort()) {
+    if (entry.endsWith('.ts')) chosen.push({ file: path.join(tanstack, entry), word: MODULE | TS });
+  }
+  const printWords = [SOURCE_MAP | ALL_COMMENTS | INDENT2, MINIFY | MINIFY_SYNTAX | SOURCE_MAP];
+  for (const { file, word } of chosen) assertRoundTrip(fs.readFileSync(file, 'utf8'), word, printWords, file);
+});
+
+test('texts outside ASCII, lone surrogates, comments, hashbang, JSX', () => {
+  const cases = [
+    ['#!/usr/bin/env node\n// \u00e9\nlet caf\u00e9 = "\u{1F600}\\uD800" /* b */; `a${caf\u00e9}\\u0041`; /[/]\u00e9/u', MODULE],
+    ['x = "\\uD800"; y = \'\\uDC00\';', 0],
+    ['const a = <div title="&amp; \u00e9" {...p}>text &lt; {x} <b.c/></div>;', MODULE | JSX],
+    ['enum E { A = 1, "b" } declare module "m" { export type T<U> = U[] } let v = f<T>(x as any)!;', MODULE | TS],
+  ];
+  const printWords = [0, MINIFY, SOURCE_MAP | ALL_COMMENTS, MINIFY | MINIFY_SYNTAX | SOURCE_MAP];
+  for (const [source, word] of cases) assertRoundTrip(source, word, printWords, JSON.stringify(source));
+  // A lone surrogate written as is: the source text has U+FFFD in its place,
+  // the strings array keeps the unit itself.
+  const lone = 'x = "\uD800";';
+  assert.strictEqual(decodePrintResult(zelk.printSource(lone, 0, MINIFY), lone).code, 'x="\uFFFD"');
+  assert.strictEqual(decodePrintResult(printTree(inputOf(lone, 0), lone, 0, MINIFY), lone).code, 'x="\\ud800"');
+});
+
+test('arrays on a SharedArrayBuffer, or at an offset into a larger one, read the same', () => {
+  const source = 'let caf\u00e9 = /* c */ "\u{1F600}";';
+  const input = inputOf(source, ATTACH);
+  const expected = decodePrintResult(printTree(input, source, ATTACH, SOURCE_MAP), source);
+  const place = (array, shared, offset) => {
+    const Backing = shared ? SharedArrayBuffer : ArrayBuffer;
+    const copy = new array.constructor(new Backing(array.byteLength + offset), offset, array.length);
+    copy.set(array);
+    return copy;
+  };
+  for (const [shared, offset] of [[true, 0], [false, 8], [true, 16]]) {
+    const moved = {
+      nodes: place(input.nodes, shared, offset), extra: place(input.extra, shared, offset),
+      comments: place(input.comments, shared, offset), strings: place(input.strings, shared, offset),
+    };
+    assert.deepStrictEqual(decodePrintResult(printTree(moved, source, ATTACH, SOURCE_MAP), source), expected, `${shared} ${offset}`);
+  }
+});
+
+test('an edited tree prints what it says', () => {
+  const source = 'let a = b + c;';
+  const input = inputOf(source, 0);
+  const r = decode(zelk.parse(source, 0), source);
+  // Rename b: the new text goes at the end of the strings.
+  const b = r.nodes.find((n) => n.kind === 'identifier_reference' && n.fields.name === 'b').index;
+  const strings = new Uint16Array(input.strings.length + 5);
+  strings.set(input.strings);
+  strings.set([...'other'].map((ch) => ch.charCodeAt(0)), input.strings.length);
+  input.nodes[b * 12 + 1] = input.strings.length;
+  input.nodes[b * 12 + 2] = input.strings.length + 5;
+  input.strings = strings;
+  // Change + to /: the operator sits in the flags.
+  const plus = r.nodes.find((n) => n.kind === 'binary_expression').index;
+  new DataView(input.nodes.buffer).setUint16(plus * 48 + 2, enums.BinaryOperator.indexOf('/'), true);
+  const printed = decodePrintResult(printTree(input, source, 0, MINIFY), source);
+  assert.strictEqual(printed.code, 'let a=other/c');
+});
+
+// Right-nested assignments a = a = ... = v, made in JavaScript: the reader
+// reads them without recursion, the printer stops at its nesting limit.
+function deepAssignments(count) {
+  const records = 2 * count + 3;
+  const nodes = new Int32Array(12 * records);
+  const bytes = new Uint8Array(nodes.buffer);
+  let next = 0;
+  const add = (kind, words) => {
+    bytes[next * 48] = kindOf(kind);
+    words.forEach((w, i) => { nodes[next * 12 + 1 + i] = w; });
+    return next++;
+  };
+  // Each name its own text: texts that share units could outgrow the pool.
+  let names = 0;
+  const name = () => add('identifier_reference', [names, ++names]);
+  let value = name();
+  for (let i = 0; i < count; i++) {
+    const target = name();
+    value = add('assignment_expression', [target, value]);
+  }
+  const statement = add('expression_statement', [value]);
+  add('program', [0, 1]);
+  const strings = new Uint16Array(names).fill(0x61);
+  return { nodes, extra: new Int32Array([statement]), comments: new Int32Array(0), strings };
+}
+
+test('3,000 nested assignments print with one nesting diagnostic', () => {
+  const input = deepAssignments(3000);
+  const r = decodePrintResult(printTree(input, '', 0, MINIFY), '');
+  assert.strictEqual(r.diagnostics.length, 1);
+  assert.ok(r.code.length > 0);
+  assert.strictEqual(analysisOf(analyzeTree(input, 0), '').references.length, 3001);
+});
+
+test('the same inside a Worker', async () => {
+  const workerCode = `
+    const { parentPort, workerData: w } = require('node:worker_threads');
+    const zelk = require(w.addonPath);
+    const i = w.input;
+    const buffer = zelk.printTree(i.nodes, i.extra, i.comments, i.strings, '', 0, 4);
+    parentPort.postMessage(new DataView(buffer).getUint32(8, true));
+  `;
+  const count = await new Promise((resolve, reject) => {
+    const worker = new Worker(workerCode, { eval: true, workerData: { addonPath, input: deepAssignments(3000) } });
+    worker.on('message', resolve);
+    worker.on('error', reject);
+  });
+  assert.strictEqual(count, 1);
+});
+
+test('malformed arrays and arguments', () => {
+  const source = 'x; /* c */ y';
+  const good = inputOf(source, ATTACH);
+  const places = ['nodes', 'extra', 'comments', 'strings'];
+  const withPlace = (place, value) => ({ ...good, [place]: value });
+  const empty = { nodes: new Int32Array(0), extra: new Int32Array(0), comments: new Int32Array(0), strings: new Uint16Array(0) };
+  assert.throws(() => printTree(empty, '', 0, 0), MALFORMED);
+  assert.throws(() => analyzeTree(empty, 0), MALFORMED);
+  for (const place of places) {
+    for (const bad of [new Float64Array(6), new Uint8Array(48), new Uint32Array(12)]) {
+      assert.throws(() => printTree(withPlace(place, bad), source, 0, 0), MALFORMED, `${place} ${bad.constructor.name}`);
+      assert.throws(() => analyzeTree(withPlace(place, bad), 0), MALFORMED, `${place} ${bad.constructor.name}`);
+    }
+    assert.throws(() => printTree(withPlace(place, [...good[place]]), source, 0, 0), NAPI_FAILED, `${place} plain array`);
+  }
+  // A node array viewed as 24 u16 per record reads the same.
+  const asU16 = new Uint16Array(good.nodes.buffer);
+  assert.strictEqual(decodePrintResult(printTree(withPlace('nodes', asU16), source, 0, MINIFY), source).code, 'x;y');
+  assert.throws(() => printTree(withPlace('nodes', asU16.subarray(1)), source, 0, 0), MALFORMED);
+  // A view at an odd byte offset.
+  const shifted = new Uint8Array(good.strings.byteLength + 1);
+  assert.throws(() => printTree(withPlace('strings', new Uint16Array(shifted.buffer, 0, 0)), source, 0, 0), MALFORMED);
+
+  const edited = (edit) => {
+    const copy = { nodes: good.nodes.slice(), extra: good.extra.slice(), comments: good.comments.slice(), strings: good.strings.slice() };
+    edit(copy);
+    return copy;
+  };
+  // A comment attached to no node.
+  assert.throws(() => printTree(edited((c) => { c.comments[1] = -1; }), source, ATTACH, 0), MALFORMED);
+  // An operator byte out of range: the binary operator 22.
+  const sum = inputOf('a + b', 0);
+  const plus = decode(zelk.parse('a + b', 0), 'a + b').nodes.findIndex((n) => n.kind === 'binary_expression');
+  new DataView(sum.nodes.buffer).setUint16(plus * 48 + 2, 22, true);
+  assert.throws(() => printTree(sum, 'a + b', 0, 0), MALFORMED);
+  // A statement listed twice: one node, two parents.
+  assert.throws(() => printTree(edited((c) => { c.extra[1] = c.extra[0]; }), source, 0, 0), MALFORMED);
+  // A root that is not a program: printTree prints it, analyzeTree refuses it.
+  const noProgram = edited((c) => { c.nodes = c.nodes.slice(0, c.nodes.length - 12); });
+  assert.strictEqual(decodePrintResult(printTree({ ...noProgram, comments: new Int32Array(0) }, source, 0, MINIFY), source).code, 'y');
+  assert.throws(() => analyzeTree({ ...noProgram, comments: new Int32Array(0) }, 0), MALFORMED);
+
+  assert.throws(() => printTree(good, source, 3, 0), MALFORMED);
+  assert.throws(() => printTree(good, source, 0x14, 0), MALFORMED);
+  assert.throws(() => analyzeTree(good, 3), MALFORMED);
+  assert.throws(() => zelk.printTree(good.nodes, good.extra, good.comments, good.strings, source, 0), NAPI_FAILED);
+  assert.throws(() => zelk.analyzeTree(good.nodes, good.extra, good.comments, good.strings), NAPI_FAILED);
+  assert.throws(() => printTree(good, 1, 0, 0), NAPI_FAILED);
+});

@@ -1,0 +1,88 @@
+// Test-only: a tree read back from its transfer arrays, compared with the
+// tree itself.
+#include "zelk/testing/read_back_check.h"
+
+#include <string_view>
+
+#include "zelk/analyzer/analyzer.h"
+#include "zelk/binding/module_records.h"
+#include "zelk/binding/tree_reader.h"
+#include "zelk/printer/printer.h"
+#include "zelk/testing/analysis_dump.h"
+#include "zelk/testing/transfer_input.h"
+
+namespace zelk::testing {
+namespace {
+
+struct Printed {
+  ErrorCode error = ErrorCode::none;
+  std::string code;
+  std::string mappings;
+  std::string diagnostics;
+};
+
+Printed printWith(const Tree& tree, uint32_t word) {
+  Printed printed;
+  PrintOptions options;
+  printed.error = decodePrintOptions(word, &options);
+  if (printed.error != ErrorCode::none) return printed;
+  PrintOutput out;
+  printed.error = printTree(out, heapAllocator(), tree, options);
+  if (printed.error == ErrorCode::none) {
+    printed.code = out.code;
+    printed.mappings = out.mappings;
+    for (uint32_t i = 0; i < out.diagnostic_count; ++i) {
+      const Diagnostic& d = out.diagnostics[i];
+      printed.diagnostics +=
+          std::string(d.message) + " @" + std::to_string(d.span.start) + "-" + std::to_string(d.span.end) + "; ";
+    }
+  }
+  releasePrintOutput(out);
+  return printed;
+}
+
+std::string analysisText(Tree& tree) {
+  AnalysisResult result;
+  if (runAnalysis(result, tree, false) != ErrorCode::none) return "analysis failed";
+  ModuleRecords records;
+  if (buildModuleRecords(tree, result, &records) != ErrorCode::none) return "module records failed";
+  std::string text = dumpScopes(result) + "\n" + dumpSymbols(tree, result) + "\n" + dumpReferences(tree, result) +
+                     "\nmodule flags " + std::to_string(records.flags);
+  auto name = [&](uint32_t start, uint32_t end) { return std::string(textOf(tree, StringRef{start, end})); };
+  for (const ImportRecord& r : records.imports) {
+    text += "\nimport " + std::to_string(r.flags) + " " + std::to_string(r.local_symbol) + " " +
+            name(r.imported_start, r.imported_end) + " " + name(r.specifier_start, r.specifier_end) + " " +
+            std::to_string(r.node) + " " + std::to_string(r.body_scope);
+  }
+  for (const ExportRecord& r : records.exports) {
+    text += "\nexport " + std::to_string(r.flags) + " " + name(r.exported_start, r.exported_end) + " " +
+            std::to_string(r.local_symbol) + " " + name(r.local_start, r.local_end) + " " +
+            name(r.specifier_start, r.specifier_end) + " " + std::to_string(r.node);
+  }
+  return text;
+}
+
+}  // namespace
+
+std::string readBackDifference(Tree& tree, uint32_t print_word) {
+  TransferInput input = transferInputOf(tree);
+  Tree back;
+  ErrorCode error =
+      decodeTransferTree(back, heapAllocator(), input.arrays(), tree.source, tree.source_length, parseWordOf(tree));
+  if (error != ErrorCode::none) return "not read back: error " + std::to_string(static_cast<int>(error));
+  std::string difference;
+  Printed expected = printWith(tree, print_word);
+  Printed got = printWith(back, print_word);
+  if (got.error != expected.error) difference += "print error differs; ";
+  if (got.code != expected.code) difference += "code:\n" + got.code + "\ninstead of\n" + expected.code + "\n";
+  if (got.mappings != expected.mappings) difference += "mappings differ; ";
+  if (got.diagnostics != expected.diagnostics)
+    difference += "diagnostics: " + got.diagnostics + "instead of " + expected.diagnostics;
+  std::string analysis = analysisText(back);
+  std::string expected_analysis = analysisText(tree);
+  if (analysis != expected_analysis) difference += "analysis:\n" + analysis + "\ninstead of\n" + expected_analysis;
+  releaseTree(back);
+  return difference;
+}
+
+}  // namespace zelk::testing
