@@ -76,6 +76,7 @@ function summarizeAnalysis(file, source) {
   const uses = Object.entries({ require: 'usesRequire', module: 'usesModule', exports: 'usesExports', 'import.meta': 'usesImportMeta' })
     .filter(([, flag]) => moduleFlags[flag]).map(([name]) => name);
   if (uses.length > 0) console.log(`  uses ${uses.join(', ')}`);
+  return { symbols, references };
 }
 
 function summarize(file) {
@@ -103,27 +104,31 @@ function summarize(file) {
       console.log(`    ${file}:${d.line}:${d.column}: ${d.message}${d.hint ? ` (${d.hint})` : ''}`);
     }
   }
-  summarizeAnalysis(file, source);
-  summarizePrintTree(buffer, source, nodes, optionsFor(file));
+  const analysis = summarizeAnalysis(file, source);
+  summarizePrintTree(buffer, source, analysis, optionsFor(file));
 }
 
-// The way back: the tree as four typed arrays, the first declared name
-// renamed in them, printed minified by "printTree".
-function summarizePrintTree(buffer, source, nodes, word) {
+// The way back: the tree as four typed arrays, with the first symbol that
+// has references renamed at its declarations and every reference the
+// analysis resolved to it, printed minified by "printTree".
+function summarizePrintTree(buffer, source, analysis, word) {
   const input = toInput(buffer, source);
-  const id = nodes.find((n) => n.kind === 'binding_identifier');
-  if (id !== undefined) {
-    const renamed = `${id.fields.name}Renamed`;
+  const symbol = analysis.symbols.find((s) => analysis.references.some((r) => r.resolved === s.index));
+  if (symbol !== undefined) {
+    const renamed = `${symbol.name}Renamed`;
     const strings = new Uint16Array(input.strings.length + renamed.length);
     strings.set(input.strings);
     for (let i = 0; i < renamed.length; i++) strings[input.strings.length + i] = renamed.charCodeAt(i);
-    // Words 0-1 of an identifier hold its name's range of `strings`.
-    input.nodes[id.index * 12 + 1] = input.strings.length;
-    input.nodes[id.index * 12 + 2] = strings.length;
+    const names = [...symbol.declarations, ...analysis.references.filter((r) => r.resolved === symbol.index).map((r) => r.node)];
+    for (const node of names) {
+      // Words 0-1 of an identifier hold its name's range of `strings`.
+      input.nodes[node * 12 + 1] = input.strings.length;
+      input.nodes[node * 12 + 2] = strings.length;
+    }
     input.strings = strings;
   }
   const { code } = decodePrintResult(zelk.printTree(input.nodes, input.extra, input.comments, input.strings, source, word, 4), source);
-  const what = id === undefined ? '' : ` with ${id.fields.name} renamed`;
+  const what = symbol === undefined ? '' : ` with ${symbol.name} renamed everywhere`;
   const shown = (code.length > 100 ? `${code.slice(0, 100)}...` : code).replace(/\n/g, '\\n');
   console.log(`  printTree${what}: ${shown}`);
 }
