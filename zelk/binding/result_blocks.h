@@ -42,10 +42,10 @@ struct ResultBlockPool {
   /// Results smaller than this are plain ArrayBuffers: the engine's own
   /// allocator serves them from memory it used before, and an external
   /// buffer costs a finalizer that runs late. Measured in loops of calls
-  /// (bench/parse.js), pooled results from 256 KiB to 2 MiB were slower
-  /// than plain ones (lodash.js, 1.5 MiB results: 0.4 to 0.9 times the
-  /// speed), while from 2 MiB on, where a block is whole huge pages, pooling
-  /// pays (typescript.js, 47 MiB results: 1.3 times plain buffers).
+  /// (bench/parse.js, repeated runs), pooled results from 256 KiB to 2 MiB
+  /// were slower than plain ones (lodash.js, 1.5 MiB results: 0.6 to 0.85
+  /// times the speed), while from 2 MiB on, where a block is whole huge
+  /// pages, pooling pays (results of 3 to 47 MiB: about 1.05 to 1.2 times).
   static constexpr size_t kMinResult = size_t{2} << 20;
   static constexpr uint32_t kSlots = 8;
   static constexpr size_t kBudget = size_t{128} << 20;
