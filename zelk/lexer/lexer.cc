@@ -75,13 +75,7 @@ void initLexer(Lexer& lx, Arena* allocator, const char* source, uint32_t length,
   lx.length = length;
   lx.hashbang_start = 2;
   if (length >= 2 && source[0] == '#' && source[1] == '!') {
-    uint32_t end = 2;
-    // Ends at any line terminator: U+2028 and U+2029 (E2 80 A8/A9) too.
-    while (end < length && source[end] != '\n' && source[end] != '\r' &&
-           !(static_cast<uint8_t>(source[end]) == 0xE2 && end + 2 < length &&
-             static_cast<uint8_t>(source[end + 1]) == 0x80 && (static_cast<uint8_t>(source[end + 2]) & 0xFE) == 0xA8)) {
-      ++end;
-    }
+    uint32_t end = findLineEnd(lx, 2);
     lx.has_hashbang = 1;
     lx.hashbang_length = end - 2;
     lx.position = end;

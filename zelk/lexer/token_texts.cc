@@ -2,14 +2,13 @@
 // number scanner.
 #include "zelk/lexer/token_texts.h"
 
+#include "zelk/lexer/char_classes.h"
 #include "zelk/lexer/lexer.h"
 #include "zelk/lexer/text.h"
 #include "zelk/lexer/unicode.h"
 
 namespace zelk {
 namespace {
-
-constexpr bool isDecimalDigit(char c) { return c >= '0' && c <= '9'; }
 
 constexpr bool isLineTerminator(uint32_t cp) { return cp == '\n' || cp == '\r' || cp == 0x2028 || cp == 0x2029; }
 
