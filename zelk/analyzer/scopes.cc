@@ -261,10 +261,8 @@ DeclareResult declareSymbol(AnalyzerState& state, StringRef name, uint32_t node)
 
 namespace {
 
-inline uint32_t mixU32(uint32_t key) {
-  uint64_t h = uint64_t{key} * 0x9E3779B97F4A7C15ull;
-  return static_cast<uint32_t>(h >> 32);
-}
+// Keys are symbols and node indexes, which a source can space as it likes.
+inline uint32_t mixU32(uint32_t key) { return static_cast<uint32_t>(keyedIndexHash(key, hashKey())); }
 
 ErrorCode growU32Map(U32Map& map, Arena& arena) {
   uint32_t capacity = map.slots == nullptr ? 8 : (map.mask + 1) * 2;

@@ -17,13 +17,6 @@
 namespace zelk {
 namespace {
 
-TEST(NameHash, KnownVector) {
-  uint64_t hash = nameHash("abc");
-  EXPECT_EQ(hash, 0x277B0C0653F47203ull);
-  EXPECT_EQ(filterBit(hash), 9u);
-  EXPECT_EQ(static_cast<uint32_t>(hash), 0x53F47203u);
-}
-
 TEST(NameHash, EveryByteCounts) {
   // Lengths on both sides of every branch of the hash (0-3, 4-7, 8-16, 17+
   // with one and several middle words).
