@@ -54,7 +54,7 @@ struct AnalyzerState {
   ArenaList<uint32_t> first_declarations;  // per symbol: the node that created it
   ArenaList<NameTable> main_tables;        // per scope
   ArenaList<uint64_t> scope_filters;       // per scope
-  ArenaList<NameTable> hoisting_tables;    // per scope
+  ArenaList<HoistTable> hoisting_tables;   // per scope; only var scopes hold names
   ArenaList<uint32_t> merge_next;          // per scope
   ArenaList<uint8_t> implicit_exports;     // per scope; missing entries are 0
   U32Map namespace_bodies;                 // namespace or enum symbol -> last body scope
