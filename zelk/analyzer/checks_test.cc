@@ -836,6 +836,9 @@ TEST(EarlyErrors, ClassMembers) {
            "Duplicate private name '#a' @14-25 {first declared here @10-13} | Duplicate private name '#a' @26-38 "
            "{first "
            "declared here @10-13}"},
+          {"class A { get #a() {} static set #a(v) {} set #a(v) {} }",
+           "Duplicate private name '#a' @22-41 {first declared here @10-21} | Duplicate private name '#a' @42-54 "
+           "{first declared here @22-41}"},
           {"class A { m() { class B { #b; n() { this.#a + this.#b; } } } #a; static #s() {} }", ""},
       },
       kScript);
