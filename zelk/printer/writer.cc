@@ -274,11 +274,63 @@ void OutputWriter::advanceGeneratedPosition(const uint8_t* text, size_t length) 
   generated_column = column;
 }
 
+bool OutputWriter::scanSource(uint32_t offset) {
+  const uint8_t* s = source;
+  uint32_t i = scanned;
+  uint32_t units = scanned_units;
+  if (line_starts.length == 0) {
+    // Sized for lines of 40 bytes; the marks exactly.
+    if (line_starts.setCapacity(*arena, source_length / 40 + 16) != ErrorCode::none ||
+        unit_marks.setCapacity(*arena, source_length / 64 + 1) != ErrorCode::none) {
+      return false;
+    }
+    line_starts.data[line_starts.length++] = 0;
+  }
+  while (i < offset) {
+    if ((i & 63) == 0 && (i >> 6) == unit_marks.length) unit_marks.data[unit_marks.length++] = units;
+    // Eight bytes at a time, never across a mark.
+    if ((i & 63) <= 56 && i + 8 <= offset && plainAsciiWord(s + i)) {
+      units += 8;
+      i += 8;
+      continue;
+    }
+    units += unitsOf(s[i]);
+    if (endsLine(s, source_length, i)) {
+      if (line_starts.push(*arena, i + 1, 64) != ErrorCode::none) break;
+      scanned_line_units = units;
+    }
+    ++i;
+  }
+  scanned = i;
+  scanned_units = units;
+  return i >= offset;
+}
+
+uint32_t OutputWriter::unitsBefore(uint32_t offset) const {
+  if (offset >= scanned) return scanned_units;
+  uint32_t units = unit_marks.data[offset >> 6];
+  for (uint32_t j = offset & ~63u; j < offset; ++j) units += unitsOf(source[j]);
+  return units;
+}
+
 void OutputWriter::moveCursor(uint32_t offset) {
   if (offset > source_length) offset = source_length;
+  if (offset >= scanned) {
+    // Front of the scan: the usual case while the tree is in source order.
+    if (!scanSource(offset)) {
+      failed = true;
+      return;
+    }
+    cursor_offset = offset;
+    cursor_units = scanned_units;
+    cursor_line = line_starts.length - 1;
+    cursor_line_start = scanned_line_units;
+    return;
+  }
   const uint8_t* s = source;
   uint32_t i = cursor_offset;
-  if (offset >= i) {
+  if (offset >= i && offset - i <= 256) {
+    // A short step forward: walk it.
     while (i < offset) {
       if (i + 8 <= offset && plainAsciiWord(s + i)) {
         cursor_units += 8;
@@ -292,27 +344,25 @@ void OutputWriter::moveCursor(uint32_t offset) {
       }
       ++i;
     }
-  } else {
-    bool crossed = false;
-    while (i > offset) {
-      --i;
-      cursor_units -= unitsOf(s[i]);
-      if (endsLine(s, source_length, i)) {
-        --cursor_line;
-        crossed = true;
-      }
-    }
-    if (crossed) {
-      uint32_t column = 0;
-      uint32_t j = offset;
-      while (j > 0 && !endsLine(s, source_length, j - 1)) {
-        --j;
-        column += unitsOf(s[j]);
-      }
-      cursor_line_start = cursor_units - column;
+    cursor_offset = offset;
+    return;
+  }
+  // Anywhere else: the last line starting at or before the offset.
+  const uint32_t* starts = line_starts.data;
+  uint32_t low = 0;
+  uint32_t high = line_starts.length;
+  while (high - low > 1) {
+    uint32_t middle = low + (high - low) / 2;
+    if (starts[middle] <= offset) {
+      low = middle;
+    } else {
+      high = middle;
     }
   }
   cursor_offset = offset;
+  cursor_units = unitsBefore(offset);
+  cursor_line = low;
+  cursor_line_start = unitsBefore(starts[low]);
 }
 
 void OutputWriter::recordMapping(uint32_t extra_columns) {

@@ -71,6 +71,19 @@ struct OutputWriter {
   uint32_t cursor_line = 0;
   uint32_t cursor_line_start = 0;  // UTF-16 units before the cursor's line
 
+  // The source is scanned once, front to back, as far as mappings reach
+  // (`scanned` bytes, `scanned_units` UTF-16 units, the last line starting
+  // `scanned_line_units` units in). The scan keeps where each line starts
+  // and the units before every 64th byte, so a mapping far from the last
+  // one (a tree whose statements were reordered) finds its line by binary
+  // search and its column from the nearest mark: O(log lines), never a walk
+  // over the bytes in between.
+  ArenaList<uint32_t> line_starts;  // byte offsets; line_starts[0] = 0
+  ArenaList<uint32_t> unit_marks;   // units before byte 64 * i
+  uint32_t scanned = 0;
+  uint32_t scanned_units = 0;
+  uint32_t scanned_line_units = 0;
+
   uint32_t generated_line = 0;
   uint32_t generated_column = 0;
   Mapping pending_mapping{};
@@ -205,6 +218,10 @@ struct OutputWriter {
   void moveCursor(uint32_t offset);
 
  private:
+  /// Extends the scan to `offset`; false when its tables cannot grow.
+  bool scanSource(uint32_t offset);
+  /// UTF-16 units before a scanned byte offset.
+  uint32_t unitsBefore(uint32_t offset) const;
   void writeByteSlow(uint8_t c);
   void writeTokenSlow(std::string_view text);
   void writeLiteralTextSlow(std::string_view text);
