@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <thread>
 #include <vector>
@@ -107,6 +108,38 @@ TEST(ArenaLarge, MostRecentLargeRequestGrowsInPlaceThroughThePages) {
               arena.largeCapacity() == Arena::kLargeRequest + 16);  // mremap may refuse when the range is taken
   EXPECT_EQ(p[0], 'x');
   arena.release();
+}
+
+TEST(ArenaLarge, GrowingListsKeepOneOldCopyAtATime) {
+  // Two lists that grow in turn (printed text and its mappings), so neither
+  // is the most recent allocation when it grows: each growth copies. The
+  // old copies must go back as the lists grow, also for an arena drawing
+  // on another (the printer's on the call's), or the memory held is the
+  // sum of every size the lists passed through.
+  const uint32_t MiB = uint32_t{1} << 20;
+  for (bool nested : {false, true}) {
+    CountingChild child;
+    Arena outer(child.allocator());
+    Arena inner(outer.asAllocator());
+    Arena& arena = nested ? inner : outer;
+    ArenaList<uint8_t> text;
+    ArenaList<uint8_t> mappings;
+    size_t peak = 0;
+    while (text.length < 64 * MiB) {
+      ASSERT_EQ(text.reserve(arena, uint64_t{text.length} + 256 * 1024, 128), ErrorCode::none);
+      text.length += 256 * 1024;
+      ASSERT_EQ(mappings.reserve(arena, uint64_t{mappings.length} + 32 * 1024, 128), ErrorCode::none);
+      mappings.length += 32 * 1024;
+      peak = std::max(peak, child.live);
+    }
+    // The last growth holds the old copy and the new one (2.5 times the
+    // old); the sum of all copies would be about 3 times the final size.
+    size_t final_bytes = size_t{text.capacity} + mappings.capacity;
+    EXPECT_LE(peak, 2 * final_bytes + 4 * MiB) << (nested ? "nested" : "direct");
+    inner.release();
+    outer.release();
+    EXPECT_EQ(child.live, 0u);
+  }
 }
 
 TEST(ArenaLarge, TheKeptBlockServesTheNextCallsLargeRequests) {

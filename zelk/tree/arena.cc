@@ -49,6 +49,7 @@ Arena::Block* Arena::newBlock(size_t min_usable) {
   b->prev = head_;
   b->size = want;
   b->used = 0;
+  b->first = 0;
   head_ = b;
   return b;
 }
@@ -84,7 +85,10 @@ void* Arena::allocLarge(size_t size, size_t align) {
   if (b != nullptr) {
     uintptr_t base = reinterpret_cast<uintptr_t>(blockData(b));
     size_t offset = alignUp(base + b->used, align) - base;
-    if (offset <= b->size - kHeader && size <= b->size - kHeader - offset) return take(b, offset, size);
+    if (offset <= b->size - kHeader && size <= b->size - kHeader - offset) {
+      if (b->used == 0) b->first = offset;
+      return take(b, offset, size);
+    }
   }
   if (size > SIZE_MAX - kHeader - align) return nullptr;
   size_t want = kHeader + size + align;
@@ -96,7 +100,8 @@ void* Arena::allocLarge(size_t size, size_t align) {
   b->used = 0;
   large_ = b;
   uintptr_t base = reinterpret_cast<uintptr_t>(blockData(b));
-  return take(b, alignUp(base, align) - base, size);
+  b->first = alignUp(base, align) - base;
+  return take(b, b->first, size);
 }
 
 bool Arena::isMostRecent(const void* ptr, size_t size) const {
@@ -124,10 +129,37 @@ bool Arena::resizeInPlace(void* ptr, size_t old_size, size_t new_size) {
 }
 
 void Arena::freeLast(void* ptr, size_t size) {
-  if (!isMostRecent(ptr, size) || last_block_ == nullptr) return;
-  last_block_->used = static_cast<size_t>(static_cast<char*>(ptr) - blockData(last_block_));
-  last_ = nullptr;
-  last_size_ = 0;
+  if (isMostRecent(ptr, size) && last_block_ != nullptr) {
+    last_block_->used = static_cast<size_t>(static_cast<char*>(ptr) - blockData(last_block_));
+    last_ = nullptr;
+    last_size_ = 0;
+    return;
+  }
+  if (ptr != nullptr && size >= kLargeRequest) freeLargeTop(ptr, size);
+}
+
+void Arena::freeLargeTop(void* ptr, size_t size) {
+  // A list grown by copying leaves its old block behind; when that was the
+  // top of its large block the space comes back, and an emptied block that
+  // is not the newest goes back to the child, so growing a large output
+  // keeps one old copy at a time instead of every one.
+  Block* newer = nullptr;
+  for (Block* b = large_; b != nullptr; newer = b, b = b->prev) {
+    char* data = blockData(b);
+    if (static_cast<char*>(ptr) < data || static_cast<char*>(ptr) >= data + (b->size - kHeader)) continue;
+    auto offset = static_cast<size_t>(static_cast<char*>(ptr) - data);
+    if (b->used != offset + size) return;
+    b->used = offset;
+    if (offset > b->first || newer == nullptr) return;  // not empty, or the newest: it serves the next request
+    newer->prev = b->prev;
+    if (last_block_ == b) {
+      last_block_ = nullptr;
+      last_ = nullptr;
+      last_size_ = 0;
+    }
+    child_.free(b, b->size);
+    return;
+  }
 }
 
 void Arena::release() {
@@ -176,6 +208,7 @@ Arena::Block* Arena::resetList(Block* newest, size_t keep) {
   fresh->prev = nullptr;
   fresh->size = want;
   fresh->used = 0;
+  fresh->first = 0;
   return fresh;
 }
 

@@ -74,7 +74,9 @@ class Arena {
   /// block has room for new_size bytes; it then now holds new_size bytes.
   bool resizeInPlace(void* ptr, size_t old_size, size_t new_size);
 
-  /// Takes the space back when ptr is the most recent allocation.
+  /// Takes the space back when ptr is the most recent allocation, or the
+  /// top one of a large block (a large block left empty, unless it is the
+  /// newest, goes back to the child allocator).
   void freeLast(void* ptr, size_t size);
 
   bool isMostRecent(const void* ptr, size_t size) const;
@@ -106,13 +108,15 @@ class Arena {
  private:
   struct Block {
     Block* prev;
-    size_t size;  // whole block, header included
-    size_t used;  // bytes used after the header
+    size_t size;   // whole block, header included
+    size_t used;   // bytes used after the header
+    size_t first;  // large blocks: where the first allocation since the block was empty starts
   };
   static constexpr size_t kHeader = sizeof(Block);
   static constexpr size_t kMinBlock = 16 * 1024;
 
   Block* newBlock(size_t min_usable);
+  void freeLargeTop(void* ptr, size_t size);
   void* allocLarge(size_t size, size_t align);
   void* take(Block* b, size_t offset, size_t size);
   Block* resetList(Block* newest, size_t keep);
