@@ -67,7 +67,9 @@ uint32_t adjustedExcludes(uint32_t excludes, uint32_t flags, uint32_t existing) 
 
 /// The symbol of `text` in a scope's main table, or no_symbol.
 uint32_t mainTableSymbol(const AnalyzerState& state, uint32_t scope, std::string_view text, uint64_t hash) {
-  if (scope >= state.main_tables.length) return no_symbol;
+  if (scope >= state.main_tables.length || ((state.scope_filters.data[scope] >> filterBit(hash)) & 1) == 0) {
+    return no_symbol;
+  }
   const NameBucket* b =
       probeNameTable(state.main_tables.data[scope], state.symbols.data, text, static_cast<uint32_t>(hash));
   return b == nullptr ? no_symbol : b->symbol;
@@ -100,7 +102,9 @@ RepeatedParameter repeatedParameterIsError(AnalyzerState& state) {
 }
 
 /// A `var` or function declaration passes through the scopes between the
-/// current one and its target: a lexical name in one of them clashes.
+/// current one and its target: a lexical name in one of them clashes. The
+/// checks run on parsed sources only, whose nesting the parser bounds, so
+/// this is at most a few hundred filter tests.
 uint32_t hoistingClash(const AnalyzerState& state, uint32_t target, std::string_view text, uint64_t hash) {
   for (uint32_t s = state.current_scope; s != target && s != no_scope; s = state.scopes.data[s].parent) {
     uint32_t symbol = mainTableSymbol(state, s, text, hash);
