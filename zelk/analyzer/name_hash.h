@@ -16,6 +16,10 @@ namespace zelk {
 /// cannot pick names that crowd one bucket or one filter bit.
 inline uint64_t nameHash(const char* text, size_t n) { return keyedTextHash(text, n, hashKey()); }
 inline uint64_t nameHash(std::string_view text) { return nameHash(text.data(), text.size()); }
+/// The same with the key at hand, for loops that hash many names.
+inline uint64_t nameHash(std::string_view text, const HashKey& key) {
+  return keyedTextHash(text.data(), text.size(), key);
+}
 
 /// Byte equality of two names of length n, without a library call for the
 /// short names that are most of them.

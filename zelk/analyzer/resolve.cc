@@ -196,6 +196,7 @@ struct Resolver {
   bool type_position = false;
   bool arguments = false;
   NodeIndex node = node_none;
+  const HashKey key = *state.hash_key;  // a copy the loop can keep in registers
 
   const NameBucket* probe(uint32_t scope) const {
     if ((state.scope_filters.data[scope] & filter_bit) == 0) return nullptr;
@@ -391,7 +392,7 @@ struct Resolver {
 
   ErrorCode resolve(Reference& reference) {
     text = textOf(*state.tree, reference.name);
-    hash = nameHash(text);
+    hash = nameHash(text, key);
     hash32 = static_cast<uint32_t>(hash);
     filter_bit = uint64_t{1} << filterBit(hash);
     meaning = meaningOf(reference.flags);

@@ -223,17 +223,6 @@ SymbolLookup findInMergedScopes(const AnalyzerState& state, uint32_t scope, std:
   return {no_symbol, false};
 }
 
-uint64_t cachedNameHash(AnalyzerState& state, std::string_view text) {
-  if (state.hashed_text == text.data() && state.hashed_length == text.size() && text.data() != nullptr) {
-    return state.hashed_value;
-  }
-  uint64_t hash = nameHash(text);
-  state.hashed_text = text.data();
-  state.hashed_length = static_cast<uint32_t>(text.size());
-  state.hashed_value = hash;
-  return hash;
-}
-
 DeclareResult declareSymbol(AnalyzerState& state, StringRef name, uint32_t node) {
   ErrorCode e = ErrorCode::none;
   if (state.main_tables.length < state.scopes.length) {

@@ -120,7 +120,16 @@ struct [[nodiscard]] DeclareResult {
 DeclareResult declareSymbol(AnalyzerState& state, StringRef name, uint32_t node);
 
 /// The hash of a declared name through the one-entry cache.
-uint64_t cachedNameHash(AnalyzerState& state, std::string_view text);
+inline uint64_t cachedNameHash(AnalyzerState& state, std::string_view text) {
+  if (state.hashed_text == text.data() && state.hashed_length == text.size() && text.data() != nullptr) {
+    return state.hashed_value;
+  }
+  uint64_t hash = nameHash(text, *state.hash_key);
+  state.hashed_text = text.data();
+  state.hashed_length = static_cast<uint32_t>(text.size());
+  state.hashed_value = hash;
+  return hash;
+}
 
 /// Links body scope `scope` into the ring whose last member is `anchor`
 /// (no_scope: a ring of its own) and makes it the ring's last member.

@@ -64,7 +64,9 @@ struct AnalyzerState {
   ArenaList<uint32_t> pattern_stack;  // firstParameterExpression's work list
   ArenaList<uint32_t> import_nodes;   // import() calls and meta properties reached, in walk order
 
-  // The last name hashed by a declaration.
+  // The last name hashed by a declaration, and the key hashes are drawn
+  // with.
+  const HashKey* hash_key = &hashKey();
   const char* hashed_text = nullptr;
   uint32_t hashed_length = 0;
   uint64_t hashed_value = 0;

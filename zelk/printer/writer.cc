@@ -286,20 +286,27 @@ bool OutputWriter::scanSource(uint32_t offset) {
     }
     line_starts.data[line_starts.length++] = 0;
   }
-  while (i < offset) {
+  bool grown = true;
+  while (i < offset && grown) {
+    // 64 bytes at a time, each run starting with its mark.
     if ((i & 63) == 0 && (i >> 6) == unit_marks.length) unit_marks.data[unit_marks.length++] = units;
-    // Eight bytes at a time, never across a mark.
-    if ((i & 63) <= 56 && i + 8 <= offset && plainAsciiWord(s + i)) {
-      units += 8;
-      i += 8;
-      continue;
+    uint32_t end = (i | 63) + 1 < offset ? (i | 63) + 1 : offset;
+    while (i < end) {
+      if (i + 8 <= end && plainAsciiWord(s + i)) {
+        units += 8;
+        i += 8;
+        continue;
+      }
+      units += unitsOf(s[i]);
+      if (endsLine(s, source_length, i)) {
+        if (line_starts.push(*arena, i + 1, 64) != ErrorCode::none) {
+          grown = false;
+          break;
+        }
+        scanned_line_units = units;
+      }
+      ++i;
     }
-    units += unitsOf(s[i]);
-    if (endsLine(s, source_length, i)) {
-      if (line_starts.push(*arena, i + 1, 64) != ErrorCode::none) break;
-      scanned_line_units = units;
-    }
-    ++i;
   }
   scanned = i;
   scanned_units = units;
@@ -313,11 +320,42 @@ uint32_t OutputWriter::unitsBefore(uint32_t offset) const {
   return units;
 }
 
+void OutputWriter::walkCursor(uint32_t offset) {
+  const uint8_t* s = source;
+  uint32_t i = cursor_offset;
+  while (i < offset) {
+    if (i + 8 <= offset && plainAsciiWord(s + i)) {
+      cursor_units += 8;
+      i += 8;
+      continue;
+    }
+    cursor_units += unitsOf(s[i]);
+    if (endsLine(s, source_length, i)) {
+      ++cursor_line;
+      cursor_line_start = cursor_units;
+    }
+    ++i;
+  }
+  cursor_offset = offset;
+}
+
 void OutputWriter::moveCursor(uint32_t offset) {
   if (offset > source_length) offset = source_length;
+  if (line_starts.length == 0) {
+    // While mappings only move forward (a tree in source order) the cursor
+    // walks; the first step back scans what lies behind it into the
+    // tables, which then serve every later move.
+    if (offset >= cursor_offset) {
+      walkCursor(offset);
+      return;
+    }
+    if (!scanSource(cursor_offset)) {
+      failed = true;
+      return;
+    }
+  }
   if (offset >= scanned) {
-    // Front of the scan: the usual case while the tree is in source order.
-    if (!scanSource(offset)) {
+    if (offset != scanned && !scanSource(offset)) {
       failed = true;
       return;
     }
@@ -327,24 +365,8 @@ void OutputWriter::moveCursor(uint32_t offset) {
     cursor_line_start = scanned_line_units;
     return;
   }
-  const uint8_t* s = source;
-  uint32_t i = cursor_offset;
-  if (offset >= i && offset - i <= 256) {
-    // A short step forward: walk it.
-    while (i < offset) {
-      if (i + 8 <= offset && plainAsciiWord(s + i)) {
-        cursor_units += 8;
-        i += 8;
-        continue;
-      }
-      cursor_units += unitsOf(s[i]);
-      if (endsLine(s, source_length, i)) {
-        ++cursor_line;
-        cursor_line_start = cursor_units;
-      }
-      ++i;
-    }
-    cursor_offset = offset;
+  if (offset >= cursor_offset && offset - cursor_offset <= 256) {
+    walkCursor(offset);  // a short step forward
     return;
   }
   // Anywhere else: the last line starting at or before the offset.

@@ -71,14 +71,15 @@ struct OutputWriter {
   uint32_t cursor_line = 0;
   uint32_t cursor_line_start = 0;  // UTF-16 units before the cursor's line
 
-  // The source is scanned once, front to back, as far as mappings reach
-  // (`scanned` bytes, `scanned_units` UTF-16 units, the last line starting
+  // From the first mapping behind the cursor on, the source is scanned
+  // once, front to back, as far as mappings reach (`scanned` bytes,
+  // `scanned_units` UTF-16 units, the last line starting
   // `scanned_line_units` units in). The scan keeps where each line starts
   // and the units before every 64th byte, so a mapping far from the last
   // one (a tree whose statements were reordered) finds its line by binary
   // search and its column from the nearest mark: O(log lines), never a walk
   // over the bytes in between.
-  ArenaList<uint32_t> line_starts;  // byte offsets; line_starts[0] = 0
+  ArenaList<uint32_t> line_starts;  // byte offsets; line_starts[0] = 0; empty until the first step back
   ArenaList<uint32_t> unit_marks;   // units before byte 64 * i
   uint32_t scanned = 0;
   uint32_t scanned_units = 0;
@@ -222,6 +223,8 @@ struct OutputWriter {
   bool scanSource(uint32_t offset);
   /// UTF-16 units before a scanned byte offset.
   uint32_t unitsBefore(uint32_t offset) const;
+  /// Moves the cursor forward byte by byte.
+  [[gnu::always_inline]] inline void walkCursor(uint32_t offset);
   void writeByteSlow(uint8_t c);
   void writeTokenSlow(std::string_view text);
   void writeLiteralTextSlow(std::string_view text);

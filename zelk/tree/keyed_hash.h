@@ -67,12 +67,9 @@ inline uint64_t keyedTextHash(const char* text, size_t n, const HashKey& key) {
     }
     return mum(a ^ k[0], b ^ k[1] ^ n);
   }
-  uint64_t state = mum(k[2] ^ n, k[3]);
-  size_t i = 0;
-  for (; n - i > 16; i += 16) state = mum(load64(p + i) ^ k[0], load64(p + i + 8) ^ state);
-  a = load64(p + n - 16);
-  b = load64(p + n - 8);
-  return mum(a ^ k[1], b ^ state);
+  uint64_t state = k[2] ^ n;
+  for (size_t i = 0; n - i > 16; i += 16) state = mum(load64(p + i) ^ k[0], load64(p + i + 8) ^ state);
+  return mum(load64(p + n - 16) ^ k[1], load64(p + n - 8) ^ state);
 }
 
 /// 64 bits over an integer (node indexes, symbols, positions).

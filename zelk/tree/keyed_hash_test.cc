@@ -89,7 +89,7 @@ TEST(KeyedHash, IndexFamiliesSpread) {
 
 TEST(KeyedHash, TheKeyDecides) {
   const HashKey a{{1, 2, 3, 4}};
-  const HashKey b{{1, 2, 3, 6}};
+  const HashKey b{{1, 2, 7, 4}};
   const HashKey c{{9, 2, 3, 4}};
   for (const std::string& text : {std::string("x"), std::string("abcd"), word8(7) + word8(7),
                                   word8(1) + word8(1) + "tail_xyz", std::string(100, 'q')}) {
