@@ -2,6 +2,7 @@
 #include "fixes/session.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -102,6 +103,14 @@ class DeferredSignals {
   sigset_t set_{};
   sigset_t previous_{};
 };
+
+// How many directories a commit may hold open: half of what the process
+// may open, so that nothing else runs short.
+size_t descriptors_to_spare() {
+  struct rlimit limit;
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return 512;
+  return static_cast<size_t>(limit.rlim_cur / 2);
+}
 
 // A test hook: BELVIK_TEST_STOP_AFTER="temporary:N" or "rename:N" stops the
 // process (SIGSTOP) right after the commit's N-th temporary file or N-th
@@ -354,20 +363,33 @@ Status FixSession::commit() {
     return fail("Could not write " + belvik::quoted(pending[failed]->shown) + ": " + error.message +
                 "; written: " + quoted_list(done) + "; not written: " + quoted_list(not_done));
   };
+  // Each entry's directory, checked when the commit opens it first and then
+  // held to its end, as far as open descriptors are plentiful; beyond that
+  // it is opened and checked anew at each step.
+  std::vector<FileDescriptor> held(pending.size());
+  size_t to_hold = descriptors_to_spare();
+  const auto reach = [&](size_t i, FileDescriptor& opened) -> Result<int> {
+    if (held[i].valid()) return held[i].get();
+    auto dir = open_directory(*pending[i]);
+    if (!dir) return tl::unexpected(dir.error());
+    opened = std::move(*dir);
+    return opened.get();
+  };
   // The temporary file of each entry until it is put in place; whatever is
   // left when the commit ends, however it ends, is removed. One whose
   // directory cannot be reached any more stays where it is.
   std::vector<std::string> temporaries(pending.size());
   struct Discard {
-    const FixSession& session;
-    const std::vector<Entry*>& pending;
-    std::vector<std::string>& temporaries;
+    const std::vector<std::string>& temporaries;
+    const decltype(reach)& directory;
     ~Discard() {
-      for (size_t i = 0; i < temporaries.size(); ++i)
-        if (!temporaries[i].empty())
-          if (auto dir = session.open_directory(*pending[i])) ::unlinkat(dir->get(), temporaries[i].c_str(), 0);
+      for (size_t i = 0; i < temporaries.size(); ++i) {
+        FileDescriptor opened;
+        if (temporaries[i].empty()) continue;
+        if (auto dir = directory(i, opened)) ::unlinkat(*dir, temporaries[i].c_str(), 0);
+      }
     }
-  } discard{*this, pending, temporaries};
+  } discard{temporaries, reach};
   // One open directory on each file system written to, opened before the
   // first write so that its flush reports any write-back error since.
   std::vector<std::pair<dev_t, FileDescriptor>> file_systems;
@@ -386,6 +408,10 @@ Status FixSession::commit() {
     if (std::none_of(file_systems.begin(), file_systems.end(), [&](const auto& f) { return f.first == e.device; }))
       file_systems.emplace_back(e.device, FileDescriptor(::fcntl(dir->get(), F_DUPFD_CLOEXEC, 0)));
     auto temporary = write_temporary_file(dir->get(), e.name, texts[i], e.exists ? &e.original : nullptr);
+    if (to_hold > 0) {
+      held[i] = std::move(*dir);
+      --to_hold;
+    }
     if (!temporary) return failure(i, temporary.error(), 0);
     temporaries[i] = std::move(*temporary);
     stop.at(StopPoint::temporary, i + 1);
@@ -396,9 +422,10 @@ Status FixSession::commit() {
   // Nothing replaces a change made since the pass read the file.
   std::vector<std::string> changed;
   for (size_t i = 0; i < pending.size(); ++i) {
-    auto dir = open_directory(*pending[i]);
+    FileDescriptor opened;
+    auto dir = reach(i, opened);
     if (!dir) return failure(i, dir.error(), 0);
-    if (!still_as_read(dir->get(), *pending[i])) changed.push_back(pending[i]->shown);
+    if (!still_as_read(*dir, *pending[i])) changed.push_back(pending[i]->shown);
   }
   if (!changed.empty())
     return fail(quoted_list(changed) + (changed.size() == 1 ? " was" : " were") +
@@ -407,8 +434,9 @@ Status FixSession::commit() {
 
   // From the first rename on, an interruption waits for the last one.
   for (size_t i = 0; i < pending.size(); ++i) {
-    auto dir = open_directory(*pending[i]);
-    const Status placed = dir ? put_in_place(dir->get(), temporaries[i], pending[i]->name, pending[i]->exists)
+    FileDescriptor opened;
+    auto dir = reach(i, opened);
+    const Status placed = dir ? put_in_place(*dir, temporaries[i], pending[i]->name, pending[i]->exists)
                               : Status(tl::unexpected(dir.error()));
     if (dir) temporaries[i].clear();  // gone either way
     if (!placed) return failure(i, placed.error(), i);
