@@ -217,6 +217,7 @@ struct Run {
   std::string path_prefix;                               // put before PATH
   bool unprivileged = false;                             // drop the superuser's privileges
   long file_size_limit = -1;                             // bytes a file may grow to (RLIMIT_FSIZE)
+  std::vector<int> ignored_signals = {};                 // ignored from the start, as a shell may
 };
 
 /// Runs belvik with standard input from /dev/null and CI, the colour
@@ -241,6 +242,7 @@ inline Outcome run_belvik(const Run& run, const std::function<void(pid_t)>& when
       limit.rlim_cur = static_cast<rlim_t>(run.file_size_limit);
       setrlimit(RLIMIT_FSIZE, &limit);
     }
+    for (int sig : run.ignored_signals) signal(sig, SIG_IGN);
     for (const char* name : {"CI", "CLICOLOR", "CLICOLOR_FORCE", "NO_COLOR"}) unsetenv(name);
     for (const auto& [name, value] : run.env) setenv(name.c_str(), value.c_str(), 1);
     if (!run.path_prefix.empty()) {

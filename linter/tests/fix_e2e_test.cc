@@ -176,8 +176,10 @@ class Rewritten {
   fs::path root() const { return scratch_.path() / "repo"; }
   fs::path manifest(int i) const { return root() / ("packages/p" + std::to_string(i)) / "package.json"; }
   std::map<std::string, std::string> tree() const { return read_tree(root()); }
-  Outcome fix(const std::string& stop_after = {}, const std::function<void(pid_t)>& when_stopped = {}) const {
+  Outcome fix(const std::string& stop_after = {}, const std::function<void(pid_t)>& when_stopped = {},
+              std::vector<int> ignored_signals = {}) const {
     Run run{root(), {"--fix", "--no-install", "--select", "highest"}, {}, {}};
+    run.ignored_signals = std::move(ignored_signals);
     if (!stop_after.empty()) run.env.emplace_back("BELVIK_TEST_STOP_AFTER", stop_after);
     return run_belvik(run, when_stopped);
   }
@@ -189,7 +191,8 @@ class Rewritten {
 // SIGINT or SIGTERM while the fixed files are being written: before the
 // first rename nothing changes, from the first rename on every file is
 // put in place; either way no temporary file stays, and the process ends
-// by the signal, with no report.
+// by the signal, with no report. A signal the process was started to
+// ignore (as a shell starts background jobs) changes nothing.
 TEST(FixInterrupted, BySignalsWhileWritingFilesAllOldOrAllNew) {
   Rewritten reference("fix-signal-reference");
   const auto old_tree = reference.tree();
@@ -200,20 +203,24 @@ TEST(FixInterrupted, BySignalsWhileWritingFilesAllOldOrAllNew) {
   const struct {
     std::string stop_after;
     int signal;
+    bool ignored;
     bool all_new;
   } cases[] = {
-      {"temporary:1", SIGINT, false},
-      {"temporary:6", SIGTERM, false},  // every temporary written, none in place
-      {"rename:1", SIGINT, true},
-      {"rename:3", SIGTERM, true},
-      {"rename:6", SIGINT, true},
+      {"temporary:1", SIGINT, false, false},
+      {"temporary:6", SIGTERM, false, false},  // every temporary written, none in place
+      {"rename:1", SIGINT, false, true},
+      {"rename:3", SIGTERM, false, true},
+      {"rename:6", SIGINT, false, true},
+      {"temporary:1", SIGINT, true, true},
   };
   for (const auto& c : cases) {
     Rewritten repo("fix-signal");
-    const Outcome got = repo.fix(c.stop_after, [&](pid_t pid) { kill(pid, c.signal); });
+    const Outcome got = repo.fix(
+        c.stop_after, [&](pid_t pid) { kill(pid, c.signal); }, c.ignored ? std::vector<int>{c.signal} : std::vector<int>{});
     EXPECT_TRUE(got.stopped) << c.stop_after;
-    EXPECT_EQ(got.status, 128 + c.signal) << c.stop_after << "\n" << got.err;
-    EXPECT_EQ(got.out.find("found"), std::string::npos) << c.stop_after << ": a report\n" << got.out;
+    EXPECT_EQ(got.status, c.ignored ? 0 : 128 + c.signal) << c.stop_after << "\n" << got.err;
+    // A report only when the run went on to its end.
+    EXPECT_EQ(got.out.find("found") != std::string::npos, c.ignored) << c.stop_after << "\n" << got.out;
     EXPECT_EQ(repo.tree(), c.all_new ? new_tree : old_tree) << c.stop_after;
   }
 }

@@ -76,15 +76,20 @@ std::string quoted_list(const std::vector<std::string>& paths) {
   return out;
 }
 
-// SIGINT, SIGTERM, SIGHUP and SIGQUIT wait while files are being put in
-// place, so that an interruption finds the files all old or all new and no
-// temporary file left; the commit asks whether one came, and it is
-// delivered, with its usual effect, when the commit ends.
+// The signals that end the process (an interruption, a file grown past its
+// size limit) wait while files are being written, so that they find the
+// files all old or all new and no temporary file left: the commit asks
+// whether one came, and it is delivered, with its usual effect, when the
+// commit ends. A signal the process ignores stays ignored: held back, it
+// would look pending.
 class DeferredSignals {
  public:
   DeferredSignals() {
     sigemptyset(&set_);
-    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&set_, sig);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGXFSZ}) {
+      struct sigaction action;
+      if (::sigaction(sig, nullptr, &action) == 0 && action.sa_handler != SIG_IGN) sigaddset(&set_, sig);
+    }
     ::pthread_sigmask(SIG_BLOCK, &set_, &previous_);
   }
   ~DeferredSignals() { ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
@@ -94,8 +99,9 @@ class DeferredSignals {
   bool pending() const {
     sigset_t waiting;
     if (::sigpending(&waiting) != 0) return false;
-    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
-      if (sigismember(&waiting, sig) == 1 && sigismember(&previous_, sig) != 1) return true;
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGXFSZ})
+      if (sigismember(&set_, sig) == 1 && sigismember(&waiting, sig) == 1 && sigismember(&previous_, sig) != 1)
+        return true;
     return false;
   }
 
