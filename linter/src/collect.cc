@@ -394,8 +394,9 @@ tl::expected<Package, LoadError> load_package(fs::path dir) {
     text = read_text_file(manifest);
   }
   if (!*text)
-    return failure(LoadError::Kind::unreadable, "Cannot read " + belvik::quoted(join_text(dir.native(), "package.json")) +
-                                                    ": " + text->error().message);
+    return failure(
+        LoadError::Kind::unreadable,
+        "Cannot read " + belvik::quoted(join_text(dir.native(), "package.json")) + ": " + text->error().message);
   Result<PackageInner> inner = parse_package_json(**text);
   if (!inner)
     return failure(LoadError::Kind::invalid, "Error while parsing " +

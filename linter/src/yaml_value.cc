@@ -110,7 +110,8 @@ class YamlBuilder {
     if (Status s = next(ev); !s) return tl::unexpected(s.error());  // stream start
     Event start;
     if (Status s = next(start); !s) return tl::unexpected(s.error());
-    if (start.e.type != YAML_DOCUMENT_START_EVENT) return fail(at_mark("EOF while parsing a value", start.e.start_mark));
+    if (start.e.type != YAML_DOCUMENT_START_EVENT)
+      return fail(at_mark("EOF while parsing a value", start.e.start_mark));
     Event first;
     if (Status s = next(first); !s) return tl::unexpected(s.error());
     auto root = node(first, 0);

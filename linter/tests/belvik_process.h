@@ -15,8 +15,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -206,7 +206,7 @@ class Scratch {
 
 struct Outcome {
   std::string out, err;
-  int status = -1;      // exit status, or 128 + signal
+  int status = -1;       // exit status, or 128 + signal
   bool stopped = false;  // the run stopped itself (a test hook) and went on
 };
 

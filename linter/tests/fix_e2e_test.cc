@@ -206,17 +206,16 @@ TEST(FixInterrupted, BySignalsWhileWritingFilesAllOldOrAllNew) {
     bool ignored;
     bool all_new;
   } cases[] = {
-      {"temporary:1", SIGINT, false, false},
-      {"temporary:6", SIGTERM, false, false},  // every temporary written, none in place
-      {"rename:1", SIGINT, false, true},
-      {"rename:3", SIGTERM, false, true},
-      {"rename:6", SIGINT, false, true},
+      {"temporary:1", SIGINT, false, false}, {"temporary:6", SIGTERM, false, false},  // every temporary written, none
+                                                                                      // in place
+      {"rename:1", SIGINT, false, true},     {"rename:3", SIGTERM, false, true},     {"rename:6", SIGINT, false, true},
       {"temporary:1", SIGINT, true, true},
   };
   for (const auto& c : cases) {
     Rewritten repo("fix-signal");
     const Outcome got = repo.fix(
-        c.stop_after, [&](pid_t pid) { kill(pid, c.signal); }, c.ignored ? std::vector<int>{c.signal} : std::vector<int>{});
+        c.stop_after, [&](pid_t pid) { kill(pid, c.signal); },
+        c.ignored ? std::vector<int>{c.signal} : std::vector<int>{});
     EXPECT_TRUE(got.stopped) << c.stop_after;
     EXPECT_EQ(got.status, c.ignored ? 0 : 128 + c.signal) << c.stop_after << "\n" << got.err;
     // A report only when the run went on to its end.
@@ -272,7 +271,7 @@ TEST(FixInterrupted, AFailedRenameSaysWhatWasWritten) {
       EXPECT_EQ(bytes, old_tree.at(name)) << name;
     }
   }
-  EXPECT_GE(in_place, 2);  // the two put in place before the stop, and any before the blocked one
+  EXPECT_GE(in_place, 2);                       // the two put in place before the stop, and any before the blocked one
   EXPECT_EQ(tree.size(), old_tree.size() - 1);  // no temporary file
 }
 

@@ -177,7 +177,9 @@ Result<FixSession::Entry*> FixSession::entry(const fs::path& file) {
   e->shown = path_text(file);
   e->directory = target->directory;
   e->name = target->name;
-  const auto cannot_read = [&](int errnum) { return fail("Cannot read " + belvik::quoted(e->shown) + ": " + os_error_text(errnum)); };
+  const auto cannot_read = [&](int errnum) {
+    return fail("Cannot read " + belvik::quoted(e->shown) + ": " + os_error_text(errnum));
+  };
   int error = 0;
   auto dir = open_directory_beneath(root_fd_.get(), target->directory, error);
   if (!dir) {
@@ -216,7 +218,9 @@ Result<FileDescriptor> FixSession::open_directory(const Entry& e) const {
 }
 
 Result<std::string> FixSession::read_existing(Entry& e) const {
-  const auto cannot_read = [&](const std::string& why) { return fail("Cannot read " + belvik::quoted(e.shown) + ": " + why); };
+  const auto cannot_read = [&](const std::string& why) {
+    return fail("Cannot read " + belvik::quoted(e.shown) + ": " + why);
+  };
   if (!e.exists) return cannot_read(os_error_text(ENOENT));
   auto dir = open_directory(e);
   if (!dir) return cannot_read(dir.error().message);

@@ -135,7 +135,8 @@ class MultipleDependencyVersions final : public FixableIssue {
     std::string text = chosen.written_text();
     for (const VersionAt& entry : entries_)
       if (*entry.version == chosen)
-        if (std::string written = entry.version->written_text(); written.size() < text.size()) text = std::move(written);
+        if (std::string written = entry.version->written_text(); written.size() < text.size())
+          text = std::move(written);
     return text;
   }
 
