@@ -167,7 +167,13 @@ Result<std::string> write_temporary_file(int dir, const std::string& name, std::
 }
 
 Status sync_file_system(int fd) {
+#if defined(__linux__)
   if (::syncfs(fd) != 0) return os_failure(errno);
+#else
+  // No flush of one file system elsewhere: flush them all.
+  (void)fd;
+  ::sync();
+#endif
   return {};
 }
 
