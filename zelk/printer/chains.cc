@@ -16,7 +16,11 @@ constexpr PrintFlags restFlags(PrintFlags flags, bool parenthesized) {
 }
 
 void printOperand(PrintContext& ctx, const ChainOperand& operand) {
-  if (operand.type_level != 0) {
+  if (operand.wrap) {
+    ctx.w.writeByte('(');
+    printNode(ctx, operand.node, 0);
+    ctx.w.writeByte(')');
+  } else if (operand.type_level != 0) {
     emitTypeChild(ctx, operand.node, operand.type_level, operand.flags);
   } else {
     printNode(ctx, operand.node, operand.flags);
@@ -117,7 +121,7 @@ void emitChainIterative(PrintContext& ctx, const ChainOperand& start) {
   // Down the left spine to the first child that is no chain node.
   for (;;) {
     ChainOperand first = current.steps->first(ctx, current.node, current.rest_flags);
-    const ChainSteps* next = first.node == node_none ? nullptr : chainSteps(ctx.kind(first.node));
+    const ChainSteps* next = first.node == node_none || first.wrap ? nullptr : chainSteps(ctx.kind(first.node));
     if (next == nullptr) {
       if (first.node != node_none) printOperand(ctx, first);
       break;

@@ -18,6 +18,9 @@ struct ChainOperand {
   NodeIndex node = node_none;
   PrintFlags flags = 0;
   uint8_t type_level = 0;
+  /// In parentheses of its own whatever its kind, printed with flags 0
+  /// inside them.
+  bool wrap = false;
 };
 
 /// What makes a kind a chain kind. `flags` given to `first` and `finish`

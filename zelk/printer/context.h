@@ -106,6 +106,8 @@ struct PrintContext {
   bool directive_position = false;    // a string statement here would read back as a directive
   bool for_init_declaration = false;  // declarators of a `for` head: initializers get no_in
   bool definite_pending = false;      // the binding being printed writes "!" after its name
+  bool of_escape_pending = false;     // the binding being printed, when named `of`, escapes it
+  bool ambient = false;               // inside `declare` or a declaration file: initializers are literals
   ArenaList<ChainFrame> chain_stack;  // shared by nested iterative chain walks
 
   PrintContext(Arena& a, const Tree& t) : arena(a), tree(t), nodes(t.nodes.nodes), node_count(t.nodes.count) {}
@@ -118,6 +120,20 @@ struct PrintContext {
   std::string_view text(StringRef ref) const { return textOf(tree, ref); }
   const uint32_t* entries(ExtraRange range) const { return extraEntries(tree, range); }
   bool hasComments(NodeIndex index) const { return comments_enabled && nodeHasComments(tree.attachments, index); }
+};
+
+/// Sets the ambient byte while a declared body prints, when `declared`,
+/// and puts the earlier value back.
+class AmbientScope {
+ public:
+  AmbientScope(PrintContext& ctx, bool declared) : ctx_(ctx), saved_(ctx.ambient) { ctx.ambient = saved_ || declared; }
+  ~AmbientScope() { ctx_.ambient = saved_; }
+  AmbientScope(const AmbientScope&) = delete;
+  AmbientScope& operator=(const AmbientScope&) = delete;
+
+ private:
+  PrintContext& ctx_;
+  bool saved_;
 };
 
 // ---------------------------------------------------------------------------
@@ -236,7 +252,10 @@ void emitInnerComments(PrintContext& ctx, NodeIndex node);
 /// deeper unless `raise_indent` is false.
 void emitDanglingComments(PrintContext& ctx, NodeIndex node, bool raise_indent = true);
 /// Writes block-comment text, its continuation lines re-indented in pretty
-/// output when they form a star column.
-void reindentBlockComment(PrintContext& ctx, std::string_view text);
+/// output when they form a star column. Otherwise, when the comment's line
+/// had `source_indent` blanks in the source (kUnknownIndent when not
+/// known), its continuation lines move with it to the current indentation.
+inline constexpr uint32_t kUnknownIndent = 0xFFFFFFFF;
+void reindentBlockComment(PrintContext& ctx, std::string_view text, uint32_t source_indent = kUnknownIndent);
 
 }  // namespace zelk

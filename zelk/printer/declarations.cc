@@ -1,4 +1,6 @@
 // Variable declarations, binding patterns and the identifier-like leaves.
+#include <utility>
+
 #include "zelk/printer/handlers.h"
 #include "zelk/printer/helpers.h"
 
@@ -32,6 +34,7 @@ void emitVariableDeclaration(PrintContext& ctx, ExtraRange declarators, Variable
   if (declare) w.writeToken("declare ");
   w.writeToken(spelling(kind));
   w.requiredSpace();
+  AmbientScope ambient(ctx, declare);
   bool for_init_declaration = ctx.for_init_declaration;
   ctx.for_init_declaration = no_in;
   emitCommaList(ctx, declarators, node_none, 0);
@@ -131,7 +134,8 @@ void print_assignment_pattern(PrintContext& ctx, NodeIndex node, PrintFlags flag
   const Node& n = ctx.node(node);
   OutputWriter& w = ctx.w;
   emitInlineDecorators(ctx, fields::assignment_pattern::decos.get(n));
-  printNode(ctx, fields::assignment_pattern::left.get(n), 0);
+  // [(a as T) = b] = c: a cast target keeps its parentheses before "=".
+  emitAssignmentTarget(ctx, fields::assignment_pattern::left.get(n), 0);
   emitBindingSuffix(ctx, fields::assignment_pattern::optional.get(n), false, fields::assignment_pattern::ann.get(n));
   w.prettySpace();
   w.writeByte('=');
@@ -191,13 +195,17 @@ void print_binding_identifier(PrintContext& ctx, NodeIndex node, PrintFlags flag
   ExtraRange decorators = fields::binding_identifier::decos.get(n);
   NodeIndex annotation = fields::binding_identifier::ann.get(n);
   bool optional = fields::binding_identifier::optional.get(n);
-  if (decorators.count == 0 && annotation == node_none && !optional && !ctx.definite_pending) {
+  if (decorators.count == 0 && annotation == node_none && !optional && !ctx.definite_pending &&
+      !ctx.of_escape_pending) {
     w.writeToken(name);
     return;
   }
   bool definite = takeDefinite(ctx);
+  bool escape_of = std::exchange(ctx.of_escape_pending, false) && name == "of";
   emitInlineDecorators(ctx, decorators);
-  w.writeToken(name);
+  // "for (using of of x)" reads as a loop over `of x` with the target
+  // `using`; an escape in the name keeps the declaration.
+  w.writeToken(escape_of ? "o\\u0066" : name);
   if (optional) emitInnerComments(ctx, node);
   emitBindingSuffix(ctx, optional, definite, annotation);
 }

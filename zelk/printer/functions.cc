@@ -60,8 +60,22 @@ void print_arrow_function(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
   printNode(ctx, fields::arrow_function::tparams.get(n), arrow_type_parameters);
   // The parameters always stand in parentheses: (x) => x.
   emitParameters(ctx, node, fields::arrow_function::params.get(n));
-  // The return type's trailing comments wait for the arrow.
-  printNode(ctx, fields::arrow_function::ret.get(n), list_element);
+  // The return type's trailing comments wait for the arrow, which must stay
+  // on the line of the type's last token: a type that would end with a
+  // line comment of one of its parts is wrapped.
+  NodeIndex ret = fields::arrow_function::ret.get(n);
+  if (ret != node_none && endsWithLineBreak(ctx, ret, true)) {
+    uint32_t first = emitOwnLeadingComments(ctx, ret);
+    w.markSourcePosition(ctx.span(ret));
+    w.writeByte(':');
+    w.prettySpace();
+    w.writeByte('(');
+    printNode(ctx, fields::ts_type_annotation::type.get(ctx.node(ret)), 0);
+    w.writeByte(')');
+    emitOwnTrailingComments(ctx, ret, first, true);
+  } else {
+    printNode(ctx, ret, list_element);
+  }
   w.prettySpace();
   w.writeToken("=>");
   if (ctx.deferred != node_none) flushDeferredComments(ctx);
