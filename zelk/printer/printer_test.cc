@@ -111,10 +111,40 @@ TEST(PrintStatements, ForHeadsKeepTheirMeaning) {
       {"for (var x = a ? b in c : d;;);", "for (var x = a ? b in c : d;;) ;", "for(var x=a?b in c:d;;);"},
       {"for (var x = (a, b in c);;);", "for (var x = (a, b in c);;) ;", "for(var x=(a,b in c);;);"},
       {"for (;a in b;);", "for (; a in b;) ;", "for(;a in b;);"},
+      // The initializer of a for-in declaration ends at its first bare `in`,
+      // wherever that stands in it.
+      {"for (var a = (b in c) in d);", "for (var a = (b in c) in d) ;", "for(var a=(b in c) in d);"},
+      {"for (var a = 1 || (b in c) in d);", "for (var a = 1 || (b in c) in d) ;", "for(var a=1||(b in c) in d);"},
+      {"for (var a = (() => b in c) in d);", "for (var a = () => (b in c) in d) ;", "for(var a=()=>(b in c) in d);"},
+      {"for (var a = b ? c in d : (e in f) in g);", "for (var a = b ? c in d : (e in f) in g) ;",
+       "for(var a=b?c in d:(e in f) in g);"},
+      {"for (var a = -(b in c) in d);", "for (var a = -(b in c) in d) ;", "for(var a=-(b in c) in d);"},
+      {"function* g() { for (var a = yield (b in c) in d); }",
+       "function* g() {\n  for (var a = yield (b in c) in d) ;\n}", "function* g(){for(var a=yield(b in c) in d);}"},
+      // ... and brackets, calls and bodies enclose it already.
+      {"for (var a = [b in c] in d);", "for (var a = [b in c] in d) ;", "for(var a=[b in c] in d);"},
+      {"for (var a = f(b in c) in d);", "for (var a = f(b in c) in d) ;", "for(var a=f(b in c) in d);"},
+      {"for (var a = () => { b in c } in d);", "for (var a = () => {\n  b in c;\n} in d) ;",
+       "for(var a=()=>{b in c} in d);"},
       // "for (async of" would start an async arrow.
       {"for ((async) of x);", "for ((async) of x) ;", "for((async) of x);"},
       {"for (let async of x);", "for (let async of x) ;", "for(let async of x);"},
   });
+}
+
+TEST(PrintStatements, UsingDeclarationsInForHeads) {
+  expectBoth(
+      {
+          // A binding named `of` right after `using` keeps an escape, or the
+          // head would read as the target `using` and the iterable `of ...`.
+          {"for (using o\\u0066 of [1]);", "for (using o\\u0066 of [1]) ;", "for(using o\\u0066 of[1]);"},
+          {"for await (using o\\u0066 of x);", "for await (using o\\u0066 of x) ;", "for await(using o\\u0066 of x);"},
+          {"for (using of of [1]);", "for (using of of[1]) ;", "for(using of of[1]);"},
+          {"for (await using of of x);", "for (await using of of x) ;", "for(await using of of x);"},
+          {"for (using o\\u0066 = a;;);", "for (using of = a;;) ;", "for(using of=a;;);"},
+          {"for (using x of y);", "for (using x of y) ;", "for(using x of y);"},
+      },
+      SourceType::module);
 }
 
 TEST(PrintStatements, DanglingElseGetsBraces) {
@@ -450,8 +480,12 @@ TEST(PrintComments, DocumentationComments) {
   expectPrinted(source, "{\n  /**\n   * Doc.\n\n   * @param a\n   */\n  x;\n}", kPretty | all);
   // Minified output keeps the comment byte for byte.
   expectPrinted(source, "{\n/**\n         * Doc.   \n\n         * @param a\n    */\nx}", kMinified | all);
-  // A continuation line that does not start with "*" keeps the layout.
+  // A continuation line that does not start with "*" keeps the layout, and
+  // its place beside the first line when the comment moves.
   expectPrinted("{\n  /* a\n    b */\n  x\n}", "{\n  /* a\n    b */\n  x;\n}", kPretty | all);
+  expectPrinted("{\n      /* a\n\n         b\n      c\n  d */\n      x\n}", "{\n  /* a\n\n     b\n  c\n  d */\n  x;\n}",
+                kPretty | all);
+  expectPrinted("{\n\t/*\n\tx();\n\t*/\n\ty\n}", "{\n  /*\n  x();\n  */\n  y;\n}", kPretty | all);
   expectPrinted("{\r\n  /**\r\n   * a\r\n   */\r\n  x\r\n}", "{\n  /**\n   * a\n   */\n  x;\n}", kPretty | all);
 }
 

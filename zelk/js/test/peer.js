@@ -1,9 +1,12 @@
 'use strict';
 // A peer parser's opinion of our printed code: @babel/parser reads the input
 // and the printed output, and the two trees must be equal once positions,
-// parentheses, comments and the rewrites of minify syntax are set aside. Our
-// own parser would agree with our printer's mistakes; a peer does not.
+// parentheses, comments and the rewrites of minify syntax are set aside; for
+// TypeScript, TypeScript's parser must accept the output as it accepted the
+// input. Our own parser would agree with our printer's mistakes; a peer does
+// not.
 const babel = require('@babel/parser');
+const typescript = require('typescript');
 const { zelk } = require('./helpers.js');
 const { decodePrintResult } = require('../decode.js');
 
@@ -47,16 +50,39 @@ function peerOptions(parseWord) {
   };
 }
 
+// The errors the peer recovers from with the tree intact: checks beyond the
+// grammar, which some inputs of the print tables fail on purpose. After any
+// other the input's tree is the peer's guess.
+const CHECKS = new Set(['ModuleExportUndefined', 'InvalidPrivateFieldResolution', 'SuperNotAllowed',
+  'UnexpectedReservedWord', 'UnsupportedParameterDecorator', 'IncompatibleModifiers',
+  'NonAbstractClassHasAbstractMethod', 'OverrideNotInSubClass']);
+
 /// The peer's tree and the errors it recovered from (messages without
 /// positions), or the message of its refusal.
 function peerParse(code, parseWord) {
   try {
     const file = babel.parse(code, peerOptions(parseWord));
     const errors = new Set(file.errors.map((e) => e.message.replace(/ \(\d+:\d+\)$/, '')));
-    return { tree: normalize(file.program), errors };
+    const guessed = file.errors.find((e) => !CHECKS.has(e.reasonCode));
+    return { tree: normalize(file.program), errors, guessed: guessed && guessed.message };
   } catch (e) {
     return { error: e.message };
   }
+}
+
+// TypeScript's own parser reads TypeScript output as well: it must find no
+// syntax error in it that it did not find in the input.
+const TS_FILES = {
+  ts: ['a.ts', typescript.ScriptKind.TS],
+  tsx: ['a.tsx', typescript.ScriptKind.TSX],
+  dts: ['a.d.ts', typescript.ScriptKind.TS],
+};
+
+function typeScriptErrors(code, parseWord) {
+  const file = TS_FILES[LANGUAGES[(parseWord >> 2) & 7]];
+  if (file === undefined) return new Set();
+  const source = typescript.createSourceFile(file[0], code, typescript.ScriptTarget.Latest, false, file[1]);
+  return new Set(source.parseDiagnostics.map((d) => typescript.flattenDiagnosticMessageText(d.messageText, ' ')));
 }
 
 const DROPPED = new Set(['start', 'end', 'loc', 'range', 'extra', 'leadingComments', 'trailingComments',
@@ -140,7 +166,8 @@ function normalize(node) {
 /// The first place where two normalized trees differ, as a path and the two
 /// values there (cut short), or undefined.
 function difference(a, b, path = '') {
-  if (a === b) return undefined;
+  // A field the peer leaves out is one it sets to null elsewhere.
+  if (a === b || (a == null && b == null)) return undefined;
   if (typeof a !== 'object' || typeof b !== 'object' || a === null || b === null) {
     return `${path}: ${JSON.stringify(a)} vs ${JSON.stringify(b)}`.slice(0, 300);
   }
@@ -163,7 +190,8 @@ function printWith(source, parseWord, printWord) {
 /// reads as another program, or that does not print again to itself.
 function judge(source, parseWord, extraWords = []) {
   const input = peerParse(source, parseWord);
-  if (input.error) return { skipped: `the peer refuses the input: ${input.error}` };
+  if (input.error || input.guessed) return { skipped: `the peer refuses the input: ${input.error || input.guessed}` };
+  const inputTypeScriptErrors = typeScriptErrors(source, parseWord);
   const faults = [];
   const modes = [...MODES, ...extraWords.filter((w) => !MODES.some((m) => m.word === w)).map((w) => ({ name: `word ${w}`, word: w }))];
   for (const { name, word } of modes) {
@@ -173,6 +201,11 @@ function judge(source, parseWord, extraWords = []) {
     const error = output.error ?? [...output.errors].find((e) => !input.errors.has(e));
     if (error !== undefined) {
       faults.push(`${name}: the peer refuses ${JSON.stringify(printed.code)}: ${error}`);
+      continue;
+    }
+    const tsError = [...typeScriptErrors(printed.code, parseWord)].find((e) => !inputTypeScriptErrors.has(e));
+    if (tsError !== undefined) {
+      faults.push(`${name}: TypeScript refuses ${JSON.stringify(printed.code)}: ${tsError}`);
       continue;
     }
     const d = difference(input.tree, output.tree);
