@@ -52,11 +52,10 @@ void writeSplitBlockCommentText(PrintContext& ctx, std::string_view text) {
   ctx.w.writeRaw(text.substr(run));
 }
 
-void writeCommentBody(PrintContext& ctx, const Comment& comment, std::string_view text,
-                      uint32_t source_indent = kUnknownIndent) {
+void writeCommentBody(PrintContext& ctx, const Comment& comment, std::string_view text, NodeIndex below = node_none) {
   if (comment.kind == comment_block) {
     ctx.w.writeToken("/*");
-    reindentBlockComment(ctx, text, source_indent);
+    reindentBlockComment(ctx, text, below);
     ctx.w.writeRaw("*/");
   } else {
     ctx.w.writeToken("//");
@@ -77,6 +76,8 @@ std::string_view trimTrailingCarriageReturns(std::string_view line) {
   while (n != 0 && line[n - 1] == '\r') --n;
   return line.substr(0, n);
 }
+
+constexpr uint32_t kUnknownIndent = 0xFFFFFFFF;
 
 /// The blanks before the node on its source line when nothing else stands
 /// there, else kUnknownIndent. A comment on lines of its own before the node
@@ -201,7 +202,7 @@ void emitLeadingComments(PrintContext& ctx, NodeIndex node, uint32_t first) {
       w.prettySpace();
     } else {
       w.writeNewline();
-      writeCommentBody(ctx, comment, text, comment.kind == comment_block ? sourceLineIndent(ctx, node) : 0);
+      writeCommentBody(ctx, comment, text, node);
       w.writeNewline();
     }
     // The argument after the comments is still guarded.
@@ -310,7 +311,7 @@ void emitDanglingComments(PrintContext& ctx, NodeIndex node, bool raise_indent) 
   w.writeNewline();
 }
 
-void reindentBlockComment(PrintContext& ctx, std::string_view text, uint32_t source_indent) {
+void reindentBlockComment(PrintContext& ctx, std::string_view text, NodeIndex below) {
   OutputWriter& w = ctx.w;
   if (text.find("*/") != std::string_view::npos) {
     writeSplitBlockCommentText(ctx, text);
@@ -327,6 +328,7 @@ void reindentBlockComment(PrintContext& ctx, std::string_view text, uint32_t sou
     size_t end = text.find('\n', start);
     std::string_view line = trimLeadingBlanks(text.substr(start, end == std::string_view::npos ? end : end - start));
     if (!line.empty() && line[0] != '*') {
+      uint32_t source_indent = below == node_none ? kUnknownIndent : sourceLineIndent(ctx, below);
       if (source_indent == kUnknownIndent || source_indent == w.indent_width * w.indent_level) {
         w.writeRaw(text);
       } else {

@@ -73,6 +73,10 @@ enum class PrintCommentMode : uint8_t {
 
 struct ChainSteps;
 
+/// Marks of PrintContext::binding_pending, taken by the next binding.
+inline constexpr uint8_t binding_definite = 1;   // "!" after the name
+inline constexpr uint8_t binding_escape_of = 2;  // a name `of` written as "o\u0066"
+
 /// One chain node on the left spine that emitChainIterative walks (chains.h).
 struct ChainFrame {
   NodeIndex node;
@@ -105,8 +109,7 @@ struct PrintContext {
   bool pattern_context = false;       // object and array literals print as assignment patterns
   bool directive_position = false;    // a string statement here would read back as a directive
   bool for_init_declaration = false;  // declarators of a `for` head: initializers get no_in
-  bool definite_pending = false;      // the binding being printed writes "!" after its name
-  bool of_escape_pending = false;     // the binding being printed, when named `of`, escapes it
+  uint8_t binding_pending = 0;        // binding_* marks: what the binding printed next owes
   bool ambient = false;               // inside `declare` or a declaration file: initializers are literals
   ArenaList<ChainFrame> chain_stack;  // shared by nested iterative chain walks
 
@@ -252,10 +255,10 @@ void emitInnerComments(PrintContext& ctx, NodeIndex node);
 /// deeper unless `raise_indent` is false.
 void emitDanglingComments(PrintContext& ctx, NodeIndex node, bool raise_indent = true);
 /// Writes block-comment text, its continuation lines re-indented in pretty
-/// output when they form a star column. Otherwise, when the comment's line
-/// had `source_indent` blanks in the source (kUnknownIndent when not
-/// known), its continuation lines move with it to the current indentation.
-inline constexpr uint32_t kUnknownIndent = 0xFFFFFFFF;
-void reindentBlockComment(PrintContext& ctx, std::string_view text, uint32_t source_indent = kUnknownIndent);
+/// output when they form a star column. Otherwise, for a comment on lines of
+/// its own before `below` (node_none when there is none), its continuation
+/// lines move with it from the indentation of that node's source line to the
+/// current one.
+void reindentBlockComment(PrintContext& ctx, std::string_view text, NodeIndex below = node_none);
 
 }  // namespace zelk

@@ -308,10 +308,10 @@ void print_for_of_statement(PrintContext& ctx, NodeIndex node, PrintFlags flags)
   NodeIndex left = fields::for_of_statement::left.get(n);
   // "for (async of x)" would read as the start of an async arrow, and a
   // head may not begin with `let`.
-  ctx.of_escape_pending = declaresUsingOf(ctx, left);
+  if (declaresUsingOf(ctx, left)) ctx.binding_pending = binding_escape_of;
   emitForLeft(ctx, left, (!is_await && identifierName(ctx, left) == "async") || startsWithLet(ctx, left, true),
               false);
-  ctx.of_escape_pending = false;
+  ctx.binding_pending = 0;
   w.writeToken(" of ");
   printNode(ctx, fields::for_of_statement::right.get(n), level_assignment);
   closeForHead(ctx, fields::for_of_statement::body.get(n));

@@ -1,16 +1,14 @@
 // Variable declarations, binding patterns and the identifier-like leaves.
-#include <utility>
-
 #include "zelk/printer/handlers.h"
 #include "zelk/printer/helpers.h"
 
 namespace zelk {
 namespace {
 
-/// Takes the definite-pending byte: the binding printed now writes "!".
+/// Takes the pending marks: whether the binding printed now writes "!".
 bool takeDefinite(PrintContext& ctx) {
-  bool definite = ctx.definite_pending;
-  ctx.definite_pending = false;
+  bool definite = (ctx.binding_pending & binding_definite) != 0;
+  ctx.binding_pending = 0;
   return definite;
 }
 
@@ -34,10 +32,15 @@ void emitVariableDeclaration(PrintContext& ctx, ExtraRange declarators, Variable
   if (declare) w.writeToken("declare ");
   w.writeToken(spelling(kind));
   w.requiredSpace();
-  AmbientScope ambient(ctx, declare);
   bool for_init_declaration = ctx.for_init_declaration;
   ctx.for_init_declaration = no_in;
-  emitCommaList(ctx, declarators, node_none, 0);
+  if (declare && !ctx.ambient) {
+    ctx.ambient = true;
+    emitCommaList(ctx, declarators, node_none, 0);
+    ctx.ambient = false;
+  } else {
+    emitCommaList(ctx, declarators, node_none, 0);
+  }
   if (statement_form) endStatement(ctx);
   ctx.for_init_declaration = for_init_declaration;
 }
@@ -55,9 +58,9 @@ void print_variable_declarator(PrintContext& ctx, NodeIndex node, PrintFlags fla
   EnterNode entry(ctx, node, flags, false);
   if (!entry) return;
   const Node& n = ctx.node(node);
-  ctx.definite_pending = fields::variable_declarator::definite.get(n);
+  if (fields::variable_declarator::definite.get(n)) ctx.binding_pending |= binding_definite;
   printNode(ctx, fields::variable_declarator::id.get(n), 0);
-  ctx.definite_pending = false;
+  ctx.binding_pending = 0;
   NodeIndex init = fields::variable_declarator::init.get(n);
   if (init == node_none) return;
   OutputWriter& w = ctx.w;
@@ -195,13 +198,12 @@ void print_binding_identifier(PrintContext& ctx, NodeIndex node, PrintFlags flag
   ExtraRange decorators = fields::binding_identifier::decos.get(n);
   NodeIndex annotation = fields::binding_identifier::ann.get(n);
   bool optional = fields::binding_identifier::optional.get(n);
-  if (decorators.count == 0 && annotation == node_none && !optional && !ctx.definite_pending &&
-      !ctx.of_escape_pending) {
+  if (decorators.count == 0 && annotation == node_none && !optional && ctx.binding_pending == 0) {
     w.writeToken(name);
     return;
   }
+  bool escape_of = (ctx.binding_pending & binding_escape_of) != 0 && name == "of";
   bool definite = takeDefinite(ctx);
-  bool escape_of = std::exchange(ctx.of_escape_pending, false) && name == "of";
   emitInlineDecorators(ctx, decorators);
   // "for (using of of x)" reads as a loop over `of x` with the target
   // `using`; an escape in the name keeps the declaration.

@@ -141,8 +141,7 @@ NodeIndex lastChild(const PrintContext& ctx, NodeIndex node) {
 
 }  // namespace
 
-bool endsWithLineBreak(const PrintContext& ctx, NodeIndex node, bool skip_own) {
-  if (!ctx.comments_enabled) return false;
+bool endsWithLineBreakingComment(const PrintContext& ctx, NodeIndex node, bool skip_own) {
   for (NodeIndex n = node; n != node_none; n = lastChild(ctx, n)) {
     if (n == node && skip_own) continue;
     if (ctx.hasComments(n) && trailingCommentEndsLine(ctx, n)) return true;

@@ -61,7 +61,10 @@ void emitAssignmentTarget(PrintContext& ctx, NodeIndex node, PrintFlags flags);
 /// trailing comments wait for what follows), or of the node its text ends
 /// with. `x!`, `x as T`, `x satisfies T`, `x++` and `=>` must stay on the
 /// line of their operand's last token. False when comments are off.
-bool endsWithLineBreak(const PrintContext& ctx, NodeIndex node, bool skip_own);
+bool endsWithLineBreakingComment(const PrintContext& ctx, NodeIndex node, bool skip_own);
+inline bool endsWithLineBreak(const PrintContext& ctx, NodeIndex node, bool skip_own) {
+  return ctx.comments_enabled && endsWithLineBreakingComment(ctx, node, skip_own);
+}
 
 /// "]" of an array literal or pattern, after one more "," when the last
 /// element is a hole.

@@ -14,13 +14,18 @@ namespace {
 // follow the keyword. These and `!` must stand on the line of the operand's
 // last token, so an operand that would end with a line comment of one of
 // its parts is wrapped.
+/// The type level of an operand: kWrappedOperand when it would end its line.
+uint8_t wrapWhenLineEnds(const PrintContext& ctx, NodeIndex operand, bool skip_own) {
+  return endsWithLineBreak(ctx, operand, skip_own) ? kWrappedOperand : 0;
+}
+
 bool typeCastParenthesize(const PrintContext&, NodeIndex, PrintFlags flags) {
   return levelOf(flags) > level_relational;
 }
 
 ChainOperand asOperand(const PrintContext& ctx, NodeIndex node, PrintFlags flags) {
   NodeIndex operand = fields::ts_as_expression::expression.get(ctx.node(node));
-  return {operand, level_relational | list_element | (flags & no_in), 0, endsWithLineBreak(ctx, operand, true)};
+  return {operand, level_relational | list_element | (flags & no_in), wrapWhenLineEnds(ctx, operand, true)};
 }
 
 void finishAs(PrintContext& ctx, NodeIndex node, PrintFlags) {
@@ -30,7 +35,7 @@ void finishAs(PrintContext& ctx, NodeIndex node, PrintFlags) {
 
 ChainOperand satisfiesOperand(const PrintContext& ctx, NodeIndex node, PrintFlags flags) {
   NodeIndex operand = fields::ts_satisfies_expression::expression.get(ctx.node(node));
-  return {operand, level_relational | list_element | (flags & no_in), 0, endsWithLineBreak(ctx, operand, true)};
+  return {operand, level_relational | list_element | (flags & no_in), wrapWhenLineEnds(ctx, operand, true)};
 }
 
 void finishSatisfies(PrintContext& ctx, NodeIndex node, PrintFlags) {
@@ -44,8 +49,8 @@ bool nonNullParenthesize(const PrintContext&, NodeIndex, PrintFlags flags) { ret
 // new (f())!() keeps the call out of the callee's arguments.
 ChainOperand nonNullOperand(const PrintContext& ctx, NodeIndex node, PrintFlags flags) {
   NodeIndex operand = fields::ts_non_null_expression::expression.get(ctx.node(node));
-  return {operand, level_postfix | non_null_operand | member_operand | (flags & new_callee), 0,
-          endsWithLineBreak(ctx, operand, false)};
+  return {operand, level_postfix | non_null_operand | member_operand | (flags & new_callee),
+          wrapWhenLineEnds(ctx, operand, false)};
 }
 
 void finishNonNull(PrintContext& ctx, NodeIndex, PrintFlags) { ctx.w.writeByte('!'); }
