@@ -82,12 +82,18 @@ constexpr uint32_t kUnknownIndent = 0xFFFFFFFF;
 /// The blanks before the node on its source line when nothing else stands
 /// there, else kUnknownIndent. A comment on lines of its own before the node
 /// stood at this indentation too. Read from the node's span, which a tree
-/// handed back keeps, so both ways of printing agree.
+/// handed back keeps, so both ways of printing agree. Past kLongestIndent
+/// blanks it is not known: every comment of a node looks, and the look must
+/// stay short.
+constexpr uint32_t kLongestIndent = 256;
+
 uint32_t sourceLineIndent(const PrintContext& ctx, NodeIndex node) {
   uint32_t start = ctx.span(node).start;
   if (start > ctx.tree.source_length) return kUnknownIndent;
   uint32_t i = start;
-  while (i != 0 && isBlankOrTab(ctx.tree.source[i - 1])) --i;
+  while (i != 0 && isBlankOrTab(ctx.tree.source[i - 1])) {
+    if (start - --i > kLongestIndent) return kUnknownIndent;
+  }
   if (i != 0 && ctx.tree.source[i - 1] != '\n' && ctx.tree.source[i - 1] != '\r') return kUnknownIndent;
   return start - i;
 }
