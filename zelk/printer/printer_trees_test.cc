@@ -329,6 +329,54 @@ TEST(PrintEscaping, LineSeparatorsKeepTheirMeaningInEveryText) {
   }
 }
 
+// A line comment after an arrow's return type, which only a tree from
+// outside can hold there: the type is wrapped so that "=>" stays on its
+// line, and wrapped twice where "(T) =>" would read as a function type.
+TEST(PrintEscaping, LineCommentAfterAnArrowsReturnType) {
+  struct Case {
+    const char* source;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"f = (a): T => a", "f = (a): ((T // c\n)) => a;"},
+      {"f = (a): { b: T } => a", "f = (a): (({\n  b: T;\n} // c\n)) => a;"},
+      {"f = (a): [T] => a", "f = (a): (([T] // c\n)) => a;"},
+      {"f = (a): A.B => a", "f = (a): (A.B // c\n) => a;"},
+      {"f = (a): T[] => a", "f = (a): (T[] // c\n) => a;"},
+  };
+  for (const Case& c : cases) {
+    ParseResult source = parsed(c.source, Language::ts);
+    Tree& tree = source.tree;
+    NodeIndex annotation = fields::arrow_function::ret.get(*firstOf(tree, NodeKind::arrow_function));
+    NodeIndex type = fields::ts_type_annotation::type.get(tree.nodes.nodes[annotation]);
+    NodeKind kind = tree.nodes.nodes[type].kind;
+    static Comment comment;
+    comment = Comment{};
+    comment.kind = comment_line;
+    comment.placement = placement_trailing;
+    comment.same_line = 1;
+    StringRef text = internString(tree, " c").ref;
+    comment.text_start = text.start;
+    comment.text_end = text.end;
+    tree.comments = &comment;
+    tree.comment_count = 1;
+    ASSERT_EQ(storeCommentAttachment(tree.attachments, tree.arena, type, 0), ErrorCode::none);
+    std::string code = print(tree, tree.root, (2u << 9) | (1u << 6)).code;
+    EXPECT_EQ(code, c.expected);
+    tree.comments = nullptr;
+    tree.comment_count = 0;
+    releaseTree(tree);
+    // Read back, the return type is still the type it was.
+    ParseResult back = parsed(code, Language::ts);
+    NodeIndex back_annotation = fields::arrow_function::ret.get(*firstOf(back.tree, NodeKind::arrow_function));
+    ASSERT_NE(back_annotation, node_none) << code;
+    EXPECT_EQ(back.tree.nodes.nodes[fields::ts_type_annotation::type.get(back.tree.nodes.nodes[back_annotation])].kind,
+              kind)
+        << code;
+    releaseTree(back.tree);
+  }
+}
+
 TEST(PrintEscaping, CommentTexts) {
   TreeBuilder b;
   NodeIndex x = statement(b, identifier(b, "x"));
