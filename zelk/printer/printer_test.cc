@@ -142,6 +142,7 @@ TEST(PrintStatements, UsingDeclarationsInForHeads) {
           // head would read as the target `using` and the iterable `of ...`.
           {"for (using o\\u0066 of [1]);", "for (using o\\u0066 of [1]) ;", "for(using o\\u0066 of[1]);"},
           {"for await (using o\\u0066 of x);", "for await (using o\\u0066 of x) ;", "for await(using o\\u0066 of x);"},
+          {"for (using o\\u0066 of of);", "for (using o\\u0066 of of) ;", "for(using o\\u0066 of of);"},
           {"for (using of of [1]);", "for (using of of[1]) ;", "for(using of of[1]);"},
           {"for (await using of of x);", "for (await using of of x) ;", "for(await using of of x);"},
           {"for (using o\\u0066 = a;;);", "for (using of = a;;) ;", "for(using of=a;;);"},

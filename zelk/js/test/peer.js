@@ -128,7 +128,7 @@ function normalize(node) {
       return normalize(node.expression);
     case 'UnaryExpression':
       // Minify syntax writes true and false as !0 and !1.
-      if (node.operator === '!' && node.argument.type === 'NumericLiteral' && node.argument.value <= 1) {
+      if (node.operator === '!' && node.argument.type === 'NumericLiteral' && (node.argument.value === 0 || node.argument.value === 1)) {
         return { type: 'BooleanLiteral', value: node.argument.value === 0 };
       }
       break;
@@ -221,4 +221,4 @@ function judge(source, parseWord, extraWords = []) {
   return { faults };
 }
 
-module.exports = { judge, peerParse, normalize, difference, MODES };
+module.exports = { judge };
