@@ -127,9 +127,8 @@ void emitChainIterative(PrintContext& ctx, const ChainOperand& start) {
   // Down the left spine to the first child that is no chain node.
   for (;;) {
     ChainOperand first = current.steps->first(ctx, current.node, current.rest_flags);
-    const ChainSteps* next = first.node == node_none || first.type_level == kWrappedOperand
-                                 ? nullptr
-                                 : chainSteps(ctx.kind(first.node));
+    const ChainSteps* next =
+        first.node == node_none || first.type_level == kWrappedOperand ? nullptr : chainSteps(ctx.kind(first.node));
     if (next == nullptr) {
       if (first.node != node_none) printOperand(ctx, first);
       break;

@@ -309,8 +309,7 @@ void print_for_of_statement(PrintContext& ctx, NodeIndex node, PrintFlags flags)
   // "for (async of x)" would read as the start of an async arrow, and a
   // head may not begin with `let`.
   if (declaresUsingOf(ctx, left)) ctx.binding_pending = binding_escape_of;
-  emitForLeft(ctx, left, (!is_await && identifierName(ctx, left) == "async") || startsWithLet(ctx, left, true),
-              false);
+  emitForLeft(ctx, left, (!is_await && identifierName(ctx, left) == "async") || startsWithLet(ctx, left, true), false);
   ctx.binding_pending = 0;
   w.writeToken(" of ");
   printNode(ctx, fields::for_of_statement::right.get(n), level_assignment);

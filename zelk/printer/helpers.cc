@@ -118,13 +118,12 @@ NodeIndex lastChild(const PrintContext& ctx, NodeIndex node) {
       return type != node_none ? type : fields::ts_type_predicate::parameter_name.get(n);
     }
     case NodeKind::ts_type_reference:
-      return fields::ts_type_reference::targs.get(n) == node_none ? fields::ts_type_reference::name.get(n)
-                                                                   : node_none;
+      return fields::ts_type_reference::targs.get(n) == node_none ? fields::ts_type_reference::name.get(n) : node_none;
     case NodeKind::ts_qualified_name:
       return fields::ts_qualified_name::right.get(n);
     case NodeKind::ts_type_query:
       return fields::ts_type_query::targs.get(n) == node_none ? fields::ts_type_query::expression_name.get(n)
-                                                               : node_none;
+                                                              : node_none;
     case NodeKind::ts_literal_type:
       return fields::ts_literal_type::literal.get(n);
     case NodeKind::ts_rest_type:
@@ -133,7 +132,7 @@ NodeIndex lastChild(const PrintContext& ctx, NodeIndex node) {
       return fields::ts_jsdoc_nullable_type::postfix.get(n) ? node_none : fields::ts_jsdoc_nullable_type::type.get(n);
     case NodeKind::ts_jsdoc_non_nullable_type:
       return fields::ts_jsdoc_non_nullable_type::postfix.get(n) ? node_none
-                                                                 : fields::ts_jsdoc_non_nullable_type::type.get(n);
+                                                                : fields::ts_jsdoc_non_nullable_type::type.get(n);
     default:
       return node_none;
   }

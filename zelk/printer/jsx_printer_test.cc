@@ -49,7 +49,8 @@ TEST(PrintJsx, ElementsAndAttributesAsWritten) {
           {"async () => (await <a/>) < b", "async () => (await <a />) < b;", "async()=>(await<a/>)<b"},
           {"x = (<a/>) <= b; x = (<a/>) << b", "x = (<a />) <= b;\nx = (<a />) << b;", "x=(<a/>)<=b;x=(<a/>)<<b"},
           {"x = (<a></a>) > b; x = (<a/>) >= b; x = (<a/>) >> b; x = b < <a/>",
-           "x = <a></a> > b;\nx = <a /> >= b;\nx = <a /> >> b;\nx = b < <a />;", "x=<a></a> >b;x=<a/> >=b;x=<a/> >>b;x=b< <a/>"},
+           "x = <a></a> > b;\nx = <a /> >= b;\nx = <a /> >> b;\nx = b < <a />;",
+           "x=<a></a> >b;x=<a/> >=b;x=<a/> >>b;x=b< <a/>"},
       },
       moduleIn(Language::jsx));
   expectPrettyAndMinified({{"<A<T> b />", "<A<T> b />;", "<A<T> b/>"}}, moduleIn(Language::tsx));

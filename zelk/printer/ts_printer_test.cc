@@ -217,7 +217,8 @@ TEST(PrintTypeScriptExpressions, ParenthesesAndBlanks) {
        "[(a as b) = c] = d;\n({ x: (a satisfies b) = c } = d);\n[(<T>a) = c] = d;",
        "[(a as b)=c]=d;({x:(a satisfies b)=c}=d);[(<T>a)=c]=d"},
       {"[...(a as b)] = c; ({...(a as b)} = c); for ((a as T) of b);",
-       "[...a as b] = c;\n({ ...a as b } = c);\nfor ((a as T) of b) ;", "[...a as b]=c;({...a as b}=c);for((a as T) of b);"},
+       "[...a as b] = c;\n({ ...a as b } = c);\nfor ((a as T) of b) ;",
+       "[...a as b]=c;({...a as b}=c);for((a as T) of b);"},
       {"-<T>x; <(a: T) => U>f; < <T>(a: T) => T>f", "-<T>x;\n<(a: T) => U>f;\n< <T>(a: T) => T>f;",
        "-<T>x;<(a:T)=>U>f;< <T>(a:T)=>T>f"},
       {"<abstract new <T>() => T>g", "<abstract new <T>() => T>g;", "<abstract new<T>()=>T>g"},
@@ -265,7 +266,8 @@ TEST(PrintTypeScriptExpressions, PostfixOperatorsStayOnTheirOperandsLine) {
       {"(a.b // c\n)++;", "(a.b // c\n)++;"},
       {"(a[b.c // c\n])++;", "a[b.c // c\n]++;"},
   };
-  for (const CommentCase& c : cases) expectPrinted(c.source, c.expected, moduleIn(Language::ts, kPretty | kAllComments));
+  for (const CommentCase& c : cases)
+    expectPrinted(c.source, c.expected, moduleIn(Language::ts, kPretty | kAllComments));
 }
 
 TEST(PrintTypeScriptExpressions, ModuleForms) {
