@@ -78,8 +78,7 @@ TEST(BindJavaScript, VarSharingAndRedeclarations) {
       {"function f() { { var x; } { let x; } }", "", "0 f@0 function | 1 x@1 var | 2 x@4 lexical", ""},
       {"function f() { { let x; { var x; } } }", "", "0 f@0 function | 1 x@3 lexical | 2 x@1 var", ""},
       {"function f() { var x; let x; }", "", "0 f@0 function | 1 x@1 var x2", ""},
-      {"function f() { { { var x; } { let x; } } let x; }", "",
-       "0 f@0 function | 1 x@1 var x2 | 2 x@5 lexical", ""},
+      {"function f() { { { var x; } { let x; } } let x; }", "", "0 f@0 function | 1 x@1 var x2 | 2 x@5 lexical", ""},
       {"function f(a = 1) { { var x; } let x; }", "", "0 f@0 function | 1 a@1 var,parameter | 2 x@2 var x2", ""},
       {"var a = a;", "0 global", "0 a@0 var", "a@0 00->0"},
   });

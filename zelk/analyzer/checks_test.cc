@@ -811,11 +811,18 @@ TEST(EarlyErrors, YieldAndAwaitPlacement) {
   // In a module it is reserved everywhere, also outside async functions.
   expectEarlyErrors(
       {
-          {"function f() { await; }", "", "'await' is a reserved word in async functions and modules and cannot be used as an identifier @15-20"},
-          {"function f(await) {}", "", "'await' is a reserved word in async functions and modules and cannot be used as a binding identifier @11-16"},
-          {"function f() { let await; }", "", "'await' is a reserved word in async functions and modules and cannot be used as a binding identifier @19-24"},
-          {"function f() { await: ; }", "", "'await' is a reserved word in async functions and modules and cannot be used as an identifier @15-20"},
-          {"(function () { return () => await; })", "", "'await' is a reserved word in async functions and modules and cannot be used as an identifier @28-33"},
+          {"function f() { await; }", "",
+           "'await' is a reserved word in async functions and modules and cannot be used as an identifier @15-20"},
+          {"function f(await) {}", "",
+           "'await' is a reserved word in async functions and modules and cannot be used as a binding identifier "
+           "@11-16"},
+          {"function f() { let await; }", "",
+           "'await' is a reserved word in async functions and modules and cannot be used as a binding identifier "
+           "@19-24"},
+          {"function f() { await: ; }", "",
+           "'await' is a reserved word in async functions and modules and cannot be used as an identifier @15-20"},
+          {"(function () { return () => await; })", "",
+           "'await' is a reserved word in async functions and modules and cannot be used as an identifier @28-33"},
       },
       kModule);
 }

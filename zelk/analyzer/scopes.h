@@ -96,7 +96,6 @@ inline void leaveScopes(AnalyzerState& state, uint32_t node) {
   state.current_scope = s;
 }
 
-
 /// The main table only, no filter test; a scope without a table yet finds
 /// nothing.
 SymbolLookup lookupScopeName(const AnalyzerState& state, uint32_t scope, std::string_view text);

@@ -68,8 +68,7 @@ struct Parsed {
 };
 
 /// Seconds the analysis with the early-error checks takes.
-double analyzeTimed(const std::string& source, SourceType type = SourceType::script,
-                    Language language = Language::js) {
+double analyzeTimed(const std::string& source, SourceType type = SourceType::script, Language language = Language::js) {
   Parsed parsed(source, type, language);
   auto start = Clock::now();
   AnalysisResult result;
@@ -224,8 +223,8 @@ void expectLinear(const std::vector<Shape>& shapes) {
       a = std::min(a, shape.run(small));
       b = std::min(b, shape.run(large));
     }
-    EXPECT_TRUE(linear()) << shape.name << ": " << small << " elements " << a * 1e3 << " ms, " << large
-                          << " elements " << b * 1e3 << " ms";
+    EXPECT_TRUE(linear()) << shape.name << ": " << small << " elements " << a * 1e3 << " ms, " << large << " elements "
+                          << b * 1e3 << " ms";
   }
 }
 

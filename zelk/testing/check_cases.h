@@ -20,7 +20,7 @@ enum class CheckPath {
 
 struct CheckedSource {
   std::string parse_diagnostics = {};  // the parser's, without labels
-  std::string diagnostics;        // the checks', with labels
+  std::string diagnostics;             // the checks', with labels
   ErrorCode error = ErrorCode::none;
 };
 
@@ -29,7 +29,7 @@ CheckedSource checkSource(std::string_view source, const CaseOptions& options = 
 
 struct EarlyErrorCase {
   std::string source;
-  std::string diagnostics;        // "message [hint] @s-e {label @s-e; ...} | ..."
+  std::string diagnostics;             // "message [hint] @s-e {label @s-e; ...} | ..."
   std::string parse_diagnostics = {};  // the parser's ("message @s-e | ..."); usually none
 };
 
