@@ -9,8 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <string>
 #include <utility>
@@ -32,9 +32,22 @@ constexpr uint32_t kSizeDivisor = 4;  // the sanitizer build is several times sl
 constexpr uint32_t kSizeDivisor = 1;
 #endif
 
-using Clock = std::chrono::steady_clock;
+/// The thread's own processor time: a run preempted on a busy machine does
+/// not count the time it waited.
+double cpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
-double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+double secondsSince(double start) { return cpuSeconds() - start; }
+
+// Every call draws on one arena that keeps its memory from call to call, as
+// the binding's pooled arenas do: fresh pages would cost a fault each, which
+// on a busy machine can outweigh the work timed.
+Arena* warm_arena = nullptr;
+Allocator callAllocator() { return warm_arena->asAllocator(); }
+void endCall() { warm_arena->reset(size_t{256} << 20); }
 
 /// Eight letters from i, distinct for distinct i below 26^8.
 std::string word8(uint32_t i) {
@@ -60,17 +73,20 @@ struct Parsed {
     ParseOptions options;
     options.source_type = static_cast<uint8_t>(type);
     options.language = static_cast<uint8_t>(language);
-    parseProgram(result, heapAllocator(), source.data(), source.size(), options);
+    parseProgram(result, callAllocator(), source.data(), source.size(), options);
     EXPECT_EQ(result.error, ErrorCode::none);
   }
-  ~Parsed() { releaseTree(result.tree); }
+  ~Parsed() {
+    releaseTree(result.tree);
+    endCall();
+  }
   Tree& tree() { return result.tree; }
 };
 
 /// Seconds the analysis with the early-error checks takes.
 double analyzeTimed(const std::string& source, SourceType type = SourceType::script, Language language = Language::js) {
   Parsed parsed(source, type, language);
-  auto start = Clock::now();
+  auto start = cpuSeconds();
   AnalysisResult result;
   EXPECT_EQ(runAnalysis(result, parsed.tree(), true), ErrorCode::none);
   return secondsSince(start);
@@ -120,7 +136,7 @@ double hoistedVars(uint32_t n, NameOf name) {
   uint32_t blocks = std::min<uint32_t>(n / 67, 240);
   Parsed parsed("function f() {" + std::string(blocks, '{') +
                 repeated(n, [&](uint32_t i) { return "var " + name(i) + ";"; }) + std::string(blocks, '}') + "}");
-  auto start = Clock::now();
+  auto start = cpuSeconds();
   AnalysisResult result;
   EXPECT_EQ(runAnalysis(result, parsed.tree(), false), ErrorCode::none);
   return secondsSince(start);
@@ -152,9 +168,9 @@ double printedWithMappings(uint32_t n, bool reordered) {
   }
   PrintOptions options;
   options.source_map = true;
-  auto start = Clock::now();
+  auto start = cpuSeconds();
   PrintOutput out;
-  EXPECT_EQ(printTree(out, heapAllocator(), tree, options), ErrorCode::none);
+  EXPECT_EQ(printTree(out, callAllocator(), tree, options), ErrorCode::none);
   double seconds = secondsSince(start);
   releasePrintOutput(out);
   return seconds;
@@ -188,15 +204,15 @@ double commentsReadBack(uint32_t n, bool crowded) {
     input.comments.insert(input.comments.end(), bytes, bytes + sizeof comment);
   }
   const Tree& source_tree = parsed.tree();
-  auto start = Clock::now();
+  auto start = cpuSeconds();
   Tree tree;
-  EXPECT_EQ(decodeTransferTree(tree, heapAllocator(), input.arrays(), source_tree.source, source_tree.source_length,
+  EXPECT_EQ(decodeTransferTree(tree, callAllocator(), input.arrays(), source_tree.source, source_tree.source_length,
                                testing::parseWordOf(source_tree)),
             ErrorCode::none);
   PrintOptions options;
   options.comment_mode = PrintCommentMode::all_comments;
   PrintOutput out;
-  EXPECT_EQ(printTree(out, heapAllocator(), tree, options), ErrorCode::none);
+  EXPECT_EQ(printTree(out, callAllocator(), tree, options), ErrorCode::none);
   double seconds = secondsSince(start);
   releasePrintOutput(out);
   releaseTree(tree);
@@ -210,10 +226,15 @@ struct Shape {
 };
 
 void expectLinear(const std::vector<Shape>& shapes) {
+  Arena arena(heapAllocator());
+  warm_arena = &arena;
   for (const Shape& shape : shapes) {
     uint32_t small = std::max<uint32_t>(shape.small / kSizeDivisor, 64);
     uint32_t large = small * 8;
-    shape.run(small);  // first-touch page faults out of the way
+    // The arena's blocks grow to what the larger input takes, and their
+    // pages are touched once.
+    shape.run(large);
+    shape.run(large);
     double a = shape.run(small);
     double b = shape.run(large);
     // A busy machine can stall any single run, so a miss is measured
@@ -226,6 +247,8 @@ void expectLinear(const std::vector<Shape>& shapes) {
     EXPECT_TRUE(linear()) << shape.name << ": " << small << " elements " << a * 1e3 << " ms, " << large << " elements "
                           << b * 1e3 << " ms";
   }
+  warm_arena = nullptr;
+  arena.release();
 }
 
 TEST(LinearTime, NameFloods) {
