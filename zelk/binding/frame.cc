@@ -5,7 +5,6 @@
 
 #include "zelk/binding/arena_pool.h"
 #include "zelk/binding/page_memory.h"
-#include "zelk/binding/result_blocks.h"
 #include "zelk/binding/utf16.h"
 
 namespace zelk {
@@ -81,45 +80,8 @@ ErrorCode readWordArg(const CallContext& ctx, napi_value value, uint32_t* word) 
   return ctx.napi->get_value_uint32(ctx.env, value, word) == napi_ok ? ErrorCode::none : ErrorCode::napi_failed;
 }
 
-namespace {
-
-// The finalizer of a result in a pooled block: the block goes back to the
-// pool. `hint` is the table the buffer was made with.
-void returnResultBlock(napi_env env, void* data, void* hint) {
-  ResultBlock block = ResultBlock::at(data);
-  int64_t total = 0;
-  (void)static_cast<const NapiTable*>(hint)->adjust_external_memory(env, -static_cast<int64_t>(block.capacity), &total);
-  g_result_blocks.give(block);
-}
-
-// A large result in a warm block from the pool, handed over as an external
-// ArrayBuffer. False when there is no block or the runtime refuses external
-// buffers (some do, for their memory sandbox): the caller then makes a plain
-// one.
-bool createPooledBuffer(CallContext& ctx, size_t size, uint8_t** data) {
-  ResultBlock block = g_result_blocks.take(size);
-  if (block.data == nullptr) return false;
-  napi_value buffer = nullptr;
-  if (ctx.napi->create_external_arraybuffer(ctx.env, block.data, size, returnResultBlock,
-                                            const_cast<NapiTable*>(ctx.napi), &buffer) != napi_ok) {
-    g_result_blocks.give(block);
-    return false;
-  }
-  // From here the buffer owns the block; its finalizer gives it back.
-  int64_t total = 0;
-  (void)ctx.napi->adjust_external_memory(ctx.env, static_cast<int64_t>(block.capacity), &total);
-  ctx.result = buffer;
-  *data = block.data;
-  return true;
-}
-
-}  // namespace
-
 ErrorCode createResultBuffer(CallContext& ctx, uint64_t size, uint8_t** data) {
   if (size > 0xFFFFFFFFu) return ErrorCode::out_of_memory;
-  if (size >= ResultBlockPool::kMinResult && createPooledBuffer(ctx, static_cast<size_t>(size), data)) {
-    return ErrorCode::none;
-  }
   void* bytes = nullptr;
   napi_value buffer = nullptr;
   if (ctx.napi->create_arraybuffer(ctx.env, static_cast<size_t>(size), &bytes, &buffer) != napi_ok) {

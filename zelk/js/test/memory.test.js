@@ -1,15 +1,14 @@
 'use strict';
 // Memory kept between calls: after a burst of large parses on four worker
 // threads, the process comes back down to what the arena pool (256 MiB)
-// and the pool of result blocks (128 MiB) may keep in all, instead of
-// keeping every thread's arena and every result's block.
+// may keep in all, instead of keeping every thread's arena.
 const test = require('node:test');
 const assert = require('node:assert');
 const { execFileSync } = require('node:child_process');
 const { addonPath } = require('./helpers.js');
 
 const MiB = 1 << 20;
-const POOL_RETENTION = 256 * MiB + 128 * MiB;
+const POOL_RETENTION = 256 * MiB;
 
 // Run in a fresh process so that nothing else this suite did is resident.
 const burst = `
@@ -48,8 +47,8 @@ const burst = `
 test('four workers parse large inputs and exit: resident memory returns below the pool cap', () => {
   const out = execFileSync(process.execPath, ['--expose-gc', '-e', burst, addonPath], { encoding: 'utf8' });
   const { before, after } = JSON.parse(out);
-  // Each worker's arena would keep about 100 MiB of touched blocks and its
-  // results 75 MiB each: together far past the caps.
+  // Each worker's arena would keep about 100 MiB of touched blocks: together
+  // far past the cap.
   const kept = after - before;
   assert.ok(kept < POOL_RETENTION, `${(kept / MiB).toFixed(0)} MiB still resident after the burst`);
 });
