@@ -51,27 +51,26 @@ ErrorCode readStringArg(Arena& arena, const CallContext& ctx, napi_value value, 
   size_t units = 0;
   if (ctx.napi->get_value_string_utf16(ctx.env, value, nullptr, 0, &units) != napi_ok) return ErrorCode::napi_failed;
   if (units >= SIZE_MAX / 2 - 1) return ErrorCode::out_of_memory;
+  // The parser takes at most 0xFFFFFFFE bytes; a longer text could not be
+  // described by the u32 length.
+  if (units > SIZE_MAX / 3 || units * 3 > 0xFFFFFFFEu) return ErrorCode::out_of_memory;
+  // Room for the UTF-8 form first and the UTF-16 copy after it: the copy is
+  // then the arena's most recent allocation when it dies, and what the call
+  // allocates next (the tree) reuses its pages instead of adding its own.
+  char* utf8 = units == 0 ? nullptr : static_cast<char*>(arena.alloc(units * 3, 1));
+  if (units != 0 && utf8 == nullptr) return ErrorCode::out_of_memory;
   char16_t* wide = arena.allocArray<char16_t>(units + 1);
   if (wide == nullptr) return ErrorCode::out_of_memory;
   size_t copied = 0;
   if (ctx.napi->get_value_string_utf16(ctx.env, value, wide, units + 1, &copied) != napi_ok) {
     return ErrorCode::napi_failed;
   }
-  if (copied == 0) {
-    *text = "";
-    *length = 0;
-    return ErrorCode::none;
-  }
-  // The parser takes at most 0xFFFFFFFE bytes; a longer text could not be
-  // described by the u32 length.
-  if (copied > SIZE_MAX / 3 || copied * 3 > 0xFFFFFFFEu) return ErrorCode::out_of_memory;
-  char* utf8 = static_cast<char*>(arena.alloc(copied * 3, 1));
-  if (utf8 == nullptr) return ErrorCode::out_of_memory;
-  size_t written = utf16ToUtf8(wide, copied, utf8);
-  // Give the unused tail back: the parse that follows allocates from the
-  // same warm block.
-  (void)arena.resizeInPlace(utf8, copied * 3, written);
-  *text = utf8;
+  size_t written = copied == 0 ? 0 : utf16ToUtf8(wide, copied, utf8);
+  // Pages the arena does not keep warm go back at once: where the copy got
+  // a block of its own, nothing else lands in it.
+  arena.discard(wide, (units + 1) * sizeof(char16_t));
+  arena.freeLast(wide, (units + 1) * sizeof(char16_t));
+  *text = written == 0 ? "" : utf8;
   *length = static_cast<uint32_t>(written);
   return ErrorCode::none;
 }

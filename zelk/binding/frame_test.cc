@@ -123,6 +123,22 @@ TEST(CallFrame, AStringTooLongToCopyIsOutOfMemory) {
   }
 }
 
+TEST(CallFrame, TheUtf16CopyOfTheSourceIsGivenBackForWhatFollows) {
+  // What the call allocates next starts where the UTF-16 copy lay, so that
+  // the copy adds nothing to the call's peak.
+  for (const std::u16string& source : {std::u16string(u"let x = 1;"), std::u16string(u"caf\u00E9 \u4E16\u754C \U0001F600")}) {
+    FakeNode node;
+    CallContext ctx{&fakeNapi(), node.env(), nullptr};
+    Arena arena(heapAllocator());
+    const char* text = nullptr;
+    uint32_t length = 0;
+    ASSERT_EQ(readStringArg(arena, ctx, node.string(source), &text, &length), ErrorCode::none);
+    const char* next = static_cast<const char*>(arena.alloc(1, 2));
+    EXPECT_EQ(next, text + 3 * source.size());
+    arena.release();
+  }
+}
+
 TEST(CallFrame, EveryCallGivesItsArenaBack) {
   FakeNode node;
   (void)node.call(echoCallback, {node.string(u"x"), node.number(0)});
