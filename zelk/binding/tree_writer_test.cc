@@ -271,6 +271,7 @@ TEST(TreeBuffer, SpentRecordsAreDiscardedAsTheyAreWrittenAndTheBufferIsTheSame) 
     EXPECT_EQ(span_bytes, size_t{count} * sizeof(Span));
     EXPECT_GE(alloc.discarded().size(), 4u);  // in slices, not at the end
     freePositionMap(map, map_arena);
+    map_arena.release();
     releaseTree(tree);
   }
 }
