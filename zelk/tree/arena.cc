@@ -5,6 +5,18 @@
 #include <initializer_list>
 #include <new>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+// Discarded bytes are poisoned until the arena hands them out again, so that
+// a read through a pointer kept across a move (a stale view of a list that
+// grew) fails under AddressSanitizer instead of reading zeros.
+#define ZELK_POISON(p, n) ASAN_POISON_MEMORY_REGION((p), (n))
+#define ZELK_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION((p), (n))
+#else
+#define ZELK_POISON(p, n) ((void)(p), (void)(n))
+#define ZELK_UNPOISON(p, n) ((void)(p), (void)(n))
+#endif
+
 namespace zelk {
 namespace {
 
@@ -22,8 +34,9 @@ bool arenaResizeThunk(void* ctx, void* ptr, size_t old_size, size_t new_size) {
   return static_cast<Arena*>(ctx)->resizeInPlace(ptr, old_size, new_size);
 }
 void arenaFreeThunk(void* ctx, void* ptr, size_t size) { static_cast<Arena*>(ctx)->freeLast(ptr, size); }
+void arenaDiscardThunk(void* ctx, void* ptr, size_t size) { static_cast<Arena*>(ctx)->discard(ptr, size); }
 
-constexpr AllocatorVTable kArenaVTable = {arenaAllocThunk, arenaResizeThunk, arenaFreeThunk};
+constexpr AllocatorVTable kArenaVTable = {arenaAllocThunk, arenaResizeThunk, arenaFreeThunk, arenaDiscardThunk};
 
 size_t alignUp(size_t value, size_t align) { return (value + align - 1) & ~(align - 1); }
 
@@ -49,12 +62,12 @@ Arena::Block* Arena::newBlock(size_t min_usable) {
   b->prev = head_;
   b->size = want;
   b->used = 0;
-  b->first = 0;
   head_ = b;
   return b;
 }
 
 void* Arena::take(Block* b, size_t offset, size_t size) {
+  ZELK_UNPOISON(blockData(b) + offset, size);
   b->used = offset + size;
   last_block_ = b;
   last_ = blockData(b) + offset;
@@ -85,10 +98,7 @@ void* Arena::allocLarge(size_t size, size_t align) {
   if (b != nullptr) {
     uintptr_t base = reinterpret_cast<uintptr_t>(blockData(b));
     size_t offset = alignUp(base + b->used, align) - base;
-    if (offset <= b->size - kHeader && size <= b->size - kHeader - offset) {
-      if (b->used == 0) b->first = offset;
-      return take(b, offset, size);
-    }
+    if (offset <= b->size - kHeader && size <= b->size - kHeader - offset) return take(b, offset, size);
   }
   if (size > SIZE_MAX - kHeader - align) return nullptr;
   size_t want = kHeader + size + align;
@@ -100,8 +110,7 @@ void* Arena::allocLarge(size_t size, size_t align) {
   b->used = 0;
   large_ = b;
   uintptr_t base = reinterpret_cast<uintptr_t>(blockData(b));
-  b->first = alignUp(base, align) - base;
-  return take(b, b->first, size);
+  return take(b, alignUp(base, align) - base, size);
 }
 
 bool Arena::isMostRecent(const void* ptr, size_t size) const {
@@ -113,6 +122,7 @@ bool Arena::resizeInPlace(void* ptr, size_t old_size, size_t new_size) {
   Block* b = last_block_;
   size_t offset = static_cast<size_t>(static_cast<char*>(ptr) - blockData(b));
   if (new_size <= b->size - kHeader - offset) {
+    ZELK_UNPOISON(ptr, new_size);
     b->used = offset + new_size;
     last_size_ = new_size;
     return true;
@@ -122,6 +132,7 @@ bool Arena::resizeInPlace(void* ptr, size_t old_size, size_t new_size) {
   if (b != large_ || new_size > SIZE_MAX - kHeader - offset) return false;
   size_t want = kHeader + offset + new_size;
   if (!child_.resize(b, b->size, want)) return false;
+  ZELK_UNPOISON(ptr, new_size);
   b->size = want;
   b->used = offset + new_size;
   last_size_ = new_size;
@@ -129,36 +140,40 @@ bool Arena::resizeInPlace(void* ptr, size_t old_size, size_t new_size) {
 }
 
 void Arena::freeLast(void* ptr, size_t size) {
-  if (isMostRecent(ptr, size) && last_block_ != nullptr) {
-    last_block_->used = static_cast<size_t>(static_cast<char*>(ptr) - blockData(last_block_));
-    last_ = nullptr;
-    last_size_ = 0;
-    return;
-  }
-  if (ptr != nullptr && size >= kLargeRequest) freeLargeTop(ptr, size);
+  if (!isMostRecent(ptr, size) || last_block_ == nullptr) return;
+  last_block_->used = static_cast<size_t>(static_cast<char*>(ptr) - blockData(last_block_));
+  last_ = nullptr;
+  last_size_ = 0;
 }
 
-void Arena::freeLargeTop(void* ptr, size_t size) {
-  // A list grown by copying leaves its old block behind; when that was the
-  // top of its large block the space comes back, and an emptied block that
-  // is not the newest goes back to the child, so growing a large output
-  // keeps one old copy at a time instead of every one.
-  Block* newer = nullptr;
-  for (Block* b = large_; b != nullptr; newer = b, b = b->prev) {
-    char* data = blockData(b);
-    if (static_cast<char*>(ptr) < data || static_cast<char*>(ptr) >= data + (b->size - kHeader)) continue;
-    auto offset = static_cast<size_t>(static_cast<char*>(ptr) - data);
-    if (b->used != offset + size) return;
-    b->used = offset;
-    if (offset > b->first || newer == nullptr) return;  // not empty, or the newest: it serves the next request
-    newer->prev = b->prev;
-    if (last_block_ == b) {
-      last_block_ = nullptr;
-      last_ = nullptr;
-      last_size_ = 0;
+void Arena::discard(void* ptr, size_t size) {
+  if (ptr == nullptr || size == 0) return;
+  char* start = static_cast<char*>(ptr);
+  // What reset() would keep of each list, as reset() shares the retention.
+  size_t bump = listCapacity(head_);
+  size_t keeps[2] = {bump < retention_ ? bump : retention_, 0};
+  keeps[1] = retention_ - keeps[0];
+  Block* lists[2] = {head_, large_};
+  for (int l = 0; l < 2; ++l) {
+    for (Block* b = lists[l]; b != nullptr; b = b->prev) {
+      char* data = blockData(b);
+      size_t capacity = b->size - kHeader;
+      if (start < data || start > data + capacity || size > static_cast<size_t>(data + capacity - start)) continue;
+      ZELK_POISON(start, size);
+      // The oldest block of a list is the one reset() keeps: its first
+      // bytes stay warm for the next use.
+      if (b->prev == nullptr) {
+        size_t kept = keeps[l] < capacity ? keeps[l] : capacity;
+        if (start < data + kept) {
+          size_t skip = static_cast<size_t>(data + kept - start);
+          if (skip >= size) return;
+          start += skip;
+          size -= skip;
+        }
+      }
+      child_.discard(start, size);
+      return;
     }
-    child_.free(b, b->size);
-    return;
   }
 }
 
@@ -167,6 +182,7 @@ void Arena::release() {
     Block* b = list;
     while (b != nullptr) {
       Block* prev = b->prev;
+      ZELK_UNPOISON(b, b->size);
       child_.free(b, b->size);
       b = prev;
     }
@@ -187,8 +203,10 @@ Arena::Block* Arena::resetList(Block* newest, size_t keep) {
   while (oldest->prev != nullptr) {
     Block* b = oldest;
     oldest = oldest->prev;
+    ZELK_UNPOISON(b, b->size);
     child_.free(b, b->size);
   }
+  ZELK_UNPOISON(oldest, oldest->size);
   oldest->used = 0;
   keep &= ~size_t{1};
   if (keep == 0) {
@@ -208,7 +226,6 @@ Arena::Block* Arena::resetList(Block* newest, size_t keep) {
   fresh->prev = nullptr;
   fresh->size = want;
   fresh->used = 0;
-  fresh->first = 0;
   return fresh;
 }
 
