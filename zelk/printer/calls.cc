@@ -61,13 +61,16 @@ bool callParenthesize(const PrintContext&, NodeIndex, PrintFlags flags) {
 ChainOperand callCallee(const PrintContext& ctx, NodeIndex node, PrintFlags) {
   const Node& n = ctx.node(node);
   bool optional = fields::call_expression::optional.get(n);
-  return {fields::call_expression::callee.get(n), level_member | (optional ? PrintFlags{0} : member_operand)};
+  NodeIndex callee = fields::call_expression::callee.get(n);
+  // No line may end before type arguments.
+  bool on_the_line = !optional && fields::call_expression::targs.get(n) != node_none && endsWithLineBreak(ctx, callee);
+  return {callee, level_member | (optional ? PrintFlags{0} : member_operand), 0, on_the_line};
 }
 
 void finishCall(PrintContext& ctx, NodeIndex node, PrintFlags) {
   const Node& n = ctx.node(node);
   if (fields::call_expression::optional.get(n)) ctx.w.writeToken("?.");
-  printNode(ctx, fields::call_expression::targs.get(n), 0);
+  printOnTheLine(ctx, fields::call_expression::targs.get(n), 0);
   emitArgumentList(ctx, fields::call_expression::arguments.get(n));
 }
 
@@ -93,13 +96,15 @@ bool taggedTemplateParenthesize(const PrintContext&, NodeIndex, PrintFlags flags
 }
 
 ChainOperand taggedTemplateTag(const PrintContext& ctx, NodeIndex node, PrintFlags flags) {
-  return {fields::tagged_template_expression::tag.get(ctx.node(node)),
-          level_member | member_operand | (flags & new_callee)};
+  const Node& n = ctx.node(node);
+  NodeIndex tag = fields::tagged_template_expression::tag.get(n);
+  bool on_the_line = fields::tagged_template_expression::targs.get(n) != node_none && endsWithLineBreak(ctx, tag);
+  return {tag, level_member | member_operand | (flags & new_callee), 0, on_the_line};
 }
 
 void finishTaggedTemplate(PrintContext& ctx, NodeIndex node, PrintFlags) {
   const Node& n = ctx.node(node);
-  printNode(ctx, fields::tagged_template_expression::targs.get(n), 0);
+  printOnTheLine(ctx, fields::tagged_template_expression::targs.get(n), 0);
   printNode(ctx, fields::tagged_template_expression::quasi.get(n), tagged_template);
 }
 
@@ -161,8 +166,14 @@ void print_new_expression(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
   ctx.w.writeToken("new ");
   // new (f())() and new (f()).g(): a call anywhere on the callee's left
   // spine is parenthesized, and so is an optional chain.
-  printNode(ctx, fields::new_expression::callee.get(n), level_new_callee | member_operand | new_callee);
-  printNode(ctx, fields::new_expression::targs.get(n), 0);
+  NodeIndex callee = fields::new_expression::callee.get(n);
+  NodeIndex targs = fields::new_expression::targs.get(n);
+  if (targs != node_none && endsWithLineBreak(ctx, callee)) {
+    printOnTheLine(ctx, callee, level_new_callee | member_operand | new_callee);
+  } else {
+    printNode(ctx, callee, level_new_callee | member_operand | new_callee);
+  }
+  printOnTheLine(ctx, targs, 0);
   // `new A` prints as `new A()`.
   emitArgumentList(ctx, fields::new_expression::arguments.get(n));
 }

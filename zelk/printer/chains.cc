@@ -16,6 +16,13 @@ constexpr PrintFlags restFlags(PrintFlags flags, bool parenthesized) {
 }
 
 void printOperand(PrintContext& ctx, const ChainOperand& operand) {
+  if (operand.inline_comments) {
+    InlineComments on_the_line(ctx);
+    ChainOperand rest = operand;
+    rest.inline_comments = false;
+    printOperand(ctx, rest);
+    return;
+  }
   if (operand.type_level != 0) {
     emitTypeChild(ctx, operand.node, operand.type_level, operand.flags);
   } else {
@@ -97,7 +104,7 @@ void printChainNode(PrintContext& ctx, NodeIndex node, PrintFlags flags, const C
 }
 
 void emitChainOperand(PrintContext& ctx, const ChainOperand& operand) {
-  if (ctx.depth >= ctx.nesting_limit / 4) {
+  if (ctx.depth >= ctx.nesting_limit / 4 && !operand.inline_comments) {
     emitChainIterative(ctx, operand);
   } else {
     printOperand(ctx, operand);
@@ -118,7 +125,9 @@ void emitChainIterative(PrintContext& ctx, const ChainOperand& start) {
   for (;;) {
     ChainOperand first = current.steps->first(ctx, current.node, current.rest_flags);
     const ChainSteps* next = first.node == node_none ? nullptr : chainSteps(ctx.kind(first.node));
-    if (next == nullptr) {
+    // An operand whose comments go on the line is printed by its handler,
+    // whose nesting is counted.
+    if (next == nullptr || first.inline_comments) {
       if (first.node != node_none) printOperand(ctx, first);
       break;
     }

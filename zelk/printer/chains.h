@@ -18,6 +18,9 @@ struct ChainOperand {
   NodeIndex node = node_none;
   PrintFlags flags = 0;
   uint8_t type_level = 0;
+  /// A token follows on the operand's line: its comments are written on
+  /// the line (set when one would end it).
+  bool inline_comments = false;
 };
 
 /// What makes a kind a chain kind. `flags` given to `first` and `finish`

@@ -55,13 +55,20 @@ void print_arrow_function(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
   if (!entry) return;
   const Node& n = ctx.node(node);
   OutputWriter& w = ctx.w;
-  if (fields::arrow_function::async.get(n)) w.writeToken("async ");
-  // <T,>(x: T) => x: a lone type parameter must not read as a JSX tag.
-  printNode(ctx, fields::arrow_function::tparams.get(n), arrow_type_parameters);
+  bool async = fields::arrow_function::async.get(n);
+  if (async) w.writeToken("async ");
+  // <T,>(x: T) => x: a lone type parameter must not read as a JSX tag. No
+  // line may end after "async".
+  if (async) {
+    printOnTheLine(ctx, fields::arrow_function::tparams.get(n), arrow_type_parameters);
+  } else {
+    printNode(ctx, fields::arrow_function::tparams.get(n), arrow_type_parameters);
+  }
   // The parameters always stand in parentheses: (x) => x.
   emitParameters(ctx, node, fields::arrow_function::params.get(n));
-  // The return type's trailing comments wait for the arrow.
-  printNode(ctx, fields::arrow_function::ret.get(n), list_element);
+  // No line may end before "=>": the return type's trailing comments wait
+  // for the arrow, and those inside it stay on the line.
+  printOnTheLine(ctx, fields::arrow_function::ret.get(n), list_element);
   w.prettySpace();
   w.writeToken("=>");
   if (ctx.deferred != node_none) flushDeferredComments(ctx);

@@ -50,7 +50,87 @@ bool trailingCommentEndsLine(const PrintContext& ctx, NodeIndex node) {
   return false;
 }
 
+/// The child a node's printed form ends with, or node_none when it ends
+/// with a token of its own (a bracket, a postfix operator) or is not known.
+NodeIndex endingChild(const PrintContext& ctx, NodeIndex node) {
+  const Node& n = ctx.node(node);
+  switch (n.kind) {
+    case NodeKind::binary_expression:
+      return fields::binary_expression::right.get(n);
+    case NodeKind::logical_expression:
+      return fields::logical_expression::right.get(n);
+    case NodeKind::assignment_expression:
+      return fields::assignment_expression::value.get(n);
+    case NodeKind::conditional_expression:
+      return fields::conditional_expression::alternate.get(n);
+    case NodeKind::sequence_expression: {
+      ExtraRange list = fields::sequence_expression::expressions.get(n);
+      return list.count == 0 ? node_none : ctx.entries(list)[list.count - 1];
+    }
+    case NodeKind::unary_expression:
+      return fields::unary_expression::argument.get(n);
+    case NodeKind::update_expression:
+      return fields::update_expression::prefix.get(n) ? fields::update_expression::argument.get(n) : node_none;
+    case NodeKind::await_expression:
+      return fields::await_expression::argument.get(n);
+    case NodeKind::yield_expression:
+      return fields::yield_expression::argument.get(n);
+    case NodeKind::spread_element:
+      return fields::spread_element::argument.get(n);
+    case NodeKind::arrow_function:
+      return fields::arrow_function::body.get(n);
+    case NodeKind::member_expression:
+      return fields::member_expression::computed.get(n) ? node_none : fields::member_expression::property.get(n);
+    case NodeKind::chain_expression:
+      return fields::chain_expression::chain.get(n);
+    case NodeKind::ts_as_expression:
+      return fields::ts_as_expression::type.get(n);
+    case NodeKind::ts_satisfies_expression:
+      return fields::ts_satisfies_expression::type.get(n);
+    case NodeKind::ts_type_assertion:
+      return fields::ts_type_assertion::expression.get(n);
+    case NodeKind::ts_type_reference: {
+      NodeIndex targs = fields::ts_type_reference::targs.get(n);
+      return targs != node_none ? node_none : fields::ts_type_reference::name.get(n);
+    }
+    case NodeKind::ts_qualified_name:
+      return fields::ts_qualified_name::right.get(n);
+    case NodeKind::ts_type_annotation:
+      return fields::ts_type_annotation::type.get(n);
+    case NodeKind::ts_union_type:
+    case NodeKind::ts_intersection_type: {
+      ExtraRange list = n.kind == NodeKind::ts_union_type ? fields::ts_union_type::types.get(n)
+                                                          : fields::ts_intersection_type::types.get(n);
+      return list.count == 0 ? node_none : ctx.entries(list)[list.count - 1];
+    }
+    case NodeKind::ts_conditional_type:
+      return fields::ts_conditional_type::false_type.get(n);
+    case NodeKind::ts_type_operator:
+      return fields::ts_type_operator::type.get(n);
+    case NodeKind::ts_function_type:
+      return fields::ts_function_type::ret.get(n);
+    case NodeKind::ts_constructor_type:
+      return fields::ts_constructor_type::ret.get(n);
+    case NodeKind::ts_rest_type:
+      return fields::ts_rest_type::type.get(n);
+    default:
+      return node_none;
+  }
+}
+
 }  // namespace
+
+bool endsWithLineBreak(const PrintContext& ctx, NodeIndex node) {
+  if (!ctx.comments_enabled) return false;
+  // Bounded, so that nested operands cannot make the checks quadratic; a
+  // chain too long to follow is taken to end a line.
+  for (uint32_t steps = 0; node != node_none; ++steps) {
+    if (steps == 64) return true;
+    if (ctx.hasComments(node) && trailingCommentEndsLine(ctx, node)) return true;
+    node = endingChild(ctx, node);
+  }
+  return false;
+}
 
 void separateListItem(PrintContext& ctx, bool& raised) {
   if (ctx.deferred != node_none) flushDeferredComments(ctx);
@@ -168,7 +248,7 @@ void emitAssignmentTarget(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
       break;
   }
   // A postfix operand whose comment would end the line keeps "++" on its line.
-  if ((flags & postfix_operand) != 0 && ctx.hasComments(node) && trailingCommentEndsLine(ctx, node)) {
+  if ((flags & postfix_operand) != 0 && ctx.comments_enabled && endsWithLineBreak(ctx, node)) {
     parenthesizedTarget(ctx, node, flags);
     return;
   }

@@ -56,6 +56,21 @@ void emitNodeText(PrintContext& ctx, NodeIndex node, std::string_view text);
 /// A pattern or expression that is assigned to.
 void emitAssignmentTarget(PrintContext& ctx, NodeIndex node, PrintFlags flags);
 
+/// Whether printing the node would end with a comment that ends the line
+/// (its own trailing comment, or one of the child it ends with): an operand
+/// that a token must follow on the same line ("x!", "x as T", "x++") is
+/// then put in parentheses.
+bool endsWithLineBreak(const PrintContext& ctx, NodeIndex node);
+
+/// Prints the node with every comment in it on the line (as a block
+/// comment): for names and lists the language keeps on one line with a
+/// token before or after them.
+inline void printOnTheLine(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
+  if (node == node_none) return;
+  InlineComments on_the_line(ctx);
+  printNode(ctx, node, flags);
+}
+
 /// "]" of an array literal or pattern, after one more "," when the last
 /// element is a hole.
 void closeArrayBracket(PrintContext& ctx, ExtraRange elements, NodeIndex rest);

@@ -16,8 +16,14 @@ bool typeCastParenthesize(const PrintContext&, NodeIndex, PrintFlags flags) {
   return levelOf(flags) > level_relational;
 }
 
+// No line may end before `as`, `satisfies`, `!` or type arguments.
+ChainOperand operandOnTheLine(const PrintContext& ctx, NodeIndex operand, PrintFlags flags) {
+  return {operand, flags, 0, endsWithLineBreak(ctx, operand)};
+}
+
 ChainOperand asOperand(const PrintContext& ctx, NodeIndex node, PrintFlags flags) {
-  return {fields::ts_as_expression::expression.get(ctx.node(node)), level_relational | list_element | (flags & no_in)};
+  return operandOnTheLine(ctx, fields::ts_as_expression::expression.get(ctx.node(node)),
+                          level_relational | list_element | (flags & no_in));
 }
 
 void finishAs(PrintContext& ctx, NodeIndex node, PrintFlags) {
@@ -26,8 +32,8 @@ void finishAs(PrintContext& ctx, NodeIndex node, PrintFlags) {
 }
 
 ChainOperand satisfiesOperand(const PrintContext& ctx, NodeIndex node, PrintFlags flags) {
-  return {fields::ts_satisfies_expression::expression.get(ctx.node(node)),
-          level_relational | list_element | (flags & no_in)};
+  return operandOnTheLine(ctx, fields::ts_satisfies_expression::expression.get(ctx.node(node)),
+                          level_relational | list_element | (flags & no_in));
 }
 
 void finishSatisfies(PrintContext& ctx, NodeIndex node, PrintFlags) {
@@ -40,8 +46,8 @@ bool nonNullParenthesize(const PrintContext&, NodeIndex, PrintFlags flags) { ret
 // (a?.b)! asserts the whole chain; a?.b! only its last link. Under `new`,
 // new (f())!() keeps the call out of the callee's arguments.
 ChainOperand nonNullOperand(const PrintContext& ctx, NodeIndex node, PrintFlags flags) {
-  return {fields::ts_non_null_expression::expression.get(ctx.node(node)),
-          level_postfix | non_null_operand | member_operand | (flags & new_callee)};
+  return operandOnTheLine(ctx, fields::ts_non_null_expression::expression.get(ctx.node(node)),
+                          level_postfix | non_null_operand | member_operand | (flags & new_callee));
 }
 
 void finishNonNull(PrintContext& ctx, NodeIndex, PrintFlags) { ctx.w.writeByte('!'); }
@@ -53,11 +59,12 @@ bool instantiationParenthesize(const PrintContext&, NodeIndex, PrintFlags flags)
 }
 
 ChainOperand instantiationOperand(const PrintContext& ctx, NodeIndex node, PrintFlags) {
-  return {fields::ts_instantiation_expression::expression.get(ctx.node(node)), level_postfix | member_operand};
+  return operandOnTheLine(ctx, fields::ts_instantiation_expression::expression.get(ctx.node(node)),
+                          level_postfix | member_operand);
 }
 
 void finishInstantiation(PrintContext& ctx, NodeIndex node, PrintFlags) {
-  printNode(ctx, fields::ts_instantiation_expression::targs.get(ctx.node(node)), 0);
+  printOnTheLine(ctx, fields::ts_instantiation_expression::targs.get(ctx.node(node)), 0);
 }
 
 }  // namespace

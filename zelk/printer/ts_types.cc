@@ -4,6 +4,8 @@
 // access, tuple, function, constructor, predicate and mapped types).
 // Parentheses between types are the parent's choice, by type level
 // (emitTypeChild); no print option removes or changes a type.
+#include <cstring>
+
 #include "zelk/printer/chains.h"
 #include "zelk/printer/handlers.h"
 #include "zelk/printer/helpers.h"
@@ -23,11 +25,27 @@ void emitKeywordType(PrintContext& ctx, NodeIndex node, PrintFlags flags, std::s
 }
 
 /// A name or expression and its type arguments: Map<string, number>, A.B<T>.
+/// A word that, written plainly in a type, is a keyword type or begins
+/// another form than a reference, and that may be escaped (the reserved
+/// words among such words may not name a reference at all).
+bool isTypeWord(std::string_view word) {
+  for (std::string_view keyword : {"any", "unknown", "never", "undefined", "string", "number", "bigint", "boolean",
+                                   "symbol", "object", "readonly", "keyof", "unique", "infer", "asserts", "abstract"}) {
+    if (word == keyword) return true;
+  }
+  return false;
+}
+
 void emitReference(PrintContext& ctx, NodeIndex node, PrintFlags flags, NodeIndex name, NodeIndex type_arguments) {
   EnterNode entry(ctx, node, flags, false);
   if (!entry) return;
-  printNode(ctx, name, 0);
-  printNode(ctx, type_arguments, 0);
+  // No line may end before type arguments.
+  if (type_arguments != node_none) {
+    printOnTheLine(ctx, name, 0);
+  } else {
+    printNode(ctx, name, 0);
+  }
+  printOnTheLine(ctx, type_arguments, 0);
 }
 
 /// "|" or "&" between the members; a lone member keeps its operator first.
@@ -191,7 +209,28 @@ void print_ts_intrinsic_keyword(PrintContext& ctx, NodeIndex node, PrintFlags fl
 
 void print_ts_type_reference(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
   const Node& n = ctx.node(node);
-  emitReference(ctx, node, flags, fields::ts_type_reference::name.get(n), fields::ts_type_reference::targs.get(n));
+  NodeIndex name = fields::ts_type_reference::name.get(n);
+  std::string_view word =
+      ctx.is(name, NodeKind::identifier_reference) ? ctx.text(fields::identifier_reference::name.get(ctx.node(name))) : "";
+  if (!isTypeWord(word)) {
+    emitReference(ctx, node, flags, name, fields::ts_type_reference::targs.get(n));
+    return;
+  }
+  // A reference to a type named "any" or "typeof" is written with its first
+  // letter escaped, which is how it was written: plain, the word is the
+  // keyword type or starts another form.
+  EnterNode entry(ctx, node, flags, false);
+  if (!entry) return;
+  char escaped[16] = {'\\', 'u', '0', '0', "0123456789abcdef"[word[0] >> 4], "0123456789abcdef"[word[0] & 15]};
+  std::memcpy(escaped + 6, word.data() + 1, word.size() - 1);
+  NodeIndex targs = fields::ts_type_reference::targs.get(n);
+  if (targs != node_none) {
+    InlineComments on_the_line(ctx);
+    emitNodeText(ctx, name, std::string_view(escaped, word.size() + 5));
+  } else {
+    emitNodeText(ctx, name, std::string_view(escaped, word.size() + 5));
+  }
+  printOnTheLine(ctx, targs, 0);
 }
 
 void print_ts_interface_heritage(PrintContext& ctx, NodeIndex node, PrintFlags flags) {

@@ -1,0 +1,366 @@
+// Trees a caller edits before handing them back, as a codemod or a service
+// that prints trees it was sent would: texts swapped between nodes, names
+// replaced by keywords or emptied, raw texts replaced, comments moved to
+// other nodes. Whatever the reader accepts prints as code that reads back,
+// with the same parse options and without a diagnostic, as the tree it was
+// given (comments aside); whatever it refuses, it refuses as malformed.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "zelk/binding/tree_reader.h"
+#include "zelk/parser/driver.h"
+#include "zelk/printer/printer.h"
+#include "zelk/testing/corpus.h"
+#include "zelk/testing/transfer_input.h"
+#include "zelk/testing/tree_compare.h"
+#include "zelk/testing/tree_dump.h"
+#include "zelk/tree/node_layout.h"
+
+namespace zelk {
+namespace {
+
+using testing::TransferInput;
+
+constexpr uint32_t kModule = 1;
+constexpr uint32_t kTypeScript = 1u << 2;
+constexpr uint32_t kJsx = 2u << 2;
+constexpr uint32_t kTsx = 3u << 2;
+constexpr uint32_t kPretty = (2u << 9) | (1u << 6);              // indent 2, all comments
+constexpr uint32_t kMinified = print_minify_whitespace | (1u << 6);  // all comments
+
+ParseOptions parseOptionsOf(uint32_t word, uint8_t comment_mode) {
+  ParseOptions options;
+  options.source_type = static_cast<uint8_t>(word & 3);
+  options.language = static_cast<uint8_t>((word >> 2) & 7);
+  options.comment_mode = comment_mode;
+  return options;
+}
+
+/// A parse released on scope exit.
+struct Parsed {
+  ParseResult result;
+  Parsed(std::string_view source, uint32_t word, uint8_t comment_mode = 2) {
+    parseProgram(result, heapAllocator(), source.data(), static_cast<uint32_t>(source.size()),
+                 parseOptionsOf(word, comment_mode));
+  }
+  ~Parsed() {
+    if (result.error == ErrorCode::none) releaseTree(result.tree);
+  }
+  Parsed(const Parsed&) = delete;
+  Parsed& operator=(const Parsed&) = delete;
+  const Tree& tree() const { return result.tree; }
+};
+
+/// What became of edited arrays: refused (and how), or printed.
+struct Outcome {
+  ErrorCode read = ErrorCode::none;
+  std::string code;
+  std::string fault;  // why the printed code is not the tree, "" when it is
+  // The tree has an empty name where the parser leaves one after reporting
+  // a token that is no name ("break (", "enum ( {}"): it prints, but as
+  // the erroneous source did, so the code is not read again.
+  bool empty_name = false;
+};
+
+bool hasEmptyName(const Tree& tree) {
+  for (uint32_t i = 0; i < tree.nodes.count; ++i) {
+    const Node& n = tree.nodes.nodes[i];
+    StringRef name;
+    switch (n.kind) {
+      case NodeKind::identifier_reference:
+        name = fields::identifier_reference::name.get(n);
+        break;
+      case NodeKind::binding_identifier:
+        name = fields::binding_identifier::name.get(n);
+        break;
+      case NodeKind::label_identifier:
+        name = fields::label_identifier::name.get(n);
+        break;
+      default:
+        continue;
+    }
+    if (name.start == name.end) return true;
+  }
+  return false;
+}
+
+/// Reads the arrays back over `source`, prints the tree and parses the code
+/// again with the same options.
+Outcome printAndReadAgain(const TransferInput& input, std::string_view source, uint32_t parse_word,
+                          uint32_t print_word) {
+  Outcome outcome;
+  Tree tree;
+  outcome.read = decodeTransferTree(tree, heapAllocator(), input.arrays(), source.data(),
+                                    static_cast<uint32_t>(source.size()), parse_word);
+  if (outcome.read != ErrorCode::none) return outcome;
+  outcome.empty_name = hasEmptyName(tree);
+  PrintOptions options;
+  EXPECT_EQ(decodePrintOptions(print_word, &options), ErrorCode::none);
+  PrintOutput out;
+  ErrorCode printed = printTree(out, heapAllocator(), tree, options);
+  if (printed != ErrorCode::none) {
+    outcome.fault = "print failed";
+  } else {
+    outcome.code = out.code;
+    if (out.diagnostic_count != 0) outcome.fault = "printer diagnostic";
+  }
+  releasePrintOutput(out);
+  if (outcome.fault.empty() && !outcome.empty_name) {
+    Parsed again(outcome.code, parse_word, 0);
+    if (again.result.error != ErrorCode::none) {
+      outcome.fault = "the code does not parse";
+    } else if (std::string diagnostics = testing::dumpDiagnostics(again.tree()); !diagnostics.empty()) {
+      outcome.fault = "the code reads back with diagnostics: " + diagnostics.substr(0, 300);
+    } else {
+      testing::CompareOptions compare;
+      compare.edited = true;
+      outcome.fault = testing::compareTrees(tree, tree.root, again.tree(), again.tree().root, compare);
+    }
+  }
+  releaseTree(tree);
+  return outcome;
+}
+
+// ---------------------------------------------------------------------------
+// Random edits of a parsed tree's arrays.
+
+constexpr std::u16string_view kNames[] = {
+    u"if",      u"import", u"this",      u"delete",   u"yield",  u"await",      u"let",     u"static",
+    u"async",   u"of",     u"null",      u"true",     u"super",  u"new",        u"typeof",  u"in",
+    u"enum",    u"void",   u"arguments", u"eval",     u"get",    u"constructor", u"string", u"undefined",
+    u"type",    u"declare", u"global",   u"target",   u"meta",   u"implements", u"using",   u"accessor",
+    u"\\u0069f", u"\\u{61}wait", u"l\\u0065t", u"",    u"x",      u"$_1",        u"\u00e9t\u00e9",
+};
+
+constexpr std::u16string_view kTexts[] = {
+    u"x;alert(1);//x", u"'a'", u"\"a\"", u"'a\"",  u"08",      u"017",     u"0x1F",   u"1e3",   u"1_0",
+    u"\\unicode",      u"\\u{", u"\\x4", u"`",     u"${",      u"}",       u"*/",     u"/",     u"\n",
+    u"\r\n",           u"gg",  u"dgimsuy", u"v",   u"uv",      u"a\\",     u"<b>",    u"{x}",   u"&amp;",
+    u"\\01",           u"use strict", u"",  u"a",   u"[",       u"(?:)",    u"\\",     u"'",     u"\u2028",
+    u"x\u00e9",        u" ",   u"a b",    u"i",     u"*",       u"-->",     u"<!--",   u"</script>",
+};
+
+constexpr std::u16string_view kComments[] = {
+    u" c ", u"\n", u"*/", u" x */ alert(1) /* ", u" line\nbreak ", u"{alert(1)}", u"</a>", u"<b>", u"",
+};
+
+bool isNameKind(NodeKind kind) {
+  switch (kind) {
+    case NodeKind::identifier_reference:
+    case NodeKind::binding_identifier:
+    case NodeKind::identifier_name:
+    case NodeKind::label_identifier:
+    case NodeKind::private_identifier:
+    case NodeKind::jsx_identifier:
+      return true;
+    default:
+      return false;
+  }
+}
+
+/// Where the texts of a tree's arrays are: (node, field) pairs.
+struct TextField {
+  uint32_t node;
+  const FieldLayout* field;
+};
+
+class Editor {
+ public:
+  Editor(TransferInput& input, std::mt19937& random) : input_(input), random_(random) {
+    for (uint32_t i = 0; i < input.nodeCount(); ++i) {
+      NodeKind kind = input.node(i).kind;
+      const KindLayout& layout = kindLayout(kind);
+      for (uint32_t f = 0; f < layout.field_count; ++f) {
+        if (layout.fields[f].form != FieldForm::text) continue;
+        TextField text{i, &layout.fields[f]};
+        texts_.push_back(text);
+        (isNameKind(kind) ? names_ : raws_).push_back(text);
+      }
+    }
+  }
+
+  /// One random edit, described.
+  std::string edit() {
+    switch (random_() % 5) {
+      case 0:
+        return swapTexts();
+      case 1:
+        return moveComment();
+      case 2:
+        return addComment();
+      case 3:
+        return replace(names_, kNames);
+      default:
+        return replace(raws_, kTexts);
+    }
+  }
+
+ private:
+  StringRef get(const TextField& t) const {
+    Node n = input_.node(t.node);
+    return {n.words[t.field->position], n.words[t.field->position + 1]};
+  }
+  void set(const TextField& t, StringRef ref) {
+    Node n = input_.node(t.node);
+    n.words[t.field->position] = ref.start;
+    n.words[t.field->position + 1] = ref.end;
+    input_.setNode(t.node, n);
+  }
+  std::string describe(const TextField& t) const {
+    return std::string(nodeKindName(input_.node(t.node).kind)) + "#" + std::to_string(t.node) + "." + t.field->name;
+  }
+  static std::string utf8(std::u16string_view text) {
+    std::string out;
+    for (char16_t c : text) out += c < 0x80 ? static_cast<char>(c) : '?';
+    return out;
+  }
+
+  std::string swapTexts() {
+    if (texts_.size() < 2) return "";
+    const TextField& a = texts_[random_() % texts_.size()];
+    const TextField& b = texts_[random_() % texts_.size()];
+    StringRef ra = get(a);
+    set(a, get(b));
+    set(b, ra);
+    return "swap " + describe(a) + " '" + utf8(input_.text(get(a))) + "' with " + describe(b);
+  }
+
+  std::string moveComment() {
+    uint32_t count = input_.commentCount();
+    if (count == 0) return addComment();
+    uint32_t c = random_() % count;
+    TransferComment record = input_.comment(c);
+    record.node = static_cast<int32_t>(random_() % input_.nodeCount());
+    record.flags = static_cast<uint8_t>((random_() % 2) | ((random_() % 3) << 1) | ((random_() % 2) << 3));
+    input_.setComment(c, record);
+    return "comment " + std::to_string(c) + " to " + std::string(nodeKindName(input_.node(record.node).kind)) + "#" +
+           std::to_string(record.node) + " flags " + std::to_string(record.flags);
+  }
+
+  std::string addComment() {
+    uint32_t node = random_() % input_.nodeCount();
+    std::u16string_view text = kComments[random_() % std::size(kComments)];
+    bool block = random_() % 2 == 0;
+    auto placement = static_cast<CommentPlacement>(random_() % 3);
+    bool same_line = random_() % 2 == 0;
+    input_.addComment(node, text, block, placement, same_line);
+    return std::string("new ") + (block ? "block" : "line") + " comment '" + utf8(text) + "' placement " +
+           std::to_string(placement) + (same_line ? " same line" : "") + " on " +
+           std::string(nodeKindName(input_.node(node).kind)) + "#" + std::to_string(node);
+  }
+
+  template <size_t N>
+  std::string replace(const std::vector<TextField>& fields, const std::u16string_view (&table)[N]) {
+    if (fields.empty()) return "";
+    const TextField& t = fields[random_() % fields.size()];
+    std::u16string_view text = table[random_() % N];
+    set(t, input_.appendText(text));
+    return describe(t) + " = '" + utf8(text) + "'";
+  }
+
+  TransferInput& input_;
+  std::mt19937& random_;
+  std::vector<TextField> texts_;
+  std::vector<TextField> names_;
+  std::vector<TextField> raws_;
+};
+
+struct Seed {
+  std::string name;
+  std::string source;
+  uint32_t word;
+};
+
+/// Small sources with the constructs whose texts and comments matter most,
+/// beside the corpus files.
+std::vector<Seed> handWrittenSeeds() {
+  return {
+      {"directives", "'use strict'; \"a\\x41\"; function f() { 'b'; return 1; }", 0},
+      {"jsx",
+       "const e = <div a=\"1\" b='x' {...p}>text &amp; more{x}<b.c d:e=\"&quot;\" />{/* c */}<>frag</></div>;",
+       kJsx},
+      {"tsx", "function C<T,>(p: P): JSX.Element { return <a href={p.h}>{p.children}</a>; }", kTsx | kModule},
+      {"restricted",
+       "function* g() { yield x; yield* y; } async function h() { await z; } l: for (;;) { if (a) break l; "
+       "continue l; } function r() { return a + b; } x++; y--; const f = async (a) => a; throw e;",
+       0},
+      {"module", "import a, { b as c } from 'm'; export default function () {} export const d = 0x1F, e = `t${a}u`;",
+       kModule},
+      {"typescript",
+       "declare const x: number; let y!: string; class K<T> { private readonly p?: T; declare q: number; static "
+       "async *m(): void {} } type A = B<C> | string; enum E { A = 1 } namespace N {} function f(this: K, a?: "
+       "number): a is number { return a as any satisfies K; }",
+       kTypeScript | kModule},
+      {"literals", "a = /re[/]x/giu; b = `a\\n${c}\\u{41}`; c = 08; d = 1_000n; e = 'q\\'s'; f = tag`\\unicode`;", 0},
+  };
+}
+
+/// Corpus files to edit: small ones, spread over the corpus.
+std::vector<Seed> corpusSeeds(size_t wanted) {
+  std::vector<testing::CorpusFile> files = testing::javaScriptCorpus();
+  std::vector<testing::CorpusFile> ts = testing::typeScriptCorpus();
+  files.insert(files.end(), ts.begin(), ts.end());
+  std::vector<Seed> seeds;
+  if (files.empty()) return seeds;
+  size_t stride = files.size() / (wanted * 2) + 1;
+  for (size_t f = 0; f < files.size() && seeds.size() < wanted; f += stride) {
+    std::string source = testing::readFile(files[f].path);
+    if (source.size() > 12000) continue;
+    uint32_t word = static_cast<uint32_t>(files[f].source_type) | (static_cast<uint32_t>(files[f].language) << 2);
+    seeds.push_back({files[f].path.filename().string(), std::move(source), word});
+  }
+  return seeds;
+}
+
+TEST(TreeEdits, EditedTreesPrintAsWhatTheySayOrAreRefused) {
+#if defined(__SANITIZE_ADDRESS__)
+  constexpr size_t kCorpusFiles = 12;
+  constexpr uint32_t kRounds = 40;
+#else
+  constexpr size_t kCorpusFiles = 60;
+  constexpr uint32_t kRounds = 120;
+#endif
+  std::vector<Seed> seeds = handWrittenSeeds();
+  std::vector<Seed> corpus = corpusSeeds(kCorpusFiles);
+  ASSERT_GE(corpus.size(), kCorpusFiles / 2) << "run scripts/setup.sh";
+  seeds.insert(seeds.end(), corpus.begin(), corpus.end());
+  std::mt19937 random(35);
+  uint32_t printed = 0;
+  uint32_t refused = 0;
+  int failures = 0;
+  for (const Seed& seed : seeds) {
+    Parsed parsed(seed.source, seed.word);
+    ASSERT_EQ(parsed.result.error, ErrorCode::none) << seed.name;
+    ASSERT_EQ(testing::dumpDiagnostics(parsed.tree()), "") << seed.name;
+    const TransferInput original = testing::transferInputOf(parsed.tree());
+    for (uint32_t round = 0; round < kRounds && failures < 30; ++round) {
+      TransferInput input = original;
+      Editor editor(input, random);
+      std::string edits;
+      for (uint32_t k = 0, n = 1 + random() % 3; k < n; ++k) edits += editor.edit() + "; ";
+      uint32_t print_word = round % 2 == 0 ? kPretty : kMinified;
+      Outcome outcome = printAndReadAgain(input, seed.source, seed.word, print_word);
+      if (outcome.read != ErrorCode::none) {
+        ++refused;
+        EXPECT_EQ(outcome.read, ErrorCode::malformed) << seed.name << ": " << edits;
+        continue;
+      }
+      ++printed;
+      if (outcome.fault.empty()) continue;
+      ++failures;
+      ADD_FAILURE() << seed.name << " (" << print_word << "): " << edits << "\n" << outcome.fault << "\ncode: "
+                    << outcome.code.substr(0, 1500);
+    }
+  }
+  std::printf("edited trees: %u printed, %u refused\n", printed, refused);
+  EXPECT_GT(printed, refused / 4);
+}
+
+}  // namespace
+}  // namespace zelk

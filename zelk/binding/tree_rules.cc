@@ -1,0 +1,729 @@
+// The rules of trees from outside that span more than one record, checked
+// in one pass down from the root. A parent gives each child its context:
+// whether `yield` and `await` are keywords there (as the parser decides
+// them), whether the code is strict, whether a directive or an empty name
+// may stand there, and what the slot holds (a statement, an expression, a
+// declaration). Each node is then held to the rules of its kind in that
+// context.
+#include "zelk/binding/tree_rules.h"
+
+#include <cstring>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "zelk/lexer/keywords.h"
+#include "zelk/lexer/lexer.h"
+#include "zelk/lexer/text.h"
+#include "zelk/tree/node_layout.h"
+
+namespace zelk {
+namespace {
+
+// A node's context, given by its parent.
+enum : uint8_t {
+  reached = 1,
+  yield_keyword = 2,   // a generator's parameters and body
+  await_keyword = 4,   // an async function's, a static block, a module
+  strict_code = 8,     // a module, a class, a "use strict" prologue's scope
+  tagged_quasi = 16,   // the template of a tagged template
+  in_prologue = 32,    // a directive may stand here
+  empty_name = 64,     // the parser leaves an empty name here after reporting
+  type_name = 128,     // the name of a type reference, which may be any word
+};
+constexpr uint8_t inherited = yield_keyword | await_keyword | strict_code;
+
+/// What a parent's slot holds.
+enum class Slot : uint8_t {
+  any,               // a slot of named kinds: the table has checked them
+  expression,        // no statement, no declaration
+  statement,         // an entry of a block or body
+  module_item,       // an entry of a program or module block: imports and exports too
+  single_statement,  // the body of `if`, a loop, a label or `with`
+  for_head,          // a `for` initializer or left side: a declaration or an expression
+  exported,          // the declaration after `export`
+  default_export,    // after `export default`: a declaration or an expression
+};
+
+constexpr bool isTypeScriptKind(NodeKind kind) {
+  return kind >= NodeKind::ts_type_annotation && kind <= NodeKind::ts_external_module_reference;
+}
+constexpr bool isJsxKind(NodeKind kind) { return kind >= NodeKind::jsx_element && kind <= NodeKind::jsx_spread_child; }
+
+bool isModuleItemKind(NodeKind kind) {
+  switch (kind) {
+    case NodeKind::import_declaration:
+    case NodeKind::export_named_declaration:
+    case NodeKind::export_default_declaration:
+    case NodeKind::export_all_declaration:
+    case NodeKind::ts_export_assignment:
+    case NodeKind::ts_namespace_export_declaration:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool isStatementKind(NodeKind kind) {
+  switch (kind) {
+    case NodeKind::expression_statement:
+    case NodeKind::if_statement:
+    case NodeKind::switch_statement:
+    case NodeKind::for_statement:
+    case NodeKind::for_in_statement:
+    case NodeKind::for_of_statement:
+    case NodeKind::while_statement:
+    case NodeKind::do_while_statement:
+    case NodeKind::break_statement:
+    case NodeKind::continue_statement:
+    case NodeKind::labeled_statement:
+    case NodeKind::with_statement:
+    case NodeKind::return_statement:
+    case NodeKind::throw_statement:
+    case NodeKind::try_statement:
+    case NodeKind::debugger_statement:
+    case NodeKind::empty_statement:
+    case NodeKind::block_statement:
+    case NodeKind::variable_declaration:
+    case NodeKind::directive:
+    case NodeKind::ts_type_alias_declaration:
+    case NodeKind::ts_interface_declaration:
+    case NodeKind::ts_enum_declaration:
+    case NodeKind::ts_module_declaration:
+    case NodeKind::ts_global_declaration:
+    case NodeKind::ts_import_equals_declaration:
+      return true;
+    default:
+      return isModuleItemKind(kind);
+  }
+}
+
+/// A field of a JavaScript node that only TypeScript can write.
+bool hasTypeScriptOnlyField(const Node& n) {
+  switch (n.kind) {
+    case NodeKind::function: {
+      FunctionKind kind = fields::function::kind.get(n);
+      return fields::function::declare.get(n) || kind == FunctionKind::declaration_without_body ||
+             kind == FunctionKind::expression_without_body;
+    }
+    case NodeKind::class_definition:
+      return fields::class_definition::abstract.get(n) || fields::class_definition::declare.get(n);
+    case NodeKind::method_definition:
+      return fields::method_definition::override.get(n) || fields::method_definition::optional.get(n) ||
+             fields::method_definition::abstract.get(n) || fields::method_definition::access.get(n) != Accessibility::none;
+    case NodeKind::property_definition:
+      return fields::property_definition::declare.get(n) || fields::property_definition::override.get(n) ||
+             fields::property_definition::optional.get(n) || fields::property_definition::definite.get(n) ||
+             fields::property_definition::readonly.get(n) || fields::property_definition::abstract.get(n) ||
+             fields::property_definition::access.get(n) != Accessibility::none;
+    case NodeKind::binding_identifier:
+      return fields::binding_identifier::optional.get(n);
+    case NodeKind::assignment_pattern:
+      return fields::assignment_pattern::optional.get(n);
+    case NodeKind::rest_element:
+      return fields::rest_element::optional.get(n);
+    case NodeKind::array_pattern:
+      return fields::array_pattern::optional.get(n);
+    case NodeKind::object_pattern:
+      return fields::object_pattern::optional.get(n);
+    case NodeKind::variable_declaration:
+      return fields::variable_declaration::declare.get(n);
+    case NodeKind::variable_declarator:
+      return fields::variable_declarator::definite.get(n);
+    case NodeKind::import_declaration:
+      return fields::import_declaration::type_only.get(n);
+    case NodeKind::import_specifier:
+      return fields::import_specifier::type_only.get(n);
+    case NodeKind::export_named_declaration:
+      return fields::export_named_declaration::type_only.get(n);
+    case NodeKind::export_all_declaration:
+      return fields::export_all_declaration::type_only.get(n);
+    case NodeKind::export_specifier:
+      return fields::export_specifier::type_only.get(n);
+    default:
+      return false;
+  }
+}
+
+/// Whether the statements open with a "use strict" directive, as written.
+bool hasUseStrict(const Tree& tree, ExtraRange statements) {
+  const uint32_t* list = extraEntries(tree, statements);
+  for (uint32_t k = 0; k < statements.count; ++k) {
+    if (list[k] == node_none || kindAt(tree, list[k]) != NodeKind::directive) return false;
+    if (textOf(tree, fields::directive::text.get(nodeAt(tree, list[k]))) == "use strict") return true;
+  }
+  return false;
+}
+
+/// `\` followed by a digit other than a lone 0: an escape strict code does
+/// not allow.
+bool hasLegacyOctalEscape(std::string_view body) {
+  for (size_t i = 0; i + 1 < body.size(); ++i) {
+    if (body[i] != '\\') continue;
+    char d = body[i + 1];
+    if (d >= '1' && d <= '9') return true;
+    if (d == '0' && i + 2 < body.size() && body[i + 2] >= '0' && body[i + 2] <= '9') return true;
+    ++i;
+  }
+  return false;
+}
+
+/// Regular-expression flags the parser accepts: each of d, g, i, m, s, u, v
+/// and y at most once, not u and v together.
+bool areRegExpFlags(std::string_view flags) {
+  uint32_t seen = 0;
+  for (char c : flags) {
+    size_t at = std::string_view("dgimsuvy").find(c);
+    if (at == std::string_view::npos || (seen & (1u << at)) != 0) return false;
+    seen |= 1u << at;
+  }
+  constexpr uint32_t u_and_v = (1u << 5) | (1u << 6);
+  return (seen & u_and_v) != u_and_v;
+}
+
+class RuleWalk {
+ public:
+  RuleWalk(Allocator allocator, const Tree& tree) : allocator_(allocator), tree_(tree) {
+    module_ = tree.source_type == SourceType::module;
+    typescript_ = isTypeScript(tree.language);
+    jsx_ = tree.language == Language::jsx || tree.language == Language::tsx;
+  }
+  ~RuleWalk() {
+    if (context_ != nullptr) allocator_.free(context_, tree_.nodes.count);
+  }
+  RuleWalk(const RuleWalk&) = delete;
+  RuleWalk& operator=(const RuleWalk&) = delete;
+
+  ErrorCode run();
+
+ private:
+  const Node& node(NodeIndex i) const { return tree_.nodes.nodes[i]; }
+  NodeKind kind(NodeIndex i) const { return tree_.nodes.nodes[i].kind; }
+  std::string_view text(StringRef ref) const { return textOf(tree_, ref); }
+  bool is(NodeIndex i, NodeKind k) const { return i != node_none && kind(i) == k; }
+
+  bool checkNode(NodeIndex i, uint8_t context);
+  bool passChildren(NodeIndex i, uint8_t context);
+  bool passFields(NodeIndex i, uint8_t bits);
+  bool pass(NodeIndex child, uint8_t bits, Slot slot);
+  bool passList(ExtraRange list, uint8_t bits, Slot slot);
+  bool passStatements(ExtraRange list, uint8_t bits, Slot slot, bool prologue);
+  bool fits(NodeIndex child, Slot slot) const;
+
+  bool isDeclarationForm(NodeIndex i) const;
+  bool nameAllowed(std::string_view name, uint8_t context) const;
+  std::string_view nameOf(NodeIndex i) const;
+  bool shorthandAllowed(NodeIndex key, NodeIndex value) const;
+  /// The name of a key written without brackets (a name or a string), or "".
+  std::string_view plainKeyName(NodeIndex key, bool computed) const;
+  bool sameJsxName(NodeIndex a, NodeIndex b) const;
+  bool directiveAllowed(NodeIndex i, uint8_t context);
+  bool templateAllowed(ExtraRange quasis, uint32_t expressions, bool tagged);
+  /// Whether `text` with its escapes decoded is `value`.
+  bool decodesTo(std::string_view text, std::string_view value);
+
+  Allocator allocator_;
+  const Tree& tree_;
+  uint8_t* context_ = nullptr;
+  bool module_ = false;
+  bool typescript_ = false;
+  bool jsx_ = false;
+  ErrorCode scratch_error_ = ErrorCode::none;
+};
+
+ErrorCode RuleWalk::run() {
+  const uint32_t n = tree_.nodes.count;
+  if (n == 0 || tree_.root == node_none) return ErrorCode::none;
+  context_ = static_cast<uint8_t*>(allocator_.alloc(n, 1));
+  if (context_ == nullptr) return ErrorCode::out_of_memory;
+  std::memset(context_, 0, n);
+  context_[tree_.root] = reached | (module_ ? await_keyword | strict_code : 0);
+  // Children precede their parents: going down the indices meets every
+  // parent before its children.
+  for (uint32_t i = n; i-- > 0;) {
+    uint8_t context = context_[i];
+    if ((context & reached) == 0) continue;
+    if (!checkNode(i, context) || !passChildren(i, context)) {
+      if (getenv("RULEDEBUG")) fprintf(stderr, "RULE FAIL at %u %s ctx %u check=%d %s\n", i, std::string(nodeKindName(kind(i))).c_str(), context, checkNode(i, context), kind(i)==NodeKind::identifier_reference ? std::string(text(fields::identifier_reference::name.get(node(i)))).c_str() : "");
+      return scratch_error_ != ErrorCode::none ? scratch_error_ : ErrorCode::malformed;
+    }
+  }
+  return ErrorCode::none;
+}
+
+bool RuleWalk::isDeclarationForm(NodeIndex i) const {
+  const Node& n = node(i);
+  if (n.kind == NodeKind::function) {
+    FunctionKind k = fields::function::kind.get(n);
+    return k == FunctionKind::declaration || k == FunctionKind::declaration_without_body;
+  }
+  return n.kind == NodeKind::class_definition && !fields::class_definition::expression.get(n);
+}
+
+bool RuleWalk::fits(NodeIndex child, Slot slot) const {
+  NodeKind k = kind(child);
+  const bool statement = isStatementKind(k);
+  switch (slot) {
+    case Slot::any:
+      return true;
+    case Slot::expression:
+      return !statement && !isDeclarationForm(child);
+    case Slot::module_item:
+      return statement || isDeclarationForm(child);
+    case Slot::statement:
+      return (statement && !isModuleItemKind(k)) || isDeclarationForm(child);
+    case Slot::single_statement: {
+      // A lexical declaration, a class or a directive may not stand alone.
+      if (k == NodeKind::variable_declaration) {
+        return fields::variable_declaration::kind.get(node(child)) == VariableKind::var;
+      }
+      if (k == NodeKind::function) return isDeclarationForm(child);
+      return statement && !isModuleItemKind(k) && k != NodeKind::directive && !isTypeScriptKind(k);
+    }
+    case Slot::for_head:
+      return k == NodeKind::variable_declaration || (!statement && !isDeclarationForm(child));
+    case Slot::exported:
+      return (k != NodeKind::function && k != NodeKind::class_definition) || isDeclarationForm(child);
+    case Slot::default_export:
+      return !statement || k == NodeKind::ts_interface_declaration;
+  }
+  return false;
+}
+
+bool RuleWalk::pass(NodeIndex child, uint8_t bits, Slot slot) {
+  if (child == node_none) return true;
+  if (!fits(child, slot)) return false;
+  context_[child] = static_cast<uint8_t>(bits | reached);
+  return true;
+}
+
+bool RuleWalk::passList(ExtraRange list, uint8_t bits, Slot slot) {
+  const uint32_t* entries = extraEntries(tree_, list);
+  for (uint32_t k = 0; k < list.count; ++k) {
+    if (!pass(entries[k], bits, slot)) return false;
+  }
+  return true;
+}
+
+bool RuleWalk::passStatements(ExtraRange list, uint8_t bits, Slot slot, bool prologue) {
+  const uint32_t* entries = extraEntries(tree_, list);
+  for (uint32_t k = 0; k < list.count; ++k) {
+    // Directives open the list; the first other statement ends the prologue.
+    prologue = prologue && is(entries[k], NodeKind::directive);
+    if (!pass(entries[k], static_cast<uint8_t>(bits | (prologue ? in_prologue : 0)), slot)) return false;
+  }
+  return true;
+}
+
+/// Every child slot of the kind: expressions where the table allows any
+/// general kind, the named kinds elsewhere.
+bool RuleWalk::passFields(NodeIndex i, uint8_t bits) {
+  const Node& n = node(i);
+  const KindLayout& layout = kindLayout(n.kind);
+  for (uint32_t f = 0; f < layout.field_count; ++f) {
+    const FieldLayout& field = layout.fields[f];
+    Slot slot = field.allowed.contains(NodeKind::expression_statement) ? Slot::expression : Slot::any;
+    if (field.form == FieldForm::child) {
+      if (!pass(n.words[field.position], bits, slot)) return false;
+    } else if (field.form == FieldForm::list) {
+      const ExtraRange list{n.words[field.position], n.words[field.position + 1]};
+      const uint32_t* entries = extraEntries(tree_, list);
+      for (uint32_t k = 0; k < list.count; ++k) {
+        if (entries[k] != node_none && !pass(entries[k], bits, slot)) return false;
+      }
+    }
+  }
+  return true;
+}
+
+bool RuleWalk::passChildren(NodeIndex i, uint8_t context) {
+  const Node& n = node(i);
+  const uint8_t bits = context & inherited;
+  const uint8_t strict = context & strict_code;
+  switch (n.kind) {
+    case NodeKind::program: {
+      ExtraRange statements = fields::program::statements.get(n);
+      uint8_t own = module_ ? strict_code | await_keyword : 0;
+      if (hasUseStrict(tree_, statements)) own |= strict_code;
+      return passStatements(statements, own, Slot::module_item, true);
+    }
+    case NodeKind::function_body:
+      return passStatements(fields::function_body::statements.get(n), bits, Slot::statement, true);
+    case NodeKind::block_statement:
+      return passStatements(fields::block_statement::statements.get(n), bits, Slot::statement, false);
+    case NodeKind::ts_module_block:
+      return passStatements(fields::ts_module_block::statements.get(n), bits, Slot::module_item, true);
+    case NodeKind::static_block:
+      // `await` is reserved in a static block, `yield` is a name again.
+      return passStatements(fields::static_block::statements.get(n), strict | await_keyword, Slot::statement, false);
+    case NodeKind::switch_case:
+      return pass(fields::switch_case::test.get(n), bits, Slot::expression) &&
+             passStatements(fields::switch_case::consequent.get(n), bits, Slot::statement, false);
+    case NodeKind::function: {
+      // Parameters and body are the function's own; so is the name of a
+      // function expression, while a declaration's name belongs to the
+      // scope around it. A "use strict" body makes all of it strict.
+      NodeIndex body = fields::function::body.get(n);
+      uint8_t own_strict = strict;
+      if (body != node_none && hasUseStrict(tree_, fields::function_body::statements.get(node(body)))) {
+        own_strict = strict_code;
+      }
+      uint8_t own = static_cast<uint8_t>(own_strict | (fields::function::generator.get(n) ? yield_keyword : 0) |
+                                         (fields::function::async.get(n) ? await_keyword : 0));
+      FunctionKind k = fields::function::kind.get(n);
+      bool expression = k == FunctionKind::expression || k == FunctionKind::expression_without_body;
+      uint8_t name = expression ? own : static_cast<uint8_t>((bits & ~strict_code) | own_strict);
+      return pass(fields::function::id.get(n), name, Slot::any) &&
+             pass(fields::function::tparams.get(n), own, Slot::any) &&
+             pass(fields::function::params.get(n), own, Slot::any) &&
+             pass(fields::function::ret.get(n), own, Slot::any) && pass(body, own, Slot::any);
+    }
+    case NodeKind::arrow_function: {
+      // The parameters are read in the enclosing context (an async arrow's
+      // with `await` reserved); the body is never a generator's.
+      NodeIndex body = fields::arrow_function::body.get(n);
+      bool async = fields::arrow_function::async.get(n);
+      uint8_t own_strict = strict;
+      if (is(body, NodeKind::function_body) &&
+          hasUseStrict(tree_, fields::function_body::statements.get(node(body)))) {
+        own_strict = strict_code;
+      }
+      uint8_t params =
+          static_cast<uint8_t>((bits & ~strict_code) | own_strict | (async ? await_keyword : 0));
+      uint8_t own = static_cast<uint8_t>(own_strict | (async ? await_keyword : 0));
+      return pass(fields::arrow_function::tparams.get(n), own, Slot::any) &&
+             pass(fields::arrow_function::params.get(n), params, Slot::any) &&
+             pass(fields::arrow_function::ret.get(n), own, Slot::any) &&
+             pass(body, own, is(body, NodeKind::function_body) ? Slot::any : Slot::expression);
+    }
+    case NodeKind::class_definition:
+      // Every part of a class is strict.
+      return passFields(i, bits | strict_code);
+    case NodeKind::property_definition:
+      // A field's initializer is neither a generator's nor async.
+      return passList(fields::property_definition::decos.get(n), bits, Slot::any) &&
+             pass(fields::property_definition::key.get(n), bits, Slot::expression) &&
+             pass(fields::property_definition::ann.get(n), bits, Slot::any) &&
+             pass(fields::property_definition::value.get(n), strict, Slot::expression);
+    case NodeKind::tagged_template_expression:
+      return pass(fields::tagged_template_expression::tag.get(n), bits, Slot::expression) &&
+             pass(fields::tagged_template_expression::targs.get(n), bits, Slot::any) &&
+             pass(fields::tagged_template_expression::quasi.get(n), bits | tagged_quasi, Slot::any);
+    case NodeKind::if_statement:
+      return pass(fields::if_statement::test.get(n), bits, Slot::expression) &&
+             pass(fields::if_statement::consequent.get(n), bits, Slot::single_statement) &&
+             pass(fields::if_statement::alternate.get(n), bits, Slot::single_statement);
+    case NodeKind::for_statement:
+      return pass(fields::for_statement::init.get(n), bits, Slot::for_head) &&
+             pass(fields::for_statement::test.get(n), bits, Slot::expression) &&
+             pass(fields::for_statement::update.get(n), bits, Slot::expression) &&
+             pass(fields::for_statement::body.get(n), bits, Slot::single_statement);
+    case NodeKind::for_in_statement:
+      return pass(fields::for_in_statement::left.get(n), bits, Slot::for_head) &&
+             pass(fields::for_in_statement::right.get(n), bits, Slot::expression) &&
+             pass(fields::for_in_statement::body.get(n), bits, Slot::single_statement);
+    case NodeKind::for_of_statement:
+      return pass(fields::for_of_statement::left.get(n), bits, Slot::for_head) &&
+             pass(fields::for_of_statement::right.get(n), bits, Slot::expression) &&
+             pass(fields::for_of_statement::body.get(n), bits, Slot::single_statement);
+    case NodeKind::while_statement:
+      return pass(fields::while_statement::test.get(n), bits, Slot::expression) &&
+             pass(fields::while_statement::body.get(n), bits, Slot::single_statement);
+    case NodeKind::do_while_statement:
+      return pass(fields::do_while_statement::body.get(n), bits, Slot::single_statement) &&
+             pass(fields::do_while_statement::test.get(n), bits, Slot::expression);
+    case NodeKind::with_statement:
+      return pass(fields::with_statement::object.get(n), bits, Slot::expression) &&
+             pass(fields::with_statement::body.get(n), bits, Slot::single_statement);
+    case NodeKind::labeled_statement:
+      return pass(fields::labeled_statement::label.get(n), bits, Slot::any) &&
+             pass(fields::labeled_statement::body.get(n), bits, Slot::single_statement);
+    // The parser leaves a name empty here after "Expected an identifier".
+    case NodeKind::break_statement:
+      return pass(fields::break_statement::label.get(n), bits | empty_name, Slot::any);
+    case NodeKind::continue_statement:
+      return pass(fields::continue_statement::label.get(n), bits | empty_name, Slot::any);
+    case NodeKind::ts_enum_declaration:
+      return pass(fields::ts_enum_declaration::id.get(n), bits | empty_name, Slot::any) &&
+             pass(fields::ts_enum_declaration::body.get(n), bits, Slot::any);
+    case NodeKind::ts_type_parameter:
+      return pass(fields::ts_type_parameter::name.get(n), bits | empty_name, Slot::any) &&
+             pass(fields::ts_type_parameter::constraint.get(n), bits, Slot::expression) &&
+             pass(fields::ts_type_parameter::default_.get(n), bits, Slot::expression);
+    case NodeKind::ts_import_equals_declaration:
+      return pass(fields::ts_import_equals_declaration::id.get(n), bits, Slot::any) &&
+             pass(fields::ts_import_equals_declaration::module_reference.get(n), bits | empty_name, Slot::any);
+    case NodeKind::export_named_declaration:
+      return pass(fields::export_named_declaration::declaration.get(n), bits, Slot::exported) &&
+             passList(fields::export_named_declaration::specifiers.get(n), bits, Slot::any) &&
+             pass(fields::export_named_declaration::source.get(n), bits, Slot::any) &&
+             passList(fields::export_named_declaration::attributes.get(n), bits, Slot::any);
+    case NodeKind::export_default_declaration:
+      return pass(fields::export_default_declaration::declaration.get(n), bits, Slot::default_export);
+    case NodeKind::ts_type_reference:
+      return pass(fields::ts_type_reference::name.get(n), bits | type_name, Slot::any) &&
+             pass(fields::ts_type_reference::targs.get(n), bits, Slot::any);
+    default:
+      return passFields(i, bits);
+  }
+}
+
+bool RuleWalk::nameAllowed(std::string_view name, uint8_t context) const {
+  if (name.empty()) return (context & empty_name) != 0;
+  // A type may be named by nearly any word ("as const", "T extends class";
+  // the printer escapes "any" and its kin), but not by the reserved words
+  // that begin another type, which cannot be escaped.
+  if ((context & type_name) != 0) {
+    for (std::string_view word : {"void", "null", "this", "typeof", "import", "new", "true", "false"}) {
+      if (name == word) return false;
+    }
+    return true;
+  }
+  // A name written with escapes is the word its escapes spell, and no word
+  // the parser reads as a keyword anywhere may be written so.
+  const bool escaped = name.find('\\') != std::string_view::npos;
+  TokenKind word = escaped ? lookupEscapedKeyword(name.data(), name.size()) : lookupKeyword(name.data(), name.size());
+  if (escaped && tokenHas(word, k_keyword)) return false;
+  if (tokenHas(word, k_reserved)) return false;
+  if (word == tok::kw_yield && (context & (yield_keyword | strict_code)) != 0) return false;
+  if (word == tok::kw_await && (module_ || (context & await_keyword) != 0)) return false;
+  return !(tokenHas(word, k_strict_reserved) && (context & strict_code) != 0);
+}
+
+std::string_view RuleWalk::nameOf(NodeIndex i) const {
+  if (i == node_none) return {};
+  const Node& n = node(i);
+  switch (n.kind) {
+    case NodeKind::identifier_reference:
+      return text(fields::identifier_reference::name.get(n));
+    case NodeKind::binding_identifier:
+      return text(fields::binding_identifier::name.get(n));
+    case NodeKind::identifier_name:
+      return text(fields::identifier_name::name.get(n));
+    default:
+      return {};
+  }
+}
+
+// A shorthand property is written as its value alone, so the value must be
+// (or, with a default, begin with) the name of its key.
+bool RuleWalk::shorthandAllowed(NodeIndex key, NodeIndex value) const {
+  if (is(value, NodeKind::assignment_pattern)) value = fields::assignment_pattern::left.get(node(value));
+  if (!is(key, NodeKind::identifier_name) ||
+      !(is(value, NodeKind::identifier_reference) || is(value, NodeKind::binding_identifier))) {
+    return false;
+  }
+  return nameOf(key) == nameOf(value);
+}
+
+std::string_view RuleWalk::plainKeyName(NodeIndex key, bool computed) const {
+  if (computed) return {};
+  if (is(key, NodeKind::string_literal)) return text(fields::string_literal::value.get(node(key)));
+  return is(key, NodeKind::identifier_name) ? nameOf(key) : std::string_view{};
+}
+
+bool RuleWalk::sameJsxName(NodeIndex a, NodeIndex b) const {
+  // A member name is walked down its object side; only identifiers end it.
+  for (;;) {
+    if (kind(a) != kind(b)) return false;
+    const Node& na = node(a);
+    const Node& nb = node(b);
+    switch (na.kind) {
+      case NodeKind::jsx_identifier:
+        return text(fields::jsx_identifier::name.get(na)) == text(fields::jsx_identifier::name.get(nb));
+      case NodeKind::jsx_namespaced_name:
+        return sameJsxName(fields::jsx_namespaced_name::namespace_.get(na),
+                           fields::jsx_namespaced_name::namespace_.get(nb)) &&
+               sameJsxName(fields::jsx_namespaced_name::name.get(na), fields::jsx_namespaced_name::name.get(nb));
+      case NodeKind::jsx_member_expression:
+        if (!sameJsxName(fields::jsx_member_expression::property.get(na),
+                         fields::jsx_member_expression::property.get(nb))) {
+          return false;
+        }
+        a = fields::jsx_member_expression::object.get(na);
+        b = fields::jsx_member_expression::object.get(nb);
+        break;
+      default:
+        return false;
+    }
+  }
+}
+
+bool RuleWalk::decodesTo(std::string_view escaped, std::string_view value) {
+  if (escaped.find_first_of("\\\r") == std::string_view::npos) return escaped == value;
+  const size_t size = escaped.size() + 4;
+  auto* buffer = static_cast<uint8_t*>(allocator_.alloc(size, 1));
+  if (buffer == nullptr) {
+    scratch_error_ = ErrorCode::out_of_memory;
+    return false;
+  }
+  uint32_t length = decodeEscapedText(escaped.data(), static_cast<uint32_t>(escaped.size()), buffer);
+  bool same = std::string_view(reinterpret_cast<const char*>(buffer), length) == value;
+  allocator_.free(buffer, size);
+  return same;
+}
+
+// The printer writes a directive's literal as written when the inside of
+// its raw text is the directive's text, else the text between quotes of
+// its own choice; either way the token must be one string whose value is
+// the literal's.
+bool RuleWalk::directiveAllowed(NodeIndex i, uint8_t context) {
+  if ((context & in_prologue) == 0) return false;
+  const Node& n = node(i);
+  const Node& literal = node(fields::directive::expression.get(n));
+  std::string_view directive = text(fields::directive::text.get(n));
+  std::string_view raw = text(fields::string_literal::raw.get(literal));
+  std::string_view value = text(fields::string_literal::value.get(literal));
+  char quote = directive.find('"') == std::string_view::npos ? '"' : '\'';
+  if (raw.size() >= 2 && (raw[0] == '"' || raw[0] == '\'') && raw.back() == raw[0] &&
+      raw.substr(1, raw.size() - 2) == directive) {
+    quote = raw[0];
+  }
+  if ((context & strict_code) != 0 && hasLegacyOctalEscape(directive)) return false;
+  const size_t size = directive.size() + 2;
+  auto* token = static_cast<char*>(allocator_.alloc(size, 1));
+  if (token == nullptr) {
+    scratch_error_ = ErrorCode::out_of_memory;
+    return false;
+  }
+  token[0] = quote;
+  if (!directive.empty()) std::memcpy(token + 1, directive.data(), directive.size());
+  token[size - 1] = quote;
+  Lexer lexer;
+  initLexer(lexer, nullptr, token, static_cast<uint32_t>(size), 0, false, false);
+  lexer.position = 0;
+  ScanResult scanned = scanString(lexer);
+  allocator_.free(token, size);
+  if (scanned.error != ErrorCode::none || scanned.token.end != size) return false;
+  return decodesTo(directive, value);
+}
+
+// The printer writes template text from its raw text when it has one, so
+// the raw text must decode to the cooked text, and escapes that only a
+// tagged template may hold must stand in one (with no cooked text). An
+// element without raw text is written from its cooked text.
+bool RuleWalk::templateAllowed(ExtraRange quasis, uint32_t expressions, bool tagged) {
+  if (quasis.count != expressions + 1) return false;
+  const uint32_t* entries = extraEntries(tree_, quasis);
+  for (uint32_t k = 0; k < quasis.count; ++k) {
+    const Node& element = node(entries[k]);
+    if (fields::template_element::tail.get(element) != (k + 1 == quasis.count)) return false;
+    std::string_view raw = text(fields::template_element::raw.get(element));
+    std::string_view cooked = text(fields::template_element::cooked.get(element));
+    bool flagged = fields::template_element::invalid_escape.get(element);
+    bool invalid = !raw.empty() && templateTextHasInvalidEscape(raw.data(), static_cast<uint32_t>(raw.size()));
+    if (flagged != invalid) return false;
+    if (invalid) {
+      if (!tagged || !cooked.empty()) return false;
+    } else if (!raw.empty() && !decodesTo(raw, cooked)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool RuleWalk::checkNode(NodeIndex i, uint8_t context) {
+  const Node& n = node(i);
+  if (isTypeScriptKind(n.kind) && !typescript_) return false;
+  if (isJsxKind(n.kind) && !jsx_) return false;
+  if (!typescript_ && hasTypeScriptOnlyField(n)) return false;
+  switch (n.kind) {
+    case NodeKind::identifier_reference:
+      return nameAllowed(text(fields::identifier_reference::name.get(n)), context);
+    case NodeKind::binding_identifier:
+      return nameAllowed(text(fields::binding_identifier::name.get(n)), context);
+    case NodeKind::label_identifier:
+      return nameAllowed(text(fields::label_identifier::name.get(n)), context);
+    case NodeKind::identifier_name:
+      return !text(fields::identifier_name::name.get(n)).empty();
+    case NodeKind::private_identifier:
+      return !text(fields::private_identifier::name.get(n)).empty();
+    case NodeKind::object_property:
+      return !fields::object_property::shorthand.get(n) ||
+             shorthandAllowed(fields::object_property::key.get(n), fields::object_property::value.get(n));
+    case NodeKind::binding_property:
+      return !fields::binding_property::shorthand.get(n) ||
+             shorthandAllowed(fields::binding_property::key.get(n), fields::binding_property::value.get(n));
+    case NodeKind::method_definition: {
+      // A plain method named "constructor" is the constructor, and only it.
+      NodeIndex key = fields::method_definition::key.get(n);
+      std::string_view name = plainKeyName(key, fields::method_definition::computed.get(n));
+      bool is_static = fields::method_definition::static_.get(n);
+      MethodKind kind = fields::method_definition::kind.get(n);
+      const Node& value = node(fields::method_definition::value.get(n));
+      if (is_static && name == "prototype") return false;
+      if (is(key, NodeKind::private_identifier) &&
+          text(fields::private_identifier::name.get(node(key))) == "constructor") {
+        return false;
+      }
+      if ((!is_static && name == "constructor") != (kind == MethodKind::constructor)) return false;
+      return kind != MethodKind::constructor ||
+             (!fields::function::generator.get(value) && !fields::function::async.get(value));
+    }
+    case NodeKind::property_definition: {
+      NodeIndex key = fields::property_definition::key.get(n);
+      std::string_view name = plainKeyName(key, fields::property_definition::computed.get(n));
+      if (name == "constructor" || (fields::property_definition::static_.get(n) && name == "prototype")) return false;
+      return !is(key, NodeKind::private_identifier) ||
+             text(fields::private_identifier::name.get(node(key))) != "constructor";
+    }
+    case NodeKind::ts_type_predicate: {
+      // "x is T": the parameter is named as a reference is.
+      NodeIndex parameter = fields::ts_type_predicate::parameter_name.get(n);
+      return !is(parameter, NodeKind::identifier_name) ||
+             nameAllowed(text(fields::identifier_name::name.get(node(parameter))), context);
+    }
+    case NodeKind::meta_property: {
+      std::string_view meta = text(fields::identifier_name::name.get(node(fields::meta_property::meta.get(n))));
+      std::string_view property =
+          text(fields::identifier_name::name.get(node(fields::meta_property::property.get(n))));
+      return (meta == "new" && property == "target") || (meta == "import" && property == "meta");
+    }
+    case NodeKind::ts_global_declaration:
+      return text(fields::identifier_name::name.get(node(fields::ts_global_declaration::name.get(n)))) == "global";
+    case NodeKind::ts_type_assertion:
+      // "<T>x" opens an element in TSX.
+      return tree_.language != Language::tsx;
+    case NodeKind::directive:
+      return directiveAllowed(i, context);
+    case NodeKind::template_literal:
+      return templateAllowed(fields::template_literal::quasis.get(n), fields::template_literal::expressions.get(n).count,
+                             (context & tagged_quasi) != 0);
+    case NodeKind::ts_template_literal_type:
+      return templateAllowed(fields::ts_template_literal_type::quasis.get(n),
+                             fields::ts_template_literal_type::types.get(n).count, false);
+    case NodeKind::numeric_literal: {
+      // "010" and "08": legacy forms strict code does not allow.
+      std::string_view raw = text(fields::numeric_literal::raw.get(n));
+      return (context & strict_code) == 0 || raw.size() < 2 || raw[0] != '0' || raw[1] < '0' || raw[1] > '9';
+    }
+    case NodeKind::regexp_literal:
+      return areRegExpFlags(text(fields::regexp_literal::flags.get(n)));
+    case NodeKind::jsx_element: {
+      // A self-closing tag has neither children nor a closing tag; any other
+      // is closed by a tag of the same name.
+      NodeIndex opening = fields::jsx_element::opening_element.get(n);
+      NodeIndex closing = fields::jsx_element::closing_element.get(n);
+      if (fields::jsx_opening_element::self_closing.get(node(opening))) {
+        return closing == node_none && fields::jsx_element::children.get(n).count == 0;
+      }
+      return closing != node_none && sameJsxName(fields::jsx_opening_element::name.get(node(opening)),
+                                                 fields::jsx_closing_element::name.get(node(closing)));
+    }
+    case NodeKind::jsx_text:
+      // Empty text would print as nothing, and the child would be gone.
+      return !text(fields::jsx_text::value.get(n)).empty();
+    default:
+      return true;
+  }
+}
+
+}  // namespace
+
+ErrorCode checkTreeRules(Allocator allocator, const Tree& tree) {
+  RuleWalk walk(allocator, tree);
+  return walk.run();
+}
+
+}  // namespace zelk
