@@ -6,8 +6,8 @@
 // given (comments aside); whatever it refuses, it refuses as malformed.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdio>
+#include <functional>
 #include <random>
 #include <string>
 #include <string_view>
@@ -128,6 +128,145 @@ Outcome printAndReadAgain(const TransferInput& input, std::string_view source, u
 }
 
 // ---------------------------------------------------------------------------
+// The edits a hostile caller makes first: a directive's raw text, comments
+// on JSX children and tags, comments between a keyword and its operand.
+
+/// The index-th node of a kind.
+uint32_t nth(const TransferInput& in, NodeKind kind, size_t index = 0) {
+  std::vector<uint32_t> nodes = in.nodesOf(kind);
+  EXPECT_LT(index, nodes.size()) << nodeKindName(kind);
+  return index < nodes.size() ? nodes[index] : 0;
+}
+
+/// Sets the directive's text and its literal's raw text and value.
+void setDirective(TransferInput& in, std::u16string_view text, std::u16string_view raw, std::u16string_view value) {
+  uint32_t i = nth(in, NodeKind::directive);
+  Node directive = in.node(i);
+  fields::directive::text.set(directive, in.appendText(text));
+  in.setNode(i, directive);
+  uint32_t l = fields::directive::expression.get(directive);
+  Node literal = in.node(l);
+  fields::string_literal::raw.set(literal, in.appendText(raw));
+  fields::string_literal::value.set(literal, in.appendText(value));
+  in.setNode(l, literal);
+}
+
+constexpr bool kBlock = true;
+constexpr bool kLine = false;
+
+/// A comment on the index-th node of a kind.
+std::function<void(TransferInput&)> comment(NodeKind kind, size_t index, bool block, CommentPlacement placement,
+                                            std::u16string_view text = u"c", bool same_line = false) {
+  return [=](TransferInput& in) { in.addComment(nth(in, kind, index), text, block, placement, same_line); };
+}
+
+TEST(TreeEdits, CallerTextsAndCommentsPrintAsCodeThatMeansTheTree) {
+  struct Row {
+    const char* name;
+    std::string_view source;
+    uint32_t word;
+    std::function<void(TransferInput&)> edit;
+    std::string_view printed;  // "" when the tree is refused as malformed
+  };
+  const Row rows[] = {
+      // Directives: the raw text is written only as one string token whose
+      // value is the literal's.
+      {"raw text that is no string", "'use strict'; a", 0,
+       [](TransferInput& in) { setDirective(in, u";alert(1);//", u"x;alert(1);//x", u"use strict"); }, ""},
+      {"the same text and value, written as a string", "'use strict'; a", 0,
+       [](TransferInput& in) { setDirective(in, u";alert(1);//", u"x;alert(1);//x", u";alert(1);//"); },
+       "\";alert(1);//\";\na;"},
+      {"quotes that do not match", "'use strict'; a", 0,
+       [](TransferInput& in) { setDirective(in, u"b", u"'b\"", u"b"); }, "\"b\";\na;"},
+      {"a double quote in the text", "'use strict'; a", 0,
+       [](TransferInput& in) { setDirective(in, u"b\" + \"", u"x", u"b\" + \""); }, "'b\" + \"';\na;"},
+      {"both quotes in the text", "'use strict'; a", 0,
+       [](TransferInput& in) { setDirective(in, u"b'+'\"", u"x", u"b'+'\""); }, ""},
+      {"a line break in the text", "'use strict'; a", 0,
+       [](TransferInput& in) { setDirective(in, u"b\nc", u"x", u"b\nc"); }, ""},
+      {"an escape that decodes to the value", "'use strict'; a", 0,
+       [](TransferInput& in) { setDirective(in, u"\\x41", u"'\\x41'", u"A"); }, "'\\x41';\na;"},
+      {"an escape that does not decode to the value", "'use strict'; a", 0,
+       [](TransferInput& in) { setDirective(in, u"\\x41", u"'\\x41'", u"B"); }, ""},
+      {"an invalid escape", "'use strict'; a", 0,
+       [](TransferInput& in) { setDirective(in, u"\\x4", u"'\\x4'", u"x4"); }, ""},
+      {"an octal escape in strict code", "'use strict'; a", kModule,
+       [](TransferInput& in) { setDirective(in, u"\\01", u"'\\01'", u"\x01"); }, ""},
+
+      // Comments between an element's tags stay comments.
+      {"block comment on JSX text", "<a>text</a>", kJsx,
+       comment(NodeKind::jsx_text, 0, kBlock, placement_trailing, u"{alert(1)}"),
+       "<a>text{/*{alert(1)}*/}</a>;"},
+      {"line comment on an expression container", "<a>{x}</a>", kJsx,
+       comment(NodeKind::jsx_expression_container, 0, kLine, placement_leading, u"{alert(1)}"),
+       "<a>{//{alert(1)}\n}{x}</a>;"},
+      {"comment on a closing tag", "<a>b</a>", kJsx, comment(NodeKind::jsx_closing_element, 0, kBlock, placement_leading),
+       "<a>b{/*c*/}</a>;"},
+      {"trailing comment on an opening tag", "<a>b</a>", kJsx,
+       comment(NodeKind::jsx_opening_element, 0, kBlock, placement_trailing), "<a>{/*c*/}b</a>;"},
+      {"comment on a child element", "<a><b /></a>", kJsx, comment(NodeKind::jsx_element, 0, kLine, placement_leading),
+       "<a>{//c\n}<b /></a>;"},
+      {"comment on a fragment's closing tag", "<>b</>", kJsx,
+       comment(NodeKind::jsx_closing_fragment, 0, kBlock, placement_leading), "<>b{/*c*/}</>;"},
+      {"comment after a whole element", "x = <a />", kJsx,
+       comment(NodeKind::jsx_element, 0, kBlock, placement_trailing, u"c", true), "x = <a /> /*c*/;"},
+
+      // No line break between a keyword and what must follow it on its line.
+      {"return: dangling line comment", "function f() { return x }", 0,
+       comment(NodeKind::return_statement, 0, kLine, placement_dangling), "function f() {\n  return /*c*/ x;\n}"},
+      {"return: comment text with a line break", "function f() { return x }", 0,
+       comment(NodeKind::return_statement, 0, kBlock, placement_dangling, u"a\nb"),
+       "function f() {\n  return /*a b*/ x;\n}"},
+      {"return: line comment before the argument", "function f() { return x }", 0,
+       comment(NodeKind::identifier_reference, 0, kLine, placement_leading),
+       "function f() {\n  return (\n  //c\n  x);\n}"},
+      {"break: dangling line comment", "l: for (;;) break l", 0,
+       comment(NodeKind::break_statement, 0, kLine, placement_dangling), "l: for (;;) break /*c*/ l;"},
+      {"continue: line comment before the label", "l: for (;;) continue l", 0,
+       comment(NodeKind::label_identifier, 1, kLine, placement_leading), "l: for (;;) continue /*c*/ l;"},
+      {"throw: line comment before the argument", "throw x", 0,
+       comment(NodeKind::identifier_reference, 0, kLine, placement_leading), "throw (\n//c\nx);"},
+      {"yield: line comment before the argument", "function* g() { yield x }", 0,
+       comment(NodeKind::identifier_reference, 0, kLine, placement_leading),
+       "function* g() {\n  yield (\n  //c\n  x);\n}"},
+      {"postfix ++: line comment inside the operand's end", "a.b++", 0,
+       comment(NodeKind::identifier_name, 0, kLine, placement_trailing), "(a.b\n//c\n)++;"},
+      {"!: line comment at the operand's end", "a.b!", kTypeScript,
+       comment(NodeKind::identifier_name, 0, kLine, placement_trailing), "a.b /*c*/!;"},
+      {"as: line comment at the operand's end", "a.b as T", kTypeScript,
+       comment(NodeKind::identifier_name, 0, kLine, placement_trailing), "a.b /*c*/ as T;"},
+      {"type arguments: line comment before them", "f<T>()", kTypeScript,
+       comment(NodeKind::ts_type_argument_list, 0, kLine, placement_leading), "f /*c*/ <T>();"},
+      {"=>: line comment in the return type", "(): T => x", kTypeScript,
+       comment(NodeKind::identifier_reference, 0, kLine, placement_trailing), "(): T /*c*/ => x;"},
+      {"async: line comment before an arrow's type parameters", "async <T,>(x: T) => x", kTypeScript,
+       comment(NodeKind::ts_type_parameter_list, 0, kLine, placement_leading), "async /*c*/ <T,>(x: T) => x;"},
+      {"async: line comment before a method's name", "({ async m() {} })", 0,
+       comment(NodeKind::identifier_name, 0, kLine, placement_leading), "({ async /*c*/ m() {} });"},
+      {"using: line comment before the binding", "{ using x = f() }", 0,
+       comment(NodeKind::binding_identifier, 0, kLine, placement_leading), "{\n  using /*c*/ x = f();\n}"},
+      {"export default: line comment before async", "export default async function () {}", kModule,
+       comment(NodeKind::function, 0, kLine, placement_leading), "export default /*c*/ async function() {}"},
+      {"type: line comment before the alias name", "type A = B", kTypeScript,
+       comment(NodeKind::binding_identifier, 0, kLine, placement_leading), "type /*c*/ A = B;"},
+  };
+  for (const Row& row : rows) {
+    Parsed parsed(row.source, row.word);
+    ASSERT_EQ(parsed.result.error, ErrorCode::none) << row.name;
+    TransferInput input = testing::transferInputOf(parsed.tree());
+    row.edit(input);
+    Outcome outcome = printAndReadAgain(input, row.source, row.word, kPretty);
+    if (row.printed.empty()) {
+      EXPECT_EQ(outcome.read, ErrorCode::malformed) << row.name << ": " << outcome.code;
+      continue;
+    }
+    EXPECT_EQ(outcome.read, ErrorCode::none) << row.name;
+    EXPECT_EQ(outcome.code, row.printed) << row.name;
+    EXPECT_EQ(outcome.fault, "") << row.name;
+  }
+}
+
+// ---------------------------------------------------------------------------
 // Random edits of a parsed tree's arrays.
 
 constexpr std::u16string_view kNames[] = {
@@ -136,6 +275,7 @@ constexpr std::u16string_view kNames[] = {
     u"enum",    u"void",   u"arguments", u"eval",     u"get",    u"constructor", u"string", u"undefined",
     u"type",    u"declare", u"global",   u"target",   u"meta",   u"implements", u"using",   u"accessor",
     u"\\u0069f", u"\\u{61}wait", u"l\\u0065t", u"",    u"x",      u"$_1",        u"\u00e9t\u00e9",
+    u"a-b",     u"\\u0061", u"constructor", u"prototype", u"as", u"is", u"asserts", u"unique",
 };
 
 constexpr std::u16string_view kTexts[] = {
@@ -298,6 +438,25 @@ std::vector<Seed> handWrittenSeeds() {
        "number): a is number { return a as any satisfies K; }",
        kTypeScript | kModule},
       {"literals", "a = /re[/]x/giu; b = `a\\n${c}\\u{41}`; c = 08; d = 1_000n; e = 'q\\'s'; f = tag`\\unicode`;", 0},
+      {"members",
+       "class C extends B { static #p = 1; accessor q; async *m() { yield* super.m(); } get g() { return "
+       "new.target; } static { s: 1; } } o = { async f() {}, get x() {}, [k]: 1, v }; ({ v, w = 2 } = o); "
+       "a?.b?.(c)[d]; x++; --y.z; new F; label: while (0) continue label;",
+       0},
+      {"module members",
+       "export class D { async run() { await using r = f(); for await (const x of y) {} } } export { D as E }; "
+       "export * as ns from 'n'; import.meta.url; export default async function* () {} export async function "
+       "q() {} import source s from 's'; import defer * as t from 't'; export const u = class extends D {};",
+       kModule},
+      {"typescript members",
+       "abstract class T<in out U> { declare readonly a?: U; private static override b!: number; protected "
+       "abstract c(): void; constructor(public readonly d: string) { super(); } } function g(x: unknown): "
+       "asserts x is string {} let h = <T,>(a: T): T => a; let i = f<string>(j)!.k as const; let l = m<T>; "
+       "type M = typeof import('n').N<O>; declare module 'p' { export = q; } declare global { var r: any; }",
+       kTypeScript | kModule},
+      {"jsx nested",
+       "const v = <A.B c={d} {...e}><F:G h='i' /><>{j}</>{/* k */}</A.B>; const w = <L>{m ? <N /> : null}</L>;",
+       kJsx},
   };
 }
 
@@ -323,7 +482,7 @@ TEST(TreeEdits, EditedTreesPrintAsWhatTheySayOrAreRefused) {
   constexpr size_t kCorpusFiles = 12;
   constexpr uint32_t kRounds = 40;
 #else
-  constexpr size_t kCorpusFiles = 60;
+  constexpr size_t kCorpusFiles = 120;
   constexpr uint32_t kRounds = 120;
 #endif
   std::vector<Seed> seeds = handWrittenSeeds();

@@ -8,9 +8,6 @@
 #include "zelk/binding/tree_rules.h"
 
 #include <cstring>
-#include <cstdio>
-#include <cstdlib>
-#include <string>
 #include <string_view>
 
 #include "zelk/lexer/keywords.h"
@@ -191,6 +188,7 @@ class RuleWalk {
   }
   ~RuleWalk() {
     if (context_ != nullptr) allocator_.free(context_, tree_.nodes.count);
+    if (scratch_ != nullptr) allocator_.free(scratch_, scratch_size_);
   }
   RuleWalk(const RuleWalk&) = delete;
   RuleWalk& operator=(const RuleWalk&) = delete;
@@ -222,6 +220,9 @@ class RuleWalk {
   bool templateAllowed(ExtraRange quasis, uint32_t expressions, bool tagged);
   /// Whether `text` with its escapes decoded is `value`.
   bool decodesTo(std::string_view text, std::string_view value);
+  /// Scratch bytes for one check, at least `size`; null when they cannot
+  /// be had (the walk then fails with out_of_memory).
+  uint8_t* scratch(size_t size);
 
   Allocator allocator_;
   const Tree& tree_;
@@ -229,8 +230,25 @@ class RuleWalk {
   bool module_ = false;
   bool typescript_ = false;
   bool jsx_ = false;
+  uint8_t* scratch_ = nullptr;
+  size_t scratch_size_ = 0;
   ErrorCode scratch_error_ = ErrorCode::none;
 };
+
+uint8_t* RuleWalk::scratch(size_t size) {
+  if (size <= scratch_size_) return scratch_;
+  // Grown by half again, so the texts of a whole tree cost linear time.
+  size_t grown = size + size / 2 + 64;
+  if (scratch_ != nullptr) allocator_.free(scratch_, scratch_size_);
+  scratch_size_ = 0;
+  scratch_ = static_cast<uint8_t*>(allocator_.alloc(grown, 1));
+  if (scratch_ == nullptr) {
+    scratch_error_ = ErrorCode::out_of_memory;
+    return nullptr;
+  }
+  scratch_size_ = grown;
+  return scratch_;
+}
 
 ErrorCode RuleWalk::run() {
   const uint32_t n = tree_.nodes.count;
@@ -245,7 +263,6 @@ ErrorCode RuleWalk::run() {
     uint8_t context = context_[i];
     if ((context & reached) == 0) continue;
     if (!checkNode(i, context) || !passChildren(i, context)) {
-      if (getenv("RULEDEBUG")) fprintf(stderr, "RULE FAIL at %u %s ctx %u check=%d %s\n", i, std::string(nodeKindName(kind(i))).c_str(), context, checkNode(i, context), kind(i)==NodeKind::identifier_reference ? std::string(text(fields::identifier_reference::name.get(node(i)))).c_str() : "");
       return scratch_error_ != ErrorCode::none ? scratch_error_ : ErrorCode::malformed;
     }
   }
@@ -552,16 +569,10 @@ bool RuleWalk::sameJsxName(NodeIndex a, NodeIndex b) const {
 
 bool RuleWalk::decodesTo(std::string_view escaped, std::string_view value) {
   if (escaped.find_first_of("\\\r") == std::string_view::npos) return escaped == value;
-  const size_t size = escaped.size() + 4;
-  auto* buffer = static_cast<uint8_t*>(allocator_.alloc(size, 1));
-  if (buffer == nullptr) {
-    scratch_error_ = ErrorCode::out_of_memory;
-    return false;
-  }
+  uint8_t* buffer = scratch(escaped.size() + 4);
+  if (buffer == nullptr) return false;
   uint32_t length = decodeEscapedText(escaped.data(), static_cast<uint32_t>(escaped.size()), buffer);
-  bool same = std::string_view(reinterpret_cast<const char*>(buffer), length) == value;
-  allocator_.free(buffer, size);
-  return same;
+  return std::string_view(reinterpret_cast<const char*>(buffer), length) == value;
 }
 
 // The printer writes a directive's literal as written when the inside of
@@ -582,11 +593,8 @@ bool RuleWalk::directiveAllowed(NodeIndex i, uint8_t context) {
   }
   if ((context & strict_code) != 0 && hasLegacyOctalEscape(directive)) return false;
   const size_t size = directive.size() + 2;
-  auto* token = static_cast<char*>(allocator_.alloc(size, 1));
-  if (token == nullptr) {
-    scratch_error_ = ErrorCode::out_of_memory;
-    return false;
-  }
+  auto* token = reinterpret_cast<char*>(scratch(size));
+  if (token == nullptr) return false;
   token[0] = quote;
   if (!directive.empty()) std::memcpy(token + 1, directive.data(), directive.size());
   token[size - 1] = quote;
@@ -594,7 +602,6 @@ bool RuleWalk::directiveAllowed(NodeIndex i, uint8_t context) {
   initLexer(lexer, nullptr, token, static_cast<uint32_t>(size), 0, false, false);
   lexer.position = 0;
   ScanResult scanned = scanString(lexer);
-  allocator_.free(token, size);
   if (scanned.error != ErrorCode::none || scanned.token.end != size) return false;
   return decodesTo(directive, value);
 }
@@ -669,10 +676,12 @@ bool RuleWalk::checkNode(NodeIndex i, uint8_t context) {
              text(fields::private_identifier::name.get(node(key))) != "constructor";
     }
     case NodeKind::ts_type_predicate: {
-      // "x is T": the parameter is named as a reference is.
+      // "x is T": the parameter is named as a reference is, by a word written
+      // without escapes that is not "is" itself.
       NodeIndex parameter = fields::ts_type_predicate::parameter_name.get(n);
-      return !is(parameter, NodeKind::identifier_name) ||
-             nameAllowed(text(fields::identifier_name::name.get(node(parameter))), context);
+      if (!is(parameter, NodeKind::identifier_name)) return true;
+      std::string_view name = text(fields::identifier_name::name.get(node(parameter)));
+      return nameAllowed(name, context) && name != "is" && name.find('\\') == std::string_view::npos;
     }
     case NodeKind::meta_property: {
       std::string_view meta = text(fields::identifier_name::name.get(node(fields::meta_property::meta.get(n))));

@@ -78,8 +78,9 @@ void emitJsxChildComments(PrintContext& ctx, uint32_t first, uint8_t placement) 
 }
 
 /// A comment where no line may end: written as a block comment on the line,
-/// its line ends as blanks.
-void writeInlineComment(PrintContext& ctx, std::string_view text) {
+/// its line ends as blanks; a leading one is followed by a blank, others
+/// by what their owner writes next.
+void writeInlineComment(PrintContext& ctx, std::string_view text, bool leading) {
   OutputWriter& w = ctx.w;
   uint8_t last = w.lastByte();
   if (w.pretty && w.pending_spaces == 0 && !w.empty() && last != ' ' && last != '(' && last != '[') w.prettySpace();
@@ -100,7 +101,7 @@ void writeInlineComment(PrintContext& ctx, std::string_view text) {
   }
   w.writeRaw(text.substr(run));
   w.writeRaw("*/");
-  w.prettySpace();
+  if (leading) w.prettySpace();
 }
 
 /// The comments of one placement from `first`, each on the line.
@@ -111,7 +112,7 @@ void emitInlineComments(PrintContext& ctx, uint32_t first, uint8_t placement) {
       ctx.pending_semicolon = false;
       ctx.w.writeByte(';');
     }
-    writeInlineComment(ctx, commentText(ctx, comment));
+    writeInlineComment(ctx, commentText(ctx, comment), placement == placement_leading);
     return true;
   });
 }
@@ -197,7 +198,7 @@ void emitLeadingComments(PrintContext& ctx, NodeIndex node, uint32_t first) {
     emitJsxChildComments(ctx, first, placement_leading);
     return;
   }
-  if (ctx.inline_comments != 0) {
+  if (ctx.inline_comments != 0 || node == ctx.inline_leading) {
     emitInlineComments(ctx, first, placement_leading);
     return;
   }

@@ -115,6 +115,8 @@ struct PrintContext {
   // arguments, between a modifier and its member): comments are written
   // on the line, as block comments.
   uint32_t inline_comments = 0;
+  NodeIndex inline_leading = node_none;  // its leading comments stay on the line
+  NodeIndex escaped_name = node_none;    // a name written with its first letter escaped
   ArenaList<ChainFrame> chain_stack;  // shared by nested iterative chain walks
 
   PrintContext(Arena& a, const Tree& t) : arena(a), tree(t), nodes(t.nodes.nodes), node_count(t.nodes.count) {}

@@ -105,7 +105,11 @@ void print_ts_parameter_property(PrintContext& ctx, NodeIndex node, PrintFlags f
   emitAccessibility(ctx, fields::ts_parameter_property::access.get(n));
   if (fields::ts_parameter_property::override.get(n)) w.writeToken("override ");
   if (fields::ts_parameter_property::readonly.get(n)) w.writeToken("readonly ");
-  printNode(ctx, fields::ts_parameter_property::parameter.get(n), 0);
+  // No line may end after a modifier.
+  NodeIndex parameter = fields::ts_parameter_property::parameter.get(n);
+  ctx.inline_leading = parameter;
+  printNode(ctx, parameter, 0);
+  ctx.inline_leading = node_none;
 }
 
 }  // namespace zelk

@@ -4,8 +4,6 @@
 // access, tuple, function, constructor, predicate and mapped types).
 // Parentheses between types are the parent's choice, by type level
 // (emitTypeChild); no print option removes or changes a type.
-#include <cstring>
-
 #include "zelk/printer/chains.h"
 #include "zelk/printer/handlers.h"
 #include "zelk/printer/helpers.h"
@@ -25,15 +23,24 @@ void emitKeywordType(PrintContext& ctx, NodeIndex node, PrintFlags flags, std::s
 }
 
 /// A name or expression and its type arguments: Map<string, number>, A.B<T>.
-/// A word that, written plainly in a type, is a keyword type or begins
-/// another form than a reference, and that may be escaped (the reserved
-/// words among such words may not name a reference at all).
-bool isTypeWord(std::string_view word) {
-  for (std::string_view keyword : {"any", "unknown", "never", "undefined", "string", "number", "bigint", "boolean",
-                                   "symbol", "object", "readonly", "keyof", "unique", "infer", "asserts", "abstract"}) {
+/// A word that begins another type form than a reference, even before a
+/// dot.
+bool isTypeOperatorWord(std::string_view word) {
+  for (std::string_view keyword : {"readonly", "keyof", "unique", "infer", "asserts", "abstract"}) {
     if (word == keyword) return true;
   }
   return false;
+}
+
+/// A word that, written plainly as a type, is a keyword type or begins
+/// another form than a reference, and that may be escaped (the reserved
+/// words among such words may not name a reference at all).
+bool isTypeWord(std::string_view word) {
+  for (std::string_view keyword :
+       {"any", "unknown", "never", "undefined", "string", "number", "bigint", "boolean", "symbol", "object"}) {
+    if (word == keyword) return true;
+  }
+  return isTypeOperatorWord(word);
 }
 
 void emitReference(PrintContext& ctx, NodeIndex node, PrintFlags flags, NodeIndex name, NodeIndex type_arguments) {
@@ -210,27 +217,17 @@ void print_ts_intrinsic_keyword(PrintContext& ctx, NodeIndex node, PrintFlags fl
 void print_ts_type_reference(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
   const Node& n = ctx.node(node);
   NodeIndex name = fields::ts_type_reference::name.get(n);
-  std::string_view word =
-      ctx.is(name, NodeKind::identifier_reference) ? ctx.text(fields::identifier_reference::name.get(ctx.node(name))) : "";
-  if (!isTypeWord(word)) {
-    emitReference(ctx, node, flags, name, fields::ts_type_reference::targs.get(n));
-    return;
+  // A reference to a type named "any" or "keyof" (or, before a dot, "keyof")
+  // is written with its first letter escaped, as it was written: plain, the
+  // word is the keyword type or starts another form.
+  NodeIndex first = name;
+  while (ctx.is(first, NodeKind::ts_qualified_name)) first = fields::ts_qualified_name::left.get(ctx.node(first));
+  if (ctx.is(first, NodeKind::identifier_reference)) {
+    std::string_view word = ctx.text(fields::identifier_reference::name.get(ctx.node(first)));
+    if (first == name ? isTypeWord(word) : isTypeOperatorWord(word)) ctx.escaped_name = first;
   }
-  // A reference to a type named "any" or "typeof" is written with its first
-  // letter escaped, which is how it was written: plain, the word is the
-  // keyword type or starts another form.
-  EnterNode entry(ctx, node, flags, false);
-  if (!entry) return;
-  char escaped[16] = {'\\', 'u', '0', '0', "0123456789abcdef"[word[0] >> 4], "0123456789abcdef"[word[0] & 15]};
-  std::memcpy(escaped + 6, word.data() + 1, word.size() - 1);
-  NodeIndex targs = fields::ts_type_reference::targs.get(n);
-  if (targs != node_none) {
-    InlineComments on_the_line(ctx);
-    emitNodeText(ctx, name, std::string_view(escaped, word.size() + 5));
-  } else {
-    emitNodeText(ctx, name, std::string_view(escaped, word.size() + 5));
-  }
-  printOnTheLine(ctx, targs, 0);
+  emitReference(ctx, node, flags, name, fields::ts_type_reference::targs.get(n));
+  ctx.escaped_name = node_none;
 }
 
 void print_ts_interface_heritage(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
@@ -482,14 +479,20 @@ void print_ts_type_predicate(PrintContext& ctx, NodeIndex node, PrintFlags flags
   EnterNode entry(ctx, node, flags, false);
   if (!entry) return;
   const Node& n = ctx.node(node);
-  if (fields::ts_type_predicate::asserts.get(n)) ctx.w.writeToken("asserts ");
   NodeIndex name = fields::ts_type_predicate::parameter_name.get(n);
+  if (fields::ts_type_predicate::asserts.get(n)) {
+    // No line may end after "asserts".
+    ctx.w.writeToken("asserts ");
+    ctx.inline_leading = name;
+  }
   NodeIndex type = fields::ts_type_predicate::type.get(n);
   if (type == node_none) {
     printNode(ctx, name, 0);
+    ctx.inline_leading = node_none;
     return;
   }
   printNode(ctx, name, list_element);
+  ctx.inline_leading = node_none;
   writeInfixKeyword(ctx, " is");
   emitAnnotationType(ctx, type);
 }
