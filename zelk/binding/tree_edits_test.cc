@@ -6,6 +6,8 @@
 // given (comments aside); whatever it refuses, it refuses as malformed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <random>
@@ -263,6 +265,60 @@ TEST(TreeEdits, CallerTextsAndCommentsPrintAsCodeThatMeansTheTree) {
     EXPECT_EQ(outcome.read, ErrorCode::none) << row.name;
     EXPECT_EQ(outcome.code, row.printed) << row.name;
     EXPECT_EQ(outcome.fault, "") << row.name;
+  }
+}
+
+// The checks of the reader and the printer's comment placement stay linear:
+// shapes that repeat what they look at, read back and printed at two sizes.
+TEST(TreeEdits, ReadingAndPrintingStayLinear) {
+  struct Shape {
+    uint32_t word;
+    std::string_view head, link, tail;
+  };
+  const Shape shapes[] = {
+      {0, "", "'a';", "x"},                      // a long prologue
+      {kJsx, "<a", ".b", "></a"},                // tag names compared link by link
+      {0, "`", "${a}", "`"},                     // template text held to its cooked text
+      {kTypeScript, "a", "! /*c*/", ""},         // operands checked for a line-ending comment
+      {kTypeScript, "f", "<T>(a) /*c*/", ""},   // type arguments after each callee
+      {0, "a", ".b // c\n", "++"},              // the end of a postfix operand
+  };
+  auto timed = [](const std::string& source, uint32_t word) {
+    Parsed parsed(source, word);
+    EXPECT_EQ(parsed.result.error, ErrorCode::none);
+    TransferInput input = testing::transferInputOf(parsed.tree());
+    auto start = std::chrono::steady_clock::now();
+    Outcome outcome = printAndReadAgain(input, source, word, kPretty);
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(outcome.read, ErrorCode::none) << source.substr(0, 40);
+    EXPECT_EQ(outcome.fault, "") << source.substr(0, 40);
+    return seconds;
+  };
+  for (const Shape& shape : shapes) {
+    auto build = [&](int n) {
+      std::string source(shape.head);
+      for (int i = 0; i < n; ++i) source += shape.link;
+      // A closing tag repeats the opening tag's name.
+      if (shape.word == kJsx) {
+        for (int i = 0; i < n; ++i) source += shape.link;
+        source += ">";
+      } else {
+        source += shape.tail;
+      }
+      return source;
+    };
+    std::string small = build(5000);
+    std::string large = build(20000);
+    double a = timed(small, shape.word);
+    double b = timed(large, shape.word);
+    // Four times the input may take four times as long, a quadratic step
+    // sixteen times; a miss on a busy machine is measured again.
+    auto linear = [&] { return b < 8 * a + 0.5; };
+    for (int retry = 0; retry < 4 && !linear(); ++retry) {
+      a = std::min(a, timed(small, shape.word));
+      b = std::min(b, timed(large, shape.word));
+    }
+    EXPECT_TRUE(linear()) << small.substr(0, 40) << ": " << a << " s, then " << b;
   }
 }
 

@@ -113,6 +113,64 @@ test('an edited tree prints what it says', () => {
   assert.strictEqual(printed.code, 'let a=other/c');
 });
 
+// Texts and comments a hostile caller puts in the arrays: each tree is
+// refused as malformed or prints as code that says what the tree says.
+test('a tree from a hostile caller never prints as other code', () => {
+  // Appends texts to the strings; returns the [start, end) of each.
+  const withTexts = (input, ...texts) => {
+    const strings = new Uint16Array(input.strings.length + texts.reduce((n, t) => n + t.length, 0));
+    strings.set(input.strings);
+    let at = input.strings.length;
+    const ranges = texts.map((t) => {
+      strings.set([...t].map((ch) => ch.charCodeAt(0)), at);
+      at += t.length;
+      return [at - t.length, at];
+    });
+    input.strings = strings;
+    return ranges;
+  };
+  const nodeOf = (source, word, kind) => decode(zelk.parse(source, word), source).nodes.find((n) => n.kind === kind).index;
+  const setWords = (input, node, word, [start, end]) => {
+    input.nodes[node * 12 + 1 + word] = start;
+    input.nodes[node * 12 + 2 + word] = end;
+  };
+  const print = (input, source, word) => decodePrintResult(printTree(input, source, word, 0), source).code;
+
+  // A directive whose raw text is no string token: 'x;alert(1);//x'.
+  let source = '"use strict"; a';
+  let input = inputOf(source, 0);
+  const directive = nodeOf(source, 0, 'directive');
+  const literal = nodeOf(source, 0, 'string_literal');
+  const [text, raw] = withTexts(input, ';alert(1);//', 'x;alert(1);//x');
+  setWords(input, directive, 1, text);
+  setWords(input, literal, 2, raw);
+  assert.throws(() => printTree(input, source, 0, 0), MALFORMED);
+  setWords(input, literal, 0, text);
+  assert.strictEqual(print(input, source, 0), '";alert(1);//";\na;');
+
+  // A name that is a keyword, or empty.
+  source = 'f(1);';
+  for (const name of ['if', 'import', 'this', '\\u0069f', '']) {
+    input = inputOf(source, 0);
+    setWords(input, nodeOf(source, 0, 'identifier_reference'), 0, withTexts(input, name)[0]);
+    assert.throws(() => printTree(input, source, 0, 0), MALFORMED, name);
+  }
+
+  // A block comment on JSX text is written where it stays a comment.
+  source = '<a>text</a>';
+  input = inputOf(source, JSX);
+  const [comment] = withTexts(input, '{alert(1)}');
+  input.comments = new Int32Array([1 | (1 << 1), nodeOf(source, JSX, 'jsx_text'), ...comment, 0, 0]);
+  assert.strictEqual(decodePrintResult(printTree(input, source, JSX, ALL_COMMENTS), source).code, '<a>text{/*{alert(1)}*/}</a>;');
+
+  // A line comment between `return` and its argument keeps the argument.
+  source = 'function f() { return x }';
+  input = inputOf(source, 0);
+  const [line] = withTexts(input, ' c');
+  input.comments = new Int32Array([2 << 1, nodeOf(source, 0, 'return_statement'), ...line, 0, 0]);
+  assert.strictEqual(decodePrintResult(printTree(input, source, 0, ALL_COMMENTS | MINIFY), source).code, 'function f(){return/* c*/ x}');
+});
+
 // Right-nested assignments a = a = ... = v, made in JavaScript: the reader
 // reads them without recursion, the printer stops at its nesting limit.
 function deepAssignments(count) {
