@@ -210,6 +210,8 @@ TEST(TreeEdits, CallerTextsAndCommentsPrintAsCodeThatMeansTheTree) {
        "<a>{//c\n}<b /></a>;"},
       {"comment on a fragment's closing tag", "<>b</>", kJsx,
        comment(NodeKind::jsx_closing_fragment, 0, kBlock, placement_leading), "<>b{/*c*/}</>;"},
+      {"comment on a child with an element in an attribute", "<p><a b=<c /> /></p>", kJsx,
+       comment(NodeKind::jsx_element, 1, kBlock, placement_trailing), "<p><a b=<c /> />{/*c*/}</p>;"},
       {"comment after a whole element", "x = <a />", kJsx,
        comment(NodeKind::jsx_element, 0, kBlock, placement_trailing, u"c", true), "x = <a /> /*c*/;"},
 

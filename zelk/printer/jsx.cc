@@ -119,6 +119,8 @@ void print_jsx_opening_element(PrintContext& ctx, NodeIndex node, PrintFlags fla
   if (!entry) return;
   const Node& n = ctx.node(node);
   OutputWriter& w = ctx.w;
+  // An element in an attribute value sets its own.
+  const bool after_tag = ctx.jsx_after_tag;
   ctx.jsx_children = false;
   w.writeByte('<');
   printNode(ctx, fields::jsx_opening_element::name.get(n), 0);
@@ -131,7 +133,7 @@ void print_jsx_opening_element(PrintContext& ctx, NodeIndex node, PrintFlags fla
   if (fields::jsx_opening_element::self_closing.get(n)) {
     w.prettySpace();
     w.writeToken("/>");
-    ctx.jsx_children = ctx.jsx_after_tag;
+    ctx.jsx_children = after_tag;
   } else {
     w.writeByte('>');
     ctx.jsx_children = true;
