@@ -362,7 +362,7 @@ std::optional<Result<std::string>> read_manifest_fast(const std::string& manifes
   }
   ::close(fd);
   text.resize(size);
-  if (!is_valid_utf8(text)) return Result<std::string>(fail("stream did not contain valid UTF-8"));
+  if (Status utf8 = require_utf8(text); !utf8) return Result<std::string>(tl::unexpected(utf8.error()));
   return Result<std::string>(std::move(text));
 }
 
@@ -393,7 +393,10 @@ tl::expected<Package, LoadError> load_package(fs::path dir) {
       return failure(LoadError::Kind::manifest_missing, "`package.json` not found in " + belvik::quoted(dir.native()));
     text = read_text_file(manifest);
   }
-  if (!*text) return failure(LoadError::Kind::unreadable, std::move(text->error().message));
+  if (!*text)
+    return failure(
+        LoadError::Kind::unreadable,
+        "Cannot read " + belvik::quoted(join_text(dir.native(), "package.json")) + ": " + text->error().message);
   Result<PackageInner> inner = parse_package_json(**text);
   if (!inner)
     return failure(LoadError::Kind::invalid, "Error while parsing " +

@@ -29,7 +29,7 @@ namespace {
 
 tl::unexpected<Error> os_failure(int errnum) { return fail(os_error_text(errnum)); }
 
-Result<std::string> read_all(const FileDescriptor& fd) {
+Result<std::string> read_bytes(const FileDescriptor& fd) {
   std::string out;
   char buffer[65536];
   for (;;) {
@@ -41,7 +41,6 @@ Result<std::string> read_all(const FileDescriptor& fd) {
     if (n == 0) break;
     out.append(buffer, static_cast<size_t>(n));
   }
-  if (!is_valid_utf8(out)) return fail("stream did not contain valid UTF-8");
   return out;
 }
 
@@ -55,6 +54,11 @@ Status write_all(int fd, std::string_view contents) {
     contents.remove_prefix(static_cast<size_t>(n));
   }
   return {};
+}
+
+Result<std::string> as_text(std::string&& bytes) {
+  if (Status utf8 = require_utf8(bytes); !utf8) return tl::unexpected(utf8.error());
+  return std::move(bytes);
 }
 
 // ".package.json.belvik-" and six random letters: hidden, and recognisable
@@ -73,20 +77,39 @@ std::string temporary_name(const std::string& name) {
 
 }  // namespace
 
+Status require_utf8(std::string_view text) {
+  const size_t bad = invalid_utf8_offset(text);
+  if (bad == text.size()) return {};
+  size_t line = 1;
+  size_t line_start = 0;
+  for (size_t i = 0; i < bad; ++i)
+    if (text[i] == '\n') {
+      ++line;
+      line_start = i + 1;
+    }
+  return fail("stream did not contain valid UTF-8 at line " + std::to_string(line) + " column " +
+              std::to_string(bad - line_start + 1));
+}
+
 Result<std::string> read_text_file(const std::filesystem::path& path) {
   FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (!fd.valid()) return os_failure(errno);
-  return read_all(fd);
+  return read_bytes(fd).and_then(as_text);
 }
 
-Result<std::string> read_text_file_at(int dir, const std::string& name) {
+Result<std::string> read_text_file_at(int dir, const std::string& name, struct stat* status) {
+  return read_file_at(dir, name, status).and_then(as_text);
+}
+
+Result<std::string> read_file_at(int dir, const std::string& name, struct stat* status) {
   // Non-blocking, so that a FIFO of that name cannot hang the open.
   FileDescriptor fd(::openat(dir, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
   if (!fd.valid()) return os_failure(errno);
   struct stat st;
   if (::fstat(fd.get(), &st) != 0) return os_failure(errno);
   if (!S_ISREG(st.st_mode)) return os_failure(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
-  return read_all(fd);
+  if (status != nullptr) *status = st;
+  return read_bytes(fd);
 }
 
 Result<FileDescriptor> open_directory_beneath(int base, const std::filesystem::path& relative, int& errno_out) {
@@ -139,9 +162,19 @@ Result<std::string> write_temporary_file(int dir, const std::string& name, std::
         // Not fatal.
       }
   }
-  if (::fsync(fd.get()) != 0) return abandon(errno);
   if (::close(fd.release()) != 0) return abandon(errno);
   return temporary;
+}
+
+Status sync_file_system(int fd) {
+#if defined(__linux__)
+  if (::syncfs(fd) != 0) return os_failure(errno);
+#else
+  // No flush of one file system elsewhere: flush them all.
+  (void)fd;
+  ::sync();
+#endif
+  return {};
 }
 
 Status put_in_place(int dir, const std::string& temporary, const std::string& name, bool replace) {

@@ -40,13 +40,23 @@ class FileDescriptor {
 };
 
 /// The whole file as UTF-8 text. Errors: the operating system's text
-/// ("No such file or directory (os error 2)"), or "stream did not contain
-/// valid UTF-8".
+/// ("No such file or directory (os error 2)"), or that of require_utf8.
 Result<std::string> read_text_file(const std::filesystem::path& path);
 
+/// The whole file `name` of the directory `dir` as bytes, whatever they
+/// are; a symbolic link or anything but a regular file in its place is
+/// refused.
+Result<std::string> read_file_at(int dir, const std::string& name, struct stat* status = nullptr);
+
+/// Fails with "stream did not contain valid UTF-8 at line L column C" (the
+/// first bad byte; lines end at "\n", columns count bytes from 1) unless
+/// the whole text is UTF-8.
+Status require_utf8(std::string_view text);
+
 /// The same for the file `name` of the directory `dir`; a symbolic link in
-/// its place is refused.
-Result<std::string> read_text_file_at(int dir, const std::string& name);
+/// its place is refused. `status`, when given, receives the file's status
+/// as it was read.
+Result<std::string> read_text_file_at(int dir, const std::string& name, struct stat* status = nullptr);
 
 /// Opens the directory `relative` beneath the open directory `base`, one
 /// component at a time, refusing a symbolic link anywhere on the way, so
@@ -57,10 +67,18 @@ Result<FileDescriptor> open_directory_beneath(int base, const std::filesystem::p
 
 /// Writes `contents` in full to a new temporary file in `dir` next to
 /// `name`, with the permission bits (and, where allowed, the owner) of
-/// `original` when it is given, else 0666 less the umask, flushed to the
-/// disk; returns its name. Nothing is left behind on failure.
+/// `original` when it is given, else 0666 less the umask; returns its name.
+/// Nothing is left behind on failure. The text is not flushed to the disk:
+/// sync_file_system does that for many files at once.
+
 Result<std::string> write_temporary_file(int dir, const std::string& name, std::string_view contents,
                                          const struct stat* original);
+
+/// Flushes everything written to the file system that holds the open file
+/// `fd`: one call for any number of files, where a flush per file would wait
+/// for the disk once each. Reports a write-back error of that file system
+/// met since `fd` was opened.
+Status sync_file_system(int fd);
 
 /// Puts the temporary file `temporary` of `dir` in place of `name`: a rename
 /// over the existing file, or, with `replace` false, a link that fails if

@@ -51,10 +51,12 @@ std::optional<Fatal> workspace_patterns(const Package& root, Patterns& patterns)
     return Fatal{"Failed to collect packages",
                  "No `workspaces` field in the root `package.json`, or `pnpm-workspace.yaml` file not found in " +
                      belvik::quoted(root.path.native())};
+  const std::string shown = belvik::quoted(yaml.native());
   Result<std::string> text = read_text_file(yaml);
-  if (!text) return Fatal{"Failed to collect packages", text.error().message};
+  if (!text) return Fatal{"Failed to collect packages", "Cannot read " + shown + ": " + text.error().message};
   Result<PnpmWorkspace> workspace = parse_pnpm_workspace(*text);
-  if (!workspace) return Fatal{"Failed to collect packages", workspace.error().message};
+  if (!workspace)
+    return Fatal{"Failed to collect packages", "Error while parsing " + shown + ": " + workspace.error().message};
   patterns.list = std::move(workspace->packages);
   patterns.from_yaml = true;
   return std::nullopt;

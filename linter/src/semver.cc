@@ -115,7 +115,7 @@ std::optional<Comparator> parse_comparator(std::string_view& text) {
     c.op = ComparatorOp::tilde;
   } else {
     // No operator means caret; a caret with a wildcard part is a wildcard.
-    take_char(text, '^');
+    c.implied = !take_char(text, '^');
     c.op = ComparatorOp::caret;
   }
   skip_spaces(text);
@@ -198,8 +198,8 @@ std::string_view op_text(ComparatorOp op) {
   return "";
 }
 
-void append_comparator(std::string& out, const Comparator& c) {
-  out += op_text(c.op);
+void append_comparator(std::string& out, const Comparator& c, bool as_written) {
+  if (!(as_written && c.implied)) out += op_text(c.op);
   out += std::to_string(c.major);
   if (c.minor) {
     out += '.';
@@ -258,7 +258,11 @@ DependencyVersion DependencyVersion::requirement(std::vector<Comparator> compara
   return d;
 }
 
-std::string DependencyVersion::to_string() const {
+std::string DependencyVersion::to_string() const { return text(false); }
+
+std::string DependencyVersion::written_text() const { return text(true); }
+
+std::string DependencyVersion::text(bool as_written) const {
   std::string out;
   if (kind_ == Kind::exact) {
     out = std::to_string(version_.major) + "." + std::to_string(version_.minor) + "." + std::to_string(version_.patch);
@@ -269,7 +273,7 @@ std::string DependencyVersion::to_string() const {
   if (comparators_.empty()) return "*";
   for (size_t i = 0; i < comparators_.size(); ++i) {
     if (i > 0) out += ", ";
-    append_comparator(out, comparators_[i]);
+    append_comparator(out, comparators_[i], as_written);
   }
   return out;
 }

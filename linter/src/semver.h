@@ -40,7 +40,13 @@ struct Comparator {
   std::optional<uint64_t> minor;
   std::optional<uint64_t> patch;
   std::string pre;
-  friend bool operator==(const Comparator&, const Comparator&) = default;
+  /// The text wrote no operator: a caret is implied. It counts as a caret
+  /// everywhere but in the text written back (1.2 allows 1.2.x only, ^1.2
+  /// everything below 2.0.0).
+  bool implied = false;
+  friend bool operator==(const Comparator& a, const Comparator& b) {
+    return a.op == b.op && a.major == b.major && a.minor == b.minor && a.patch == b.patch && a.pre == b.pre;
+  }
 };
 
 class DependencyVersion {
@@ -63,6 +69,10 @@ class DependencyVersion {
   /// The display text: 1.2.3-rc.1+b, ^1.2, >=1.0.0, <2.0.0, 1.*, *.
   std::string to_string() const;
 
+  /// The text a fix writes: the display text without the carets that the
+  /// version's own text left out (1.2 stays 1.2).
+  std::string written_text() const;
+
   /// Hash consistent with ==.
   size_t hash() const;
 
@@ -71,6 +81,8 @@ class DependencyVersion {
   friend bool operator==(const DependencyVersion&, const DependencyVersion&) = default;
 
  private:
+  std::string text(bool as_written) const;
+
   Kind kind_ = Kind::requirement;
   SemverVersion version_;
   std::vector<Comparator> comparators_;

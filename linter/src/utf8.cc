@@ -53,7 +53,7 @@ Utf8Char decode_utf8(std::string_view text, size_t pos) {
   return {c, static_cast<uint32_t>(length)};
 }
 
-bool is_valid_utf8(std::string_view text) {
+size_t invalid_utf8_offset(std::string_view text) {
   size_t i = 0;
   while (i < text.size()) {
     // Manifests are mostly ASCII: eight such bytes are passed at once.
@@ -63,11 +63,14 @@ bool is_valid_utf8(std::string_view text) {
       continue;
     }
     bool valid = false;
-    i += sequence_length(text, i, valid);
-    if (!valid) return false;
+    const size_t n = sequence_length(text, i, valid);
+    if (!valid) return i;
+    i += n;
   }
-  return true;
+  return text.size();
 }
+
+bool is_valid_utf8(std::string_view text) { return invalid_utf8_offset(text) == text.size(); }
 
 std::string lossy_utf8(std::string_view text) {
   if (is_valid_utf8(text)) return std::string(text);

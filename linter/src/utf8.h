@@ -18,6 +18,10 @@ struct Utf8Char {
 /// Decodes the character that starts at byte `pos` of `text`.
 Utf8Char decode_utf8(std::string_view text, size_t pos);
 
+/// The byte offset of the first ill-formed sequence, or the text's size
+/// when there is none.
+size_t invalid_utf8_offset(std::string_view text);
+
 /// Whether the whole text is valid UTF-8.
 bool is_valid_utf8(std::string_view text);
 

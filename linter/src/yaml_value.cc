@@ -5,6 +5,7 @@
 
 #include <yaml.h>
 
+#include <algorithm>
 #include <map>
 
 namespace belvik {
@@ -94,7 +95,7 @@ struct Event {
 // Builds nodes from parser events; a friend of YamlNode.
 class YamlBuilder {
  public:
-  explicit YamlBuilder(std::string_view text) {
+  explicit YamlBuilder(std::string_view text) : text_(text) {
     yaml_parser_initialize(&parser_);
     // libyaml refuses a null input even when it is empty.
     const char* data = text.data() ? text.data() : "";
@@ -109,7 +110,8 @@ class YamlBuilder {
     if (Status s = next(ev); !s) return tl::unexpected(s.error());  // stream start
     Event start;
     if (Status s = next(start); !s) return tl::unexpected(s.error());
-    if (start.e.type != YAML_DOCUMENT_START_EVENT) return fail("EOF while parsing a value");
+    if (start.e.type != YAML_DOCUMENT_START_EVENT)
+      return fail(at_mark("EOF while parsing a value", start.e.start_mark));
     Event first;
     if (Status s = next(first); !s) return tl::unexpected(s.error());
     auto root = node(first, 0);
@@ -119,7 +121,8 @@ class YamlBuilder {
     Event after;
     if (Status s = next(after); !s) return tl::unexpected(s.error());
     if (after.e.type != YAML_STREAM_END_EVENT) {
-      return fail("deserializing from YAML containing more than one document is not supported");
+      return fail(
+          at_mark("deserializing from YAML containing more than one document is not supported", after.e.start_mark));
     }
     return root;
   }
@@ -130,8 +133,8 @@ class YamlBuilder {
       std::string message = parser_.problem ? parser_.problem : "unknown error";
       const yaml_mark_t& pm = parser_.problem_mark;
       if (parser_.error == YAML_READER_ERROR) {
-        // Bad bytes are located by offset, not by line.
-        message += " at position " + std::to_string(parser_.problem_offset);
+        // The reader locates bad bytes by offset only.
+        message = at_mark(message, mark_of_offset(parser_.problem_offset));
       } else {
         message = at_mark(message, pm);
       }
@@ -145,6 +148,23 @@ class YamlBuilder {
     }
     ev.live = true;
     return {};
+  }
+
+  // The line and column of a byte offset, counted as the parser counts
+  // them: characters, not bytes.
+  yaml_mark_t mark_of_offset(size_t offset) const {
+    yaml_mark_t mark{};
+    offset = std::min(offset, text_.size());
+    for (size_t i = 0; i < offset; ++i) {
+      const unsigned char c = static_cast<unsigned char>(text_[i]);
+      if (c == '\n') {
+        ++mark.line;
+        mark.column = 0;
+      } else if ((c & 0xc0) != 0x80) {
+        ++mark.column;
+      }
+    }
+    return mark;
   }
 
   static void place(YamlNode& n, const yaml_mark_t& mark) {
@@ -215,6 +235,7 @@ class YamlBuilder {
     }
   }
 
+  std::string_view text_;
   yaml_parser_t parser_{};
   std::map<std::string, YamlNode> anchors_;
   size_t copied_ = 0;

@@ -15,9 +15,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -129,6 +131,51 @@ inline std::string run_unprivileged(const std::function<std::string()>& body) {
   return result;
 }
 
+/// Whether an unprivileged run can reach `paths` (search every directory on
+/// the way; a path that is a file must be executable): empty if so, else
+/// why not. Always empty for anyone but the superuser, who runs as is.
+inline std::string unreachable_without_privileges(const std::vector<fs::path>& paths) {
+  if (geteuid() != 0) return {};
+  return run_unprivileged([&] {
+    for (const fs::path& path : paths)
+      if (access(path.c_str(), X_OK) != 0)
+        return "user " + std::to_string(kNobody) + " cannot reach " + path.string() + ": " + std::strerror(errno);
+    return std::string();
+  });
+}
+
+/// The program for runs without privileges: a copy in a directory of its
+/// own, open to every user, under the system's temporary directory. The
+/// build tree may lie where only its owner can go (a clone in a directory
+/// made by `mktemp -d`), and then nobody could start the built one. The copy
+/// is removed when the test process ends.
+inline const fs::path& unprivileged_binary() {
+  struct Copy {
+    fs::path dir, binary;
+    Copy() {
+      if (geteuid() != 0) {
+        binary = kBinary;
+        return;
+      }
+      std::string pattern = (fs::temp_directory_path() / "belvik-binary-XXXXXX").string();
+      if (mkdtemp(pattern.data()) == nullptr) return;
+      dir = pattern;
+      fs::permissions(dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                               fs::perms::others_read | fs::perms::others_exec);
+      std::error_code ec;
+      fs::copy_file(kBinary, dir / "belvik", ec);
+      if (!ec) binary = dir / "belvik";
+      chmod(binary.c_str(), 0755);
+    }
+    ~Copy() {
+      std::error_code ec;
+      if (!dir.empty()) fs::remove_all(dir, ec);
+    }
+  };
+  static const Copy copy;
+  return copy.binary;
+}
+
 /// A fresh directory under the system's temporary directory, open to every
 /// user so that a test may run belvik without privileges in it.
 class Scratch {
@@ -159,7 +206,8 @@ class Scratch {
 
 struct Outcome {
   std::string out, err;
-  int status = -1;
+  int status = -1;       // exit status, or 128 + signal
+  bool stopped = false;  // the run stopped itself (a test hook) and went on
 };
 
 struct Run {
@@ -169,11 +217,16 @@ struct Run {
   std::string path_prefix;                               // put before PATH
   bool unprivileged = false;                             // drop the superuser's privileges
   long file_size_limit = -1;                             // bytes a file may grow to (RLIMIT_FSIZE)
+  std::vector<int> ignored_signals = {};                 // ignored from the start, as a shell may
 };
 
 /// Runs belvik with standard input from /dev/null and CI, the colour
-/// variables and every variable of `run.env` cleared or set.
-inline Outcome run_belvik(const Run& run) {
+/// variables and every variable of `run.env` cleared or set. An
+/// unprivileged run starts the copy of unprivileged_binary(). Should the
+/// program stop itself (SIGSTOP), `when_stopped` is called with its process
+/// id and then the program continued.
+inline Outcome run_belvik(const Run& run, const std::function<void(pid_t)>& when_stopped = {}) {
+  const fs::path binary = run.unprivileged ? unprivileged_binary() : kBinary;
   char out_name[] = "/tmp/belvik-out-XXXXXX";
   char err_name[] = "/tmp/belvik-err-XXXXXX";
   const int out = mkstemp(out_name);
@@ -189,6 +242,7 @@ inline Outcome run_belvik(const Run& run) {
       limit.rlim_cur = static_cast<rlim_t>(run.file_size_limit);
       setrlimit(RLIMIT_FSIZE, &limit);
     }
+    for (int sig : run.ignored_signals) signal(sig, SIG_IGN);
     for (const char* name : {"CI", "CLICOLOR", "CLICOLOR_FORCE", "NO_COLOR"}) unsetenv(name);
     for (const auto& [name, value] : run.env) setenv(name.c_str(), value.c_str(), 1);
     if (!run.path_prefix.empty()) {
@@ -199,17 +253,23 @@ inline Outcome run_belvik(const Run& run) {
     dup2(in, 0);
     dup2(out, 1);
     dup2(err, 2);
-    std::vector<char*> argv{const_cast<char*>(kBinary.c_str())};
+    std::vector<char*> argv{const_cast<char*>(binary.c_str())};
     for (const std::string& arg : run.args) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
-    execv(kBinary.c_str(), argv.data());
+    execv(binary.c_str(), argv.data());
     _exit(127);
   }
   int wstatus = 0;
-  waitpid(pid, &wstatus, 0);
+  bool stopped = false;
+  while (waitpid(pid, &wstatus, WUNTRACED) == pid && WIFSTOPPED(wstatus)) {
+    stopped = true;
+    if (when_stopped) when_stopped(pid);
+    kill(pid, SIGCONT);
+  }
   close(out);
   close(err);
   Outcome outcome;
+  outcome.stopped = stopped;
   outcome.out = read_file(out_name);
   outcome.err = read_file(err_name);
   unlink(out_name);

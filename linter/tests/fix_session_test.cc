@@ -70,14 +70,19 @@ TEST(FixSession, ReadAndParseErrors) {
   write_file(scratch.path() / "outside/package.json", "{}");
   auto session = FixSession::open(root);
   ASSERT_TRUE(session);
+  const auto cannot_read = [&](const char* file, const std::string& why) {
+    return "Cannot read \"" + (root / file).string() + "\": " + why;
+  };
   const struct {
     fs::path file;
     std::string message;
   } cases[] = {
-      {root / "missing/package.json", "No such file or directory (os error 2)"},
-      {root / "package.json", "No such file or directory (os error 2)"},
-      {root / "invalid/package.json", "expected value at line 1 column 7"},
-      {root / "binary/package.json", "stream did not contain valid UTF-8"},
+      {root / "missing/package.json", cannot_read("missing/package.json", "No such file or directory (os error 2)")},
+      {root / "package.json", cannot_read("package.json", "No such file or directory (os error 2)")},
+      {root / "invalid/package.json",
+       "Error while parsing \"" + (root / "invalid/package.json").string() + "\": expected value at line 1 column 7"},
+      {root / "binary/package.json",
+       cannot_read("binary/package.json", "stream did not contain valid UTF-8 at line 1 column 8")},
       {root / "../outside/package.json", "Refusing to write \"" + (root / "../outside/package.json").string() +
                                              "\", which leads outside the monorepo root \"" + root.string() + "\""},
   };
@@ -245,27 +250,72 @@ TEST(FixSession, AFailedWriteWritesNothing) {
             (std::map<std::string, std::string>{{"package.json", "{}\n"}, {"big/package.json", "{}\n"}}));
 }
 
-// Putting a file in place fails only when the tree changed under the pass;
-// the error then names the files written before it and the rest.
-TEST(FixSession, AFailureWhilePuttingFilesInPlaceSaysWhatWasWritten) {
-  Scratch scratch("session-partial");
+// A file changed after the pass read it (or, for a new one, created
+// meanwhile) is not overwritten: the commit writes nothing at all, leaves no
+// temporary file, and names every such file.
+TEST(FixSession, FilesChangedSinceTheyWereReadStopTheCommit) {
+  const struct {
+    const char* name;
+    std::function<void(const fs::path&)> change;  // of the manifest at the path
+  } cases[] = {
+      // Same size, same inode, and likely the same time stamps.
+      {"edited in place", [](const fs::path& p) { std::ofstream(p, std::ios::binary | std::ios::in) << "[]"; }},
+      {"replaced by a rename",
+       [](const fs::path& p) {
+         write_file(p.string() + ".new", "{}\n");
+         fs::rename(p.string() + ".new", p);
+       }},
+      {"removed", [](const fs::path& p) { fs::remove(p); }},
+      {"turned into a directory",
+       [](const fs::path& p) {
+         fs::remove(p);
+         write_file(p / "keep", "x");
+       }},
+      {"turned into a link",
+       [](const fs::path& p) {
+         fs::rename(p, p.string() + ".old");
+         fs::create_symlink("package.json.old", p);
+       }},
+  };
+  for (const auto& c : cases) {
+    Scratch scratch("session-changed");
+    const fs::path root = scratch.path();
+    for (const char* dir : {"a", "b", "c"}) write_file(root / dir / "package.json", "{}\n");
+    fs::create_directories(root / "d");
+    auto session = FixSession::open(root);
+    ASSERT_TRUE(session);
+    for (const char* dir : {"a", "b", "c"})
+      ASSERT_TRUE(session->edit_manifest(root / dir / "package.json", set_private));
+    ASSERT_TRUE(session->create_file(root / "d/package.json", "{}\n"));
+    c.change(root / "b/package.json");
+    write_file(root / "d/package.json", "{\"name\": \"mine\"}\n");
+    const auto before = read_tree(root);
+
+    const Status committed = session->commit();
+    ASSERT_FALSE(committed) << c.name;
+    EXPECT_EQ(committed.error().message, "\"" + (root / "b/package.json").string() + "\", \"" +
+                                             (root / "d/package.json").string() +
+                                             "\" were changed while belvik ran; nothing was written")
+        << c.name;
+    EXPECT_EQ(read_tree(root), before) << c.name;
+  }
+}
+
+// Unchanged files, and a new file whose place is still free, are written.
+TEST(FixSession, UnchangedFilesAreWritten) {
+  Scratch scratch("session-unchanged");
   const fs::path root = scratch.path();
-  for (const char* dir : {"a", "b", "c"}) write_file(root / dir / "package.json", "{}\n");
+  write_file(root / "a/package.json", "{}\n");
+  fs::create_directories(root / "b");
   auto session = FixSession::open(root);
   ASSERT_TRUE(session);
-  for (const char* dir : {"a", "b", "c"}) ASSERT_TRUE(session->edit_manifest(root / dir / "package.json", set_private));
-  // b's manifest becomes a directory, which no rename can replace.
-  fs::remove(root / "b/package.json");
-  write_file(root / "b/package.json/keep", "x");
-  const Status committed = session->commit();
-  ASSERT_FALSE(committed);
-  const std::string a = (root / "a/package.json").string(), b = (root / "b/package.json").string(),
-                    c = (root / "c/package.json").string();
-  EXPECT_EQ(committed.error().message, "Could not write \"" + b + "\": Is a directory (os error 21); written: \"" + a +
-                                           "\"; not written: \"" + b + "\", \"" + c + "\"");
+  ASSERT_TRUE(session->edit_manifest(root / "a/package.json", set_private));
+  ASSERT_TRUE(session->create_file(root / "b/package.json", "{}\n"));
+  // Touched but not changed: the bytes decide.
+  fs::last_write_time(root / "a/package.json", fs::file_time_type::clock::now() + std::chrono::hours(1));
+  ASSERT_TRUE(session->commit());
   EXPECT_EQ(read_tree(root), (std::map<std::string, std::string>{{"a/package.json", "{\n\"private\": true\n}\n"},
-                                                                 {"b/package.json/keep", "x"},
-                                                                 {"c/package.json", "{}\n"}}));
+                                                                 {"b/package.json", "{}\n"}}));
 }
 
 }  // namespace

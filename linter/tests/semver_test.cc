@@ -20,39 +20,42 @@ TEST(DependencyVersion, ParseAndDisplay) {
     const char* text;
     DependencyVersion::Kind kind;
     const char* display;
+    const char* written;  // what a fix writes: no caret where the text had no operator
   };
   using K = DependencyVersion::Kind;
   const Case cases[] = {
-      {"1.2.3", K::exact, "1.2.3"},
-      {"1.2.3-beta.1", K::exact, "1.2.3-beta.1"},
-      {"1.0.0+build.5", K::exact, "1.0.0+build.5"},
-      {"1.0.0-rc.1+sha.01", K::exact, "1.0.0-rc.1+sha.01"},
-      {"18446744073709551615.0.0", K::exact, "18446744073709551615.0.0"},
-      {"=1.2.3", K::requirement, "=1.2.3"},
-      {"^1.2.3", K::requirement, "^1.2.3"},
-      {"~1.2", K::requirement, "~1.2"},
-      {"1.2", K::requirement, "^1.2"},
-      {"1", K::requirement, "^1"},
-      {"1.x", K::requirement, "1.*"},
-      {"1.2.*", K::requirement, "1.2.*"},
-      {"1.X.x", K::requirement, "1.*"},
-      {"^1.x", K::requirement, "1.*"},
-      {"~1.x", K::requirement, "~1"},
-      {">=1.0.0, <2.0.0", K::requirement, ">=1.0.0, <2.0.0"},
-      {">= 1.0.0 ,<2", K::requirement, ">=1.0.0, <2"},
-      {"> 1,<=2.0", K::requirement, ">1, <=2.0"},
-      {"^1.2.3-rc.1", K::requirement, "^1.2.3-rc.1"},
-      {"^1.2.3+build", K::requirement, "^1.2.3"},
-      {" 1.2.3 ", K::requirement, "^1.2.3"},
-      {"*", K::requirement, "*"},
-      {"x", K::requirement, "*"},
-      {"  * ", K::requirement, "*"},
+      {"1.2.3", K::exact, "1.2.3", "1.2.3"},
+      {"1.2.3-beta.1", K::exact, "1.2.3-beta.1", "1.2.3-beta.1"},
+      {"1.0.0+build.5", K::exact, "1.0.0+build.5", "1.0.0+build.5"},
+      {"1.0.0-rc.1+sha.01", K::exact, "1.0.0-rc.1+sha.01", "1.0.0-rc.1+sha.01"},
+      {"18446744073709551615.0.0", K::exact, "18446744073709551615.0.0", "18446744073709551615.0.0"},
+      {"=1.2.3", K::requirement, "=1.2.3", "=1.2.3"},
+      {"^1.2.3", K::requirement, "^1.2.3", "^1.2.3"},
+      {"~1.2", K::requirement, "~1.2", "~1.2"},
+      {"1.2", K::requirement, "^1.2", "1.2"},
+      {"1", K::requirement, "^1", "1"},
+      {"1.x", K::requirement, "1.*", "1.*"},
+      {"1.2.*", K::requirement, "1.2.*", "1.2.*"},
+      {"1.X.x", K::requirement, "1.*", "1.*"},
+      {"^1.x", K::requirement, "1.*", "1.*"},
+      {"~1.x", K::requirement, "~1", "~1"},
+      {">=1.0.0, <2.0.0", K::requirement, ">=1.0.0, <2.0.0", ">=1.0.0, <2.0.0"},
+      {">= 1.0.0 ,<2", K::requirement, ">=1.0.0, <2", ">=1.0.0, <2"},
+      {"> 1,<=2.0", K::requirement, ">1, <=2.0", ">1, <=2.0"},
+      {">=1.0.0, 1.2", K::requirement, ">=1.0.0, ^1.2", ">=1.0.0, 1.2"},
+      {"^1.2.3-rc.1", K::requirement, "^1.2.3-rc.1", "^1.2.3-rc.1"},
+      {"^1.2.3+build", K::requirement, "^1.2.3", "^1.2.3"},
+      {" 1.2.3 ", K::requirement, "^1.2.3", "1.2.3"},
+      {"*", K::requirement, "*", "*"},
+      {"x", K::requirement, "*", "*"},
+      {"  * ", K::requirement, "*", "*"},
   };
   for (const Case& c : cases) {
     auto parsed = DependencyVersion::parse(c.text);
     ASSERT_TRUE(parsed) << c.text;
     EXPECT_EQ(parsed->kind(), c.kind) << c.text;
     EXPECT_EQ(parsed->to_string(), c.display) << c.text;
+    EXPECT_EQ(parsed->written_text(), c.written) << c.text;
   }
 }
 

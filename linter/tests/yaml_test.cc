@@ -130,20 +130,24 @@ TEST(Yaml, Documents) {
     const char* result;
   };
   const Case cases[] = {
-      {"", "<EOF while parsing a value>"},
-      {"# only a comment\n", "<EOF while parsing a value>"},
+      {"", "<EOF while parsing a value at line 1 column 1>"},
+      {"# only a comment\n", "<EOF while parsing a value at line 2 column 1>"},
       {"---\na: 1\n", "a: 1\n"},
       {"a: 1\n...\n", "a: 1\n"},
-      {"a: 1\n---\nb: 2\n", "<deserializing from YAML containing more than one document is not supported>"},
+      {"a: 1\n---\nb: 2\n",
+       "<deserializing from YAML containing more than one document is not supported at line 2 column 1>"},
       {"a: [1\n",
        "<did not find expected ',' or ']' at line 2 column 1, while parsing a flow sequence at line 1 column 4>"},
       {"a: 1\n b: 2\n", "<mapping values are not allowed in this context at line 2 column 3>"},
       {"- a\nb: 1\n",
        "<did not find expected '-' indicator at line 2 column 1, while parsing a block collection at line 1 column 1>"},
-      {"a: \"\xff\"\n", "<invalid leading UTF-8 octet at position 4>"},
+      // The reader counts characters, as the parser's own positions do.
+      {"a: \"\xff\"\n", "<invalid leading UTF-8 octet at line 1 column 5>"},
+      {"a: \"\u00e9\"\nb: \"\x01\"\n", "<control characters are not allowed at line 2 column 5>"},
+      {"\"\u00e9\u00e9\xff\"\n", "<invalid leading UTF-8 octet at line 1 column 4>"},
   };
   for (const Case& c : cases) EXPECT_EQ(reemit(c.text), c.result) << c.text;
-  EXPECT_EQ(reemit(std::string_view()), "<EOF while parsing a value>");
+  EXPECT_EQ(reemit(std::string_view()), "<EOF while parsing a value at line 1 column 1>");
   std::string deep = "a: " + std::string(200, '[') + std::string(200, ']') + "\n";
   EXPECT_EQ(reemit(deep).substr(0, 25), "<recursion limit exceeded");
 }
@@ -178,9 +182,9 @@ TEST(ParsePnpmWorkspace, Errors) {
       {"packages:\n", "invalid type: unit value, expected a sequence at line 1 column 10"},
       {"packages:\n  - [a]\n", "invalid type: sequence, expected a string at line 2 column 5"},
       {"- a\n", "invalid type: sequence, expected struct PnpmWorkspace at line 1 column 1"},
-      {"", "EOF while parsing a value"},
+      {"", "EOF while parsing a value at line 1 column 1"},
       {"packages: []\n---\npackages: []\n",
-       "deserializing from YAML containing more than one document is not supported"},
+       "deserializing from YAML containing more than one document is not supported at line 2 column 1"},
   };
   for (const Case& c : cases) {
     auto w = parse_pnpm_workspace(c.text);

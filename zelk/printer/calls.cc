@@ -63,8 +63,10 @@ ChainOperand callCallee(const PrintContext& ctx, NodeIndex node, PrintFlags) {
   bool optional = fields::call_expression::optional.get(n);
   NodeIndex callee = fields::call_expression::callee.get(n);
   // No line may end before type arguments.
-  bool on_the_line = !optional && fields::call_expression::targs.get(n) != node_none && endsWithLineBreak(ctx, callee);
-  return {callee, level_member | (optional ? PrintFlags{0} : member_operand), 0, on_the_line};
+  // No line may end before type arguments: a callee that would end with a
+  // line comment is wrapped.
+  bool wrap = !optional && fields::call_expression::targs.get(n) != node_none && endsWithLineBreak(ctx, callee, false);
+  return {callee, level_member | (optional ? PrintFlags{0} : member_operand), wrap ? kWrappedOperand : uint8_t{0}};
 }
 
 void finishCall(PrintContext& ctx, NodeIndex node, PrintFlags) {
@@ -98,8 +100,8 @@ bool taggedTemplateParenthesize(const PrintContext&, NodeIndex, PrintFlags flags
 ChainOperand taggedTemplateTag(const PrintContext& ctx, NodeIndex node, PrintFlags flags) {
   const Node& n = ctx.node(node);
   NodeIndex tag = fields::tagged_template_expression::tag.get(n);
-  bool on_the_line = fields::tagged_template_expression::targs.get(n) != node_none && endsWithLineBreak(ctx, tag);
-  return {tag, level_member | member_operand | (flags & new_callee), 0, on_the_line};
+  bool wrap = fields::tagged_template_expression::targs.get(n) != node_none && endsWithLineBreak(ctx, tag, false);
+  return {tag, level_member | member_operand | (flags & new_callee), wrap ? kWrappedOperand : uint8_t{0}};
 }
 
 void finishTaggedTemplate(PrintContext& ctx, NodeIndex node, PrintFlags) {
@@ -108,26 +110,25 @@ void finishTaggedTemplate(PrintContext& ctx, NodeIndex node, PrintFlags) {
   printNode(ctx, fields::tagged_template_expression::quasi.get(n), tagged_template);
 }
 
-/// The level a decorator's expression needs: a name, a dotted name or a call
-/// of one stands bare after "@"; anything else is parenthesized.
-uint8_t decoratorLevel(const PrintContext& ctx, NodeIndex expression) {
-  for (NodeIndex e = expression; e != node_none;) {
-    const Node& n = ctx.node(e);
-    switch (n.kind) {
-      case NodeKind::identifier_reference:
-        return level_top;
-      case NodeKind::member_expression:
-        if (fields::member_expression::computed.get(n)) return level_always;
-        e = fields::member_expression::object.get(n);
-        continue;
-      case NodeKind::call_expression:
-        e = fields::call_expression::callee.get(n);
-        continue;
-      default:
-        return level_always;
-    }
+/// Whether a decorator's expression stands bare after "@": a name, a dotted
+/// name, or one call of either. Decided on the text printed, so a["b"]
+/// that minify syntax writes as a.b counts as dotted.
+bool bareDecorator(const PrintContext& ctx, NodeIndex expression) {
+  NodeIndex e = expression;
+  if (ctx.is(e, NodeKind::call_expression) && !fields::call_expression::optional.get(ctx.node(e))) {
+    e = fields::call_expression::callee.get(ctx.node(e));
   }
-  return level_always;
+  while (e != node_none) {
+    const Node& n = ctx.node(e);
+    if (n.kind == NodeKind::identifier_reference) return true;
+    if (n.kind != NodeKind::member_expression || fields::member_expression::optional.get(n)) return false;
+    if (fields::member_expression::computed.get(n) &&
+        (!ctx.minify_syntax || stringAsIdentifierName(ctx, fields::member_expression::property.get(n)).empty())) {
+      return false;
+    }
+    e = fields::member_expression::object.get(n);
+  }
+  return false;
 }
 
 }  // namespace
@@ -168,8 +169,11 @@ void print_new_expression(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
   // spine is parenthesized, and so is an optional chain.
   NodeIndex callee = fields::new_expression::callee.get(n);
   NodeIndex targs = fields::new_expression::targs.get(n);
-  if (targs != node_none && endsWithLineBreak(ctx, callee)) {
-    printOnTheLine(ctx, callee, level_new_callee | member_operand | new_callee);
+  if (targs != node_none && endsWithLineBreak(ctx, callee, false)) {
+    // No line may end before type arguments.
+    ctx.w.writeByte('(');
+    printNode(ctx, callee, 0);
+    ctx.w.writeByte(')');
   } else {
     printNode(ctx, callee, level_new_callee | member_operand | new_callee);
   }
@@ -208,7 +212,15 @@ void print_decorator(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
   if (!entry) return;
   NodeIndex expression = fields::decorator::expression.get(ctx.node(node));
   ctx.w.writeByte('@');
-  printNode(ctx, expression, decoratorLevel(ctx, expression));
+  // Everything else goes in parentheses, also kinds that never take them
+  // by level (@(class {})).
+  if (bareDecorator(ctx, expression) || ctx.is(expression, NodeKind::parenthesized_expression)) {
+    printNode(ctx, expression, level_top);
+    return;
+  }
+  ctx.w.writeByte('(');
+  printNode(ctx, expression, level_top);
+  ctx.w.writeByte(')');
 }
 
 void print_spread_element(PrintContext& ctx, NodeIndex node, PrintFlags flags) {

@@ -15,18 +15,21 @@ constexpr PrintFlags restFlags(PrintFlags flags, bool parenthesized) {
   return parenthesized ? 0 : flags & ~(list_element | comments_done);
 }
 
+/// Rare (a comment would end the operand's line): kept out of the path of
+/// every operand.
+[[gnu::noinline]] void printWrappedOperand(PrintContext& ctx, NodeIndex node) {
+  ctx.w.writeByte('(');
+  printNode(ctx, node, 0);
+  ctx.w.writeByte(')');
+}
+
 void printOperand(PrintContext& ctx, const ChainOperand& operand) {
-  if (operand.inline_comments) {
-    InlineComments on_the_line(ctx);
-    ChainOperand rest = operand;
-    rest.inline_comments = false;
-    printOperand(ctx, rest);
-    return;
-  }
-  if (operand.type_level != 0) {
-    emitTypeChild(ctx, operand.node, operand.type_level, operand.flags);
-  } else {
+  if (operand.type_level == 0) {
     printNode(ctx, operand.node, operand.flags);
+  } else if (operand.type_level != kWrappedOperand) {
+    emitTypeChild(ctx, operand.node, operand.type_level, operand.flags);
+  } else [[unlikely]] {
+    printWrappedOperand(ctx, operand.node);
   }
 }
 
@@ -104,7 +107,7 @@ void printChainNode(PrintContext& ctx, NodeIndex node, PrintFlags flags, const C
 }
 
 void emitChainOperand(PrintContext& ctx, const ChainOperand& operand) {
-  if (ctx.depth >= ctx.nesting_limit / 4 && !operand.inline_comments) {
+  if (ctx.depth >= ctx.nesting_limit / 4) {
     emitChainIterative(ctx, operand);
   } else {
     printOperand(ctx, operand);
@@ -124,10 +127,9 @@ void emitChainIterative(PrintContext& ctx, const ChainOperand& start) {
   // Down the left spine to the first child that is no chain node.
   for (;;) {
     ChainOperand first = current.steps->first(ctx, current.node, current.rest_flags);
-    const ChainSteps* next = first.node == node_none ? nullptr : chainSteps(ctx.kind(first.node));
-    // An operand whose comments go on the line is printed by its handler,
-    // whose nesting is counted.
-    if (next == nullptr || first.inline_comments) {
+    const ChainSteps* next =
+        first.node == node_none || first.type_level == kWrappedOperand ? nullptr : chainSteps(ctx.kind(first.node));
+    if (next == nullptr) {
       if (first.node != node_none) printOperand(ctx, first);
       break;
     }

@@ -13,15 +13,15 @@
 namespace zelk {
 
 /// A first child and the flags it is printed with; a type child (type level
-/// above 0) goes through emitTypeChild with that required level.
+/// above 0) goes through emitTypeChild with that required level, and one
+/// with kWrappedOperand stands in parentheses of its own whatever its kind,
+/// printed with flags 0 inside them.
 struct ChainOperand {
   NodeIndex node = node_none;
   PrintFlags flags = 0;
   uint8_t type_level = 0;
-  /// A token follows on the operand's line: its comments are written on
-  /// the line (set when one would end it).
-  bool inline_comments = false;
 };
+inline constexpr uint8_t kWrappedOperand = 0xFF;
 
 /// What makes a kind a chain kind. `flags` given to `first` and `finish`
 /// are the node's entry flags without `list_element` and `comments_done`,

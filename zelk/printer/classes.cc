@@ -56,6 +56,7 @@ void print_class_definition(PrintContext& ctx, NodeIndex node, PrintFlags flags)
   OutputWriter& w = ctx.w;
   ExtraRange decorators = fields::class_definition::decos.get(n);
   if ((flags & decorators_printed) == 0 && decorators.count != 0) emitLeadingDecorators(ctx, decorators);
+  AmbientScope ambient(ctx, fields::class_definition::declare.get(n));
   if (fields::class_definition::declare.get(n)) w.writeToken("declare ");
   if (fields::class_definition::abstract.get(n)) w.writeToken("abstract ");
   w.writeToken("class");

@@ -52,10 +52,10 @@ void writeSplitBlockCommentText(PrintContext& ctx, std::string_view text) {
   ctx.w.writeRaw(text.substr(run));
 }
 
-void writeCommentBody(PrintContext& ctx, const Comment& comment, std::string_view text) {
+void writeCommentBody(PrintContext& ctx, const Comment& comment, std::string_view text, NodeIndex below = node_none) {
   if (comment.kind == comment_block) {
     ctx.w.writeToken("/*");
-    reindentBlockComment(ctx, text);
+    reindentBlockComment(ctx, text, below);
     ctx.w.writeRaw("*/");
   } else {
     ctx.w.writeToken("//");
@@ -129,6 +129,55 @@ std::string_view trimTrailingCarriageReturns(std::string_view line) {
   size_t n = line.size();
   while (n != 0 && line[n - 1] == '\r') --n;
   return line.substr(0, n);
+}
+
+constexpr uint32_t kUnknownIndent = 0xFFFFFFFF;
+
+/// The blanks before the node on its source line when nothing else stands
+/// there, else kUnknownIndent. A comment on lines of its own before the node
+/// stood at this indentation too. Read from the node's span, which a tree
+/// handed back keeps, so both ways of printing agree. Past kLongestIndent
+/// blanks it is not known: every comment of a node looks, and the look must
+/// stay short.
+constexpr uint32_t kLongestIndent = 256;
+
+uint32_t sourceLineIndent(const PrintContext& ctx, NodeIndex node) {
+  uint32_t start = ctx.span(node).start;
+  if (start > ctx.tree.source_length) return kUnknownIndent;
+  uint32_t i = start;
+  while (i != 0 && isBlankOrTab(ctx.tree.source[i - 1])) {
+    if (start - --i > kLongestIndent) return kUnknownIndent;
+  }
+  if (i != 0 && ctx.tree.source[i - 1] != '\n' && ctx.tree.source[i - 1] != '\r') return kUnknownIndent;
+  return start - i;
+}
+
+/// Continuation lines that begin with `source_indent` blanks get the
+/// current indentation in their place; blank lines stay empty, and other
+/// lines are written as they are.
+void writeShiftedLines(PrintContext& ctx, std::string_view text, size_t first_end, uint32_t source_indent) {
+  OutputWriter& w = ctx.w;
+  uint32_t indent = w.indent_width * w.indent_level;
+  w.writeRaw(text.substr(0, first_end + 1));
+  for (size_t start = first_end + 1; start <= text.size();) {
+    size_t end = text.find('\n', start);
+    bool last = end == std::string_view::npos;
+    std::string_view line = text.substr(start, last ? end : end + 1 - start);
+    std::string_view content = trimLeadingBlanks(line);
+    size_t blanks = line.size() - content.size();
+    if (content == "\n" || content == "\r\n") {
+      w.pending_spaces = 0;
+      w.writeRaw(content);
+    } else if (blanks >= source_indent) {
+      // The last line may be blanks only, before "*/".
+      w.pending_spaces = indent + static_cast<uint32_t>(blanks - source_indent);
+      w.writeRaw(content);
+    } else {
+      w.writeRaw(line);
+    }
+    if (last) break;
+    start = end + 1;
+  }
 }
 
 }  // namespace
@@ -221,7 +270,7 @@ void emitLeadingComments(PrintContext& ctx, NodeIndex node, uint32_t first) {
       w.prettySpace();
     } else {
       w.writeNewline();
-      writeCommentBody(ctx, comment, text);
+      writeCommentBody(ctx, comment, text, node);
       w.writeNewline();
     }
     // The argument after the comments is still guarded.
@@ -346,7 +395,7 @@ void emitDanglingComments(PrintContext& ctx, NodeIndex node, bool raise_indent) 
   w.writeNewline();
 }
 
-void reindentBlockComment(PrintContext& ctx, std::string_view text) {
+void reindentBlockComment(PrintContext& ctx, std::string_view text, NodeIndex below) {
   OutputWriter& w = ctx.w;
   if (text.find("*/") != std::string_view::npos) {
     writeSplitBlockCommentText(ctx, text);
@@ -363,7 +412,12 @@ void reindentBlockComment(PrintContext& ctx, std::string_view text) {
     size_t end = text.find('\n', start);
     std::string_view line = trimLeadingBlanks(text.substr(start, end == std::string_view::npos ? end : end - start));
     if (!line.empty() && line[0] != '*') {
-      w.writeRaw(text);
+      uint32_t source_indent = below == node_none ? kUnknownIndent : sourceLineIndent(ctx, below);
+      if (source_indent == kUnknownIndent || source_indent == w.indent_width * w.indent_level) {
+        w.writeRaw(text);
+      } else {
+        writeShiftedLines(ctx, text, first_end, source_indent);
+      }
       return;
     }
     if (end == std::string_view::npos) break;

@@ -73,6 +73,10 @@ enum class PrintCommentMode : uint8_t {
 
 struct ChainSteps;
 
+/// Marks of PrintContext::binding_pending, taken by the next binding.
+inline constexpr uint8_t binding_definite = 1;   // "!" after the name
+inline constexpr uint8_t binding_escape_of = 2;  // a name `of` written as "o\u0066"
+
 /// One chain node on the left spine that emitChainIterative walks (chains.h).
 struct ChainFrame {
   NodeIndex node;
@@ -105,7 +109,8 @@ struct PrintContext {
   bool pattern_context = false;       // object and array literals print as assignment patterns
   bool directive_position = false;    // a string statement here would read back as a directive
   bool for_init_declaration = false;  // declarators of a `for` head: initializers get no_in
-  bool definite_pending = false;      // the binding being printed writes "!" after its name
+  uint8_t binding_pending = 0;        // binding_* marks: what the binding printed next owes
+  bool ambient = false;               // inside `declare` or a declaration file: initializers are literals
   // Between an element's tags, where text is JSX text: a comment there is
   // written in braces of its own ("{/* c */}"). The second is what holds
   // after the element's last tag.
@@ -129,6 +134,20 @@ struct PrintContext {
   std::string_view text(StringRef ref) const { return textOf(tree, ref); }
   const uint32_t* entries(ExtraRange range) const { return extraEntries(tree, range); }
   bool hasComments(NodeIndex index) const { return comments_enabled && nodeHasComments(tree.attachments, index); }
+};
+
+/// Sets the ambient byte while a declared body prints, when `declared`,
+/// and puts the earlier value back.
+class AmbientScope {
+ public:
+  AmbientScope(PrintContext& ctx, bool declared) : ctx_(ctx), saved_(ctx.ambient) { ctx.ambient = saved_ || declared; }
+  ~AmbientScope() { ctx_.ambient = saved_; }
+  AmbientScope(const AmbientScope&) = delete;
+  AmbientScope& operator=(const AmbientScope&) = delete;
+
+ private:
+  PrintContext& ctx_;
+  bool saved_;
 };
 
 // ---------------------------------------------------------------------------
@@ -259,7 +278,10 @@ void emitInnerComments(PrintContext& ctx, NodeIndex node);
 /// deeper unless `raise_indent` is false.
 void emitDanglingComments(PrintContext& ctx, NodeIndex node, bool raise_indent = true);
 /// Writes block-comment text, its continuation lines re-indented in pretty
-/// output when they form a star column.
-void reindentBlockComment(PrintContext& ctx, std::string_view text);
+/// output when they form a star column. Otherwise, for a comment on lines of
+/// its own before `below` (node_none when there is none), its continuation
+/// lines move with it from the indentation of that node's source line to the
+/// current one.
+void reindentBlockComment(PrintContext& ctx, std::string_view text, NodeIndex below = node_none);
 
 }  // namespace zelk

@@ -147,11 +147,22 @@ void closeForHead(PrintContext& ctx, NodeIndex body) {
   printNode(ctx, body, 0);
 }
 
+/// Whether the declaration is `using` whose binding is named `of`.
+bool declaresUsingOf(const PrintContext& ctx, NodeIndex left) {
+  if (!ctx.is(left, NodeKind::variable_declaration)) return false;
+  const Node& n = ctx.node(left);
+  ExtraRange declarators = fields::variable_declaration::declarators.get(n);
+  if (fields::variable_declaration::kind.get(n) != VariableKind::using_ || declarators.count == 0) return false;
+  NodeIndex id = fields::variable_declarator::id.get(ctx.node(ctx.entries(declarators)[0]));
+  return ctx.is(id, NodeKind::binding_identifier) && identifierName(ctx, id) == "of";
+}
+
 /// The left side of a `for`-`in` or `for`-`of` head; `parenthesize` when it
-/// would read as something else.
-void emitForLeft(PrintContext& ctx, NodeIndex left, bool parenthesize) {
+/// would read as something else. `no_in` for a `for`-`in` head, whose
+/// declarator may have an initializer that an `in` would end.
+void emitForLeft(PrintContext& ctx, NodeIndex left, bool parenthesize, bool no_in) {
   if (ctx.is(left, NodeKind::variable_declaration)) {
-    emitForDeclaration(ctx, left, false);
+    emitForDeclaration(ctx, left, no_in);
   } else if (parenthesize) {
     ctx.w.writeByte('(');
     emitAssignmentTarget(ctx, left, 0);
@@ -286,7 +297,7 @@ void print_for_in_statement(PrintContext& ctx, NodeIndex node, PrintFlags flags)
   const Node& n = ctx.node(node);
   openForHead(ctx, false);
   NodeIndex left = fields::for_in_statement::left.get(n);
-  emitForLeft(ctx, left, startsWithLet(ctx, left, false));
+  emitForLeft(ctx, left, startsWithLet(ctx, left, false), true);
   ctx.w.writeToken(" in ");
   printNode(ctx, fields::for_in_statement::right.get(n), 0);
   closeForHead(ctx, fields::for_in_statement::body.get(n));
@@ -302,7 +313,9 @@ void print_for_of_statement(PrintContext& ctx, NodeIndex node, PrintFlags flags)
   NodeIndex left = fields::for_of_statement::left.get(n);
   // "for (async of x)" would read as the start of an async arrow, and a
   // head may not begin with `let`.
-  emitForLeft(ctx, left, (!is_await && identifierName(ctx, left) == "async") || startsWithLet(ctx, left, true));
+  if (declaresUsingOf(ctx, left)) ctx.binding_pending = binding_escape_of;
+  emitForLeft(ctx, left, (!is_await && identifierName(ctx, left) == "async") || startsWithLet(ctx, left, true), false);
+  ctx.binding_pending = 0;
   w.writeToken(" of ");
   printNode(ctx, fields::for_of_statement::right.get(n), level_assignment);
   closeForHead(ctx, fields::for_of_statement::body.get(n));

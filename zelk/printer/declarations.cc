@@ -5,10 +5,10 @@
 namespace zelk {
 namespace {
 
-/// Takes the definite-pending byte: the binding printed now writes "!".
+/// Takes the pending marks: whether the binding printed now writes "!".
 bool takeDefinite(PrintContext& ctx) {
-  bool definite = ctx.definite_pending;
-  ctx.definite_pending = false;
+  bool definite = (ctx.binding_pending & binding_definite) != 0;
+  ctx.binding_pending = 0;
   return definite;
 }
 
@@ -46,7 +46,13 @@ void emitVariableDeclaration(PrintContext& ctx, ExtraRange declarators, Variable
   if ((kind == VariableKind::using_ || kind == VariableKind::await_using) && declarators.count != 0) {
     ctx.inline_leading = ctx.entries(declarators)[0];
   }
-  emitCommaList(ctx, declarators, node_none, 0);
+  if (declare && !ctx.ambient) {
+    ctx.ambient = true;
+    emitCommaList(ctx, declarators, node_none, 0);
+    ctx.ambient = false;
+  } else {
+    emitCommaList(ctx, declarators, node_none, 0);
+  }
   if (statement_form) endStatement(ctx);
   ctx.for_init_declaration = for_init_declaration;
 }
@@ -64,12 +70,12 @@ void print_variable_declarator(PrintContext& ctx, NodeIndex node, PrintFlags fla
   EnterNode entry(ctx, node, flags, false);
   if (!entry) return;
   const Node& n = ctx.node(node);
-  ctx.definite_pending = fields::variable_declarator::definite.get(n);
+  if (fields::variable_declarator::definite.get(n)) ctx.binding_pending |= binding_definite;
   NodeIndex id = fields::variable_declarator::id.get(n);
   if (ctx.inline_leading == node) ctx.inline_leading = id;
   printNode(ctx, id, 0);
   ctx.inline_leading = node_none;
-  ctx.definite_pending = false;
+  ctx.binding_pending = 0;
   NodeIndex init = fields::variable_declarator::init.get(n);
   if (init == node_none) return;
   OutputWriter& w = ctx.w;
@@ -146,7 +152,8 @@ void print_assignment_pattern(PrintContext& ctx, NodeIndex node, PrintFlags flag
   const Node& n = ctx.node(node);
   OutputWriter& w = ctx.w;
   emitInlineDecorators(ctx, fields::assignment_pattern::decos.get(n));
-  printNode(ctx, fields::assignment_pattern::left.get(n), 0);
+  // [(a as T) = b] = c: a cast target keeps its parentheses before "=".
+  emitAssignmentTarget(ctx, fields::assignment_pattern::left.get(n), 0);
   emitBindingSuffix(ctx, fields::assignment_pattern::optional.get(n), false, fields::assignment_pattern::ann.get(n));
   w.prettySpace();
   w.writeByte('=');
@@ -206,13 +213,16 @@ void print_binding_identifier(PrintContext& ctx, NodeIndex node, PrintFlags flag
   ExtraRange decorators = fields::binding_identifier::decos.get(n);
   NodeIndex annotation = fields::binding_identifier::ann.get(n);
   bool optional = fields::binding_identifier::optional.get(n);
-  if (decorators.count == 0 && annotation == node_none && !optional && !ctx.definite_pending) {
+  if (decorators.count == 0 && annotation == node_none && !optional && ctx.binding_pending == 0) {
     w.writeToken(name);
     return;
   }
+  bool escape_of = (ctx.binding_pending & binding_escape_of) != 0 && name == "of";
   bool definite = takeDefinite(ctx);
   emitInlineDecorators(ctx, decorators);
-  w.writeToken(name);
+  // "for (using of of x)" reads as a loop over `of x` with the target
+  // `using`; an escape in the name keeps the declaration.
+  w.writeToken(escape_of ? "o\\u0066" : name);
   if (optional) emitInnerComments(ctx, node);
   emitBindingSuffix(ctx, optional, definite, annotation);
 }

@@ -50,10 +50,12 @@ bool trailingCommentEndsLine(const PrintContext& ctx, NodeIndex node) {
   return false;
 }
 
-/// The child a node's printed form ends with, or node_none when it ends
-/// with a token of its own (a bracket, a postfix operator) or is not known.
-NodeIndex endingChild(const PrintContext& ctx, NodeIndex node) {
+/// The child whose text ends the node's text, or node_none when the node
+/// ends with a token of its own. May name a child that its parent
+/// parenthesizes; the answer then errs towards parentheses.
+NodeIndex lastChild(const PrintContext& ctx, NodeIndex node) {
   const Node& n = ctx.node(node);
+  auto last = [&](ExtraRange list) { return list.count == 0 ? node_none : ctx.entries(list)[list.count - 1]; };
   switch (n.kind) {
     case NodeKind::binary_expression:
       return fields::binary_expression::right.get(n);
@@ -63,10 +65,8 @@ NodeIndex endingChild(const PrintContext& ctx, NodeIndex node) {
       return fields::assignment_expression::value.get(n);
     case NodeKind::conditional_expression:
       return fields::conditional_expression::alternate.get(n);
-    case NodeKind::sequence_expression: {
-      ExtraRange list = fields::sequence_expression::expressions.get(n);
-      return list.count == 0 ? node_none : ctx.entries(list)[list.count - 1];
-    }
+    case NodeKind::sequence_expression:
+      return last(fields::sequence_expression::expressions.get(n));
     case NodeKind::unary_expression:
       return fields::unary_expression::argument.get(n);
     case NodeKind::update_expression:
@@ -78,41 +78,61 @@ NodeIndex endingChild(const PrintContext& ctx, NodeIndex node) {
     case NodeKind::spread_element:
       return fields::spread_element::argument.get(n);
     case NodeKind::arrow_function:
-      return fields::arrow_function::body.get(n);
-    case NodeKind::member_expression:
-      return fields::member_expression::computed.get(n) ? node_none : fields::member_expression::property.get(n);
-    case NodeKind::chain_expression:
-      return fields::chain_expression::chain.get(n);
+      return fields::arrow_function::expression_body.get(n) ? fields::arrow_function::body.get(n) : node_none;
     case NodeKind::ts_as_expression:
       return fields::ts_as_expression::type.get(n);
     case NodeKind::ts_satisfies_expression:
       return fields::ts_satisfies_expression::type.get(n);
     case NodeKind::ts_type_assertion:
       return fields::ts_type_assertion::expression.get(n);
-    case NodeKind::ts_type_reference: {
-      NodeIndex targs = fields::ts_type_reference::targs.get(n);
-      return targs != node_none ? node_none : fields::ts_type_reference::name.get(n);
+    case NodeKind::chain_expression:
+      return fields::chain_expression::chain.get(n);
+    case NodeKind::member_expression: {
+      NodeIndex property = fields::member_expression::property.get(n);
+      bool bare = !fields::member_expression::computed.get(n) ||
+                  (ctx.minify_syntax && !stringAsIdentifierName(ctx, property).empty());
+      return bare ? property : node_none;
     }
-    case NodeKind::ts_qualified_name:
-      return fields::ts_qualified_name::right.get(n);
     case NodeKind::ts_type_annotation:
       return fields::ts_type_annotation::type.get(n);
     case NodeKind::ts_union_type:
-    case NodeKind::ts_intersection_type: {
-      ExtraRange list = n.kind == NodeKind::ts_union_type ? fields::ts_union_type::types.get(n)
-                                                          : fields::ts_intersection_type::types.get(n);
-      return list.count == 0 ? node_none : ctx.entries(list)[list.count - 1];
-    }
-    case NodeKind::ts_conditional_type:
-      return fields::ts_conditional_type::false_type.get(n);
-    case NodeKind::ts_type_operator:
-      return fields::ts_type_operator::type.get(n);
+      return last(fields::ts_union_type::types.get(n));
+    case NodeKind::ts_intersection_type:
+      return last(fields::ts_intersection_type::types.get(n));
     case NodeKind::ts_function_type:
       return fields::ts_function_type::ret.get(n);
     case NodeKind::ts_constructor_type:
       return fields::ts_constructor_type::ret.get(n);
+    case NodeKind::ts_conditional_type:
+      return fields::ts_conditional_type::false_type.get(n);
+    case NodeKind::ts_type_operator:
+      return fields::ts_type_operator::type.get(n);
+    case NodeKind::ts_infer_type:
+      return fields::ts_infer_type::type_parameter.get(n);
+    case NodeKind::ts_type_parameter: {
+      NodeIndex constraint = fields::ts_type_parameter::constraint.get(n);
+      return constraint != node_none ? constraint : fields::ts_type_parameter::name.get(n);
+    }
+    case NodeKind::ts_type_predicate: {
+      NodeIndex type = fields::ts_type_predicate::type.get(n);
+      return type != node_none ? type : fields::ts_type_predicate::parameter_name.get(n);
+    }
+    case NodeKind::ts_type_reference:
+      return fields::ts_type_reference::targs.get(n) == node_none ? fields::ts_type_reference::name.get(n) : node_none;
+    case NodeKind::ts_qualified_name:
+      return fields::ts_qualified_name::right.get(n);
+    case NodeKind::ts_type_query:
+      return fields::ts_type_query::targs.get(n) == node_none ? fields::ts_type_query::expression_name.get(n)
+                                                              : node_none;
+    case NodeKind::ts_literal_type:
+      return fields::ts_literal_type::literal.get(n);
     case NodeKind::ts_rest_type:
       return fields::ts_rest_type::type.get(n);
+    case NodeKind::ts_jsdoc_nullable_type:
+      return fields::ts_jsdoc_nullable_type::postfix.get(n) ? node_none : fields::ts_jsdoc_nullable_type::type.get(n);
+    case NodeKind::ts_jsdoc_non_nullable_type:
+      return fields::ts_jsdoc_non_nullable_type::postfix.get(n) ? node_none
+                                                                : fields::ts_jsdoc_non_nullable_type::type.get(n);
     default:
       return node_none;
   }
@@ -120,14 +140,10 @@ NodeIndex endingChild(const PrintContext& ctx, NodeIndex node) {
 
 }  // namespace
 
-bool endsWithLineBreak(const PrintContext& ctx, NodeIndex node) {
-  if (!ctx.comments_enabled) return false;
-  // Bounded, so that nested operands cannot make the checks quadratic; a
-  // chain too long to follow is taken to end a line.
-  for (uint32_t steps = 0; node != node_none; ++steps) {
-    if (steps == 64) return true;
-    if (ctx.hasComments(node) && trailingCommentEndsLine(ctx, node)) return true;
-    node = endingChild(ctx, node);
+bool endsWithLineBreakingComment(const PrintContext& ctx, NodeIndex node, bool skip_own) {
+  for (NodeIndex n = node; n != node_none; n = lastChild(ctx, n)) {
+    if (n == node && skip_own) continue;
+    if (ctx.hasComments(n) && trailingCommentEndsLine(ctx, n)) return true;
   }
   return false;
 }
@@ -248,7 +264,7 @@ void emitAssignmentTarget(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
       break;
   }
   // A postfix operand whose comment would end the line keeps "++" on its line.
-  if ((flags & postfix_operand) != 0 && ctx.comments_enabled && endsWithLineBreak(ctx, node)) {
+  if ((flags & postfix_operand) != 0 && endsWithLineBreak(ctx, node, false)) {
     parenthesizedTarget(ctx, node, flags);
     return;
   }

@@ -42,6 +42,15 @@ TEST(PrintJsx, ElementsAndAttributesAsWritten) {
           // or element it is not.
           {"(<a/>).b; (<a/>)(); f(<a/>, [<b/>])", "(<a />).b;\n(<a />)();\nf(<a />, [<b />]);",
            "(<a/>).b;(<a/>)();f(<a/>,[<b/>])"},
+          // Before "<" an element or fragment would read as the first of two
+          // elements, also as the end of a prefix operand.
+          {"x = (<a/>) < b; x = (<></>) < b; x = -(<a/>) < b", "x = (<a />) < b;\nx = (<></>) < b;\nx = (-<a />) < b;",
+           "x=(<a/>)<b;x=(<></>)<b;x=(-<a/>)<b"},
+          {"async () => (await <a/>) < b", "async () => (await <a />) < b;", "async()=>(await<a/>)<b"},
+          {"x = (<a/>) <= b; x = (<a/>) << b", "x = (<a />) <= b;\nx = (<a />) << b;", "x=(<a/>)<=b;x=(<a/>)<<b"},
+          {"x = (<a></a>) > b; x = (<a/>) >= b; x = (<a/>) >> b; x = b < <a/>",
+           "x = <a></a> > b;\nx = <a /> >= b;\nx = <a /> >> b;\nx = b < <a />;",
+           "x=<a></a> >b;x=<a/> >=b;x=<a/> >>b;x=b< <a/>"},
       },
       moduleIn(Language::jsx));
   expectPrettyAndMinified({{"<A<T> b />", "<A<T> b />;", "<A<T> b/>"}}, moduleIn(Language::tsx));

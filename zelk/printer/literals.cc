@@ -490,11 +490,13 @@ void print_bigint_literal(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
 }
 
 void print_boolean_literal(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
-  // Under minify syntax "!0" and "!1" have the precedence of a prefix operator.
-  bool parenthesize = ctx.minify_syntax && levelOf(flags) > level_prefix;
+  // Under minify syntax "!0" and "!1" have the precedence of a prefix
+  // operator. An ambient initializer must be a literal: the words stay.
+  bool shorten = ctx.minify_syntax && !ctx.ambient;
+  bool parenthesize = shorten && levelOf(flags) > level_prefix;
   if (!enterLeaf(ctx, node, flags, parenthesize)) return;
   bool value = fields::boolean_literal::value.get(ctx.node(node));
-  if (ctx.minify_syntax) {
+  if (shorten) {
     ctx.w.writeToken(value ? "!0" : "!1");
   } else {
     ctx.w.writeToken(value ? "true" : "false");

@@ -72,7 +72,9 @@ uint8_t binaryPrecedence(const PrintContext& ctx, NodeIndex left, BinaryOperator
   // (-a) ** b and (a ** b) ** c.
   if (op == BinaryOperator::star_star) return level_postfix;
   if (spelling(op)[0] == '<') {
-    // An `as` type followed by "<" would read as type arguments.
+    // An `as` type followed by "<" would read as type arguments, a JSX
+    // element followed by "<" as a second element.
+    bool under_prefix = false;
     for (NodeIndex n = left; n != node_none;) {
       const Node& node = ctx.node(n);
       switch (node.kind) {
@@ -88,8 +90,21 @@ uint8_t binaryPrecedence(const PrintContext& ctx, NodeIndex left, BinaryOperator
         case NodeKind::conditional_expression:
           n = fields::conditional_expression::alternate.get(node);
           continue;
+        case NodeKind::unary_expression:
+          n = fields::unary_expression::argument.get(node);
+          under_prefix = true;
+          continue;
+        case NodeKind::await_expression:
+          n = fields::await_expression::argument.get(node);
+          under_prefix = true;
+          continue;
         case NodeKind::ts_as_expression:
         case NodeKind::ts_satisfies_expression:
+          // A prefix operand of this level is parenthesized already.
+          if (under_prefix) break;
+          return level_always;
+        case NodeKind::jsx_element:
+        case NodeKind::jsx_fragment:
           return level_always;
         default:
           break;

@@ -32,6 +32,7 @@ ErrorCode printTree(PrintOutput& out, Allocator allocator, const Tree& tree, Nod
   ctx.minify_syntax = options.minify_syntax;
   ctx.quote_style = options.quote_style;
   ctx.comment_mode = options.comment_mode;
+  ctx.ambient = tree.language == Language::dts;
   ctx.comments_enabled =
       options.comment_mode != PrintCommentMode::no_comments && tree.attachments.has_comments_bitset.length != 0;
   OutputWriter& w = ctx.w;

@@ -109,6 +109,24 @@ TEST(PrintClasses, Decorators) {
        "@a.b@c()@(d[e])@(f?.g) class A{@dec m(){}@dec static x}"},
       {"x = @dec class {}\n", "x = @dec\nclass {};", "x=@dec class{}"},
   });
+  // After "@" only a name, a dotted name or one call of either stands bare;
+  // every other expression is parenthesized, also kinds that never take
+  // parentheses by precedence.
+  expectPrettyAndMinified({
+      {"@(a.b.c()) @(a.#b) class A {}", "@a.b.c()\n@a.#b\nclass A {}", "@a.b.c()@a.#b class A{}"},
+      {"@(foo().bar) @(a().b()) @(a()()) class A {}", "@(foo().bar)\n@(a().b())\n@(a()())\nclass A {}",
+       "@(foo().bar)@(a().b())@(a()()) class A{}"},
+      {"@(@d class {}) @(function () {}) @(x = 1) @('s') @(this.x) @(a?.b()) class A {}",
+       "@(@d\nclass {})\n@(function() {})\n@(x = 1)\n@('s')\n@(this.x)\n@(a?.b())\nclass A {}",
+       "@(@d class{})@(function(){})@(x=1)@('s')@(this.x)@(a?.b()) class A{}"},
+      {"class A { @(a[0]) m() {} @(f()) static x; }", "class A {\n  @(a[0])\n  m() {}\n  @f()\n  static x;\n}",
+       "class A{@(a[0]) m(){}@f() static x}"},
+  });
+  // Decided on what is printed: a["b"] written as a.b stands bare, so the
+  // output prints again to itself.
+  testing::expectPrinted("@((a['b'])(0)) @(a['b-c']) class C {}", "@a.b(0)@(a['b-c']) class C{}",
+                         print_minify_whitespace | print_minify_syntax);
+  testing::expectPrinted("@((a['b'])(0)) class C {}", "@(a['b'](0)) class C{}", print_minify_whitespace);
 }
 
 TEST(PrintClasses, TypeScriptModifiersInTheirOrder) {

@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <string>
 
+#include "zelk/parser/driver.h"
 #include "zelk/testing/print_cases.h"
 
 namespace zelk {
@@ -111,10 +114,41 @@ TEST(PrintStatements, ForHeadsKeepTheirMeaning) {
       {"for (var x = a ? b in c : d;;);", "for (var x = a ? b in c : d;;) ;", "for(var x=a?b in c:d;;);"},
       {"for (var x = (a, b in c);;);", "for (var x = (a, b in c);;) ;", "for(var x=(a,b in c);;);"},
       {"for (;a in b;);", "for (; a in b;) ;", "for(;a in b;);"},
+      // The initializer of a for-in declaration ends at its first bare `in`,
+      // wherever that stands in it.
+      {"for (var a = (b in c) in d);", "for (var a = (b in c) in d) ;", "for(var a=(b in c) in d);"},
+      {"for (var a = 1 || (b in c) in d);", "for (var a = 1 || (b in c) in d) ;", "for(var a=1||(b in c) in d);"},
+      {"for (var a = (() => b in c) in d);", "for (var a = () => (b in c) in d) ;", "for(var a=()=>(b in c) in d);"},
+      {"for (var a = b ? c in d : (e in f) in g);", "for (var a = b ? c in d : (e in f) in g) ;",
+       "for(var a=b?c in d:(e in f) in g);"},
+      {"for (var a = -(b in c) in d);", "for (var a = -(b in c) in d) ;", "for(var a=-(b in c) in d);"},
+      {"function* g() { for (var a = yield (b in c) in d); }",
+       "function* g() {\n  for (var a = yield (b in c) in d) ;\n}", "function* g(){for(var a=yield(b in c) in d);}"},
+      // ... and brackets, calls and bodies enclose it already.
+      {"for (var a = [b in c] in d);", "for (var a = [b in c] in d) ;", "for(var a=[b in c] in d);"},
+      {"for (var a = f(b in c) in d);", "for (var a = f(b in c) in d) ;", "for(var a=f(b in c) in d);"},
+      {"for (var a = () => { b in c } in d);", "for (var a = () => {\n  b in c;\n} in d) ;",
+       "for(var a=()=>{b in c} in d);"},
       // "for (async of" would start an async arrow.
       {"for ((async) of x);", "for ((async) of x) ;", "for((async) of x);"},
       {"for (let async of x);", "for (let async of x) ;", "for(let async of x);"},
   });
+}
+
+TEST(PrintStatements, UsingDeclarationsInForHeads) {
+  expectBoth(
+      {
+          // A binding named `of` right after `using` keeps an escape, or the
+          // head would read as the target `using` and the iterable `of ...`.
+          {"for (using o\\u0066 of [1]);", "for (using o\\u0066 of [1]) ;", "for(using o\\u0066 of[1]);"},
+          {"for await (using o\\u0066 of x);", "for await (using o\\u0066 of x) ;", "for await(using o\\u0066 of x);"},
+          {"for (using o\\u0066 of of);", "for (using o\\u0066 of of) ;", "for(using o\\u0066 of of);"},
+          {"for (using of of [1]);", "for (using of of[1]) ;", "for(using of of[1]);"},
+          {"for (await using of of x);", "for (await using of of x) ;", "for(await using of of x);"},
+          {"for (using o\\u0066 = a;;);", "for (using of = a;;) ;", "for(using of=a;;);"},
+          {"for (using x of y);", "for (using x of y) ;", "for(using x of y);"},
+      },
+      SourceType::module);
 }
 
 TEST(PrintStatements, DanglingElseGetsBraces) {
@@ -450,9 +484,75 @@ TEST(PrintComments, DocumentationComments) {
   expectPrinted(source, "{\n  /**\n   * Doc.\n\n   * @param a\n   */\n  x;\n}", kPretty | all);
   // Minified output keeps the comment byte for byte.
   expectPrinted(source, "{\n/**\n         * Doc.   \n\n         * @param a\n    */\nx}", kMinified | all);
-  // A continuation line that does not start with "*" keeps the layout.
+  // A continuation line that does not start with "*" keeps the layout, and
+  // its place beside the first line when the comment moves.
   expectPrinted("{\n  /* a\n    b */\n  x\n}", "{\n  /* a\n    b */\n  x;\n}", kPretty | all);
+  expectPrinted("{\n      /* a\n\n         b\n      c\n  d */\n      x\n}", "{\n  /* a\n\n     b\n  c\n  d */\n  x;\n}",
+                kPretty | all);
+  expectPrinted("{\n\t/*\n\tx();\n\t*/\n\ty\n}", "{\n  /*\n  x();\n  */\n  y;\n}", kPretty | all);
   expectPrinted("{\r\n  /**\r\n   * a\r\n   */\r\n  x\r\n}", "{\n  /**\n   * a\n   */\n  x;\n}", kPretty | all);
+}
+
+std::string repeat(std::string_view text, size_t n) {
+  std::string out;
+  for (size_t i = 0; i < n; ++i) out += text;
+  return out;
+}
+
+/// Seconds to print `source` (parsed once, outside the timing).
+double printSeconds(const std::string& source, const PrintCaseOptions& o) {
+  ParseOptions options;
+  options.source_type = static_cast<uint8_t>(o.source_type);
+  options.language = static_cast<uint8_t>(o.language);
+  options.comment_mode = static_cast<uint8_t>(CommentMode::attach);
+  ParseResult parsed;
+  parseProgram(parsed, heapAllocator(), source.data(), static_cast<uint32_t>(source.size()), options);
+  EXPECT_EQ(parsed.tree.diagnostics.length, 0u) << source.substr(0, 60);
+  PrintOptions print_options;
+  EXPECT_EQ(decodePrintOptions(o.print, &print_options), ErrorCode::none);
+  auto start = std::chrono::steady_clock::now();
+  PrintOutput out;
+  EXPECT_EQ(printTree(out, heapAllocator(), parsed.tree, print_options), ErrorCode::none);
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  releasePrintOutput(out);
+  releaseTree(parsed.tree);
+  return seconds;
+}
+
+TEST(PrintComments, LongShapesPrintInLinearTime) {
+  // Shapes where a comment makes the printer look around: many comments on
+  // lines of their own before one deeply indented statement, a long `as`
+  // chain whose operand ends in a line comment, a decorator's long dotted
+  // name, and `<` after a JSX element.
+  struct Shape {
+    std::string (*build)(size_t n);
+    Language language;
+  };
+  const Shape shapes[] = {
+      {[](size_t n) { return "{\n" + repeat("/* a\n  b */\n", n) + std::string(n, ' ') + "x\n}"; }, Language::js},
+      {[](size_t n) { return "x = (a // c\n)" + repeat(" as T", n) + ";"; }, Language::ts},
+      {[](size_t n) { return "@(a" + repeat(".b", n) + ") class A {}"; }, Language::js},
+      {[](size_t n) { return "x = (<a/>)" + repeat(" < b", n) + ";"; }, Language::jsx},
+  };
+  for (const Shape& shape : shapes) {
+    PrintCaseOptions o;
+    o.print = kPretty | (1u << 6);
+    o.source_type = SourceType::module;
+    o.language = shape.language;
+    std::string small = shape.build(20000);
+    std::string large = shape.build(80000);
+    double a = printSeconds(small, o);
+    double b = printSeconds(large, o);
+    // Four times the input may take four times as long, a quadratic step
+    // sixteen times; a busy machine can stall one run, so a miss is measured
+    // again, keeping the best of each.
+    auto linear = [&] { return b < 8 * a + 0.5; };
+    for (int retry = 0; retry < 4 && !linear(); ++retry) {
+      a = std::min(a, printSeconds(small, o));
+      b = std::min(b, printSeconds(large, o));
+    }
+    EXPECT_TRUE(linear()) << large.substr(0, 40) << ": " << a << " s, then " << b;
+  }
 }
 
 TEST(PrintComments, LegalComments) {

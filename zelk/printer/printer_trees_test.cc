@@ -217,6 +217,166 @@ TEST(PrintEscaping, StringValues) {
   EXPECT_EQ(print(b.tree(), b.tree().root, kMinified).code, "('a\\'\"\\\\\\n\\r\xe2\x80\xa8\\udfff')");
 }
 
+/// Parses `source` with the options, or prints the tree back to text.
+ParseResult parsed(std::string_view source, Language language) {
+  ParseOptions options;
+  options.language = static_cast<uint8_t>(language);
+  ParseResult result;
+  parseProgram(result, heapAllocator(), source.data(), source.size(), options);
+  EXPECT_EQ(result.error, ErrorCode::none);
+  EXPECT_EQ(result.tree.diagnostics.length, 0u) << source;
+  return result;
+}
+
+Node* firstOf(Tree& tree, NodeKind kind) {
+  for (NodeIndex i = 0; i < tree.nodes.count; ++i) {
+    if (tree.nodes.nodes[i].kind == kind) return &tree.nodes.nodes[i];
+  }
+  return nullptr;
+}
+
+/// A pattern with its "\u2028" and "\u2029" escapes as the characters
+/// they match; the other escapes stay as written.
+std::string unescapeLineSeparators(std::string_view pattern) {
+  std::string out;
+  for (size_t i = 0; i < pattern.size(); ++i) {
+    std::string_view rest = pattern.substr(i);
+    if (rest.starts_with("\\u2028") || rest.starts_with("\\u2029")) {
+      out += rest[5] == '8' ? "\xe2\x80\xa8" : "\xe2\x80\xa9";
+      i += 5;
+    } else {
+      if (rest[0] == '\\' && rest.size() > 1) out += pattern[i++];
+      out += pattern[i];
+    }
+  }
+  return out;
+}
+
+// U+2028 and U+2029 in every text that a tree from outside can put them in.
+// Each place writes them its own way (as they are in strings, templates and
+// JSX text, escaped in a pattern, where no line end may stand); read back,
+// each must be the character it was, not the other one.
+TEST(PrintEscaping, LineSeparatorsKeepTheirMeaningInEveryText) {
+  struct Place {
+    const char* what;
+    const char* source;
+    Language language;
+    NodeKind kind;
+    void (*set)(Node& n, StringRef text);
+    std::string (*read)(const Tree& tree, const Node& n);
+  };
+  const Place places[] = {
+      {"pattern", "/a/", Language::js, NodeKind::regexp_literal,
+       [](Node& n, StringRef t) { fields::regexp_literal::pattern.set(n, t); },
+       [](const Tree& tree, const Node& n) {
+         return unescapeLineSeparators(textOf(tree, fields::regexp_literal::pattern.get(n)));
+       }},
+      {"string", "x = 'a'", Language::js, NodeKind::string_literal,
+       [](Node& n, StringRef t) { fields::string_literal::value.set(n, t); },
+       [](const Tree& tree, const Node& n) { return std::string(textOf(tree, fields::string_literal::value.get(n))); }},
+      {"template text", "x = `a`", Language::js, NodeKind::template_element,
+       [](Node& n, StringRef t) {
+         fields::template_element::cooked.set(n, t);
+         fields::template_element::raw.set(n, t);
+       },
+       [](const Tree& tree, const Node& n) {
+         return std::string(textOf(tree, fields::template_element::cooked.get(n)));
+       }},
+      {"template value without raw text", "x = `a`", Language::js, NodeKind::template_element,
+       [](Node& n, StringRef t) {
+         fields::template_element::cooked.set(n, t);
+         fields::template_element::raw.set(n, StringRef{0, 0});
+       },
+       [](const Tree& tree, const Node& n) {
+         return std::string(textOf(tree, fields::template_element::cooked.get(n)));
+       }},
+      {"tagged template text", "x = t`a`", Language::js, NodeKind::template_element,
+       [](Node& n, StringRef t) {
+         fields::template_element::cooked.set(n, t);
+         fields::template_element::raw.set(n, t);
+       },
+       [](const Tree& tree, const Node& n) { return std::string(textOf(tree, fields::template_element::raw.get(n))); }},
+      {"JSX text", "<a>a</a>", Language::jsx, NodeKind::jsx_text,
+       [](Node& n, StringRef t) {
+         fields::jsx_text::value.set(n, t);
+         fields::jsx_text::raw.set(n, t);
+       },
+       [](const Tree& tree, const Node& n) { return std::string(textOf(tree, fields::jsx_text::value.get(n))); }},
+      {"JSX text whose raw text differs", "<a>a</a>", Language::jsx, NodeKind::jsx_text,
+       [](Node& n, StringRef t) { fields::jsx_text::value.set(n, t); },
+       [](const Tree& tree, const Node& n) { return std::string(textOf(tree, fields::jsx_text::value.get(n))); }},
+      {"JSX attribute string", "<a b='a'/>", Language::jsx, NodeKind::string_literal,
+       [](Node& n, StringRef t) { fields::string_literal::value.set(n, t); },
+       [](const Tree& tree, const Node& n) { return std::string(textOf(tree, fields::string_literal::value.get(n))); }},
+  };
+  for (std::string_view separator : {"\xe2\x80\xa8", "\xe2\x80\xa9"}) {
+    std::string text = "a" + std::string(separator) + "b" + std::string(separator);
+    for (const Place& place : places) {
+      for (uint32_t word : {2u << 9, kMinified, kMinified | print_minify_syntax}) {
+        ParseResult source = parsed(place.source, place.language);
+        StringResult interned = internString(source.tree, text);
+        ASSERT_EQ(interned.error, ErrorCode::none);
+        place.set(*firstOf(source.tree, place.kind), interned.ref);
+        std::string code = print(source.tree, source.tree.root, word).code;
+        releaseTree(source.tree);
+        ParseResult back = parsed(code, place.language);
+        const Node* node = firstOf(back.tree, place.kind);
+        ASSERT_NE(node, nullptr) << place.what << ": " << code;
+        EXPECT_EQ(place.read(back.tree, *node), text) << place.what << ", print word " << word << ": " << code;
+        releaseTree(back.tree);
+      }
+    }
+  }
+}
+
+// A line comment after an arrow's return type, which only a tree from
+// outside can hold there: the type is wrapped so that "=>" stays on its
+// line, and wrapped twice where "(T) =>" would read as a function type.
+TEST(PrintEscaping, LineCommentAfterAnArrowsReturnType) {
+  struct Case {
+    const char* source;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"f = (a): T => a", "f = (a): ((T // c\n)) => a;"},
+      {"f = (a): { b: T } => a", "f = (a): (({\n  b: T;\n} // c\n)) => a;"},
+      {"f = (a): [T] => a", "f = (a): (([T] // c\n)) => a;"},
+      {"f = (a): A.B => a", "f = (a): (A.B // c\n) => a;"},
+      {"f = (a): T[] => a", "f = (a): (T[] // c\n) => a;"},
+  };
+  for (const Case& c : cases) {
+    ParseResult source = parsed(c.source, Language::ts);
+    Tree& tree = source.tree;
+    NodeIndex annotation = fields::arrow_function::ret.get(*firstOf(tree, NodeKind::arrow_function));
+    NodeIndex type = fields::ts_type_annotation::type.get(tree.nodes.nodes[annotation]);
+    NodeKind kind = tree.nodes.nodes[type].kind;
+    static Comment comment;
+    comment = Comment{};
+    comment.kind = comment_line;
+    comment.placement = placement_trailing;
+    comment.same_line = 1;
+    StringRef text = internString(tree, " c").ref;
+    comment.text_start = text.start;
+    comment.text_end = text.end;
+    tree.comments = &comment;
+    tree.comment_count = 1;
+    ASSERT_EQ(storeCommentAttachment(tree.attachments, tree.arena, type, 0), ErrorCode::none);
+    std::string code = print(tree, tree.root, (2u << 9) | (1u << 6)).code;
+    EXPECT_EQ(code, c.expected);
+    tree.comments = nullptr;
+    tree.comment_count = 0;
+    releaseTree(tree);
+    // Read back, the return type is still the type it was.
+    ParseResult back = parsed(code, Language::ts);
+    NodeIndex back_annotation = fields::arrow_function::ret.get(*firstOf(back.tree, NodeKind::arrow_function));
+    ASSERT_NE(back_annotation, node_none) << code;
+    EXPECT_EQ(back.tree.nodes.nodes[fields::ts_type_annotation::type.get(back.tree.nodes.nodes[back_annotation])].kind,
+              kind)
+        << code;
+    releaseTree(back.tree);
+  }
+}
+
 TEST(PrintEscaping, CommentTexts) {
   TreeBuilder b;
   NodeIndex x = statement(b, identifier(b, "x"));

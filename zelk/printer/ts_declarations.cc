@@ -169,6 +169,7 @@ void print_ts_module_declaration(PrintContext& ctx, NodeIndex node, PrintFlags f
   const Node& n = ctx.node(node);
   OutputWriter& w = ctx.w;
   writeDeclare(ctx, fields::ts_module_declaration::declare.get(n));
+  AmbientScope ambient(ctx, fields::ts_module_declaration::declare.get(n));
   w.writeToken(spelling(fields::ts_module_declaration::keyword.get(n)));
   w.requiredSpace();
   printOnTheLine(ctx, fields::ts_module_declaration::id.get(n), 0);
@@ -186,6 +187,8 @@ void print_ts_global_declaration(PrintContext& ctx, NodeIndex node, PrintFlags f
   if (!entry) return;
   const Node& n = ctx.node(node);
   writeDeclare(ctx, fields::ts_global_declaration::declare.get(n));
+  // A global augmentation is ambient with or without `declare`.
+  AmbientScope ambient(ctx, true);
   printOnTheLine(ctx, fields::ts_global_declaration::name.get(n), 0);
   NodeIndex body = fields::ts_global_declaration::body.get(n);
   if (body == node_none) return;

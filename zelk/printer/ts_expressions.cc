@@ -11,19 +11,21 @@ namespace {
 
 // `as` and `satisfies` have relational precedence: (a as B).c and
 // a + (b as C) keep their parentheses; the operand's trailing comments
-// follow the keyword.
+// follow the keyword. These and `!` must stand on the line of the operand's
+// last token, so an operand that would end with a line comment of one of
+// its parts is wrapped.
+/// The type level of an operand: kWrappedOperand when it would end its line.
+uint8_t wrapWhenLineEnds(const PrintContext& ctx, NodeIndex operand, bool skip_own) {
+  return endsWithLineBreak(ctx, operand, skip_own) ? kWrappedOperand : 0;
+}
+
 bool typeCastParenthesize(const PrintContext&, NodeIndex, PrintFlags flags) {
   return levelOf(flags) > level_relational;
 }
 
-// No line may end before `as`, `satisfies`, `!` or type arguments.
-ChainOperand operandOnTheLine(const PrintContext& ctx, NodeIndex operand, PrintFlags flags) {
-  return {operand, flags, 0, endsWithLineBreak(ctx, operand)};
-}
-
 ChainOperand asOperand(const PrintContext& ctx, NodeIndex node, PrintFlags flags) {
-  return operandOnTheLine(ctx, fields::ts_as_expression::expression.get(ctx.node(node)),
-                          level_relational | list_element | (flags & no_in));
+  NodeIndex operand = fields::ts_as_expression::expression.get(ctx.node(node));
+  return {operand, level_relational | list_element | (flags & no_in), wrapWhenLineEnds(ctx, operand, true)};
 }
 
 void finishAs(PrintContext& ctx, NodeIndex node, PrintFlags) {
@@ -32,8 +34,8 @@ void finishAs(PrintContext& ctx, NodeIndex node, PrintFlags) {
 }
 
 ChainOperand satisfiesOperand(const PrintContext& ctx, NodeIndex node, PrintFlags flags) {
-  return operandOnTheLine(ctx, fields::ts_satisfies_expression::expression.get(ctx.node(node)),
-                          level_relational | list_element | (flags & no_in));
+  NodeIndex operand = fields::ts_satisfies_expression::expression.get(ctx.node(node));
+  return {operand, level_relational | list_element | (flags & no_in), wrapWhenLineEnds(ctx, operand, true)};
 }
 
 void finishSatisfies(PrintContext& ctx, NodeIndex node, PrintFlags) {
@@ -46,8 +48,9 @@ bool nonNullParenthesize(const PrintContext&, NodeIndex, PrintFlags flags) { ret
 // (a?.b)! asserts the whole chain; a?.b! only its last link. Under `new`,
 // new (f())!() keeps the call out of the callee's arguments.
 ChainOperand nonNullOperand(const PrintContext& ctx, NodeIndex node, PrintFlags flags) {
-  return operandOnTheLine(ctx, fields::ts_non_null_expression::expression.get(ctx.node(node)),
-                          level_postfix | non_null_operand | member_operand | (flags & new_callee));
+  NodeIndex operand = fields::ts_non_null_expression::expression.get(ctx.node(node));
+  return {operand, level_postfix | non_null_operand | member_operand | (flags & new_callee),
+          wrapWhenLineEnds(ctx, operand, false)};
 }
 
 void finishNonNull(PrintContext& ctx, NodeIndex, PrintFlags) { ctx.w.writeByte('!'); }
@@ -59,8 +62,9 @@ bool instantiationParenthesize(const PrintContext&, NodeIndex, PrintFlags flags)
 }
 
 ChainOperand instantiationOperand(const PrintContext& ctx, NodeIndex node, PrintFlags) {
-  return operandOnTheLine(ctx, fields::ts_instantiation_expression::expression.get(ctx.node(node)),
-                          level_postfix | member_operand);
+  // No line may end before type arguments either.
+  NodeIndex operand = fields::ts_instantiation_expression::expression.get(ctx.node(node));
+  return {operand, level_postfix | member_operand, wrapWhenLineEnds(ctx, operand, false)};
 }
 
 void finishInstantiation(PrintContext& ctx, NodeIndex node, PrintFlags) {

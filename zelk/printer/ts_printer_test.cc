@@ -177,6 +177,32 @@ TEST(PrintTypeScriptDeclarations, EnumsAndNamespaces) {
   expectPrinted("enum E { 'a' }", "enum E{\"a\"}", moduleIn(Language::ts, kMinified | (1u << 4)));
 }
 
+TEST(PrintTypeScriptDeclarations, AmbientInitializersKeepTheirWords) {
+  // Where only literals may initialize, minify syntax writes no "!0".
+  struct AmbientCase {
+    const char* source;
+    const char* expected;
+    Language language;
+  };
+  const AmbientCase cases[] = {
+      {"declare const a = true, b = false;", "declare const a=true,b=false", Language::ts},
+      {"export declare class C { static readonly x = true }", "export declare class C{static readonly x=true}",
+       Language::ts},
+      {"declare namespace N { const b = false; namespace M { const c = true } }",
+       "declare namespace N{const b=false;namespace M{const c=true}}", Language::ts},
+      {"declare module 'm' { export const a = true }", "declare module'm'{export const a=true}", Language::ts},
+      {"declare global { const g = true }", "declare global{const g=true}", Language::ts},
+      {"export const a = true; export declare const b = false;", "export const a=true;export declare const b=false",
+       Language::dts},
+      // Outside them the words shorten as anywhere.
+      {"namespace N { const b = true; declare const c = true; x = !b }",
+       "namespace N{const b=!0;declare const c=true;x=!b}", Language::ts},
+      {"declare class C { static readonly x = true } let y = true", "declare class C{static readonly x=true}let y=!0",
+       Language::ts},
+  };
+  for (const AmbientCase& c : cases) expectPrinted(c.source, c.expected, moduleIn(c.language, kMinifiedSyntax));
+}
+
 TEST(PrintTypeScriptExpressions, ParenthesesAndBlanks) {
   expectBoth({
       {"a as B as C; a + (b as C); x = y as T; (a, b) as T", "a as B as C;\na + (b as C);\nx = y as T;\n(a, b) as T;",
@@ -185,6 +211,14 @@ TEST(PrintTypeScriptExpressions, ParenthesesAndBlanks) {
        "a satisfies B;a satisfies B satisfies C"},
       {"for (var i = (a in b) as T;;);", "for (var i = (a in b) as T;;) ;", "for(var i=(a in b) as T;;);"},
       {"(a as any) = 1; (<T>a) = 2; a! = 3", "(a as any) = 1;\n(<T>a) = 2;\na! = 3;", "(a as any)=1;(<T>a)=2;a! =3"},
+      // A cast target keeps its parentheses in patterns too, also before a
+      // default.
+      {"[(a as b) = c] = d; ({x: (a satisfies b) = c} = d); [(<T>a) = c] = d",
+       "[(a as b) = c] = d;\n({ x: (a satisfies b) = c } = d);\n[(<T>a) = c] = d;",
+       "[(a as b)=c]=d;({x:(a satisfies b)=c}=d);[(<T>a)=c]=d"},
+      {"[...(a as b)] = c; ({...(a as b)} = c); for ((a as T) of b);",
+       "[...a as b] = c;\n({ ...a as b } = c);\nfor ((a as T) of b) ;",
+       "[...a as b]=c;({...a as b}=c);for((a as T) of b);"},
       {"-<T>x; <(a: T) => U>f; < <T>(a: T) => T>f", "-<T>x;\n<(a: T) => U>f;\n< <T>(a: T) => T>f;",
        "-<T>x;<(a:T)=>U>f;< <T>(a:T)=>T>f"},
       {"<abstract new <T>() => T>g", "<abstract new <T>() => T>g;", "<abstract new<T>()=>T>g"},
@@ -207,6 +241,33 @@ TEST(PrintTypeScriptExpressions, ParenthesesAndBlanks) {
   });
   // The operand's trailing comment follows the keyword.
   expectPrinted("a /* c */ as T", "a as /* c */ T;", moduleIn(Language::ts, kPretty | kAllComments));
+}
+
+TEST(PrintTypeScriptExpressions, PostfixOperatorsStayOnTheirOperandsLine) {
+  // `as`, `satisfies`, `!` and the arrow of a typed arrow function may not
+  // start a line: an operand that would end with a line comment of one of
+  // its parts is wrapped.
+  struct CommentCase {
+    const char* source;
+    const char* expected;
+  };
+  const CommentCase cases[] = {
+      {"(a + (b // c\n)) as T;", "(a + b // c\n) as T;"},
+      {"x = (a + (b // c\n)) satisfies T;", "x = (a + b // c\n) satisfies T;"},
+      {"x = (a // c\n) as T;", "x = a as // c\nT;"},
+      {"x = (a // c\n)!;", "x = (a // c\n)!;"},
+      {"x = (a.b // c\n)!;", "x = (a.b // c\n)!;"},
+      {"x = (a /* c\n */)!;", "x = (a /* c\n */)!;"},
+      {"x = (a /* c */)!;", "x = a /* c */!;"},
+      {"x = (a as (T // c\n)) as U;", "x = (a as T // c\n) as U;"},
+      {"x = (a as (T | U // c\n)) as V;", "x = (a as T | U // c\n) as V;"},
+      {"x = (a as (() => T // c\n)) as U;", "x = (a as () => T // c\n) as U;"},
+      {"f = (a): (T | U // c\n) => a;", "f = (a): (T | U // c\n) => a;"},
+      {"(a.b // c\n)++;", "(a.b // c\n)++;"},
+      {"(a[b.c // c\n])++;", "a[b.c // c\n]++;"},
+  };
+  for (const CommentCase& c : cases)
+    expectPrinted(c.source, c.expected, moduleIn(Language::ts, kPretty | kAllComments));
 }
 
 TEST(PrintTypeScriptExpressions, ModuleForms) {

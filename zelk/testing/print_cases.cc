@@ -3,12 +3,34 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "zelk/parser/driver.h"
 #include "zelk/printer/printer.h"
 #include "zelk/testing/read_back_check.h"
 #include "zelk/testing/tree_dump.h"
 
 namespace zelk::testing {
+namespace {
+
+/// With ZELK_PRINT_CASES naming a file, every printed case is appended to it
+/// as one line: the parse options word, the print options word and the
+/// source in hexadecimal. The addon's tests hand these to a peer parser.
+void recordCase(std::string_view source, const PrintCaseOptions& o, bool attach) {
+  const char* path = std::getenv("ZELK_PRINT_CASES");
+  if (path == nullptr) return;
+  std::FILE* file = std::fopen(path, "a");
+  if (file == nullptr) return;
+  uint32_t parse_word = static_cast<uint32_t>(o.source_type) | (static_cast<uint32_t>(o.language) << 2) |
+                        (o.keep_parentheses ? 1u << 5 : 0u) | (attach ? 1u << 7 : 0u);
+  std::fprintf(file, "%u %u ", parse_word, o.print);
+  for (char c : source) std::fprintf(file, "%02x", static_cast<unsigned>(static_cast<uint8_t>(c)));
+  std::fputc('\n', file);
+  std::fclose(file);
+}
+
+}  // namespace
 
 PrintedCase printCase(std::string_view source, const PrintCaseOptions& o) {
   PrintedCase printed;
@@ -20,6 +42,7 @@ PrintedCase printCase(std::string_view source, const PrintCaseOptions& o) {
   options.language = static_cast<uint8_t>(o.language);
   options.keep_parentheses = o.keep_parentheses ? 1 : 0;
   bool attach = o.attach_comments || print_options.comment_mode != PrintCommentMode::no_comments;
+  recordCase(source, o, attach);
   options.comment_mode = static_cast<uint8_t>(attach ? CommentMode::attach : CommentMode::collect);
   ParseResult result;
   parseProgram(result, heapAllocator(), source.data(), source.size(), options);

@@ -2,12 +2,18 @@
 #include "fixes/session.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <string_view>
 
 #include "fixes/target.h"
 #include "paths.h"
+#include "prompt.h"
 
 namespace belvik {
 
@@ -24,6 +30,7 @@ struct FixSession::Entry {
   struct stat original {};
   std::string not_writable;  // why it cannot be written, or empty
   Kind kind = Kind::unread;
+  std::string as_read;  // the file's bytes when the pass read it
   std::optional<ManifestDocument> manifest;
   std::optional<YamlNode> yaml;
   std::string text;  // a created file
@@ -69,6 +76,78 @@ std::string quoted_list(const std::vector<std::string>& paths) {
   return out;
 }
 
+// The signals that end the process (an interruption, a file grown past its
+// size limit) wait while files are being written, so that they find the
+// files all old or all new and no temporary file left: the commit asks
+// whether one came, and it is delivered, with its usual effect, when the
+// commit ends. A signal the process ignores stays ignored: held back, it
+// would look pending.
+class DeferredSignals {
+ public:
+  DeferredSignals() {
+    sigemptyset(&set_);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGXFSZ}) {
+      struct sigaction action;
+      if (::sigaction(sig, nullptr, &action) == 0 && action.sa_handler != SIG_IGN) sigaddset(&set_, sig);
+    }
+    ::pthread_sigmask(SIG_BLOCK, &set_, &previous_);
+  }
+  ~DeferredSignals() { ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+  DeferredSignals(const DeferredSignals&) = delete;
+  DeferredSignals& operator=(const DeferredSignals&) = delete;
+
+  bool pending() const {
+    sigset_t waiting;
+    if (::sigpending(&waiting) != 0) return false;
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGXFSZ})
+      if (sigismember(&set_, sig) == 1 && sigismember(&waiting, sig) == 1 && sigismember(&previous_, sig) != 1)
+        return true;
+    return false;
+  }
+
+ private:
+  sigset_t set_{};
+  sigset_t previous_{};
+};
+
+// How many directories a commit may hold open: half of what the process
+// may open, so that nothing else runs short.
+size_t descriptors_to_spare() {
+  struct rlimit limit;
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return 512;
+  return static_cast<size_t>(limit.rlim_cur / 2);
+}
+
+// A test hook: BELVIK_TEST_STOP_AFTER="temporary:N" or "rename:N" stops the
+// process (SIGSTOP) right after the commit's N-th temporary file or N-th
+// rename, so that a test can signal it or change files at that very point
+// and then let it go on.
+struct StopPoint {
+  enum Step { none, temporary, rename };
+  Step step = none;
+  size_t count = 0;
+
+  static StopPoint from_environment() {
+    const char* value = std::getenv("BELVIK_TEST_STOP_AFTER");
+    if (value == nullptr) return {};
+    const std::string_view text = value;
+    const size_t colon = text.find(':');
+    if (colon == std::string_view::npos) return {};
+    const std::string_view name = text.substr(0, colon);
+    const std::string count(text.substr(colon + 1));
+    char* end = nullptr;
+    const unsigned long long n = std::strtoull(count.c_str(), &end, 10);
+    if (count.empty() || *end != '\0') return {};
+    if (name == "temporary") return {temporary, static_cast<size_t>(n)};
+    if (name == "rename") return {rename, static_cast<size_t>(n)};
+    return {};
+  }
+
+  void at(Step reached, size_t n) const {
+    if (reached == step && n == count) ::raise(SIGSTOP);
+  }
+};
+
 }  // namespace
 
 Result<FixSession> FixSession::open(const fs::path& root) {
@@ -98,21 +177,24 @@ Result<FixSession::Entry*> FixSession::entry(const fs::path& file) {
   e->shown = path_text(file);
   e->directory = target->directory;
   e->name = target->name;
+  const auto cannot_read = [&](int errnum) {
+    return fail("Cannot read " + belvik::quoted(e->shown) + ": " + os_error_text(errnum));
+  };
   int error = 0;
   auto dir = open_directory_beneath(root_fd_.get(), target->directory, error);
   if (!dir) {
     if (error == ELOOP || error == ENOTDIR) return changed_meanwhile(e->shown);
-    return tl::unexpected(dir.error());
+    return cannot_read(error);
   }
   struct stat st;
-  if (::fstat(dir->get(), &st) != 0) return fail(os_error_text(errno));
+  if (::fstat(dir->get(), &st) != 0) return cannot_read(errno);
   e->device = st.st_dev;
   e->inode = st.st_ino;
   if (::fstatat(dir->get(), e->name.c_str(), &e->original, AT_SYMLINK_NOFOLLOW) == 0) {
     if (S_ISLNK(e->original.st_mode)) return changed_meanwhile(e->shown);
     e->exists = true;
   } else if (errno != ENOENT) {
-    return fail(os_error_text(errno));
+    return cannot_read(errno);
   }
   e->not_writable = unwritable_reason(dir->get(), e->name, e->exists ? &e->original : nullptr, e->shown);
   Entry* raw = e.get();
@@ -135,11 +217,31 @@ Result<FileDescriptor> FixSession::open_directory(const Entry& e) const {
   return dir;
 }
 
-Result<std::string> FixSession::read_existing(const Entry& e) const {
-  if (!e.exists) return fail(os_error_text(ENOENT));
+Result<std::string> FixSession::read_existing(Entry& e) const {
+  const auto cannot_read = [&](const std::string& why) {
+    return fail("Cannot read " + belvik::quoted(e.shown) + ": " + why);
+  };
+  if (!e.exists) return cannot_read(os_error_text(ENOENT));
   auto dir = open_directory(e);
-  if (!dir) return tl::unexpected(dir.error());
-  return read_text_file_at(dir->get(), e.name);
+  if (!dir) return cannot_read(dir.error().message);
+  // The status that goes with the text read: what the commit compares and
+  // whose permissions the new file takes.
+  auto text = read_text_file_at(dir->get(), e.name, &e.original);
+  if (!text) return cannot_read(text.error().message);
+  return text;
+}
+
+bool FixSession::still_as_read(int dir, const Entry& e) const {
+  struct stat now;
+  if (::fstatat(dir, e.name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0) return !e.exists && errno == ENOENT;
+  if (!e.exists || !S_ISREG(now.st_mode)) return false;
+  if (now.st_dev != e.original.st_dev || now.st_ino != e.original.st_ino ||
+      static_cast<size_t>(now.st_size) != e.as_read.size())
+    return false;
+  // Times can stay the same through a write that comes soon enough after
+  // the read; the bytes cannot.
+  auto bytes = read_file_at(dir, e.name);
+  return bytes && *bytes == e.as_read;
 }
 
 Status FixSession::load_manifest(Entry& e) {
@@ -162,9 +264,10 @@ Status FixSession::load_manifest(Entry& e) {
   auto text = read_existing(e);
   if (!text) return tl::unexpected(text.error());
   auto document = parse_manifest(*text);
-  if (!document) return tl::unexpected(document.error());
+  if (!document) return fail("Error while parsing " + belvik::quoted(e.shown) + ": " + document.error().message);
   e.manifest = std::move(*document);
   e.kind = Entry::Kind::manifest;
+  e.as_read = std::move(*text);
   return {};
 }
 
@@ -196,9 +299,10 @@ Result<FixSession::Staged> FixSession::edit_yaml(const fs::path& file, const std
     auto text = read_existing(e);
     if (!text) return tl::unexpected(text.error());
     auto document = parse_yaml_document(*text);
-    if (!document) return tl::unexpected(document.error());
+    if (!document) return fail("Error while parsing " + belvik::quoted(e.shown) + ": " + document.error().message);
     e.yaml = std::move(*document);
     e.kind = Entry::Kind::yaml;
+    e.as_read = std::move(*text);
   }
   Staged staged;
   if (edit(*e.yaml)) e.changed = staged.changed = true;
@@ -256,6 +360,12 @@ Status FixSession::commit() {
     }
     pending.push_back(e.get());
   }
+  if (pending.empty()) return {};
+
+  // Declared first, so that it ends last: a deferred signal is delivered
+  // once every temporary file is gone.
+  DeferredSignals signals;
+  const StopPoint stop = StopPoint::from_environment();
 
   const auto failure = [&](size_t failed, const Error& error, size_t written) {
     std::vector<std::string> done, not_done;
@@ -263,35 +373,88 @@ Status FixSession::commit() {
     return fail("Could not write " + belvik::quoted(pending[failed]->shown) + ": " + error.message +
                 "; written: " + quoted_list(done) + "; not written: " + quoted_list(not_done));
   };
-  // Temporary files of the entries from `first` on that will not be put in
-  // place; one whose directory cannot be reached stays where it is.
-  std::vector<std::string> temporaries;
-  const auto discard_from = [&](size_t first) {
-    for (size_t i = first; i < temporaries.size(); ++i)
-      if (auto dir = open_directory(*pending[i])) ::unlinkat(dir->get(), temporaries[i].c_str(), 0);
+  // Each entry's directory, checked when the commit opens it first and then
+  // held to its end, as far as open descriptors are plentiful; beyond that
+  // it is opened and checked anew at each step.
+  std::vector<FileDescriptor> held(pending.size());
+  size_t to_hold = descriptors_to_spare();
+  const auto reach = [&](size_t i, FileDescriptor& opened) -> Result<int> {
+    if (held[i].valid()) return held[i].get();
+    auto dir = open_directory(*pending[i]);
+    if (!dir) return tl::unexpected(dir.error());
+    opened = std::move(*dir);
+    return opened.get();
   };
+  // The temporary file of each entry until it is put in place; whatever is
+  // left when the commit ends, however it ends, is removed. One whose
+  // directory cannot be reached any more stays where it is.
+  std::vector<std::string> temporaries(pending.size());
+  struct Discard {
+    const std::vector<std::string>& temporaries;
+    const decltype(reach)& directory;
+    ~Discard() {
+      for (size_t i = 0; i < temporaries.size(); ++i) {
+        FileDescriptor opened;
+        if (temporaries[i].empty()) continue;
+        if (auto dir = directory(i, opened)) ::unlinkat(*dir, temporaries[i].c_str(), 0);
+      }
+    }
+  } discard{temporaries, reach};
+  // One open directory on each file system written to, opened before the
+  // first write so that its flush reports any write-back error since.
+  std::vector<std::pair<dev_t, FileDescriptor>> file_systems;
+  const auto flush = [&]() -> Status {
+    for (const auto& [device, fd] : file_systems)
+      if (Status synced = sync_file_system(fd.get()); !synced) return synced;
+    return {};
+  };
+  const auto interrupted = [] { return fail(kInterrupted); };
 
-  // Every new text is on the disk before the first file is replaced.
+  // Every new text is beside its file before the first file is replaced.
   for (size_t i = 0; i < pending.size(); ++i) {
     const Entry& e = *pending[i];
     auto dir = open_directory(e);
-    auto temporary = dir ? write_temporary_file(dir->get(), e.name, texts[i], e.exists ? &e.original : nullptr)
-                         : Result<std::string>(tl::unexpected(dir.error()));
-    if (!temporary) {
-      discard_from(0);
-      return failure(i, temporary.error(), 0);
+    if (!dir) return failure(i, dir.error(), 0);
+    if (std::none_of(file_systems.begin(), file_systems.end(), [&](const auto& f) { return f.first == e.device; }))
+      file_systems.emplace_back(e.device, FileDescriptor(::fcntl(dir->get(), F_DUPFD_CLOEXEC, 0)));
+    auto temporary = write_temporary_file(dir->get(), e.name, texts[i], e.exists ? &e.original : nullptr);
+    if (to_hold > 0) {
+      held[i] = std::move(*dir);
+      --to_hold;
     }
-    temporaries.push_back(std::move(*temporary));
+    if (!temporary) return failure(i, temporary.error(), 0);
+    temporaries[i] = std::move(*temporary);
+    stop.at(StopPoint::temporary, i + 1);
+    if (signals.pending()) return interrupted();
   }
+  if (Status flushed = flush(); !flushed)
+    return fail("Could not flush the new files to the disk: " + flushed.error().message + "; written: none");
+  // Nothing replaces a change made since the pass read the file.
+  std::vector<std::string> changed;
   for (size_t i = 0; i < pending.size(); ++i) {
-    auto dir = open_directory(*pending[i]);
-    const Status placed = dir ? put_in_place(dir->get(), temporaries[i], pending[i]->name, pending[i]->exists)
-                              : Status(tl::unexpected(dir.error()));
-    if (!placed) {
-      discard_from(i + (dir ? 1 : 0));
-      return failure(i, placed.error(), i);
-    }
+    FileDescriptor opened;
+    auto dir = reach(i, opened);
+    if (!dir) return failure(i, dir.error(), 0);
+    if (!still_as_read(*dir, *pending[i])) changed.push_back(pending[i]->shown);
   }
+  if (!changed.empty())
+    return fail(quoted_list(changed) + (changed.size() == 1 ? " was" : " were") +
+                " changed while belvik ran; nothing was written");
+  if (signals.pending()) return interrupted();
+
+  // From the first rename on, an interruption waits for the last one.
+  for (size_t i = 0; i < pending.size(); ++i) {
+    FileDescriptor opened;
+    auto dir = reach(i, opened);
+    const Status placed = dir ? put_in_place(*dir, temporaries[i], pending[i]->name, pending[i]->exists)
+                              : Status(tl::unexpected(dir.error()));
+    if (dir) temporaries[i].clear();  // gone either way
+    if (!placed) return failure(i, placed.error(), i);
+    stop.at(StopPoint::rename, i + 1);
+  }
+  // The renames themselves, every directory at once.
+  if (Status flushed = flush(); !flushed)
+    return fail("Wrote every file, but could not flush them to the disk: " + flushed.error().message);
   return {};
 }
 

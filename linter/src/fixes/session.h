@@ -83,7 +83,10 @@ class FixSession {
   Result<Entry*> entry(const std::filesystem::path& file);
   /// The entry's directory, opened anew and checked to be the one staged.
   Result<FileDescriptor> open_directory(const Entry& e) const;
-  Result<std::string> read_existing(const Entry& e) const;
+  Result<std::string> read_existing(Entry& e) const;
+  /// Whether the entry's file in `dir` is still what the pass read (or,
+  /// for a new file, still absent).
+  bool still_as_read(int dir, const Entry& e) const;
   Status load_manifest(Entry& e);
 
   std::filesystem::path root_;

@@ -111,7 +111,7 @@ class MultipleDependencyVersions final : public FixableIssue {
       chosen = **picked;
     }
 
-    const std::string text = version_text(*chosen);
+    const std::string text = text_to_write(*chosen);
     auto staged = session.edit_manifests(files, [&](JsonValue& manifest) {
       if (!manifest.is_object()) return false;
       bool changed = false;
@@ -127,6 +127,19 @@ class MultipleDependencyVersions final : public FixableIssue {
   }
 
  private:
+  // The chosen version as the manifests wrote it: 1.2 stays 1.2, where the
+  // display says ^1.2. Texts that differ only by carets read as the same
+  // version; the one with the fewest is the narrowest range, which widens
+  // nobody's.
+  std::string text_to_write(const DependencyVersion& chosen) const {
+    std::string text = chosen.written_text();
+    for (const VersionAt& entry : entries_)
+      if (*entry.version == chosen)
+        if (std::string written = entry.version->written_text(); written.size() < text.size())
+          text = std::move(written);
+    return text;
+  }
+
   // Only an entry that took part is replaced: one whose text reads as a
   // version. `workspace:*`, `npm:...`, `file:...` and "*" stay as written.
   // Whether the entry changed.

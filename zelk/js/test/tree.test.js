@@ -11,6 +11,7 @@ const { Worker } = require('node:worker_threads');
 const { zelk, addonPath, modules, javaScriptCorpus } = require('./helpers.js');
 const { decode, decodePrintResult, kinds, enums } = require('../decode.js');
 const { toInput } = require('../encode.js');
+const babel = require('@babel/parser');
 
 const MODULE = 1;
 const TS = 1 << 2;
@@ -135,6 +136,20 @@ test('a tree from a hostile caller never prints as other code', () => {
     input.nodes[node * 12 + 2 + word] = end;
   };
   const print = (input, source, word) => decodePrintResult(printTree(input, source, word, 0), source).code;
+  // What a peer parser reads in printed code: it must read it without error,
+  // and find no call where the tree has none.
+  const peerCalls = (code, plugins = []) => {
+    let calls = 0;
+    const visit = (node) => {
+      if (node === null || typeof node !== 'object') return;
+      if (node.type === 'CallExpression') calls++;
+      for (const [key, value] of Object.entries(node)) {
+        if (key !== 'loc' && key !== 'start' && key !== 'end') visit(value);
+      }
+    };
+    visit(babel.parse(code, { plugins, errorRecovery: false }).program);
+    return calls;
+  };
 
   // A directive whose raw text is no string token: 'x;alert(1);//x'.
   let source = '"use strict"; a';
@@ -147,6 +162,7 @@ test('a tree from a hostile caller never prints as other code', () => {
   assert.throws(() => printTree(input, source, 0, 0), MALFORMED);
   setWords(input, literal, 0, text);
   assert.strictEqual(print(input, source, 0), '";alert(1);//";\na;');
+  assert.strictEqual(peerCalls(print(input, source, 0)), 0);
 
   // A name that is a keyword, or empty.
   source = 'f(1);';
@@ -161,14 +177,18 @@ test('a tree from a hostile caller never prints as other code', () => {
   input = inputOf(source, JSX);
   const [comment] = withTexts(input, '{alert(1)}');
   input.comments = new Int32Array([1 | (1 << 1), nodeOf(source, JSX, 'jsx_text'), ...comment, 0, 0]);
-  assert.strictEqual(decodePrintResult(printTree(input, source, JSX, ALL_COMMENTS), source).code, '<a>text{/*{alert(1)}*/}</a>;');
+  const jsx = decodePrintResult(printTree(input, source, JSX, ALL_COMMENTS), source).code;
+  assert.strictEqual(jsx, '<a>text{/*{alert(1)}*/}</a>;');
+  assert.strictEqual(peerCalls(jsx, ['jsx']), 0);
 
   // A line comment between `return` and its argument keeps the argument.
   source = 'function f() { return x }';
   input = inputOf(source, 0);
   const [line] = withTexts(input, ' c');
   input.comments = new Int32Array([2 << 1, nodeOf(source, 0, 'return_statement'), ...line, 0, 0]);
-  assert.strictEqual(decodePrintResult(printTree(input, source, 0, ALL_COMMENTS | MINIFY), source).code, 'function f(){return/* c*/ x}');
+  const returned = decodePrintResult(printTree(input, source, 0, ALL_COMMENTS | MINIFY), source).code;
+  assert.strictEqual(returned, 'function f(){return/* c*/ x}');
+  assert.strictEqual(babel.parse(returned).program.body[0].body.body[0].argument.name, 'x');
 });
 
 // Right-nested assignments a = a = ... = v, made in JavaScript: the reader
