@@ -19,7 +19,8 @@ namespace zelk {
 namespace {
 
 // A node's context, given by its parent.
-enum : uint8_t {
+using Context = uint16_t;
+enum : Context {
   reached = 1,
   yield_keyword = 2,   // a generator's parameters and body
   await_keyword = 4,   // an async function's, a static block, a module
@@ -28,8 +29,9 @@ enum : uint8_t {
   in_prologue = 32,    // a directive may stand here
   empty_name = 64,     // the parser leaves an empty name here after reporting
   type_name = 128,     // the name of a type reference, which may be any word
+  expression_type = 256,  // in type arguments of an expression: "f<if>()" reads as a comparison
 };
-constexpr uint8_t inherited = yield_keyword | await_keyword | strict_code;
+constexpr Context inherited = yield_keyword | await_keyword | strict_code | expression_type;
 
 /// What a parent's slot holds.
 enum class Slot : uint8_t {
@@ -187,7 +189,8 @@ class RuleWalk {
     jsx_ = tree.language == Language::jsx || tree.language == Language::tsx;
   }
   ~RuleWalk() {
-    if (context_ != nullptr) allocator_.free(context_, tree_.nodes.count);
+    if (context_ != nullptr) allocator_.free(context_, uint64_t{tree_.nodes.count} * sizeof(Context));
+    if (labels_ != nullptr) allocator_.free(labels_, uint64_t{tree_.nodes.count} * sizeof(NodeIndex));
     if (scratch_ != nullptr) allocator_.free(scratch_, scratch_size_);
   }
   RuleWalk(const RuleWalk&) = delete;
@@ -201,22 +204,25 @@ class RuleWalk {
   std::string_view text(StringRef ref) const { return textOf(tree_, ref); }
   bool is(NodeIndex i, NodeKind k) const { return i != node_none && kind(i) == k; }
 
-  bool checkNode(NodeIndex i, uint8_t context);
-  bool passChildren(NodeIndex i, uint8_t context);
-  bool passFields(NodeIndex i, uint8_t bits);
-  bool pass(NodeIndex child, uint8_t bits, Slot slot);
-  bool passList(ExtraRange list, uint8_t bits, Slot slot);
-  bool passStatements(ExtraRange list, uint8_t bits, Slot slot, bool prologue);
+  bool checkNode(NodeIndex i, Context context);
+  bool passChildren(NodeIndex i, Context context);
+  bool passFields(NodeIndex i, Context bits);
+  bool pass(NodeIndex child, Context bits, Slot slot);
+  bool passList(ExtraRange list, Context bits, Slot slot);
+  bool passStatements(ExtraRange list, Context bits, Slot slot, bool prologue);
   bool fits(NodeIndex child, Slot slot) const;
 
   bool isDeclarationForm(NodeIndex i) const;
-  bool nameAllowed(std::string_view name, uint8_t context) const;
+  bool nameAllowed(std::string_view name, Context context) const;
   std::string_view nameOf(NodeIndex i) const;
   bool shorthandAllowed(NodeIndex key, NodeIndex value) const;
+  /// The labeled statement of that name from `from` outwards, or node_none.
+  NodeIndex findLabel(NodeIndex from, std::string_view name) const;
+  bool jumpAllowed(NodeIndex i, NodeIndex label, bool to_loop) const;
   /// The name of a key written without brackets (a name or a string), or "".
   std::string_view plainKeyName(NodeIndex key, bool computed) const;
   bool sameJsxName(NodeIndex a, NodeIndex b) const;
-  bool directiveAllowed(NodeIndex i, uint8_t context);
+  bool directiveAllowed(NodeIndex i, Context context);
   bool templateAllowed(ExtraRange quasis, uint32_t expressions, bool tagged);
   /// Whether `text` with its escapes decoded is `value`.
   bool decodesTo(std::string_view text, std::string_view value);
@@ -226,7 +232,11 @@ class RuleWalk {
 
   Allocator allocator_;
   const Tree& tree_;
-  uint8_t* context_ = nullptr;
+  Context* context_ = nullptr;
+  // Per node, the nearest labeled statement around it in its function, and
+  // what the node being visited gives its children.
+  NodeIndex* labels_ = nullptr;
+  NodeIndex child_labels_ = node_none;
   bool module_ = false;
   bool typescript_ = false;
   bool jsx_ = false;
@@ -253,15 +263,31 @@ uint8_t* RuleWalk::scratch(size_t size) {
 ErrorCode RuleWalk::run() {
   const uint32_t n = tree_.nodes.count;
   if (n == 0 || tree_.root == node_none) return ErrorCode::none;
-  context_ = static_cast<uint8_t*>(allocator_.alloc(n, 1));
+  context_ = static_cast<Context*>(allocator_.alloc(uint64_t{n} * sizeof(Context), alignof(Context)));
   if (context_ == nullptr) return ErrorCode::out_of_memory;
-  std::memset(context_, 0, n);
+  std::memset(context_, 0, uint64_t{n} * sizeof(Context));
+  labels_ = static_cast<NodeIndex*>(allocator_.alloc(uint64_t{n} * sizeof(NodeIndex), alignof(NodeIndex)));
+  if (labels_ == nullptr) return ErrorCode::out_of_memory;
+  labels_[tree_.root] = node_none;
   context_[tree_.root] = reached | (module_ ? await_keyword | strict_code : 0);
   // Children precede their parents: going down the indices meets every
   // parent before its children.
   for (uint32_t i = n; i-- > 0;) {
-    uint8_t context = context_[i];
+    Context context = context_[i];
     if ((context & reached) == 0) continue;
+    switch (kind(i)) {
+      case NodeKind::labeled_statement:
+        child_labels_ = i;
+        break;
+      case NodeKind::function:
+      case NodeKind::arrow_function:
+      case NodeKind::static_block:
+        child_labels_ = node_none;  // no label reaches into a function
+        break;
+      default:
+        child_labels_ = labels_[i];
+        break;
+    }
     if (!checkNode(i, context) || !passChildren(i, context)) {
       return scratch_error_ != ErrorCode::none ? scratch_error_ : ErrorCode::malformed;
     }
@@ -308,14 +334,15 @@ bool RuleWalk::fits(NodeIndex child, Slot slot) const {
   return false;
 }
 
-bool RuleWalk::pass(NodeIndex child, uint8_t bits, Slot slot) {
+bool RuleWalk::pass(NodeIndex child, Context bits, Slot slot) {
   if (child == node_none) return true;
   if (!fits(child, slot)) return false;
-  context_[child] = static_cast<uint8_t>(bits | reached);
+  context_[child] = static_cast<Context>(bits | reached);
+  labels_[child] = child_labels_;
   return true;
 }
 
-bool RuleWalk::passList(ExtraRange list, uint8_t bits, Slot slot) {
+bool RuleWalk::passList(ExtraRange list, Context bits, Slot slot) {
   const uint32_t* entries = extraEntries(tree_, list);
   for (uint32_t k = 0; k < list.count; ++k) {
     if (!pass(entries[k], bits, slot)) return false;
@@ -323,19 +350,19 @@ bool RuleWalk::passList(ExtraRange list, uint8_t bits, Slot slot) {
   return true;
 }
 
-bool RuleWalk::passStatements(ExtraRange list, uint8_t bits, Slot slot, bool prologue) {
+bool RuleWalk::passStatements(ExtraRange list, Context bits, Slot slot, bool prologue) {
   const uint32_t* entries = extraEntries(tree_, list);
   for (uint32_t k = 0; k < list.count; ++k) {
     // Directives open the list; the first other statement ends the prologue.
     prologue = prologue && is(entries[k], NodeKind::directive);
-    if (!pass(entries[k], static_cast<uint8_t>(bits | (prologue ? in_prologue : 0)), slot)) return false;
+    if (!pass(entries[k], static_cast<Context>(bits | (prologue ? in_prologue : 0)), slot)) return false;
   }
   return true;
 }
 
 /// Every child slot of the kind: expressions where the table allows any
 /// general kind, the named kinds elsewhere.
-bool RuleWalk::passFields(NodeIndex i, uint8_t bits) {
+bool RuleWalk::passFields(NodeIndex i, Context bits) {
   const Node& n = node(i);
   const KindLayout& layout = kindLayout(n.kind);
   for (uint32_t f = 0; f < layout.field_count; ++f) {
@@ -354,14 +381,14 @@ bool RuleWalk::passFields(NodeIndex i, uint8_t bits) {
   return true;
 }
 
-bool RuleWalk::passChildren(NodeIndex i, uint8_t context) {
+bool RuleWalk::passChildren(NodeIndex i, Context context) {
   const Node& n = node(i);
-  const uint8_t bits = context & inherited;
-  const uint8_t strict = context & strict_code;
+  const Context bits = context & inherited;
+  const Context strict = context & strict_code;
   switch (n.kind) {
     case NodeKind::program: {
       ExtraRange statements = fields::program::statements.get(n);
-      uint8_t own = module_ ? strict_code | await_keyword : 0;
+      Context own = module_ ? strict_code | await_keyword : 0;
       if (hasUseStrict(tree_, statements)) own |= strict_code;
       return passStatements(statements, own, Slot::module_item, true);
     }
@@ -382,15 +409,15 @@ bool RuleWalk::passChildren(NodeIndex i, uint8_t context) {
       // function expression, while a declaration's name belongs to the
       // scope around it. A "use strict" body makes all of it strict.
       NodeIndex body = fields::function::body.get(n);
-      uint8_t own_strict = strict;
+      Context own_strict = strict;
       if (body != node_none && hasUseStrict(tree_, fields::function_body::statements.get(node(body)))) {
         own_strict = strict_code;
       }
-      uint8_t own = static_cast<uint8_t>(own_strict | (fields::function::generator.get(n) ? yield_keyword : 0) |
+      Context own = static_cast<Context>(own_strict | (fields::function::generator.get(n) ? yield_keyword : 0) |
                                          (fields::function::async.get(n) ? await_keyword : 0));
       FunctionKind k = fields::function::kind.get(n);
       bool expression = k == FunctionKind::expression || k == FunctionKind::expression_without_body;
-      uint8_t name = expression ? own : static_cast<uint8_t>((bits & ~strict_code) | own_strict);
+      Context name = expression ? own : static_cast<Context>((bits & ~strict_code) | own_strict);
       return pass(fields::function::id.get(n), name, Slot::any) &&
              pass(fields::function::tparams.get(n), own, Slot::any) &&
              pass(fields::function::params.get(n), own, Slot::any) &&
@@ -401,14 +428,14 @@ bool RuleWalk::passChildren(NodeIndex i, uint8_t context) {
       // with `await` reserved); the body is never a generator's.
       NodeIndex body = fields::arrow_function::body.get(n);
       bool async = fields::arrow_function::async.get(n);
-      uint8_t own_strict = strict;
+      Context own_strict = strict;
       if (is(body, NodeKind::function_body) &&
           hasUseStrict(tree_, fields::function_body::statements.get(node(body)))) {
         own_strict = strict_code;
       }
-      uint8_t params =
-          static_cast<uint8_t>((bits & ~strict_code) | own_strict | (async ? await_keyword : 0));
-      uint8_t own = static_cast<uint8_t>(own_strict | (async ? await_keyword : 0));
+      Context params =
+          static_cast<Context>((bits & ~strict_code) | own_strict | (async ? await_keyword : 0));
+      Context own = static_cast<Context>(own_strict | (async ? await_keyword : 0));
       return pass(fields::arrow_function::tparams.get(n), own, Slot::any) &&
              pass(fields::arrow_function::params.get(n), params, Slot::any) &&
              pass(fields::arrow_function::ret.get(n), own, Slot::any) &&
@@ -425,7 +452,7 @@ bool RuleWalk::passChildren(NodeIndex i, uint8_t context) {
              pass(fields::property_definition::value.get(n), strict, Slot::expression);
     case NodeKind::tagged_template_expression:
       return pass(fields::tagged_template_expression::tag.get(n), bits, Slot::expression) &&
-             pass(fields::tagged_template_expression::targs.get(n), bits, Slot::any) &&
+             pass(fields::tagged_template_expression::targs.get(n), bits | expression_type, Slot::any) &&
              pass(fields::tagged_template_expression::quasi.get(n), bits | tagged_quasi, Slot::any);
     case NodeKind::if_statement:
       return pass(fields::if_statement::test.get(n), bits, Slot::expression) &&
@@ -478,6 +505,25 @@ bool RuleWalk::passChildren(NodeIndex i, uint8_t context) {
              passList(fields::export_named_declaration::attributes.get(n), bits, Slot::any);
     case NodeKind::export_default_declaration:
       return pass(fields::export_default_declaration::declaration.get(n), bits, Slot::default_export);
+    case NodeKind::call_expression:
+      return pass(fields::call_expression::callee.get(n), bits, Slot::expression) &&
+             pass(fields::call_expression::targs.get(n), bits | expression_type, Slot::any) &&
+             passList(fields::call_expression::arguments.get(n), bits, Slot::expression);
+    case NodeKind::new_expression:
+      return pass(fields::new_expression::callee.get(n), bits, Slot::expression) &&
+             pass(fields::new_expression::targs.get(n), bits | expression_type, Slot::any) &&
+             passList(fields::new_expression::arguments.get(n), bits, Slot::expression);
+    case NodeKind::ts_type_query:
+      return pass(fields::ts_type_query::expression_name.get(n), bits, Slot::expression) &&
+             pass(fields::ts_type_query::targs.get(n), bits | expression_type, Slot::any);
+    case NodeKind::ts_import_type:
+      return pass(fields::ts_import_type::argument.get(n), bits, Slot::any) &&
+             pass(fields::ts_import_type::options.get(n), bits, Slot::expression) &&
+             pass(fields::ts_import_type::qualifier.get(n), bits, Slot::any) &&
+             pass(fields::ts_import_type::targs.get(n), bits | expression_type, Slot::any);
+    case NodeKind::ts_instantiation_expression:
+      return pass(fields::ts_instantiation_expression::expression.get(n), bits, Slot::expression) &&
+             pass(fields::ts_instantiation_expression::targs.get(n), bits | expression_type, Slot::any);
     case NodeKind::ts_type_reference:
       return pass(fields::ts_type_reference::name.get(n), bits | type_name, Slot::any) &&
              pass(fields::ts_type_reference::targs.get(n), bits, Slot::any);
@@ -486,21 +532,24 @@ bool RuleWalk::passChildren(NodeIndex i, uint8_t context) {
   }
 }
 
-bool RuleWalk::nameAllowed(std::string_view name, uint8_t context) const {
+bool RuleWalk::nameAllowed(std::string_view name, Context context) const {
   if (name.empty()) return (context & empty_name) != 0;
+  // A name written with escapes is the word its escapes spell.
+  const bool escaped = name.find('\\') != std::string_view::npos;
+  TokenKind word = escaped ? lookupEscapedKeyword(name.data(), name.size()) : lookupKeyword(name.data(), name.size());
   // A type may be named by nearly any word ("as const", "T extends class";
   // the printer escapes "any" and its kin), but not by the reserved words
   // that begin another type, which cannot be escaped.
   if ((context & type_name) != 0) {
-    for (std::string_view word : {"void", "null", "this", "typeof", "import", "new", "true", "false"}) {
-      if (name == word) return false;
+    for (std::string_view reserved : {"void", "null", "this", "typeof", "import", "new", "true", "false"}) {
+      if (name == reserved) return false;
     }
-    return true;
+    // In the type arguments of a call a reserved word ends the attempt to
+    // read types, and "f<if>()" reads as comparisons.
+    return (context & expression_type) == 0 || word == tok::kw_const || !tokenHas(word, k_reserved);
   }
-  // A name written with escapes is the word its escapes spell, and no word
-  // the parser reads as a keyword anywhere may be written so.
-  const bool escaped = name.find('\\') != std::string_view::npos;
-  TokenKind word = escaped ? lookupEscapedKeyword(name.data(), name.size()) : lookupKeyword(name.data(), name.size());
+  // No word the parser reads as a keyword anywhere may be written with
+  // escapes.
   if (escaped && tokenHas(word, k_keyword)) return false;
   if (tokenHas(word, k_reserved)) return false;
   if (word == tok::kw_yield && (context & (yield_keyword | strict_code)) != 0) return false;
@@ -538,6 +587,40 @@ std::string_view RuleWalk::plainKeyName(NodeIndex key, bool computed) const {
   if (computed) return {};
   if (is(key, NodeKind::string_literal)) return text(fields::string_literal::value.get(node(key)));
   return is(key, NodeKind::identifier_name) ? nameOf(key) : std::string_view{};
+}
+
+// A label names a statement around it in its function (for `continue`, a
+// loop), and no label is given twice there. The chain of labels is cut at
+// the parser's nesting limit, which no parsed tree reaches.
+NodeIndex RuleWalk::findLabel(NodeIndex from, std::string_view name) const {
+  uint32_t steps = 0;
+  for (NodeIndex s = from; s != node_none && steps < 256; s = labels_[s], ++steps) {
+    if (text(fields::label_identifier::name.get(node(fields::labeled_statement::label.get(node(s))))) == name) {
+      return s;
+    }
+  }
+  return node_none;
+}
+
+bool RuleWalk::jumpAllowed(NodeIndex i, NodeIndex label, bool to_loop) const {
+  if (label == node_none) return true;
+  std::string_view name = text(fields::label_identifier::name.get(node(label)));
+  if (name.empty()) return true;  // the parser's shape after a reported error
+  NodeIndex target = findLabel(labels_[i], name);
+  if (target == node_none) return false;
+  if (!to_loop) return true;
+  NodeIndex body = fields::labeled_statement::body.get(node(target));
+  while (is(body, NodeKind::labeled_statement)) body = fields::labeled_statement::body.get(node(body));
+  switch (kind(body)) {
+    case NodeKind::for_statement:
+    case NodeKind::for_in_statement:
+    case NodeKind::for_of_statement:
+    case NodeKind::while_statement:
+    case NodeKind::do_while_statement:
+      return true;
+    default:
+      return false;
+  }
 }
 
 bool RuleWalk::sameJsxName(NodeIndex a, NodeIndex b) const {
@@ -579,7 +662,7 @@ bool RuleWalk::decodesTo(std::string_view escaped, std::string_view value) {
 // its raw text is the directive's text, else the text between quotes of
 // its own choice; either way the token must be one string whose value is
 // the literal's.
-bool RuleWalk::directiveAllowed(NodeIndex i, uint8_t context) {
+bool RuleWalk::directiveAllowed(NodeIndex i, Context context) {
   if ((context & in_prologue) == 0) return false;
   const Node& n = node(i);
   const Node& literal = node(fields::directive::expression.get(n));
@@ -630,7 +713,7 @@ bool RuleWalk::templateAllowed(ExtraRange quasis, uint32_t expressions, bool tag
   return true;
 }
 
-bool RuleWalk::checkNode(NodeIndex i, uint8_t context) {
+bool RuleWalk::checkNode(NodeIndex i, Context context) {
   const Node& n = node(i);
   if (isTypeScriptKind(n.kind) && !typescript_) return false;
   if (isJsxKind(n.kind) && !jsx_) return false;
@@ -646,6 +729,13 @@ bool RuleWalk::checkNode(NodeIndex i, uint8_t context) {
       return !text(fields::identifier_name::name.get(n)).empty();
     case NodeKind::private_identifier:
       return !text(fields::private_identifier::name.get(n)).empty();
+    case NodeKind::break_statement:
+      return jumpAllowed(i, fields::break_statement::label.get(n), false);
+    case NodeKind::continue_statement:
+      return jumpAllowed(i, fields::continue_statement::label.get(n), true);
+    case NodeKind::labeled_statement:
+      return findLabel(labels_[i], text(fields::label_identifier::name.get(node(fields::labeled_statement::label.get(n))))) ==
+             node_none;
     case NodeKind::object_property:
       return !fields::object_property::shorthand.get(n) ||
              shorthandAllowed(fields::object_property::key.get(n), fields::object_property::value.get(n));

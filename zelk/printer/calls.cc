@@ -34,7 +34,10 @@ void finishMember(PrintContext& ctx, NodeIndex node, PrintFlags) {
   bool optional = fields::member_expression::optional.get(n);
   if (!fields::member_expression::computed.get(n)) {
     w.writeToken(optional ? "?." : ".");
+    // "a.\nb as T" reads as "a." with its name missing to TypeScript.
+    ctx.inline_leading = property;
     printNode(ctx, property, 0);
+    ctx.inline_leading = node_none;
     return;
   }
   // a["b"] is a.b; the literal keeps its comments and position.

@@ -247,8 +247,14 @@ void print_ts_type_query(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
   if (!entry) return;
   const Node& n = ctx.node(node);
   ctx.w.writeToken("typeof ");
-  printNode(ctx, fields::ts_type_query::expression_name.get(n), 0);
-  printNode(ctx, fields::ts_type_query::targs.get(n), 0);
+  // No line may end before type arguments.
+  NodeIndex targs = fields::ts_type_query::targs.get(n);
+  if (targs != node_none) {
+    printOnTheLine(ctx, fields::ts_type_query::expression_name.get(n), 0);
+  } else {
+    printNode(ctx, fields::ts_type_query::expression_name.get(n), 0);
+  }
+  printOnTheLine(ctx, targs, 0);
 }
 
 void print_ts_import_type(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
@@ -266,11 +272,16 @@ void print_ts_import_type(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
   }
   w.writeByte(')');
   NodeIndex qualifier = fields::ts_import_type::qualifier.get(n);
+  NodeIndex targs = fields::ts_import_type::targs.get(n);
   if (qualifier != node_none) {
     w.writeByte('.');
-    printNode(ctx, qualifier, 0);
+    if (targs != node_none) {
+      printOnTheLine(ctx, qualifier, 0);
+    } else {
+      printNode(ctx, qualifier, 0);
+    }
   }
-  printNode(ctx, fields::ts_import_type::targs.get(n), 0);
+  printOnTheLine(ctx, targs, 0);
 }
 
 void print_ts_literal_type(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
@@ -329,7 +340,11 @@ void print_ts_type_parameter(PrintContext& ctx, NodeIndex node, PrintFlags flags
   if (fields::ts_type_parameter::const_.get(n)) w.writeToken("const ");
   if (fields::ts_type_parameter::in.get(n)) w.writeToken("in ");
   if (fields::ts_type_parameter::out.get(n)) w.writeToken("out ");
-  printNode(ctx, fields::ts_type_parameter::name.get(n), 0);
+  // No line may end after a modifier.
+  NodeIndex name = fields::ts_type_parameter::name.get(n);
+  ctx.inline_leading = name;
+  printNode(ctx, name, 0);
+  ctx.inline_leading = node_none;
   NodeIndex constraint = fields::ts_type_parameter::constraint.get(n);
   if (constraint != node_none) {
     w.writeToken(" extends ");

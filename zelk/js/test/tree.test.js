@@ -12,6 +12,7 @@ const { zelk, addonPath, modules, javaScriptCorpus } = require('./helpers.js');
 const { decode, decodePrintResult, kinds, enums } = require('../decode.js');
 const { toInput } = require('../encode.js');
 const babel = require('@babel/parser');
+const typescript = require('typescript');
 
 const MODULE = 1;
 const TS = 1 << 2;
@@ -189,6 +190,69 @@ test('a tree from a hostile caller never prints as other code', () => {
   const returned = decodePrintResult(printTree(input, source, 0, ALL_COMMENTS | MINIFY), source).code;
   assert.strictEqual(returned, 'function f(){return/* c*/ x}');
   assert.strictEqual(babel.parse(returned).program.body[0].body.body[0].argument.name, 'x');
+});
+
+// Names replaced and comments moved at random in the arrays of real code:
+// whatever "printTree" does not refuse, a peer parser reads without error
+// (TypeScript's for TypeScript, which takes any word as a type's name).
+test('edited trees that print are code a peer parser reads', () => {
+  const NAMES = ['if', 'this', 'yield', 'await', 'let', 'static', 'async', '', 'x', '\\u0069f', 'constructor', 'string'];
+  const TEXTS = [' c ', '\n', '*/', '{alert(1)}', '</a>'];
+  const sources = [
+    ['function* g(a) { yield a; return b } l: for (;;) { if (a) break l; continue l; } x++; a.b!;', TS],
+    ['const e = <div a="1">text{x}<b.c /></div>; class C { async m() {} static s = 1 }', JSX | MODULE],
+    [fs.readFileSync(path.join(modules, 'lodash', 'debounce.js'), 'utf8'), 0],
+    ["class C extends B { static #p = 1; accessor q; async *m() { yield* super.m(); } get g() { return new.target; } static { s: 1; } } o = { async f() {}, get x() {}, [k]: 1, v }; ({ v, w = 2 } = o); a?.b?.(c)[d]; x++; --y.z; new F; label: while (0) continue label;", 0],
+    ["export class D { async run() { await using r = f(); for await (const x of y) {} } } export * as ns from 'n'; import.meta.url; export default async function* () {} export async function q() {}", MODULE],
+    ["abstract class T<in out U> extends Z { declare readonly a?: U; private static override b!: number; protected abstract c(): void; constructor(public readonly d: string) { super(); } } function g(x: unknown): asserts x is string {} let h = <T,>(a: T): T => a; let i = f<string>(j)!.k as const; let l = m<T>; type M = typeof import('n').N<O>; declare module 'p' { export = q; } declare global { var r: any; }", TS | MODULE],
+    ["'use strict'; \"a\\x41\"; function f() { 'b'; return 1; } a = /re[/]x/giu; b = `a\\n${c}\\u{41}`; d = 1_000n; f = tag`\\unicode`;", 0],
+  ];
+  let state = 35;
+  const random = (n) => {
+    state = (state * 1103515245 + 12345) % 2147483648;
+    return state % n;
+  };
+  let printed = 0;
+  for (const [source, word] of sources) {
+    const tree = decode(zelk.parse(source, word | ATTACH), source);
+    const names = tree.nodes.filter((n) => 'name' in n.fields && n.kind !== 'jsx_identifier').map((n) => n.index);
+    const plugins = ['jsx', 'explicitResourceManagement', 'decoratorAutoAccessors'];
+    for (let round = 0; round < 150; round++) {
+      const input = inputOf(source, word | ATTACH);
+      const texts = [...NAMES, ...TEXTS];
+      const strings = new Uint16Array(input.strings.length + texts.join('').length);
+      strings.set(input.strings);
+      let at = input.strings.length;
+      const ranges = texts.map((t) => {
+        strings.set([...t].map((ch) => ch.charCodeAt(0)), at);
+        at += t.length;
+        return [at - t.length, at];
+      });
+      input.strings = strings;
+      const node = names[random(names.length)];
+      [input.nodes[node * 12 + 1], input.nodes[node * 12 + 2]] = ranges[random(NAMES.length)];
+      const comments = new Int32Array(6 * 2);
+      for (let c = 0; c < 2; c++) {
+        comments.set([random(8) & ~6 | (random(3) << 1), random(tree.nodes.length), ...ranges[NAMES.length + random(TEXTS.length)], 0, 0], 6 * c);
+      }
+      input.comments = comments;
+      let code;
+      try {
+        code = decodePrintResult(printTree(input, source, word, ALL_COMMENTS | INDENT2), source).code;
+      } catch (error) {
+        assert.deepStrictEqual({ message: error.message }, MALFORMED);
+        continue;
+      }
+      printed++;
+      if ((word & (3 << 2)) === TS) {
+        const file = typescript.createSourceFile('a.ts', code, typescript.ScriptTarget.Latest);
+        assert.deepStrictEqual(file.parseDiagnostics.map((d) => d.messageText), [], code);
+      } else {
+        assert.doesNotThrow(() => babel.parse(code, { sourceType: word & MODULE ? 'module' : 'script', plugins }), code);
+      }
+    }
+  }
+  assert.ok(printed > 100, `${printed} printed`);
 });
 
 // Right-nested assignments a = a = ... = v, made in JavaScript: the reader
