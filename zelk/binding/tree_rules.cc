@@ -8,6 +8,7 @@
 #include "zelk/binding/tree_rules.h"
 
 #include <cstring>
+#include <initializer_list>
 #include <string_view>
 
 #include "zelk/lexer/keywords.h"
@@ -16,10 +17,25 @@
 #include "zelk/tree/node_layout.h"
 
 namespace zelk {
+
+/// What a parent's slot holds.
+enum class TreeRules::Slot : uint8_t {
+  any,               // a slot of named kinds: the table has checked them
+  expression,        // no statement, no declaration
+  statement,         // an entry of a block or body
+  module_item,       // an entry of a program or module block: imports and exports too
+  single_statement,  // the body of `if`, a loop, a label or `with`
+  for_head,          // a `for` initializer or left side: a declaration or an expression
+  exported,          // the declaration after `export`
+  default_export,    // after `export default`: a declaration or an expression
+};
+
 namespace {
 
-// A node's context, given by its parent.
-using Context = uint16_t;
+using Slot = TreeRules::Slot;
+
+// The bits of a node's context.
+using Context = TreeRules::Context;
 enum : Context {
   reached = 1,
   yield_keyword = 2,   // a generator's parameters and body
@@ -33,70 +49,37 @@ enum : Context {
 };
 constexpr Context inherited = yield_keyword | await_keyword | strict_code | expression_type;
 
-/// What a parent's slot holds.
-enum class Slot : uint8_t {
-  any,               // a slot of named kinds: the table has checked them
-  expression,        // no statement, no declaration
-  statement,         // an entry of a block or body
-  module_item,       // an entry of a program or module block: imports and exports too
-  single_statement,  // the body of `if`, a loop, a label or `with`
-  for_head,          // a `for` initializer or left side: a declaration or an expression
-  exported,          // the declaration after `export`
-  default_export,    // after `export default`: a declaration or an expression
-};
-
 constexpr bool isTypeScriptKind(NodeKind kind) {
   return kind >= NodeKind::ts_type_annotation && kind <= NodeKind::ts_external_module_reference;
 }
 constexpr bool isJsxKind(NodeKind kind) { return kind >= NodeKind::jsx_element && kind <= NodeKind::jsx_spread_child; }
 
-bool isModuleItemKind(NodeKind kind) {
-  switch (kind) {
-    case NodeKind::import_declaration:
-    case NodeKind::export_named_declaration:
-    case NodeKind::export_default_declaration:
-    case NodeKind::export_all_declaration:
-    case NodeKind::ts_export_assignment:
-    case NodeKind::ts_namespace_export_declaration:
-      return true;
-    default:
-      return false;
-  }
+constexpr KindSet kindsOf(std::initializer_list<NodeKind> kinds) {
+  KindSet set;
+  for (NodeKind k : kinds) set.bits[static_cast<uint32_t>(k) >> 6] |= uint64_t{1} << (static_cast<uint32_t>(k) & 63);
+  return set;
 }
 
-bool isStatementKind(NodeKind kind) {
-  switch (kind) {
-    case NodeKind::expression_statement:
-    case NodeKind::if_statement:
-    case NodeKind::switch_statement:
-    case NodeKind::for_statement:
-    case NodeKind::for_in_statement:
-    case NodeKind::for_of_statement:
-    case NodeKind::while_statement:
-    case NodeKind::do_while_statement:
-    case NodeKind::break_statement:
-    case NodeKind::continue_statement:
-    case NodeKind::labeled_statement:
-    case NodeKind::with_statement:
-    case NodeKind::return_statement:
-    case NodeKind::throw_statement:
-    case NodeKind::try_statement:
-    case NodeKind::debugger_statement:
-    case NodeKind::empty_statement:
-    case NodeKind::block_statement:
-    case NodeKind::variable_declaration:
-    case NodeKind::directive:
-    case NodeKind::ts_type_alias_declaration:
-    case NodeKind::ts_interface_declaration:
-    case NodeKind::ts_enum_declaration:
-    case NodeKind::ts_module_declaration:
-    case NodeKind::ts_global_declaration:
-    case NodeKind::ts_import_equals_declaration:
-      return true;
-    default:
-      return isModuleItemKind(kind);
-  }
-}
+// Imports and exports: entries of a program or a module block only.
+constexpr KindSet kModuleItems =
+    kindsOf({NodeKind::import_declaration, NodeKind::export_named_declaration, NodeKind::export_default_declaration,
+             NodeKind::export_all_declaration, NodeKind::ts_export_assignment,
+             NodeKind::ts_namespace_export_declaration});
+
+constexpr KindSet kStatements =
+    kModuleItems |
+    kindsOf({NodeKind::expression_statement, NodeKind::if_statement, NodeKind::switch_statement,
+             NodeKind::for_statement, NodeKind::for_in_statement, NodeKind::for_of_statement,
+             NodeKind::while_statement, NodeKind::do_while_statement, NodeKind::break_statement,
+             NodeKind::continue_statement, NodeKind::labeled_statement, NodeKind::with_statement,
+             NodeKind::return_statement, NodeKind::throw_statement, NodeKind::try_statement,
+             NodeKind::debugger_statement, NodeKind::empty_statement, NodeKind::block_statement,
+             NodeKind::variable_declaration, NodeKind::directive, NodeKind::ts_type_alias_declaration,
+             NodeKind::ts_interface_declaration, NodeKind::ts_enum_declaration, NodeKind::ts_module_declaration,
+             NodeKind::ts_global_declaration, NodeKind::ts_import_equals_declaration});
+
+bool isModuleItemKind(NodeKind kind) { return kModuleItems.contains(kind); }
+bool isStatementKind(NodeKind kind) { return kStatements.contains(kind); }
 
 /// A field of a JavaScript node that only TypeScript can write.
 bool hasTypeScriptOnlyField(const Node& n) {
@@ -181,71 +164,9 @@ bool areRegExpFlags(std::string_view flags) {
   return (seen & u_and_v) != u_and_v;
 }
 
-class RuleWalk {
- public:
-  RuleWalk(Allocator allocator, const Tree& tree) : allocator_(allocator), tree_(tree) {
-    module_ = tree.source_type == SourceType::module;
-    typescript_ = isTypeScript(tree.language);
-    jsx_ = tree.language == Language::jsx || tree.language == Language::tsx;
-  }
-  ~RuleWalk() {
-    if (context_ != nullptr) allocator_.free(context_, uint64_t{tree_.nodes.count} * sizeof(Context));
-    if (labels_ != nullptr) allocator_.free(labels_, uint64_t{tree_.nodes.count} * sizeof(NodeIndex));
-    if (scratch_ != nullptr) allocator_.free(scratch_, scratch_size_);
-  }
-  RuleWalk(const RuleWalk&) = delete;
-  RuleWalk& operator=(const RuleWalk&) = delete;
+}  // namespace
 
-  ErrorCode run();
-
- private:
-  const Node& node(NodeIndex i) const { return tree_.nodes.nodes[i]; }
-  NodeKind kind(NodeIndex i) const { return tree_.nodes.nodes[i].kind; }
-  std::string_view text(StringRef ref) const { return textOf(tree_, ref); }
-  bool is(NodeIndex i, NodeKind k) const { return i != node_none && kind(i) == k; }
-
-  bool checkNode(NodeIndex i, Context context);
-  bool passChildren(NodeIndex i, Context context);
-  bool passFields(NodeIndex i, Context bits);
-  bool pass(NodeIndex child, Context bits, Slot slot);
-  bool passList(ExtraRange list, Context bits, Slot slot);
-  bool passStatements(ExtraRange list, Context bits, Slot slot, bool prologue);
-  bool fits(NodeIndex child, Slot slot) const;
-
-  bool isDeclarationForm(NodeIndex i) const;
-  bool nameAllowed(std::string_view name, Context context) const;
-  std::string_view nameOf(NodeIndex i) const;
-  bool shorthandAllowed(NodeIndex key, NodeIndex value) const;
-  /// The labeled statement of that name from `from` outwards, or node_none.
-  NodeIndex findLabel(NodeIndex from, std::string_view name) const;
-  bool jumpAllowed(NodeIndex i, NodeIndex label, bool to_loop) const;
-  /// The name of a key written without brackets (a name or a string), or "".
-  std::string_view plainKeyName(NodeIndex key, bool computed) const;
-  bool sameJsxName(NodeIndex a, NodeIndex b) const;
-  bool directiveAllowed(NodeIndex i, Context context);
-  bool templateAllowed(ExtraRange quasis, uint32_t expressions, bool tagged);
-  /// Whether `text` with its escapes decoded is `value`.
-  bool decodesTo(std::string_view text, std::string_view value);
-  /// Scratch bytes for one check, at least `size`; null when they cannot
-  /// be had (the walk then fails with out_of_memory).
-  uint8_t* scratch(size_t size);
-
-  Allocator allocator_;
-  const Tree& tree_;
-  Context* context_ = nullptr;
-  // Per node, the nearest labeled statement around it in its function, and
-  // what the node being visited gives its children.
-  NodeIndex* labels_ = nullptr;
-  NodeIndex child_labels_ = node_none;
-  bool module_ = false;
-  bool typescript_ = false;
-  bool jsx_ = false;
-  uint8_t* scratch_ = nullptr;
-  size_t scratch_size_ = 0;
-  ErrorCode scratch_error_ = ErrorCode::none;
-};
-
-uint8_t* RuleWalk::scratch(size_t size) {
+uint8_t* TreeRules::scratch(size_t size) {
   if (size <= scratch_size_) return scratch_;
   // Grown by half again, so the texts of a whole tree cost linear time.
   size_t grown = size + size / 2 + 64;
@@ -260,42 +181,45 @@ uint8_t* RuleWalk::scratch(size_t size) {
   return scratch_;
 }
 
-ErrorCode RuleWalk::run() {
+ErrorCode TreeRules::begin() {
   const uint32_t n = tree_.nodes.count;
   if (n == 0 || tree_.root == node_none) return ErrorCode::none;
   context_ = static_cast<Context*>(allocator_.alloc(uint64_t{n} * sizeof(Context), alignof(Context)));
   if (context_ == nullptr) return ErrorCode::out_of_memory;
   std::memset(context_, 0, uint64_t{n} * sizeof(Context));
-  labels_ = static_cast<NodeIndex*>(allocator_.alloc(uint64_t{n} * sizeof(NodeIndex), alignof(NodeIndex)));
-  if (labels_ == nullptr) return ErrorCode::out_of_memory;
-  labels_[tree_.root] = node_none;
   context_[tree_.root] = reached | (module_ ? await_keyword | strict_code : 0);
-  // Children precede their parents: going down the indices meets every
-  // parent before its children.
-  for (uint32_t i = n; i-- > 0;) {
-    Context context = context_[i];
-    if ((context & reached) == 0) continue;
-    switch (kind(i)) {
-      case NodeKind::labeled_statement:
-        child_labels_ = i;
-        break;
-      case NodeKind::function:
-      case NodeKind::arrow_function:
-      case NodeKind::static_block:
-        child_labels_ = node_none;  // no label reaches into a function
-        break;
-      default:
-        child_labels_ = labels_[i];
-        break;
-    }
-    if (!checkNode(i, context) || !passChildren(i, context)) {
-      return scratch_error_ != ErrorCode::none ? scratch_error_ : ErrorCode::malformed;
-    }
+  return ErrorCode::none;
+}
+
+ErrorCode TreeRules::visit(NodeIndex i) {
+  Context context = context_[i];
+  switch (kind(i)) {
+    case NodeKind::labeled_statement:
+      // Most trees have no label: the table comes with the first.
+      if (labels_ == nullptr) {
+        const uint64_t bytes = uint64_t{tree_.nodes.count} * sizeof(NodeIndex);
+        labels_ = static_cast<NodeIndex*>(allocator_.alloc(bytes, alignof(NodeIndex)));
+        if (labels_ == nullptr) return ErrorCode::out_of_memory;
+        std::memset(labels_, 0xFF, bytes);
+      }
+      child_labels_ = i;
+      break;
+    case NodeKind::function:
+    case NodeKind::arrow_function:
+    case NodeKind::static_block:
+      child_labels_ = node_none;  // no label reaches into a function
+      break;
+    default:
+      child_labels_ = labelsAround(i);
+      break;
+  }
+  if (!checkNode(i, context) || !passChildren(i, context)) {
+    return scratch_error_ != ErrorCode::none ? scratch_error_ : ErrorCode::malformed;
   }
   return ErrorCode::none;
 }
 
-bool RuleWalk::isDeclarationForm(NodeIndex i) const {
+bool TreeRules::isDeclarationForm(NodeIndex i) const {
   const Node& n = node(i);
   if (n.kind == NodeKind::function) {
     FunctionKind k = fields::function::kind.get(n);
@@ -304,7 +228,8 @@ bool RuleWalk::isDeclarationForm(NodeIndex i) const {
   return n.kind == NodeKind::class_definition && !fields::class_definition::expression.get(n);
 }
 
-bool RuleWalk::fits(NodeIndex child, Slot slot) const {
+bool TreeRules::fits(NodeIndex child, Slot slot) const {
+  if (slot == Slot::any) return true;
   NodeKind k = kind(child);
   const bool statement = isStatementKind(k);
   switch (slot) {
@@ -334,15 +259,15 @@ bool RuleWalk::fits(NodeIndex child, Slot slot) const {
   return false;
 }
 
-bool RuleWalk::pass(NodeIndex child, Context bits, Slot slot) {
+bool TreeRules::pass(NodeIndex child, Context bits, Slot slot) {
   if (child == node_none) return true;
   if (!fits(child, slot)) return false;
   context_[child] = static_cast<Context>(bits | reached);
-  labels_[child] = child_labels_;
+  if (labels_ != nullptr) labels_[child] = child_labels_;
   return true;
 }
 
-bool RuleWalk::passList(ExtraRange list, Context bits, Slot slot) {
+bool TreeRules::passList(ExtraRange list, Context bits, Slot slot) {
   const uint32_t* entries = extraEntries(tree_, list);
   for (uint32_t k = 0; k < list.count; ++k) {
     if (!pass(entries[k], bits, slot)) return false;
@@ -350,7 +275,7 @@ bool RuleWalk::passList(ExtraRange list, Context bits, Slot slot) {
   return true;
 }
 
-bool RuleWalk::passStatements(ExtraRange list, Context bits, Slot slot, bool prologue) {
+bool TreeRules::passStatements(ExtraRange list, Context bits, Slot slot, bool prologue) {
   const uint32_t* entries = extraEntries(tree_, list);
   for (uint32_t k = 0; k < list.count; ++k) {
     // Directives open the list; the first other statement ends the prologue.
@@ -362,7 +287,7 @@ bool RuleWalk::passStatements(ExtraRange list, Context bits, Slot slot, bool pro
 
 /// Every child slot of the kind: expressions where the table allows any
 /// general kind, the named kinds elsewhere.
-bool RuleWalk::passFields(NodeIndex i, Context bits) {
+bool TreeRules::passFields(NodeIndex i, Context bits) {
   const Node& n = node(i);
   const KindLayout& layout = kindLayout(n.kind);
   for (uint32_t f = 0; f < layout.field_count; ++f) {
@@ -381,7 +306,7 @@ bool RuleWalk::passFields(NodeIndex i, Context bits) {
   return true;
 }
 
-bool RuleWalk::passChildren(NodeIndex i, Context context) {
+bool TreeRules::passChildren(NodeIndex i, Context context) {
   const Node& n = node(i);
   const Context bits = context & inherited;
   const Context strict = context & strict_code;
@@ -532,8 +457,11 @@ bool RuleWalk::passChildren(NodeIndex i, Context context) {
   }
 }
 
-bool RuleWalk::nameAllowed(std::string_view name, Context context) const {
+bool TreeRules::nameAllowed(std::string_view name, Context context) const {
   if (name.empty()) return (context & empty_name) != 0;
+  // Every keyword is 2 to 11 lowercase letters; most names are no keyword.
+  const uint8_t first = static_cast<uint8_t>(name[0]);
+  if (first != '\\' && (first < 'a' || first > 'z' || name.size() > 11)) return true;
   // A name written with escapes is the word its escapes spell.
   const bool escaped = name.find('\\') != std::string_view::npos;
   TokenKind word = escaped ? lookupEscapedKeyword(name.data(), name.size()) : lookupKeyword(name.data(), name.size());
@@ -557,7 +485,7 @@ bool RuleWalk::nameAllowed(std::string_view name, Context context) const {
   return !(tokenHas(word, k_strict_reserved) && (context & strict_code) != 0);
 }
 
-std::string_view RuleWalk::nameOf(NodeIndex i) const {
+std::string_view TreeRules::nameOf(NodeIndex i) const {
   if (i == node_none) return {};
   const Node& n = node(i);
   switch (n.kind) {
@@ -574,7 +502,7 @@ std::string_view RuleWalk::nameOf(NodeIndex i) const {
 
 // A shorthand property is written as its value alone, so the value must be
 // (or, with a default, begin with) the name of its key.
-bool RuleWalk::shorthandAllowed(NodeIndex key, NodeIndex value) const {
+bool TreeRules::shorthandAllowed(NodeIndex key, NodeIndex value) const {
   if (is(value, NodeKind::assignment_pattern)) value = fields::assignment_pattern::left.get(node(value));
   if (!is(key, NodeKind::identifier_name) ||
       !(is(value, NodeKind::identifier_reference) || is(value, NodeKind::binding_identifier))) {
@@ -583,7 +511,7 @@ bool RuleWalk::shorthandAllowed(NodeIndex key, NodeIndex value) const {
   return nameOf(key) == nameOf(value);
 }
 
-std::string_view RuleWalk::plainKeyName(NodeIndex key, bool computed) const {
+std::string_view TreeRules::plainKeyName(NodeIndex key, bool computed) const {
   if (computed) return {};
   if (is(key, NodeKind::string_literal)) return text(fields::string_literal::value.get(node(key)));
   return is(key, NodeKind::identifier_name) ? nameOf(key) : std::string_view{};
@@ -592,7 +520,7 @@ std::string_view RuleWalk::plainKeyName(NodeIndex key, bool computed) const {
 // A label names a statement around it in its function (for `continue`, a
 // loop), and no label is given twice there. The chain of labels is cut at
 // the parser's nesting limit, which no parsed tree reaches.
-NodeIndex RuleWalk::findLabel(NodeIndex from, std::string_view name) const {
+NodeIndex TreeRules::findLabel(NodeIndex from, std::string_view name) const {
   uint32_t steps = 0;
   for (NodeIndex s = from; s != node_none && steps < 256; s = labels_[s], ++steps) {
     if (text(fields::label_identifier::name.get(node(fields::labeled_statement::label.get(node(s))))) == name) {
@@ -602,11 +530,11 @@ NodeIndex RuleWalk::findLabel(NodeIndex from, std::string_view name) const {
   return node_none;
 }
 
-bool RuleWalk::jumpAllowed(NodeIndex i, NodeIndex label, bool to_loop) const {
+bool TreeRules::jumpAllowed(NodeIndex i, NodeIndex label, bool to_loop) const {
   if (label == node_none) return true;
   std::string_view name = text(fields::label_identifier::name.get(node(label)));
   if (name.empty()) return true;  // the parser's shape after a reported error
-  NodeIndex target = findLabel(labels_[i], name);
+  NodeIndex target = findLabel(labelsAround(i), name);
   if (target == node_none) return false;
   if (!to_loop) return true;
   NodeIndex body = fields::labeled_statement::body.get(node(target));
@@ -623,7 +551,7 @@ bool RuleWalk::jumpAllowed(NodeIndex i, NodeIndex label, bool to_loop) const {
   }
 }
 
-bool RuleWalk::sameJsxName(NodeIndex a, NodeIndex b) const {
+bool TreeRules::sameJsxName(NodeIndex a, NodeIndex b) const {
   // A member name is walked down its object side; only identifiers end it.
   for (;;) {
     if (kind(a) != kind(b)) return false;
@@ -650,7 +578,7 @@ bool RuleWalk::sameJsxName(NodeIndex a, NodeIndex b) const {
   }
 }
 
-bool RuleWalk::decodesTo(std::string_view escaped, std::string_view value) {
+bool TreeRules::decodesTo(std::string_view escaped, std::string_view value) {
   if (escaped.find_first_of("\\\r") == std::string_view::npos) return escaped == value;
   uint8_t* buffer = scratch(escaped.size() + 4);
   if (buffer == nullptr) return false;
@@ -662,7 +590,7 @@ bool RuleWalk::decodesTo(std::string_view escaped, std::string_view value) {
 // its raw text is the directive's text, else the text between quotes of
 // its own choice; either way the token must be one string whose value is
 // the literal's.
-bool RuleWalk::directiveAllowed(NodeIndex i, Context context) {
+bool TreeRules::directiveAllowed(NodeIndex i, Context context) {
   if ((context & in_prologue) == 0) return false;
   const Node& n = node(i);
   const Node& literal = node(fields::directive::expression.get(n));
@@ -693,7 +621,7 @@ bool RuleWalk::directiveAllowed(NodeIndex i, Context context) {
 // the raw text must decode to the cooked text, and escapes that only a
 // tagged template may hold must stand in one (with no cooked text). An
 // element without raw text is written from its cooked text.
-bool RuleWalk::templateAllowed(ExtraRange quasis, uint32_t expressions, bool tagged) {
+bool TreeRules::templateAllowed(ExtraRange quasis, uint32_t expressions, bool tagged) {
   if (quasis.count != expressions + 1) return false;
   const uint32_t* entries = extraEntries(tree_, quasis);
   for (uint32_t k = 0; k < quasis.count; ++k) {
@@ -702,7 +630,8 @@ bool RuleWalk::templateAllowed(ExtraRange quasis, uint32_t expressions, bool tag
     std::string_view raw = text(fields::template_element::raw.get(element));
     std::string_view cooked = text(fields::template_element::cooked.get(element));
     bool flagged = fields::template_element::invalid_escape.get(element);
-    bool invalid = !raw.empty() && templateTextHasInvalidEscape(raw.data(), static_cast<uint32_t>(raw.size()));
+    bool invalid = raw.find('\\') != std::string_view::npos &&
+                   templateTextHasInvalidEscape(raw.data(), static_cast<uint32_t>(raw.size()));
     if (flagged != invalid) return false;
     if (invalid) {
       if (!tagged || !cooked.empty()) return false;
@@ -713,7 +642,7 @@ bool RuleWalk::templateAllowed(ExtraRange quasis, uint32_t expressions, bool tag
   return true;
 }
 
-bool RuleWalk::checkNode(NodeIndex i, Context context) {
+bool TreeRules::checkNode(NodeIndex i, Context context) {
   const Node& n = node(i);
   if (isTypeScriptKind(n.kind) && !typescript_) return false;
   if (isJsxKind(n.kind) && !jsx_) return false;
@@ -734,7 +663,7 @@ bool RuleWalk::checkNode(NodeIndex i, Context context) {
     case NodeKind::continue_statement:
       return jumpAllowed(i, fields::continue_statement::label.get(n), true);
     case NodeKind::labeled_statement:
-      return findLabel(labels_[i], text(fields::label_identifier::name.get(node(fields::labeled_statement::label.get(n))))) ==
+      return findLabel(labelsAround(i), text(fields::label_identifier::name.get(node(fields::labeled_statement::label.get(n))))) ==
              node_none;
     case NodeKind::object_property:
       return !fields::object_property::shorthand.get(n) ||
@@ -818,11 +747,5 @@ bool RuleWalk::checkNode(NodeIndex i, Context context) {
   }
 }
 
-}  // namespace
-
-ErrorCode checkTreeRules(Allocator allocator, const Tree& tree) {
-  RuleWalk walk(allocator, tree);
-  return walk.run();
-}
 
 }  // namespace zelk
