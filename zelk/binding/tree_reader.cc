@@ -105,6 +105,7 @@ ErrorCode Reader::read() {
   }
   tree_.root = static_cast<NodeIndex>(n - 1);
   error = walkFromRoot();
+  if (error == ErrorCode::none) error = checkTreeRules(allocator_, tree_);
   if (error != ErrorCode::none) return error;
   return readComments();
 }
@@ -192,11 +193,6 @@ ErrorCode Reader::walkFromRoot() {
   BitSet reached(allocator_, n);
   BitSet named(allocator_, tree_.extra.length);
   if (reached.failed() || named.failed()) return ErrorCode::out_of_memory;
-  // What the reached nodes say together is checked on the same way down,
-  // each node's rules once its own children are known to be sound.
-  TreeRules rules(allocator_, tree_);
-  ErrorCode error = rules.begin();
-  if (error != ErrorCode::none) return error;
   (void)reached.setOnce(n - 1);
   for (uint32_t i = n; i-- > 0;) {
     if (!reached.test(i)) continue;
@@ -221,8 +217,6 @@ ErrorCode Reader::walkFromRoot() {
         }
       }
     }
-    error = rules.visit(i);
-    if (error != ErrorCode::none) return error;
   }
   return ErrorCode::none;
 }

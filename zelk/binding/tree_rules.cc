@@ -17,25 +17,10 @@
 #include "zelk/tree/node_layout.h"
 
 namespace zelk {
-
-/// What a parent's slot holds.
-enum class TreeRules::Slot : uint8_t {
-  any,               // a slot of named kinds: the table has checked them
-  expression,        // no statement, no declaration
-  statement,         // an entry of a block or body
-  module_item,       // an entry of a program or module block: imports and exports too
-  single_statement,  // the body of `if`, a loop, a label or `with`
-  for_head,          // a `for` initializer or left side: a declaration or an expression
-  exported,          // the declaration after `export`
-  default_export,    // after `export default`: a declaration or an expression
-};
-
 namespace {
 
-using Slot = TreeRules::Slot;
-
-// The bits of a node's context.
-using Context = TreeRules::Context;
+// A node's context, given by its parent.
+using Context = uint16_t;
 enum : Context {
   reached = 1,
   yield_keyword = 2,   // a generator's parameters and body
@@ -48,6 +33,18 @@ enum : Context {
   expression_type = 256,  // in type arguments of an expression: "f<if>()" reads as a comparison
 };
 constexpr Context inherited = yield_keyword | await_keyword | strict_code | expression_type;
+
+/// What a parent's slot holds.
+enum class Slot : uint8_t {
+  any,               // a slot of named kinds: the table has checked them
+  expression,        // no statement, no declaration
+  statement,         // an entry of a block or body
+  module_item,       // an entry of a program or module block: imports and exports too
+  single_statement,  // the body of `if`, a loop, a label or `with`
+  for_head,          // a `for` initializer or left side: a declaration or an expression
+  exported,          // the declaration after `export`
+  default_export,    // after `export default`: a declaration or an expression
+};
 
 constexpr bool isTypeScriptKind(NodeKind kind) {
   return kind >= NodeKind::ts_type_annotation && kind <= NodeKind::ts_external_module_reference;
@@ -164,9 +161,72 @@ bool areRegExpFlags(std::string_view flags) {
   return (seen & u_and_v) != u_and_v;
 }
 
-}  // namespace
+class RuleWalk {
+ public:
+  RuleWalk(Allocator allocator, const Tree& tree) : allocator_(allocator), tree_(tree) {
+    module_ = tree.source_type == SourceType::module;
+    typescript_ = isTypeScript(tree.language);
+    jsx_ = tree.language == Language::jsx || tree.language == Language::tsx;
+  }
+  ~RuleWalk() {
+    if (context_ != nullptr) allocator_.free(context_, uint64_t{tree_.nodes.count} * sizeof(Context));
+    if (labels_ != nullptr) allocator_.free(labels_, uint64_t{tree_.nodes.count} * sizeof(NodeIndex));
+    if (scratch_ != nullptr) allocator_.free(scratch_, scratch_size_);
+  }
+  RuleWalk(const RuleWalk&) = delete;
+  RuleWalk& operator=(const RuleWalk&) = delete;
 
-uint8_t* TreeRules::scratch(size_t size) {
+  ErrorCode run();
+
+ private:
+  const Node& node(NodeIndex i) const { return tree_.nodes.nodes[i]; }
+  NodeKind kind(NodeIndex i) const { return tree_.nodes.nodes[i].kind; }
+  std::string_view text(StringRef ref) const { return textOf(tree_, ref); }
+  bool is(NodeIndex i, NodeKind k) const { return i != node_none && kind(i) == k; }
+
+  bool checkNode(NodeIndex i, Context context);
+  bool passChildren(NodeIndex i, Context context);
+  bool passFields(NodeIndex i, Context bits);
+  bool pass(NodeIndex child, Context bits, Slot slot);
+  bool passList(ExtraRange list, Context bits, Slot slot);
+  bool passStatements(ExtraRange list, Context bits, Slot slot, bool prologue);
+  bool fits(NodeIndex child, Slot slot) const;
+
+  bool isDeclarationForm(NodeIndex i) const;
+  bool nameAllowed(std::string_view name, Context context) const;
+  std::string_view nameOf(NodeIndex i) const;
+  bool shorthandAllowed(NodeIndex key, NodeIndex value) const;
+  /// The labeled statement of that name from `from` outwards, or node_none.
+  NodeIndex findLabel(NodeIndex from, std::string_view name) const;
+  bool jumpAllowed(NodeIndex i, NodeIndex label, bool to_loop) const;
+  /// The name of a key written without brackets (a name or a string), or "".
+  std::string_view plainKeyName(NodeIndex key, bool computed) const;
+  bool sameJsxName(NodeIndex a, NodeIndex b) const;
+  bool directiveAllowed(NodeIndex i, Context context);
+  bool templateAllowed(ExtraRange quasis, uint32_t expressions, bool tagged);
+  /// Whether `text` with its escapes decoded is `value`.
+  bool decodesTo(std::string_view text, std::string_view value);
+  /// Scratch bytes for one check, at least `size`; null when they cannot
+  /// be had (the walk then fails with out_of_memory).
+  uint8_t* scratch(size_t size);
+
+  Allocator allocator_;
+  const Tree& tree_;
+  Context* context_ = nullptr;
+  // Per node, the nearest labeled statement around it in its function, and
+  // what the node being visited gives its children.
+  NodeIndex* labels_ = nullptr;
+  NodeIndex child_labels_ = node_none;
+  NodeIndex labelsAround(NodeIndex i) const { return labels_ == nullptr ? node_none : labels_[i]; }
+  bool module_ = false;
+  bool typescript_ = false;
+  bool jsx_ = false;
+  uint8_t* scratch_ = nullptr;
+  size_t scratch_size_ = 0;
+  ErrorCode scratch_error_ = ErrorCode::none;
+};
+
+uint8_t* RuleWalk::scratch(size_t size) {
   if (size <= scratch_size_) return scratch_;
   // Grown by half again, so the texts of a whole tree cost linear time.
   size_t grown = size + size / 2 + 64;
@@ -181,45 +241,45 @@ uint8_t* TreeRules::scratch(size_t size) {
   return scratch_;
 }
 
-ErrorCode TreeRules::begin() {
+ErrorCode RuleWalk::run() {
   const uint32_t n = tree_.nodes.count;
   if (n == 0 || tree_.root == node_none) return ErrorCode::none;
   context_ = static_cast<Context*>(allocator_.alloc(uint64_t{n} * sizeof(Context), alignof(Context)));
   if (context_ == nullptr) return ErrorCode::out_of_memory;
   std::memset(context_, 0, uint64_t{n} * sizeof(Context));
   context_[tree_.root] = reached | (module_ ? await_keyword | strict_code : 0);
+  // Children precede their parents: going down the indices meets every
+  // parent before its children.
+  for (uint32_t i = n; i-- > 0;) {
+    Context context = context_[i];
+    if ((context & reached) == 0) continue;
+    switch (kind(i)) {
+      case NodeKind::labeled_statement:
+        // Most trees have no label: the table comes with the first.
+        if (labels_ == nullptr) {
+          labels_ = static_cast<NodeIndex*>(allocator_.alloc(uint64_t{n} * sizeof(NodeIndex), alignof(NodeIndex)));
+          if (labels_ == nullptr) return ErrorCode::out_of_memory;
+          std::memset(labels_, 0xFF, uint64_t{n} * sizeof(NodeIndex));
+        }
+        child_labels_ = i;
+        break;
+      case NodeKind::function:
+      case NodeKind::arrow_function:
+      case NodeKind::static_block:
+        child_labels_ = node_none;  // no label reaches into a function
+        break;
+      default:
+        child_labels_ = labelsAround(i);
+        break;
+    }
+    if (!checkNode(i, context) || !passChildren(i, context)) {
+      return scratch_error_ != ErrorCode::none ? scratch_error_ : ErrorCode::malformed;
+    }
+  }
   return ErrorCode::none;
 }
 
-ErrorCode TreeRules::visit(NodeIndex i) {
-  Context context = context_[i];
-  switch (kind(i)) {
-    case NodeKind::labeled_statement:
-      // Most trees have no label: the table comes with the first.
-      if (labels_ == nullptr) {
-        const uint64_t bytes = uint64_t{tree_.nodes.count} * sizeof(NodeIndex);
-        labels_ = static_cast<NodeIndex*>(allocator_.alloc(bytes, alignof(NodeIndex)));
-        if (labels_ == nullptr) return ErrorCode::out_of_memory;
-        std::memset(labels_, 0xFF, bytes);
-      }
-      child_labels_ = i;
-      break;
-    case NodeKind::function:
-    case NodeKind::arrow_function:
-    case NodeKind::static_block:
-      child_labels_ = node_none;  // no label reaches into a function
-      break;
-    default:
-      child_labels_ = labelsAround(i);
-      break;
-  }
-  if (!checkNode(i, context) || !passChildren(i, context)) {
-    return scratch_error_ != ErrorCode::none ? scratch_error_ : ErrorCode::malformed;
-  }
-  return ErrorCode::none;
-}
-
-bool TreeRules::isDeclarationForm(NodeIndex i) const {
+bool RuleWalk::isDeclarationForm(NodeIndex i) const {
   const Node& n = node(i);
   if (n.kind == NodeKind::function) {
     FunctionKind k = fields::function::kind.get(n);
@@ -228,7 +288,7 @@ bool TreeRules::isDeclarationForm(NodeIndex i) const {
   return n.kind == NodeKind::class_definition && !fields::class_definition::expression.get(n);
 }
 
-bool TreeRules::fits(NodeIndex child, Slot slot) const {
+bool RuleWalk::fits(NodeIndex child, Slot slot) const {
   if (slot == Slot::any) return true;
   NodeKind k = kind(child);
   const bool statement = isStatementKind(k);
@@ -259,7 +319,7 @@ bool TreeRules::fits(NodeIndex child, Slot slot) const {
   return false;
 }
 
-bool TreeRules::pass(NodeIndex child, Context bits, Slot slot) {
+bool RuleWalk::pass(NodeIndex child, Context bits, Slot slot) {
   if (child == node_none) return true;
   if (!fits(child, slot)) return false;
   context_[child] = static_cast<Context>(bits | reached);
@@ -267,7 +327,7 @@ bool TreeRules::pass(NodeIndex child, Context bits, Slot slot) {
   return true;
 }
 
-bool TreeRules::passList(ExtraRange list, Context bits, Slot slot) {
+bool RuleWalk::passList(ExtraRange list, Context bits, Slot slot) {
   const uint32_t* entries = extraEntries(tree_, list);
   for (uint32_t k = 0; k < list.count; ++k) {
     if (!pass(entries[k], bits, slot)) return false;
@@ -275,7 +335,7 @@ bool TreeRules::passList(ExtraRange list, Context bits, Slot slot) {
   return true;
 }
 
-bool TreeRules::passStatements(ExtraRange list, Context bits, Slot slot, bool prologue) {
+bool RuleWalk::passStatements(ExtraRange list, Context bits, Slot slot, bool prologue) {
   const uint32_t* entries = extraEntries(tree_, list);
   for (uint32_t k = 0; k < list.count; ++k) {
     // Directives open the list; the first other statement ends the prologue.
@@ -287,7 +347,7 @@ bool TreeRules::passStatements(ExtraRange list, Context bits, Slot slot, bool pr
 
 /// Every child slot of the kind: expressions where the table allows any
 /// general kind, the named kinds elsewhere.
-bool TreeRules::passFields(NodeIndex i, Context bits) {
+bool RuleWalk::passFields(NodeIndex i, Context bits) {
   const Node& n = node(i);
   const KindLayout& layout = kindLayout(n.kind);
   for (uint32_t f = 0; f < layout.field_count; ++f) {
@@ -306,7 +366,7 @@ bool TreeRules::passFields(NodeIndex i, Context bits) {
   return true;
 }
 
-bool TreeRules::passChildren(NodeIndex i, Context context) {
+bool RuleWalk::passChildren(NodeIndex i, Context context) {
   const Node& n = node(i);
   const Context bits = context & inherited;
   const Context strict = context & strict_code;
@@ -457,7 +517,7 @@ bool TreeRules::passChildren(NodeIndex i, Context context) {
   }
 }
 
-bool TreeRules::nameAllowed(std::string_view name, Context context) const {
+bool RuleWalk::nameAllowed(std::string_view name, Context context) const {
   if (name.empty()) return (context & empty_name) != 0;
   // Every keyword is 2 to 11 lowercase letters; most names are no keyword.
   const uint8_t first = static_cast<uint8_t>(name[0]);
@@ -485,7 +545,7 @@ bool TreeRules::nameAllowed(std::string_view name, Context context) const {
   return !(tokenHas(word, k_strict_reserved) && (context & strict_code) != 0);
 }
 
-std::string_view TreeRules::nameOf(NodeIndex i) const {
+std::string_view RuleWalk::nameOf(NodeIndex i) const {
   if (i == node_none) return {};
   const Node& n = node(i);
   switch (n.kind) {
@@ -502,7 +562,7 @@ std::string_view TreeRules::nameOf(NodeIndex i) const {
 
 // A shorthand property is written as its value alone, so the value must be
 // (or, with a default, begin with) the name of its key.
-bool TreeRules::shorthandAllowed(NodeIndex key, NodeIndex value) const {
+bool RuleWalk::shorthandAllowed(NodeIndex key, NodeIndex value) const {
   if (is(value, NodeKind::assignment_pattern)) value = fields::assignment_pattern::left.get(node(value));
   if (!is(key, NodeKind::identifier_name) ||
       !(is(value, NodeKind::identifier_reference) || is(value, NodeKind::binding_identifier))) {
@@ -511,7 +571,7 @@ bool TreeRules::shorthandAllowed(NodeIndex key, NodeIndex value) const {
   return nameOf(key) == nameOf(value);
 }
 
-std::string_view TreeRules::plainKeyName(NodeIndex key, bool computed) const {
+std::string_view RuleWalk::plainKeyName(NodeIndex key, bool computed) const {
   if (computed) return {};
   if (is(key, NodeKind::string_literal)) return text(fields::string_literal::value.get(node(key)));
   return is(key, NodeKind::identifier_name) ? nameOf(key) : std::string_view{};
@@ -520,7 +580,7 @@ std::string_view TreeRules::plainKeyName(NodeIndex key, bool computed) const {
 // A label names a statement around it in its function (for `continue`, a
 // loop), and no label is given twice there. The chain of labels is cut at
 // the parser's nesting limit, which no parsed tree reaches.
-NodeIndex TreeRules::findLabel(NodeIndex from, std::string_view name) const {
+NodeIndex RuleWalk::findLabel(NodeIndex from, std::string_view name) const {
   uint32_t steps = 0;
   for (NodeIndex s = from; s != node_none && steps < 256; s = labels_[s], ++steps) {
     if (text(fields::label_identifier::name.get(node(fields::labeled_statement::label.get(node(s))))) == name) {
@@ -530,7 +590,7 @@ NodeIndex TreeRules::findLabel(NodeIndex from, std::string_view name) const {
   return node_none;
 }
 
-bool TreeRules::jumpAllowed(NodeIndex i, NodeIndex label, bool to_loop) const {
+bool RuleWalk::jumpAllowed(NodeIndex i, NodeIndex label, bool to_loop) const {
   if (label == node_none) return true;
   std::string_view name = text(fields::label_identifier::name.get(node(label)));
   if (name.empty()) return true;  // the parser's shape after a reported error
@@ -551,7 +611,7 @@ bool TreeRules::jumpAllowed(NodeIndex i, NodeIndex label, bool to_loop) const {
   }
 }
 
-bool TreeRules::sameJsxName(NodeIndex a, NodeIndex b) const {
+bool RuleWalk::sameJsxName(NodeIndex a, NodeIndex b) const {
   // A member name is walked down its object side; only identifiers end it.
   for (;;) {
     if (kind(a) != kind(b)) return false;
@@ -578,7 +638,7 @@ bool TreeRules::sameJsxName(NodeIndex a, NodeIndex b) const {
   }
 }
 
-bool TreeRules::decodesTo(std::string_view escaped, std::string_view value) {
+bool RuleWalk::decodesTo(std::string_view escaped, std::string_view value) {
   if (escaped.find_first_of("\\\r") == std::string_view::npos) return escaped == value;
   uint8_t* buffer = scratch(escaped.size() + 4);
   if (buffer == nullptr) return false;
@@ -590,7 +650,7 @@ bool TreeRules::decodesTo(std::string_view escaped, std::string_view value) {
 // its raw text is the directive's text, else the text between quotes of
 // its own choice; either way the token must be one string whose value is
 // the literal's.
-bool TreeRules::directiveAllowed(NodeIndex i, Context context) {
+bool RuleWalk::directiveAllowed(NodeIndex i, Context context) {
   if ((context & in_prologue) == 0) return false;
   const Node& n = node(i);
   const Node& literal = node(fields::directive::expression.get(n));
@@ -621,7 +681,7 @@ bool TreeRules::directiveAllowed(NodeIndex i, Context context) {
 // the raw text must decode to the cooked text, and escapes that only a
 // tagged template may hold must stand in one (with no cooked text). An
 // element without raw text is written from its cooked text.
-bool TreeRules::templateAllowed(ExtraRange quasis, uint32_t expressions, bool tagged) {
+bool RuleWalk::templateAllowed(ExtraRange quasis, uint32_t expressions, bool tagged) {
   if (quasis.count != expressions + 1) return false;
   const uint32_t* entries = extraEntries(tree_, quasis);
   for (uint32_t k = 0; k < quasis.count; ++k) {
@@ -642,7 +702,7 @@ bool TreeRules::templateAllowed(ExtraRange quasis, uint32_t expressions, bool ta
   return true;
 }
 
-bool TreeRules::checkNode(NodeIndex i, Context context) {
+bool RuleWalk::checkNode(NodeIndex i, Context context) {
   const Node& n = node(i);
   if (isTypeScriptKind(n.kind) && !typescript_) return false;
   if (isJsxKind(n.kind) && !jsx_) return false;
@@ -747,5 +807,11 @@ bool TreeRules::checkNode(NodeIndex i, Context context) {
   }
 }
 
+}  // namespace
+
+ErrorCode checkTreeRules(Allocator allocator, const Tree& tree) {
+  RuleWalk walk(allocator, tree);
+  return walk.run();
+}
 
 }  // namespace zelk
