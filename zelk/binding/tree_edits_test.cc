@@ -13,6 +13,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "zelk/binding/tree_reader.h"
@@ -33,7 +34,7 @@ constexpr uint32_t kModule = 1;
 constexpr uint32_t kTypeScript = 1u << 2;
 constexpr uint32_t kJsx = 2u << 2;
 constexpr uint32_t kTsx = 3u << 2;
-constexpr uint32_t kPretty = (2u << 9) | (1u << 6);              // indent 2, all comments
+constexpr uint32_t kPretty = (2u << 9) | (1u << 6);                  // indent 2, all comments
 constexpr uint32_t kMinified = print_minify_whitespace | (1u << 6);  // all comments
 
 ParseOptions parseOptionsOf(uint32_t word, uint8_t comment_mode) {
@@ -197,13 +198,12 @@ TEST(TreeEdits, CallerTextsAndCommentsPrintAsCodeThatMeansTheTree) {
 
       // Comments between an element's tags stay comments.
       {"block comment on JSX text", "<a>text</a>", kJsx,
-       comment(NodeKind::jsx_text, 0, kBlock, placement_trailing, u"{alert(1)}"),
-       "<a>text{/*{alert(1)}*/}</a>;"},
+       comment(NodeKind::jsx_text, 0, kBlock, placement_trailing, u"{alert(1)}"), "<a>text{/*{alert(1)}*/}</a>;"},
       {"line comment on an expression container", "<a>{x}</a>", kJsx,
        comment(NodeKind::jsx_expression_container, 0, kLine, placement_leading, u"{alert(1)}"),
        "<a>{//{alert(1)}\n}{x}</a>;"},
-      {"comment on a closing tag", "<a>b</a>", kJsx, comment(NodeKind::jsx_closing_element, 0, kBlock, placement_leading),
-       "<a>b{/*c*/}</a>;"},
+      {"comment on a closing tag", "<a>b</a>", kJsx,
+       comment(NodeKind::jsx_closing_element, 0, kBlock, placement_leading), "<a>b{/*c*/}</a>;"},
       {"trailing comment on an opening tag", "<a>b</a>", kJsx,
        comment(NodeKind::jsx_opening_element, 0, kBlock, placement_trailing), "<a>{/*c*/}b</a>;"},
       {"comment on a child element", "<a><b /></a>", kJsx, comment(NodeKind::jsx_element, 0, kLine, placement_leading),
@@ -270,6 +270,198 @@ TEST(TreeEdits, CallerTextsAndCommentsPrintAsCodeThatMeansTheTree) {
   }
 }
 
+/// Edits the index-th node of a kind through its fields.
+template <typename Edit>
+std::function<void(TransferInput&)> editNode(NodeKind kind, size_t index, Edit edit) {
+  return [=](TransferInput& in) {
+    uint32_t i = nth(in, kind, index);
+    Node n = in.node(i);
+    edit(in, n);
+    in.setNode(i, n);
+  };
+}
+
+/// Renames the index-th name of a kind (its `name` text).
+std::function<void(TransferInput&)> rename(NodeKind kind, size_t index, std::u16string_view name) {
+  return [=](TransferInput& in) {
+    uint32_t i = nth(in, kind, index);
+    Node n = in.node(i);
+    StringRef text = in.appendText(name);
+    for (uint32_t f = 0; f < kindLayout(kind).field_count; ++f) {
+      const FieldLayout& field = kindLayout(kind).fields[f];
+      if (field.form == FieldForm::text && std::string_view(field.name) == "name") {
+        n.words[field.position] = text.start;
+        n.words[field.position + 1] = text.end;
+      }
+    }
+    in.setNode(i, n);
+  };
+}
+
+/// Swaps two entries of the extra array.
+void swapEntries(TransferInput& in, ExtraRange list, uint32_t a, uint32_t b) {
+  std::swap(in.extra[list.start + a], in.extra[list.start + b]);
+}
+
+// What the reader refuses because the language forbids it where it stands,
+// beside the same edit where the language allows it.
+TEST(TreeEdits, RefusedWhereTheLanguageForbidsIt) {
+  struct Row {
+    const char* name;
+    std::string_view source;
+    uint32_t word;
+    std::function<void(TransferInput&)> edit;
+    bool refused;
+  };
+  const auto program = [](TransferInput& in) {
+    return fields::program::statements.get(in.node(nth(in, NodeKind::program)));
+  };
+  const Row rows[] = {
+      // Statements and expressions in each other's places.
+      {"a bare expression in a statement list", "a; [1]", 0,
+       [&](TransferInput& in) {
+         uint32_t list = program(in).start;
+         in.extra[list + 1] = fields::expression_statement::expression.get(in.node(in.extra[list + 1]));
+       },
+       true},
+      {"a statement as an argument", "debugger; f(1)", 0,
+       [&](TransferInput& in) {
+         ExtraRange statements = program(in);
+         uint32_t debugger = in.extra[statements.start];
+         Node p = in.node(nth(in, NodeKind::program));
+         fields::program::statements.set(p, ExtraRange{statements.start + 1, 1});
+         in.setNode(nth(in, NodeKind::program), p);
+         in.extra[fields::call_expression::arguments.get(in.node(nth(in, NodeKind::call_expression))).start] = debugger;
+       },
+       true},
+      {"a directive after a statement", "'use strict'; a", 0,
+       [&](TransferInput& in) { swapEntries(in, program(in), 0, 1); }, true},
+      {"a lexical declaration alone under if", "if (a) var x = 1", 0,
+       editNode(NodeKind::variable_declaration, 0,
+                [](TransferInput&, Node& n) { fields::variable_declaration::kind.set(n, VariableKind::let); }),
+       true},
+      {"a var declaration alone under if", "if (a) var x = 1", 0, [](TransferInput&) {}, false},
+
+      // TypeScript and JSX in trees of other languages.
+      {"declare in JavaScript", "var x = 1", 0,
+       editNode(NodeKind::variable_declaration, 0,
+                [](TransferInput&, Node& n) { fields::variable_declaration::declare.set(n, true); }),
+       true},
+      {"declare in TypeScript", "var x = 1", kTypeScript,
+       editNode(NodeKind::variable_declaration, 0,
+                [](TransferInput&, Node& n) { fields::variable_declaration::declare.set(n, true); }),
+       false},
+      {"an optional parameter in JavaScript", "function f(a) {}", 0,
+       editNode(NodeKind::binding_identifier, 1,
+                [](TransferInput&, Node& n) { fields::binding_identifier::optional.set(n, true); }),
+       true},
+      {"a definite binding in JavaScript", "let x = 1", 0,
+       editNode(NodeKind::variable_declarator, 0,
+                [](TransferInput&, Node& n) { fields::variable_declarator::definite.set(n, true); }),
+       true},
+
+      // JSX tags.
+      {"self-closing with children and a closing tag", "<a>b</a>", kJsx,
+       editNode(NodeKind::jsx_opening_element, 0,
+                [](TransferInput&, Node& n) { fields::jsx_opening_element::self_closing.set(n, true); }),
+       true},
+      {"a closing tag of another name", "<a>b</a>", kJsx, rename(NodeKind::jsx_identifier, 1, u"c"), true},
+      {"empty JSX text", "<a>b</a>", kJsx,
+       editNode(NodeKind::jsx_text, 0,
+                [](TransferInput& in, Node& n) {
+                  fields::jsx_text::value.set(n, in.appendText(u""));
+                  fields::jsx_text::raw.set(n, in.appendText(u""));
+                }),
+       true},
+
+      // Literal texts.
+      {"a repeated regular-expression flag", "/x/g", 0,
+       editNode(NodeKind::regexp_literal, 0,
+                [](TransferInput& in, Node& n) { fields::regexp_literal::flags.set(n, in.appendText(u"gg")); }),
+       true},
+      {"the u and v flags together", "/x/g", 0,
+       editNode(NodeKind::regexp_literal, 0,
+                [](TransferInput& in, Node& n) { fields::regexp_literal::flags.set(n, in.appendText(u"uv")); }),
+       true},
+      {"every flag once", "/x/g", 0,
+       editNode(NodeKind::regexp_literal, 0,
+                [](TransferInput& in, Node& n) { fields::regexp_literal::flags.set(n, in.appendText(u"dgimsuy")); }),
+       false},
+      {"an invalid escape in an untagged template", "`a`", 0,
+       editNode(NodeKind::template_element, 0,
+                [](TransferInput& in, Node& n) {
+                  fields::template_element::raw.set(n, in.appendText(u"\\unicode"));
+                  fields::template_element::cooked.set(n, in.appendText(u""));
+                  fields::template_element::invalid_escape.set(n, true);
+                }),
+       true},
+      {"the same escape in a tagged template", "f`a`", 0,
+       editNode(NodeKind::template_element, 0,
+                [](TransferInput& in, Node& n) {
+                  fields::template_element::raw.set(n, in.appendText(u"\\unicode"));
+                  fields::template_element::cooked.set(n, in.appendText(u""));
+                  fields::template_element::invalid_escape.set(n, true);
+                }),
+       false},
+      {"template text that does not decode to its cooked text", "`a`", 0,
+       editNode(NodeKind::template_element, 0,
+                [](TransferInput& in, Node& n) { fields::template_element::raw.set(n, in.appendText(u"\\x41")); }),
+       true},
+      {"a legacy octal number in a module", "x = 1", kModule,
+       editNode(NodeKind::numeric_literal, 0,
+                [](TransferInput& in, Node& n) { fields::numeric_literal::raw.set(n, in.appendText(u"08")); }),
+       true},
+      {"the same in a script", "x = 1", 0,
+       editNode(NodeKind::numeric_literal, 0,
+                [](TransferInput& in, Node& n) { fields::numeric_literal::raw.set(n, in.appendText(u"08")); }),
+       false},
+
+      // Names.
+      {"a reserved word as a reference", "f(1)", 0, rename(NodeKind::identifier_reference, 0, u"if"), true},
+      {"an escaped reserved word", "f(1)", 0, rename(NodeKind::identifier_reference, 0, u"\\u0069f"), true},
+      {"an empty binding", "let x = 1", 0, rename(NodeKind::binding_identifier, 0, u""), true},
+      {"an empty label after break, as the parser leaves it", "l: for (;;) break l", 0,
+       rename(NodeKind::label_identifier, 1, u""), false},
+      {"yield as a name in a generator", "function* g() { x }", 0, rename(NodeKind::identifier_reference, 0, u"yield"),
+       true},
+      {"yield as a name elsewhere", "function g() { x }", 0, rename(NodeKind::identifier_reference, 0, u"yield"),
+       false},
+      {"await as a name in a module", "x", kModule, rename(NodeKind::identifier_reference, 0, u"await"), true},
+      {"await as a name in a script", "x", 0, rename(NodeKind::identifier_reference, 0, u"await"), false},
+      {"static as a name in a class", "class A { m() { x } }", 0, rename(NodeKind::identifier_reference, 0, u"static"),
+       true},
+      {"new.target of another name", "function f() { new.target }", 0, rename(NodeKind::identifier_name, 1, u"foo"),
+       true},
+      {"a shorthand property whose value is another name", "({ a })", 0,
+       rename(NodeKind::identifier_reference, 0, u"b"), true},
+      {"a method named constructor that is not the constructor", "class A { m() {} }", 0,
+       rename(NodeKind::identifier_name, 0, u"constructor"), true},
+      {"a type named void", "let x: T", kTypeScript, rename(NodeKind::identifier_reference, 0, u"void"), true},
+      {"a type named class", "let x: T", kTypeScript, rename(NodeKind::identifier_reference, 0, u"class"), false},
+      {"a reserved word in a call's type arguments", "f<T>()", kTypeScript,
+       rename(NodeKind::identifier_reference, 1, u"class"), true},
+
+      // Labels.
+      {"break to a label that is not there", "l: for (;;) break l", 0, rename(NodeKind::label_identifier, 1, u"m"),
+       true},
+      {"continue to a label that is no loop", "l: { for (;;) continue l }", 0, [](TransferInput&) {}, true},
+      {"a label given twice", "l: m: for (;;);", 0, rename(NodeKind::label_identifier, 1, u"l"), true},
+  };
+  for (const Row& row : rows) {
+    Parsed parsed(row.source, row.word);
+    ASSERT_EQ(parsed.result.error, ErrorCode::none) << row.name;
+    TransferInput input = testing::transferInputOf(parsed.tree());
+    row.edit(input);
+    Outcome outcome = printAndReadAgain(input, row.source, row.word, kPretty);
+    if (row.refused) {
+      EXPECT_EQ(outcome.read, ErrorCode::malformed) << row.name << ": " << outcome.code;
+    } else {
+      EXPECT_EQ(outcome.read, ErrorCode::none) << row.name;
+      EXPECT_EQ(outcome.fault, "") << row.name << ": " << outcome.code;
+    }
+  }
+}
+
 // The checks of the reader and the printer's comment placement stay linear:
 // shapes that repeat what they look at, read back and printed at two sizes.
 TEST(TreeEdits, ReadingAndPrintingStayLinear) {
@@ -278,12 +470,12 @@ TEST(TreeEdits, ReadingAndPrintingStayLinear) {
     std::string_view head, link, tail;
   };
   const Shape shapes[] = {
-      {0, "", "'a';", "x"},                      // a long prologue
-      {kJsx, "<a", ".b", "></a"},                // tag names compared link by link
-      {0, "`", "${a}", "`"},                     // template text held to its cooked text
-      {kTypeScript, "a", "! /*c*/", ""},         // operands checked for a line-ending comment
-      {kTypeScript, "f", "<T>(a) /*c*/", ""},   // type arguments after each callee
-      {0, "a", ".b // c\n", "++"},              // the end of a postfix operand
+      {0, "", "'a';", "x"},                    // a long prologue
+      {kJsx, "<a", ".b", "></a"},              // tag names compared link by link
+      {0, "`", "${a}", "`"},                   // template text held to its cooked text
+      {kTypeScript, "a", "! /*c*/", ""},       // operands checked for a line-ending comment
+      {kTypeScript, "f", "<T>(a) /*c*/", ""},  // type arguments after each callee
+      {0, "a", ".b // c\n", "++"},             // the end of a postfix operand
   };
   auto timed = [](const std::string& source, uint32_t word) {
     Parsed parsed(source, word);
@@ -328,20 +520,20 @@ TEST(TreeEdits, ReadingAndPrintingStayLinear) {
 // Random edits of a parsed tree's arrays.
 
 constexpr std::u16string_view kNames[] = {
-    u"if",      u"import", u"this",      u"delete",   u"yield",  u"await",      u"let",     u"static",
-    u"async",   u"of",     u"null",      u"true",     u"super",  u"new",        u"typeof",  u"in",
-    u"enum",    u"void",   u"arguments", u"eval",     u"get",    u"constructor", u"string", u"undefined",
-    u"type",    u"declare", u"global",   u"target",   u"meta",   u"implements", u"using",   u"accessor",
-    u"\\u0069f", u"\\u{61}wait", u"l\\u0065t", u"",    u"x",      u"$_1",        u"\u00e9t\u00e9",
-    u"a-b",     u"\\u0061", u"constructor", u"prototype", u"as", u"is", u"asserts", u"unique",
+    u"if",       u"import",      u"this",      u"delete", u"yield", u"await",       u"let",           u"static",
+    u"async",    u"of",          u"null",      u"true",   u"super", u"new",         u"typeof",        u"in",
+    u"enum",     u"void",        u"arguments", u"eval",   u"get",   u"constructor", u"string",        u"undefined",
+    u"type",     u"declare",     u"global",    u"target", u"meta",  u"implements",  u"using",         u"accessor",
+    u"\\u0069f", u"\\u{61}wait", u"l\\u0065t", u"",       u"x",     u"$_1",         u"\u00e9t\u00e9", u"a-b",
+    u"\\u0061",  u"constructor", u"prototype", u"as",     u"is",    u"asserts",     u"unique",
 };
 
 constexpr std::u16string_view kTexts[] = {
-    u"x;alert(1);//x", u"'a'", u"\"a\"", u"'a\"",  u"08",      u"017",     u"0x1F",   u"1e3",   u"1_0",
-    u"\\unicode",      u"\\u{", u"\\x4", u"`",     u"${",      u"}",       u"*/",     u"/",     u"\n",
-    u"\r\n",           u"gg",  u"dgimsuy", u"v",   u"uv",      u"a\\",     u"<b>",    u"{x}",   u"&amp;",
-    u"\\01",           u"use strict", u"",  u"a",   u"[",       u"(?:)",    u"\\",     u"'",     u"\u2028",
-    u"x\u00e9",        u" ",   u"a b",    u"i",     u"*",       u"-->",     u"<!--",   u"</script>",
+    u"x;alert(1);//x", u"'a'",        u"\"a\"",   u"'a\"", u"08", u"017",  u"0x1F", u"1e3",       u"1_0",
+    u"\\unicode",      u"\\u{",       u"\\x4",    u"`",    u"${", u"}",    u"*/",   u"/",         u"\n",
+    u"\r\n",           u"gg",         u"dgimsuy", u"v",    u"uv", u"a\\",  u"<b>",  u"{x}",       u"&amp;",
+    u"\\01",           u"use strict", u"",        u"a",    u"[",  u"(?:)", u"\\",   u"'",         u"\u2028",
+    u"x\u00e9",        u" ",          u"a b",     u"i",    u"*",  u"-->",  u"<!--", u"</script>",
 };
 
 constexpr std::u16string_view kComments[] = {
@@ -480,8 +672,7 @@ struct Seed {
 std::vector<Seed> handWrittenSeeds() {
   return {
       {"directives", "'use strict'; \"a\\x41\"; function f() { 'b'; return 1; }", 0},
-      {"jsx",
-       "const e = <div a=\"1\" b='x' {...p}>text &amp; more{x}<b.c d:e=\"&quot;\" />{/* c */}<>frag</></div>;",
+      {"jsx", "const e = <div a=\"1\" b='x' {...p}>text &amp; more{x}<b.c d:e=\"&quot;\" />{/* c */}<>frag</></div>;",
        kJsx},
       {"tsx", "function C<T,>(p: P): JSX.Element { return <a href={p.h}>{p.children}</a>; }", kTsx | kModule},
       {"restricted",
@@ -513,8 +704,7 @@ std::vector<Seed> handWrittenSeeds() {
        "type M = typeof import('n').N<O>; declare module 'p' { export = q; } declare global { var r: any; }",
        kTypeScript | kModule},
       {"jsx nested",
-       "const v = <A.B c={d} {...e}><F:G h='i' /><>{j}</>{/* k */}</A.B>; const w = <L>{m ? <N /> : null}</L>;",
-       kJsx},
+       "const v = <A.B c={d} {...e}><F:G h='i' /><>{j}</>{/* k */}</A.B>; const w = <L>{m ? <N /> : null}</L>;", kJsx},
   };
 }
 
@@ -571,8 +761,8 @@ TEST(TreeEdits, EditedTreesPrintAsWhatTheySayOrAreRefused) {
       ++printed;
       if (outcome.fault.empty()) continue;
       ++failures;
-      ADD_FAILURE() << seed.name << " (" << print_word << "): " << edits << "\n" << outcome.fault << "\ncode: "
-                    << outcome.code.substr(0, 1500);
+      ADD_FAILURE() << seed.name << " (" << print_word << "): " << edits << "\n"
+                    << outcome.fault << "\ncode: " << outcome.code.substr(0, 1500);
     }
   }
   std::printf("edited trees: %u printed, %u refused\n", printed, refused);

@@ -23,13 +23,13 @@ namespace {
 using Context = uint16_t;
 enum : Context {
   reached = 1,
-  yield_keyword = 2,   // a generator's parameters and body
-  await_keyword = 4,   // an async function's, a static block, a module
-  strict_code = 8,     // a module, a class, a "use strict" prologue's scope
-  tagged_quasi = 16,   // the template of a tagged template
-  in_prologue = 32,    // a directive may stand here
-  empty_name = 64,     // the parser leaves an empty name here after reporting
-  type_name = 128,     // the name of a type reference, which may be any word
+  yield_keyword = 2,      // a generator's parameters and body
+  await_keyword = 4,      // an async function's, a static block, a module
+  strict_code = 8,        // a module, a class, a "use strict" prologue's scope
+  tagged_quasi = 16,      // the template of a tagged template
+  in_prologue = 32,       // a directive may stand here
+  empty_name = 64,        // the parser leaves an empty name here after reporting
+  type_name = 128,        // the name of a type reference, which may be any word
   expression_type = 256,  // in type arguments of an expression: "f<if>()" reads as a comparison
 };
 constexpr Context inherited = yield_keyword | await_keyword | strict_code | expression_type;
@@ -58,22 +58,36 @@ constexpr KindSet kindsOf(std::initializer_list<NodeKind> kinds) {
 }
 
 // Imports and exports: entries of a program or a module block only.
-constexpr KindSet kModuleItems =
-    kindsOf({NodeKind::import_declaration, NodeKind::export_named_declaration, NodeKind::export_default_declaration,
-             NodeKind::export_all_declaration, NodeKind::ts_export_assignment,
-             NodeKind::ts_namespace_export_declaration});
+constexpr KindSet kModuleItems = kindsOf({NodeKind::import_declaration, NodeKind::export_named_declaration,
+                                          NodeKind::export_default_declaration, NodeKind::export_all_declaration,
+                                          NodeKind::ts_export_assignment, NodeKind::ts_namespace_export_declaration});
 
-constexpr KindSet kStatements =
-    kModuleItems |
-    kindsOf({NodeKind::expression_statement, NodeKind::if_statement, NodeKind::switch_statement,
-             NodeKind::for_statement, NodeKind::for_in_statement, NodeKind::for_of_statement,
-             NodeKind::while_statement, NodeKind::do_while_statement, NodeKind::break_statement,
-             NodeKind::continue_statement, NodeKind::labeled_statement, NodeKind::with_statement,
-             NodeKind::return_statement, NodeKind::throw_statement, NodeKind::try_statement,
-             NodeKind::debugger_statement, NodeKind::empty_statement, NodeKind::block_statement,
-             NodeKind::variable_declaration, NodeKind::directive, NodeKind::ts_type_alias_declaration,
-             NodeKind::ts_interface_declaration, NodeKind::ts_enum_declaration, NodeKind::ts_module_declaration,
-             NodeKind::ts_global_declaration, NodeKind::ts_import_equals_declaration});
+constexpr KindSet kStatements = kModuleItems | kindsOf({NodeKind::expression_statement,
+                                                        NodeKind::if_statement,
+                                                        NodeKind::switch_statement,
+                                                        NodeKind::for_statement,
+                                                        NodeKind::for_in_statement,
+                                                        NodeKind::for_of_statement,
+                                                        NodeKind::while_statement,
+                                                        NodeKind::do_while_statement,
+                                                        NodeKind::break_statement,
+                                                        NodeKind::continue_statement,
+                                                        NodeKind::labeled_statement,
+                                                        NodeKind::with_statement,
+                                                        NodeKind::return_statement,
+                                                        NodeKind::throw_statement,
+                                                        NodeKind::try_statement,
+                                                        NodeKind::debugger_statement,
+                                                        NodeKind::empty_statement,
+                                                        NodeKind::block_statement,
+                                                        NodeKind::variable_declaration,
+                                                        NodeKind::directive,
+                                                        NodeKind::ts_type_alias_declaration,
+                                                        NodeKind::ts_interface_declaration,
+                                                        NodeKind::ts_enum_declaration,
+                                                        NodeKind::ts_module_declaration,
+                                                        NodeKind::ts_global_declaration,
+                                                        NodeKind::ts_import_equals_declaration});
 
 bool isModuleItemKind(NodeKind kind) { return kModuleItems.contains(kind); }
 bool isStatementKind(NodeKind kind) { return kStatements.contains(kind); }
@@ -90,7 +104,8 @@ bool hasTypeScriptOnlyField(const Node& n) {
       return fields::class_definition::abstract.get(n) || fields::class_definition::declare.get(n);
     case NodeKind::method_definition:
       return fields::method_definition::override.get(n) || fields::method_definition::optional.get(n) ||
-             fields::method_definition::abstract.get(n) || fields::method_definition::access.get(n) != Accessibility::none;
+             fields::method_definition::abstract.get(n) ||
+             fields::method_definition::access.get(n) != Accessibility::none;
     case NodeKind::property_definition:
       return fields::property_definition::declare.get(n) || fields::property_definition::override.get(n) ||
              fields::property_definition::optional.get(n) || fields::property_definition::definite.get(n) ||
@@ -414,12 +429,10 @@ bool RuleWalk::passChildren(NodeIndex i, Context context) {
       NodeIndex body = fields::arrow_function::body.get(n);
       bool async = fields::arrow_function::async.get(n);
       Context own_strict = strict;
-      if (is(body, NodeKind::function_body) &&
-          hasUseStrict(tree_, fields::function_body::statements.get(node(body)))) {
+      if (is(body, NodeKind::function_body) && hasUseStrict(tree_, fields::function_body::statements.get(node(body)))) {
         own_strict = strict_code;
       }
-      Context params =
-          static_cast<Context>((bits & ~strict_code) | own_strict | (async ? await_keyword : 0));
+      Context params = static_cast<Context>((bits & ~strict_code) | own_strict | (async ? await_keyword : 0));
       Context own = static_cast<Context>(own_strict | (async ? await_keyword : 0));
       return pass(fields::arrow_function::tparams.get(n), own, Slot::any) &&
              pass(fields::arrow_function::params.get(n), params, Slot::any) &&
@@ -723,7 +736,8 @@ bool RuleWalk::checkNode(NodeIndex i, Context context) {
     case NodeKind::continue_statement:
       return jumpAllowed(i, fields::continue_statement::label.get(n), true);
     case NodeKind::labeled_statement:
-      return findLabel(labelsAround(i), text(fields::label_identifier::name.get(node(fields::labeled_statement::label.get(n))))) ==
+      return findLabel(labelsAround(i),
+                       text(fields::label_identifier::name.get(node(fields::labeled_statement::label.get(n))))) ==
              node_none;
     case NodeKind::object_property:
       return !fields::object_property::shorthand.get(n) ||
@@ -764,8 +778,7 @@ bool RuleWalk::checkNode(NodeIndex i, Context context) {
     }
     case NodeKind::meta_property: {
       std::string_view meta = text(fields::identifier_name::name.get(node(fields::meta_property::meta.get(n))));
-      std::string_view property =
-          text(fields::identifier_name::name.get(node(fields::meta_property::property.get(n))));
+      std::string_view property = text(fields::identifier_name::name.get(node(fields::meta_property::property.get(n))));
       return (meta == "new" && property == "target") || (meta == "import" && property == "meta");
     }
     case NodeKind::ts_global_declaration:
@@ -776,8 +789,8 @@ bool RuleWalk::checkNode(NodeIndex i, Context context) {
     case NodeKind::directive:
       return directiveAllowed(i, context);
     case NodeKind::template_literal:
-      return templateAllowed(fields::template_literal::quasis.get(n), fields::template_literal::expressions.get(n).count,
-                             (context & tagged_quasi) != 0);
+      return templateAllowed(fields::template_literal::quasis.get(n),
+                             fields::template_literal::expressions.get(n).count, (context & tagged_quasi) != 0);
     case NodeKind::ts_template_literal_type:
       return templateAllowed(fields::ts_template_literal_type::quasis.get(n),
                              fields::ts_template_literal_type::types.get(n).count, false);
