@@ -30,12 +30,11 @@ test-asan: build-asan
 		ctest --test-dir build-asan --output-on-failure -j $(JOBS) -L unit
 
 # ThreadSanitizer over the tests of threaded code: libzelk's arena pool and
-# pool of result blocks, and belvik's loading of a large workspace. Builds
-# only those tests.
+# belvik's loading of a large workspace. Builds only those tests.
 tsan: setup
 	@cmake -S . -B build-tsan $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DZELK_TSAN=ON >/dev/null
 	@cmake --build build-tsan -j $(JOBS) --target zelk_tsan_tests belvik_tsan_tests
-	@TSAN_OPTIONS=halt_on_error=1 build-tsan/zelk_tsan_tests --gtest_brief=1 --gtest_filter='ArenaPool.*:ResultBlocks.*'
+	@TSAN_OPTIONS=halt_on_error=1 build-tsan/zelk_tsan_tests --gtest_brief=1 --gtest_filter='ArenaPool.*'
 	@TSAN_OPTIONS=halt_on_error=1 build-tsan/belvik_tsan_tests --gtest_brief=1 \
 		--gtest_filter='CollectTest.LargeWorkspacesKeepTheOrderOfTheListing'
 

@@ -3,17 +3,22 @@
 // from one corpus file to one call. Every tool runs in a process of its own,
 // so only the tool named is loaded.
 //
-// A tool is { name, group, load(addonPath), companion }, where load returns
-// `prepare(file)`: a function of no arguments that makes one call and drops
-// its result, or null when the tool does not take that kind of file. A file is
+// A tool is { name, group, load(addonPath), companion, against, semantic },
+// where load returns `prepare(file)`: a function of no arguments that makes
+// one call and returns its result, or null when the tool does not take that
+// kind of file. A call throws when the tool reports an error in the file; for
+// ours, `diagnostics(result)` counts the errors in a result. A file is
 // { lang: 'js' | 'ts' | 'tsx' | 'dts', module: boolean, source, name }.
 //
 // A companion is another function of ours, shown beside ours in its group
-// and compared with it instead of with the peers.
+// and compared with it instead of with the peers; `against` names the peer
+// that also does its work (the analysis, the early errors). A semantic peer
+// is compared only with the companions that name it.
 // Group "parse" is source to tree; group "print" is source to minified text
 // (whitespace only: no compression, no renaming, no comments). To add a tool,
 // add an entry here; bench/parse.js picks it up.
 const path = require('node:path');
+const { readHeader } = require('../zelk/js/decode.js');
 
 // Our option words.
 const MODULE = 1;
@@ -39,19 +44,26 @@ function oxcParser(options) {
       const all = { lang: file.lang, sourceType: file.module ? 'module' : 'commonjs', ...options };
       return () => {
         const result = oxc.parseSync(name, file.source, all);
-        if (result.errors.length > 0) throw new Error(result.errors[0].message);
+        const error = result.errors.length > 0 ? result.errors[0].message : null;
         // The lazy result holds a transfer buffer until disposed; disposing it
         // lets the next call reuse the buffer, as a careful caller would.
         if (typeof result.dispose === 'function') result.dispose();
+        if (error !== null) throw new Error(error);
+        return result;
       };
     };
   };
 }
 
+// Errors in one of our result buffers: the parser's diagnostics, and the
+// early errors when they were asked for.
+const diagnostics = (buffer) => readHeader(new DataView(buffer)).diagnosticCount;
+
 const tools = [
   {
     name: 'parse',
     group: 'parse',
+    diagnostics,
     load: (addonPath) => {
       const zelk = require(addonPath);
       return (file) => {
@@ -62,11 +74,14 @@ const tools = [
   },
   // "parse" with the early-error checks (bit 6) and "analyze" beside
   // "parse": the same tree buffer, with the early errors or the analysis
-  // section. Compared with "parse" itself rather than with the peers.
+  // section. Compared with "parse" itself, and with oxc-parser reporting
+  // its semantic errors, which builds scopes and symbols and checks them.
   {
     name: 'parse checks',
     group: 'parse',
     companion: true,
+    against: 'oxc semantic',
+    diagnostics,
     load: (addonPath) => {
       const zelk = require(addonPath);
       return (file) => {
@@ -79,6 +94,8 @@ const tools = [
     name: 'analyze',
     group: 'parse',
     companion: true,
+    against: 'oxc semantic',
+    diagnostics,
     load: (addonPath) => {
       const zelk = require(addonPath);
       return (file) => {
@@ -90,6 +107,12 @@ const tools = [
   { name: 'oxc', group: 'parse', load: oxcParser({}) },
   { name: 'oxc raw', group: 'parse', load: oxcParser({ experimentalRawTransfer: true }) },
   { name: 'oxc lazy', group: 'parse', load: oxcParser({ experimentalLazy: true }) },
+  {
+    name: 'oxc semantic',
+    group: 'parse',
+    semantic: true,
+    load: oxcParser({ experimentalLazy: true, showSemanticErrors: true }),
+  },
   {
     name: 'meriyah',
     group: 'parse',

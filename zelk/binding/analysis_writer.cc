@@ -41,8 +41,8 @@ uint64_t measureAnalysisBuffer(const Tree& tree, const AnalysisResult& result, u
 }
 
 uint64_t writeAnalysis(const Tree& tree, const AnalysisResult& result, const ModuleRecords& records,
-                       const PositionMap& map, uint8_t* dest, bool with_tree_sections) {
-  uint64_t at = writeTreeBuffer(tree, map, dest, with_tree_sections);
+                       const PositionMap& map, uint8_t* dest, bool with_tree_sections, Arena* spent) {
+  uint64_t at = writeTreeBuffer(tree, map, dest, with_tree_sections, spent);
   uint32_t flags;
   std::memcpy(&flags, dest + offsetof(TransferHeader, flags), 4);
   flags |= transfer_has_analysis;
@@ -114,7 +114,7 @@ ErrorCode writeAnalysisBuffer(CallContext& ctx, Arena& arena, Tree& tree, const 
       measureAnalysisBuffer(tree, result, records.imports.length, records.exports.length, with_tree_sections);
   uint8_t* data = nullptr;
   e = createResultBuffer(ctx, size, &data);
-  if (e == ErrorCode::none) writeAnalysis(tree, result, records, map, data, with_tree_sections);
+  if (e == ErrorCode::none) writeAnalysis(tree, result, records, map, data, with_tree_sections, &tree.arena);
   freePositionMap(map, arena);
   return e;
 }

@@ -21,12 +21,14 @@ uint64_t measureAnalysisBuffer(const Tree& tree, const AnalysisResult& result, u
 
 /// Writes the whole buffer from offset 0 into `dest` (measureAnalysisBuffer
 /// bytes, 4-aligned) and returns the offset after the last node scope.
+/// `spent` as for writeTreeBuffer.
 uint64_t writeAnalysis(const Tree& tree, const AnalysisResult& result, const ModuleRecords& records,
-                       const PositionMap& map, uint8_t* dest, bool with_tree_sections);
+                       const PositionMap& map, uint8_t* dest, bool with_tree_sections, Arena* spent = nullptr);
 
 /// Builds the module records (interning "default" into the tree's pool),
 /// maps positions, creates the ArrayBuffer and writes it; the buffer is
-/// then in ctx.result. The records stay in the tree's arena.
+/// then in ctx.result. The records stay in the tree's arena; the tree's
+/// node records are spent (the caller only releases the tree afterwards).
 [[nodiscard]] ErrorCode writeAnalysisBuffer(CallContext& ctx, Arena& arena, Tree& tree, const AnalysisResult& result,
                                             bool with_tree_sections);
 

@@ -17,7 +17,9 @@ constinit ArenaPool g_arena_pool;
 ArenaState* createArenaState() {
   void* page = mapPages(kPageSize);
   if (page == nullptr) return nullptr;
-  return new (page) ArenaState{Arena(pageAllocator())};
+  auto* state = new (page) ArenaState{Arena(pageAllocator())};
+  state->arena.setRetention(ArenaPool::kRetention);
+  return state;
 }
 
 void destroyArenaState(ArenaState* state) {

@@ -3,11 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 #include <vector>
 
 #include "zelk/binding/page_memory.h"
+#include "zelk/testing/test_allocator.h"
 
 namespace zelk {
 namespace {
@@ -107,6 +110,87 @@ TEST(ArenaLarge, MostRecentLargeRequestGrowsInPlaceThroughThePages) {
               arena.largeCapacity() == Arena::kLargeRequest + 16);  // mremap may refuse when the range is taken
   EXPECT_EQ(p[0], 'x');
   arena.release();
+}
+
+TEST(ArenaDiscard, GivesBackWhatResetWouldNotKeep) {
+  // Three blocks: the oldest large one (which reset keeps, up to what is
+  // left of the retention after the bump list), a newer large one (which
+  // reset frees) and the one bump block. What reaches the child is what
+  // the arena would not keep anyway.
+  const size_t MiB = size_t{1} << 20;
+  struct Case {
+    const char* name;
+    size_t retention;
+    int target;  // 0 oldest large, 1 newer large, 2 bump, 3 memory of no block
+    size_t offset, size;
+    bool forwarded;
+    size_t skipped;  // bytes of the range kept back, from its start; SIZE_MAX: the bump list's share
+  };
+  const Case cases[] = {
+      {"nothing kept", 0, 0, 0, 2 * MiB, true, 0},
+      {"all of it inside the retention", 8 * MiB, 0, 4096, MiB, false, 0},
+      {"past the retention", MiB, 0, 0, 2 * MiB, true, SIZE_MAX},
+      {"newer block, freed at reset", 64 * MiB, 1, 100, 2 * MiB, true, 0},
+      {"bump block kept", MiB, 2, 0, 64, false, 0},
+      {"bump block, nothing kept", 0, 2, 0, 64, true, 0},
+      {"not of this arena", 0, 3, 0, 64, false, 0},
+      {"running past its block", 0, 0, MiB, 2 * MiB, false, 0},
+  };
+  for (const Case& c : cases) {
+    testing::TestAllocator child;
+    Arena arena(child.allocator());
+    arena.setRetention(c.retention);
+    char* oldest = static_cast<char*>(arena.alloc(2 * MiB, 8));  // at the very start of its block
+    char* newer = static_cast<char*>(arena.alloc(3 * MiB, 16));
+    char* bump = static_cast<char*>(arena.alloc(100, 16));
+    char outside[64];
+    char* bases[] = {oldest, newer, bump, outside};
+    char* start = bases[c.target] + c.offset;
+    arena.discard(start, c.size);
+    size_t skipped = c.skipped == SIZE_MAX ? c.retention - std::min(arena.bumpCapacity(), c.retention) : c.skipped;
+    if (c.forwarded) {
+      ASSERT_EQ(child.discarded().size(), 1u) << c.name;
+      EXPECT_EQ(child.discarded()[0].first, start + skipped) << c.name;
+      EXPECT_EQ(child.discarded()[0].second, c.size - skipped) << c.name;
+    } else {
+      EXPECT_TRUE(child.discarded().empty()) << c.name;
+    }
+    arena.release();
+  }
+}
+
+TEST(ArenaDiscard, AnArenaOnAnArenaPassesItsDiscardsDown) {
+  // A tree's arena draws on the call arena: its dead bytes reach the pages
+  // only where the call arena does not keep them.
+  const size_t MiB = size_t{1} << 20;
+  for (size_t retention : {size_t{0}, 64 * MiB}) {
+    testing::TestAllocator pages;
+    Arena call(pages.allocator());
+    call.setRetention(retention);
+    Arena tree(call.asAllocator());
+    char* store = static_cast<char*>(tree.alloc(4 * MiB, 4));
+    ASSERT_NE(store, nullptr);
+    tree.discard(store, 4 * MiB);
+    EXPECT_EQ(pages.discarded().size(), retention == 0 ? 1u : 0u) << retention;
+    tree.release();
+    call.release();
+  }
+}
+
+TEST(PageMemory, DiscardZeroesTheWholePagesInsideOnly) {
+  const size_t pages = 6;
+  auto* p = static_cast<unsigned char*>(mapPages(pages * kPageSize));
+  ASSERT_NE(p, nullptr);
+  std::memset(p, 0xAB, pages * kPageSize);
+  // From inside page 0 to inside page 4: pages 1 to 3 go back.
+  discardPages(p + 100, 4 * kPageSize - 50);
+  for (size_t i = 0; i < pages * kPageSize; i += 512) {
+    bool inside = i >= kPageSize && i < 4 * kPageSize;
+    ASSERT_EQ(p[i], inside ? 0 : 0xAB) << i;
+  }
+  discardPages(p + 10, kPageSize - 20);  // no whole page: nothing
+  EXPECT_EQ(p[10], 0xAB);
+  unmapPages(p, pages * kPageSize);
 }
 
 TEST(ArenaLarge, TheKeptBlockServesTheNextCallsLargeRequests) {

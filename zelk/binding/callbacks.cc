@@ -27,13 +27,14 @@ ErrorCode decodeParseOptions(uint32_t word, ParseOptions* options) {
   return ErrorCode::none;
 }
 
-ErrorCode writeTreeResult(CallContext& ctx, Arena& arena, const Tree& tree) {
+ErrorCode writeTreeResult(CallContext& ctx, Arena& arena, Tree& tree) {
   PositionMap map;
   ErrorCode e = buildPositionMap(arena, tree.source, tree.source_length, &map);
   if (e != ErrorCode::none) return e;
   uint8_t* data = nullptr;
   e = createResultBuffer(ctx, treeBufferSize(tree, true), &data);
-  if (e == ErrorCode::none) writeTreeBuffer(tree, map, data, true);
+  // The tree is released once written.
+  if (e == ErrorCode::none) writeTreeBuffer(tree, map, data, true, &tree.arena);
   freePositionMap(map, arena);
   return e;
 }

@@ -21,8 +21,9 @@ inline constexpr uint32_t parse_collect_tokens = 1u << 8;
 [[nodiscard]] ErrorCode decodeParseOptions(uint32_t word, ParseOptions* options);
 
 /// Maps positions, creates the ArrayBuffer at its exact size and writes the
-/// whole tree buffer into it.
-[[nodiscard]] ErrorCode writeTreeResult(CallContext& ctx, Arena& arena, const Tree& tree);
+/// whole tree buffer into it. The tree's node records are spent: the caller
+/// only releases the tree afterwards.
+[[nodiscard]] ErrorCode writeTreeResult(CallContext& ctx, Arena& arena, Tree& tree);
 
 /// "parse"(source, options): the tree buffer.
 [[nodiscard]] ErrorCode parseBody(CallContext& ctx, Arena& arena, napi_callback_info info);

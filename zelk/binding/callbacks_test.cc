@@ -7,7 +7,6 @@
 #include <string>
 
 #include "zelk/binding/arena_pool.h"
-#include "zelk/binding/result_blocks.h"
 #include "zelk/testing/fake_node.h"
 
 namespace zelk {
@@ -80,48 +79,6 @@ TEST(ParseCall, ResultBufferAndItsFailures) {
     // The arena went back to the pool (a fresh one was made if it was empty).
     EXPECT_EQ(g_arena_pool.count, pooled == 0 ? 1u : pooled) << c.name;
   }
-}
-
-// Many statements: a source whose tree buffer is a pooled block.
-std::u16string statements(int count, const char16_t* pattern) {
-  std::u16string text;
-  for (int i = 0; i < count; ++i) {
-    text += pattern;
-    text += std::u16string(1, static_cast<char16_t>(u'a' + i % 26));
-    text += u";\n";
-  }
-  return text;
-}
-
-std::vector<uint8_t> contents(napi_value result) {
-  const testing::FakeValue* v = FakeNode::get(result);
-  return std::vector<uint8_t>(v->contents(), v->contents() + v->byteLength());
-}
-
-TEST(ParseCall, AReusedResultBlockHoldsTheNewTreeAlone) {
-  const std::u16string first = statements(6000, u"x = f(1, 'two', [3]) + /* c */ ");
-  const std::u16string second = statements(5000, u"if (a) { b.c = d ? e : `t${g}` } else ");
-  std::vector<uint8_t> expected;
-  {
-    FakeNode node;
-    node.external_status = napi_no_external_buffers_allowed;
-    napi_value plain = node.call(parseWithFake, {node.string(second), node.number(1 << 7)});
-    ASSERT_NE(plain, nullptr);
-    expected = contents(plain);
-    ASSERT_GE(expected.size(), ResultBlockPool::kMinResult);
-  }
-  testing::emptyResultBlockPool();
-  FakeNode node;
-  napi_value a = node.call(parseWithFake, {node.string(first), node.number(1 << 7)});
-  ASSERT_NE(a, nullptr);
-  uint8_t* block = FakeNode::get(a)->external;
-  ASSERT_NE(block, nullptr);
-  node.collect(a);
-  napi_value b = node.call(parseWithFake, {node.string(second), node.number(1 << 7)});
-  ASSERT_NE(b, nullptr);
-  EXPECT_EQ(FakeNode::get(b)->external, block);
-  EXPECT_EQ(contents(b), expected);
-  node.collect(b);
 }
 
 }  // namespace

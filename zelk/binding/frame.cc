@@ -5,7 +5,6 @@
 
 #include "zelk/binding/arena_pool.h"
 #include "zelk/binding/page_memory.h"
-#include "zelk/binding/result_blocks.h"
 #include "zelk/binding/utf16.h"
 
 namespace zelk {
@@ -52,27 +51,26 @@ ErrorCode readStringArg(Arena& arena, const CallContext& ctx, napi_value value, 
   size_t units = 0;
   if (ctx.napi->get_value_string_utf16(ctx.env, value, nullptr, 0, &units) != napi_ok) return ErrorCode::napi_failed;
   if (units >= SIZE_MAX / 2 - 1) return ErrorCode::out_of_memory;
+  // The parser takes at most 0xFFFFFFFE bytes; a longer text could not be
+  // described by the u32 length.
+  if (units > SIZE_MAX / 3 || units * 3 > 0xFFFFFFFEu) return ErrorCode::out_of_memory;
+  // Room for the UTF-8 form first and the UTF-16 copy after it: the copy is
+  // then the arena's most recent allocation when it dies, and what the call
+  // allocates next (the tree) reuses its pages instead of adding its own.
+  char* utf8 = units == 0 ? nullptr : static_cast<char*>(arena.alloc(units * 3, 1));
+  if (units != 0 && utf8 == nullptr) return ErrorCode::out_of_memory;
   char16_t* wide = arena.allocArray<char16_t>(units + 1);
   if (wide == nullptr) return ErrorCode::out_of_memory;
   size_t copied = 0;
   if (ctx.napi->get_value_string_utf16(ctx.env, value, wide, units + 1, &copied) != napi_ok) {
     return ErrorCode::napi_failed;
   }
-  if (copied == 0) {
-    *text = "";
-    *length = 0;
-    return ErrorCode::none;
-  }
-  // The parser takes at most 0xFFFFFFFE bytes; a longer text could not be
-  // described by the u32 length.
-  if (copied > SIZE_MAX / 3 || copied * 3 > 0xFFFFFFFEu) return ErrorCode::out_of_memory;
-  char* utf8 = static_cast<char*>(arena.alloc(copied * 3, 1));
-  if (utf8 == nullptr) return ErrorCode::out_of_memory;
-  size_t written = utf16ToUtf8(wide, copied, utf8);
-  // Give the unused tail back: the parse that follows allocates from the
-  // same warm block.
-  (void)arena.resizeInPlace(utf8, copied * 3, written);
-  *text = utf8;
+  size_t written = copied == 0 ? 0 : utf16ToUtf8(wide, copied, utf8);
+  // Pages the arena does not keep warm go back at once: where the copy got
+  // a block of its own, nothing else lands in it.
+  arena.discard(wide, (units + 1) * sizeof(char16_t));
+  arena.freeLast(wide, (units + 1) * sizeof(char16_t));
+  *text = written == 0 ? "" : utf8;
   *length = static_cast<uint32_t>(written);
   return ErrorCode::none;
 }
@@ -81,45 +79,8 @@ ErrorCode readWordArg(const CallContext& ctx, napi_value value, uint32_t* word) 
   return ctx.napi->get_value_uint32(ctx.env, value, word) == napi_ok ? ErrorCode::none : ErrorCode::napi_failed;
 }
 
-namespace {
-
-// The finalizer of a result in a pooled block: the block goes back to the
-// pool. `hint` is the table the buffer was made with.
-void returnResultBlock(napi_env env, void* data, void* hint) {
-  ResultBlock block = ResultBlock::at(data);
-  int64_t total = 0;
-  (void)static_cast<const NapiTable*>(hint)->adjust_external_memory(env, -static_cast<int64_t>(block.capacity), &total);
-  g_result_blocks.give(block);
-}
-
-// A large result in a warm block from the pool, handed over as an external
-// ArrayBuffer. False when there is no block or the runtime refuses external
-// buffers (some do, for their memory sandbox): the caller then makes a plain
-// one.
-bool createPooledBuffer(CallContext& ctx, size_t size, uint8_t** data) {
-  ResultBlock block = g_result_blocks.take(size);
-  if (block.data == nullptr) return false;
-  napi_value buffer = nullptr;
-  if (ctx.napi->create_external_arraybuffer(ctx.env, block.data, size, returnResultBlock,
-                                            const_cast<NapiTable*>(ctx.napi), &buffer) != napi_ok) {
-    g_result_blocks.give(block);
-    return false;
-  }
-  // From here the buffer owns the block; its finalizer gives it back.
-  int64_t total = 0;
-  (void)ctx.napi->adjust_external_memory(ctx.env, static_cast<int64_t>(block.capacity), &total);
-  ctx.result = buffer;
-  *data = block.data;
-  return true;
-}
-
-}  // namespace
-
 ErrorCode createResultBuffer(CallContext& ctx, uint64_t size, uint8_t** data) {
   if (size > 0xFFFFFFFFu) return ErrorCode::out_of_memory;
-  if (size >= ResultBlockPool::kMinResult && createPooledBuffer(ctx, static_cast<size_t>(size), data)) {
-    return ErrorCode::none;
-  }
   void* bytes = nullptr;
   napi_value buffer = nullptr;
   if (ctx.napi->create_arraybuffer(ctx.env, static_cast<size_t>(size), &bytes, &buffer) != napi_ok) {

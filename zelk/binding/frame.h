@@ -37,10 +37,8 @@ napi_value runCall(const NapiTable& napi, napi_env env, napi_callback_info info,
 /// Creates an ArrayBuffer of `size` bytes and stores it in ctx.result.
 /// Sizes above 0xFFFFFFFF are refused as out_of_memory before Node.js is
 /// asked: Node.js aborts the process when it cannot allocate a buffer.
-/// A large buffer is a block of the result pool handed over as an external
-/// buffer (its finalizer gives the block back), or a plain one where the
-/// runtime refuses external buffers. Either way the caller writes every
-/// byte: a pooled block holds an earlier result.
+/// Always a plain buffer of the engine's own, never an external one, so
+/// that a result transfers and clones like any other ArrayBuffer.
 [[nodiscard]] ErrorCode createResultBuffer(CallContext& ctx, uint64_t size, uint8_t** data);
 
 /// One function on the exports object.

@@ -8,7 +8,6 @@
 #include <string>
 
 #include "zelk/binding/arena_pool.h"
-#include "zelk/binding/result_blocks.h"
 #include "zelk/testing/fake_node.h"
 
 namespace zelk {
@@ -124,6 +123,22 @@ TEST(CallFrame, AStringTooLongToCopyIsOutOfMemory) {
   }
 }
 
+TEST(CallFrame, TheUtf16CopyOfTheSourceIsGivenBackForWhatFollows) {
+  // What the call allocates next starts where the UTF-16 copy lay, so that
+  // the copy adds nothing to the call's peak.
+  for (const std::u16string& source : {std::u16string(u"let x = 1;"), std::u16string(u"caf\u00E9 \u4E16\u754C \U0001F600")}) {
+    FakeNode node;
+    CallContext ctx{&fakeNapi(), node.env(), nullptr};
+    Arena arena(heapAllocator());
+    const char* text = nullptr;
+    uint32_t length = 0;
+    ASSERT_EQ(readStringArg(arena, ctx, node.string(source), &text, &length), ErrorCode::none);
+    const char* next = static_cast<const char*>(arena.alloc(1, 2));
+    EXPECT_EQ(next, text + 3 * source.size());
+    arena.release();
+  }
+}
+
 TEST(CallFrame, EveryCallGivesItsArenaBack) {
   FakeNode node;
   (void)node.call(echoCallback, {node.string(u"x"), node.number(0)});
@@ -159,101 +174,6 @@ TEST(ResultBuffer, GuardsBeforeAndAfterNodeApi) {
     EXPECT_EQ(createResultBuffer(ctx, c.size, &data), c.expected) << c.size;
     EXPECT_EQ(node.arraybuffer_calls, c.calls) << c.size;
     EXPECT_EQ(ctx.result != nullptr, c.expected == ErrorCode::none) << c.size;
-  }
-}
-
-// The echo of a string of `length` units (the letters a-z over and over,
-// from `first`): a result of length + 4 bytes.
-std::u16string letters(size_t length, char16_t first) {
-  std::u16string text(length, u'a');
-  for (size_t i = 0; i < length; ++i) text[i] = static_cast<char16_t>(u'a' + (first - u'a' + i) % 26);
-  return text;
-}
-
-void expectEcho(napi_value result, const std::u16string& text) {
-  const FakeValue* v = FakeNode::get(result);
-  ASSERT_EQ(v->byteLength(), text.size() + 4);
-  for (size_t i = 0; i < text.size(); ++i) ASSERT_EQ(v->contents()[i], text[i]) << i;
-  EXPECT_EQ(v->contents()[text.size()], 7);
-}
-
-TEST(ResultBuffer, ALargeResultIsAPooledBlockThatItsFinalizerGivesBack) {
-  testing::emptyResultBlockPool();
-  FakeNode node;
-  const size_t length = ResultBlockPool::kMinResult;
-  const std::u16string text = letters(length, u'a');
-  napi_value first = node.call(echoCallback, {node.string(text), node.number(7)});
-  ASSERT_NE(first, nullptr);
-  EXPECT_EQ(node.external_calls, 1);
-  EXPECT_EQ(node.arraybuffer_calls, 0);
-  uint8_t* block = FakeNode::get(first)->external;
-  ASSERT_NE(block, nullptr);
-  expectEcho(first, text);
-  const size_t capacity = resultBlockCapacity(length + 4);
-  EXPECT_EQ(node.external_memory, static_cast<int64_t>(capacity));
-
-  // While the first result is alive the next one gets another block.
-  const std::u16string other = letters(length, u'q');
-  napi_value second = node.call(echoCallback, {node.string(other), node.number(7)});
-  ASSERT_NE(second, nullptr);
-  EXPECT_NE(FakeNode::get(second)->external, block);
-  expectEcho(first, text);
-  expectEcho(second, other);
-  EXPECT_EQ(node.external_memory, static_cast<int64_t>(2 * capacity));
-
-  // Collected, the first block serves the next call, written over in full.
-  node.collect(first);
-  EXPECT_EQ(node.external_memory, static_cast<int64_t>(capacity));
-  napi_value third = node.call(echoCallback, {node.string(other), node.number(7)});
-  ASSERT_NE(third, nullptr);
-  EXPECT_EQ(FakeNode::get(third)->external, block);
-  expectEcho(third, other);
-  node.collect(second);
-  node.collect(third);
-  EXPECT_EQ(node.external_memory, 0);
-}
-
-TEST(ResultBuffer, ResultsNeverGivenBackGetPlainBuffersOnceTheBudgetIsLent) {
-  testing::emptyResultBlockPool();
-  FakeNode node;
-  const std::u16string text = letters(ResultBlockPool::kMinResult, u'k');
-  const size_t capacity = resultBlockCapacity(text.size() + 4);
-  // Stands for the results of a loop that has not yielded yet: all but
-  // one block's worth of the budget is out.
-  const size_t out = ResultBlockPool::kBudget - capacity;
-  g_result_blocks.lent += out;
-  napi_value pooled = node.call(echoCallback, {node.string(text), node.number(7)});
-  napi_value plain = node.call(echoCallback, {node.string(text), node.number(7)});
-  g_result_blocks.lent -= out;
-  ASSERT_NE(pooled, nullptr);
-  ASSERT_NE(plain, nullptr);
-  EXPECT_NE(FakeNode::get(pooled)->external, nullptr);
-  EXPECT_EQ(FakeNode::get(plain)->external, nullptr);
-  EXPECT_EQ(node.external_calls, 1);
-  EXPECT_EQ(node.arraybuffer_calls, 1);
-  expectEcho(pooled, text);
-  expectEcho(plain, text);
-  node.collect(pooled);
-  EXPECT_EQ(node.external_memory, 0);
-  EXPECT_EQ(g_result_blocks.lent.load(), 0u);
-}
-
-TEST(ResultBuffer, SmallResultsAndRefusedExternalBuffersArePlainArrayBuffers) {
-  for (bool refused : {false, true}) {
-    FakeNode node;
-    if (refused) node.external_status = napi_no_external_buffers_allowed;
-    const size_t length = refused ? ResultBlockPool::kMinResult : ResultBlockPool::kMinResult - 5;
-    const std::u16string text = letters(length, u'c');
-    uint32_t idle = g_result_blocks.count;
-    napi_value result = node.call(echoCallback, {node.string(text), node.number(7)});
-    ASSERT_NE(result, nullptr) << refused;
-    EXPECT_EQ(FakeNode::get(result)->external, nullptr) << refused;
-    expectEcho(result, text);
-    EXPECT_EQ(node.external_calls, refused ? 1 : 0);
-    EXPECT_EQ(node.arraybuffer_calls, 1);
-    EXPECT_EQ(node.external_memory, 0);
-    // A block taken for a refused buffer went back.
-    EXPECT_EQ(g_result_blocks.count, refused && idle == 0 ? 1u : idle) << refused;
   }
 }
 

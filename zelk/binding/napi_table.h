@@ -16,8 +16,6 @@ struct NapiTable {
   decltype(&napi_get_typedarray_info) get_typedarray_info;
   decltype(&napi_create_arraybuffer) create_arraybuffer;
   decltype(&napi_throw_error) throw_error;
-  decltype(&napi_create_external_arraybuffer) create_external_arraybuffer;
-  decltype(&napi_adjust_external_memory) adjust_external_memory;
 };
 
 /// What a call hands to the code that creates its ArrayBuffer: the table, the

@@ -22,8 +22,9 @@ bool pageResize(void*, void* ptr, size_t old_size, size_t new_size) {
   return resizePagesInPlace(ptr, old_size, new_size);
 }
 void pageFree(void*, void* ptr, size_t size) { unmapPages(ptr, size); }
+void pageDiscard(void*, void* ptr, size_t size) { discardPages(ptr, size); }
 
-constexpr AllocatorVTable kPageVTable = {pageAlloc, pageResize, pageFree};
+constexpr AllocatorVTable kPageVTable = {pageAlloc, pageResize, pageFree, pageDiscard};
 
 }  // namespace
 
@@ -87,6 +88,14 @@ void adviseHugePages(void* bytes, size_t size) {
   (void)bytes;
   (void)size;
 #endif
+}
+
+void discardPages(void* bytes, size_t size) {
+  uintptr_t start = reinterpret_cast<uintptr_t>(bytes);
+  if (size < kPageSize || start > UINTPTR_MAX - size) return;
+  uintptr_t first = (start + kPageSize - 1) & ~uintptr_t{kPageSize - 1};
+  uintptr_t last = (start + size) & ~uintptr_t{kPageSize - 1};
+  if (last > first) (void)madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
 }
 
 Allocator pageAllocator() { return Allocator{nullptr, &kPageVTable}; }

@@ -29,7 +29,12 @@ bool resizePagesInPlace(void* pages, size_t old_size, size_t new_size);
 /// once per 2 MiB. Advice only; the contents are untouched.
 void adviseHugePages(void* bytes, size_t size);
 
-/// The three calls above as an Allocator: the child of every call arena.
+/// Gives the whole pages inside [bytes, bytes + size) back to the system;
+/// they stay mapped and read as zero when touched again. Partial pages at
+/// either end are left as they are.
+void discardPages(void* bytes, size_t size);
+
+/// The calls above as an Allocator: the child of every call arena.
 /// Alignment up to one page.
 Allocator pageAllocator();
 

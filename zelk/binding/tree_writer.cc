@@ -62,28 +62,43 @@ const Comment& commentAt(const Tree& tree, uint32_t i) {
   std::memcpy(out + 40, &span, 8);
 }
 
-uint64_t writeNodes(const Tree& tree, const PositionMap& map, uint8_t* dest, uint64_t at) {
-  const Node* nodes = tree.nodes.nodes;
-  const Span* spans = tree.nodes.spans;
-  uint32_t count = tree.nodes.count;
-  uint8_t* out = dest + at;
+void writeNodeSlice(const Node* nodes, const Span* spans, uint32_t begin, uint32_t end, const PositionMap& map,
+                    uint8_t* out) {
   if (map.allAscii()) {
     // Byte offsets are UTF-16 units already, and so are string references:
     // records and spans travel as they are.
-    for (uint32_t i = 0; i < count; ++i, out += sizeof(TransferNode)) {
+    for (uint32_t i = begin; i < end; ++i, out += sizeof(TransferNode)) {
       copyRecord(nodes[i], kind_packing[static_cast<uint8_t>(nodes[i].kind)], spans[i], out);
     }
-  } else {
-    for (uint32_t i = 0; i < count; ++i, out += sizeof(TransferNode)) {
-      const Node& node = nodes[i];
-      const KindPacking& p = kind_packing[static_cast<uint8_t>(node.kind)];
-      copyRecord(node, p, Span{map.position(spans[i].start), map.position(spans[i].end)}, out);
-      for (uint32_t texts = p.text_words; texts != 0; texts &= texts - 1) {
-        uint32_t w = static_cast<uint32_t>(std::countr_zero(texts));
-        StringRef ref = map.stringRef({node.words[w], node.words[w + 1]});
-        std::memcpy(out + offsetof(TransferNode, words) + 4 * w, &ref, 8);
-      }
+    return;
+  }
+  for (uint32_t i = begin; i < end; ++i, out += sizeof(TransferNode)) {
+    const Node& node = nodes[i];
+    const KindPacking& p = kind_packing[static_cast<uint8_t>(node.kind)];
+    copyRecord(node, p, Span{map.position(spans[i].start), map.position(spans[i].end)}, out);
+    for (uint32_t texts = p.text_words; texts != 0; texts &= texts - 1) {
+      uint32_t w = static_cast<uint32_t>(std::countr_zero(texts));
+      StringRef ref = map.stringRef({node.words[w], node.words[w + 1]});
+      std::memcpy(out + offsetof(TransferNode, words) + 4 * w, &ref, 8);
     }
+  }
+}
+
+uint64_t writeNodes(const Tree& tree, const PositionMap& map, uint8_t* dest, uint64_t at, Arena* spent) {
+  Node* nodes = tree.nodes.nodes;
+  Span* spans = tree.nodes.spans;
+  uint32_t count = tree.nodes.count;
+  // Slices of about 6 MiB of records: few enough discards to cost nothing
+  // beside the copy, small enough that little of the tree outlives its copy.
+  constexpr uint32_t kSlice = 1u << 17;
+  for (uint32_t begin = 0; begin < count;) {
+    uint32_t end = count - begin > kSlice ? begin + kSlice : count;
+    writeNodeSlice(nodes, spans, begin, end, map, dest + at + uint64_t{begin} * sizeof(TransferNode));
+    if (spent != nullptr) {
+      spent->discard(nodes + begin, size_t{end - begin} * sizeof(Node));
+      spent->discard(spans + begin, size_t{end - begin} * sizeof(Span));
+    }
+    begin = end;
   }
   return at + uint64_t{count} * sizeof(TransferNode);
 }
@@ -157,7 +172,8 @@ uint64_t treeBufferSize(const Tree& tree, bool with_tree_sections) {
   return size;
 }
 
-uint64_t writeTreeBuffer(const Tree& tree, const PositionMap& map, uint8_t* dest, bool with_tree_sections) {
+uint64_t writeTreeBuffer(const Tree& tree, const PositionMap& map, uint8_t* dest, bool with_tree_sections,
+                         Arena* spent) {
   uint32_t comments = totalComments(tree);
   TransferHeader h{};
   h.node_count = with_tree_sections ? tree.nodes.count : 0;
@@ -175,7 +191,7 @@ uint64_t writeTreeBuffer(const Tree& tree, const PositionMap& map, uint8_t* dest
   putBytes(dest, at, &h, sizeof h);
 
   if (with_tree_sections) {
-    at = writeNodes(tree, map, dest, at);
+    at = writeNodes(tree, map, dest, at, spent);
     putBytes(dest, at, tree.extra.data, size_t{tree.extra.length} * 4);
   }
   putBytes(dest, at, tree.strings.bytes.data, tree.strings.bytes.length);

@@ -20,8 +20,12 @@ uint64_t diagnosticsSize(const Diagnostic* diagnostics, uint32_t count);
 uint64_t treeBufferSize(const Tree& tree, bool with_tree_sections);
 
 /// Writes the whole buffer from offset 0 into `dest` (treeBufferSize bytes)
-/// and returns the offset after the last diagnostic.
-uint64_t writeTreeBuffer(const Tree& tree, const PositionMap& map, uint8_t* dest, bool with_tree_sections);
+/// and returns the offset after the last diagnostic. With `spent`, the
+/// arena of the tree's node store, whose records are not read again: they
+/// are discarded as they are written, so that a large tree and its buffer
+/// are not both resident in full.
+uint64_t writeTreeBuffer(const Tree& tree, const PositionMap& map, uint8_t* dest, bool with_tree_sections,
+                         Arena* spent = nullptr);
 
 /// Writes the diagnostics from `offset`; positions are converted when a map
 /// is given. Returns the offset after the last one.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "zelk/binding/transfer_format.h"
+#include "zelk/testing/test_allocator.h"
 
 namespace zelk {
 namespace {
@@ -230,6 +231,49 @@ TEST_F(TreeFixture, WithoutTreeSectionsOnlyStringsAndDiagnostics) {
   EXPECT_EQ(word(b, 24), 1u);
   EXPECT_EQ(word(b, 32), transfer_has_comments);
   EXPECT_EQ(std::string(b.begin() + 36, b.begin() + 40), "pool");
+}
+
+TEST(TreeBuffer, SpentRecordsAreDiscardedAsTheyAreWrittenAndTheBufferIsTheSame) {
+  // More nodes than one slice of the writer; ASCII and non-ASCII sources
+  // take the two paths of the node copy.
+  for (const char* extra : {"", "\xC3\xA9"}) {
+    const uint32_t count = 300000;
+    std::string source(count + 1, 'a');
+    source += extra;
+    testing::TestAllocator alloc;
+    Tree tree;
+    initTree(tree, alloc.allocator(), source.data(), static_cast<uint32_t>(source.size()));
+    ASSERT_EQ(reserveNodes(tree, count), ErrorCode::none);  // no growth, whose discards would count
+    for (uint32_t i = 0; i < count; ++i) {
+      Node n = toNode(draft::identifier_reference{.name = {i, i + 1}});
+      ASSERT_TRUE(appendNode(tree, n, Span{i, i + 2}).present());
+    }
+    Arena map_arena{heapAllocator()};
+    PositionMap map;
+    ASSERT_EQ(buildPositionMap(map_arena, source.data(), static_cast<uint32_t>(source.size()), &map), ErrorCode::none);
+    const uint64_t size = treeBufferSize(tree, true);
+    std::vector<uint8_t> kept(size), spent(size);
+    writeTreeBuffer(tree, map, kept.data(), true);
+    EXPECT_TRUE(alloc.discarded().empty());
+    writeTreeBuffer(tree, map, spent.data(), true, &tree.arena);
+    EXPECT_EQ(spent, kept) << extra;
+    // Every record and span went back, each once.
+    const auto* nodes = reinterpret_cast<const char*>(tree.nodes.nodes);
+    const auto* spans = reinterpret_cast<const char*>(tree.nodes.spans);
+    size_t node_bytes = 0, span_bytes = 0;
+    for (const auto& [at, bytes] : alloc.discarded()) {
+      const char* p = static_cast<const char*>(at);
+      if (p >= nodes && p + bytes <= nodes + size_t{count} * sizeof(Node)) node_bytes += bytes;
+      else if (p >= spans && p + bytes <= spans + size_t{count} * sizeof(Span)) span_bytes += bytes;
+      else ADD_FAILURE() << "discarded outside the node store";
+    }
+    EXPECT_EQ(node_bytes, size_t{count} * sizeof(Node));
+    EXPECT_EQ(span_bytes, size_t{count} * sizeof(Span));
+    EXPECT_GE(alloc.discarded().size(), 4u);  // in slices, not at the end
+    freePositionMap(map, map_arena);
+    map_arena.release();
+    releaseTree(tree);
+  }
 }
 
 TEST(TreeBufferSize, ComputedIn64Bits) {

@@ -1,7 +1,6 @@
 // The stand-in Node-API functions.
 #include "zelk/testing/fake_node.h"
 
-#include "zelk/binding/result_blocks.h"
 
 #include <cmath>
 #include <cstring>
@@ -84,36 +83,13 @@ napi_status createArraybuffer(napi_env env, size_t length, void** data, napi_val
   return napi_ok;
 }
 
-napi_status createExternalArraybuffer(napi_env env, void* data, size_t length, node_api_basic_finalize finalize,
-                                      void* hint, napi_value* result) {
-  FakeNode* n = node(env);
-  n->external_calls++;
-  if (n->external_status != napi_ok) return n->external_status;
-  FakeValue b;
-  b.kind = FakeValue::is_arraybuffer;
-  b.external = static_cast<uint8_t*>(data);
-  b.external_length = length;
-  b.finalize = finalize;
-  b.finalize_hint = hint;
-  *result = n->value(std::move(b));
-  return napi_ok;
-}
-
-napi_status adjustExternalMemory(node_api_basic_env env, int64_t change, int64_t* total) {
-  FakeNode* n = node(env);
-  n->external_memory += change;
-  *total = n->external_memory;
-  return napi_ok;
-}
-
 napi_status throwError(napi_env env, const char*, const char* msg) {
   node(env)->thrown.push_back(msg);
   return napi_ok;
 }
 
-constexpr NapiTable kFake = {
-    createFunction,    setNamedProperty,  getCbInfo,  getValueStringUtf16,       getValueUint32,
-    getTypedarrayInfo, createArraybuffer, throwError, createExternalArraybuffer, adjustExternalMemory};
+constexpr NapiTable kFake = {createFunction,    setNamedProperty,  getCbInfo,  getValueStringUtf16,
+                             getValueUint32,    getTypedarrayInfo, createArraybuffer, throwError};
 
 }  // namespace
 
@@ -142,14 +118,6 @@ napi_value FakeNode::object() {
   return value(std::move(v));
 }
 
-void FakeNode::collect(napi_value buffer) {
-  FakeValue* v = get(buffer);
-  napi_finalize finalize = v->finalize;
-  v->finalize = nullptr;
-  if (finalize != nullptr) finalize(env(), v->external, v->finalize_hint);
-  v->external = nullptr;
-}
-
 napi_value FakeNode::typedArray(napi_typedarray_type type, void* data, size_t length) {
   FakeValue v;
   v.kind = FakeValue::is_typedarray;
@@ -166,13 +134,5 @@ napi_value FakeNode::call(napi_callback callback, std::vector<napi_value> argume
 
 const NapiTable& fakeNapi() { return kFake; }
 
-void emptyResultBlockPool() {
-  ResultBlockPool& pool = g_result_blocks;
-  while (pool.lock.state.exchange(1) != 0) {
-  }
-  while (pool.count > 0) unmapResultBlock(pool.slots[--pool.count]);
-  pool.idle = 0;
-  pool.lock.unlock();
-}
 
 }  // namespace zelk::testing

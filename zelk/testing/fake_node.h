@@ -28,16 +28,10 @@ struct FakeValue {
   double number = 0;
   std::vector<uint8_t> bytes;
   std::vector<std::pair<std::string, FakeValue*>> properties;
-  // An external ArrayBuffer: its memory and the finalizer to run when it is
-  // collected (cleared once run).
-  uint8_t* external = nullptr;
-  size_t external_length = 0;
-  napi_finalize finalize = nullptr;
-  void* finalize_hint = nullptr;
 
-  /// An ArrayBuffer's bytes, plain or external.
-  const uint8_t* contents() const { return external != nullptr ? external : bytes.data(); }
-  size_t byteLength() const { return external != nullptr ? external_length : bytes.size(); }
+  /// An ArrayBuffer's bytes.
+  const uint8_t* contents() const { return bytes.data(); }
+  size_t byteLength() const { return bytes.size(); }
 
   // A typed array: its type, its length in elements and where its view
   // starts (not owned).
@@ -58,9 +52,6 @@ struct FakeNode {
   int fail_set_property_at = -1;
   napi_status arraybuffer_status = napi_ok;
   bool arraybuffer_null_data = false;
-  int external_calls = 0;
-  napi_status external_status = napi_ok;  // napi_no_external_buffers_allowed stands for a sandboxed runtime
-  int64_t external_memory = 0;            // the sum of the reported adjustments
 
   napi_env env() { return reinterpret_cast<napi_env>(this); }
   napi_value value(FakeValue v);
@@ -70,10 +61,6 @@ struct FakeNode {
   /// A typed array of `length` elements viewing `data`.
   napi_value typedArray(napi_typedarray_type type, void* data, size_t length);
 
-  /// Runs the finalizer of an external ArrayBuffer, as Node.js does some
-  /// time after the engine collected it.
-  void collect(napi_value buffer);
-
   /// Calls `callback` as Node.js would, with these arguments.
   napi_value call(napi_callback callback, std::vector<napi_value> arguments);
 
@@ -82,9 +69,5 @@ struct FakeNode {
 
 /// The table whose functions act on the FakeNode passed as environment.
 const NapiTable& fakeNapi();
-
-/// Unmaps the idle blocks of the shared result pool, so that a test sees
-/// which block a call takes.
-void emptyResultBlockPool();
 
 }  // namespace zelk::testing

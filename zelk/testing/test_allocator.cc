@@ -6,7 +6,7 @@
 namespace zelk::testing {
 
 Allocator TestAllocator::allocator() {
-  static constexpr AllocatorVTable kVTable = {allocThunk, resizeThunk, freeThunk};
+  static constexpr AllocatorVTable kVTable = {allocThunk, resizeThunk, freeThunk, discardThunk};
   return Allocator{this, &kVTable};
 }
 
@@ -33,6 +33,10 @@ void TestAllocator::freeThunk(void* ctx, void* ptr, size_t size) {
   self->live_bytes_ -= size;
   --self->live_blocks_;
   std::free(ptr);
+}
+
+void TestAllocator::discardThunk(void* ctx, void* ptr, size_t size) {
+  static_cast<TestAllocator*>(ctx)->discarded_.emplace_back(ptr, size);
 }
 
 }  // namespace zelk::testing

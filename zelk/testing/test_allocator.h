@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "zelk/tree/arena.h"
 
@@ -37,11 +39,14 @@ class TestAllocator {
   uint64_t failures() const { return failures_; }
   size_t liveBytes() const { return live_bytes_; }
   uint64_t liveBlocks() const { return live_blocks_; }
+  /// The ranges handed to discard, in order (the memory itself is kept).
+  const std::vector<std::pair<const void*, size_t>>& discarded() const { return discarded_; }
 
  private:
   static void* allocThunk(void* ctx, size_t size, size_t align);
   static bool resizeThunk(void* ctx, void* ptr, size_t old_size, size_t new_size);
   static void freeThunk(void* ctx, void* ptr, size_t size);
+  static void discardThunk(void* ctx, void* ptr, size_t size);
 
   uint64_t fail_at_;
   bool keep_failing_;
@@ -49,6 +54,7 @@ class TestAllocator {
   uint64_t failures_ = 0;
   size_t live_bytes_ = 0;
   uint64_t live_blocks_ = 0;
+  std::vector<std::pair<const void*, size_t>> discarded_;
 };
 
 }  // namespace zelk::testing

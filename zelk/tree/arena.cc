@@ -5,6 +5,18 @@
 #include <initializer_list>
 #include <new>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+// Discarded bytes are poisoned until the arena hands them out again, so that
+// a read through a pointer kept across a move (a stale view of a list that
+// grew) fails under AddressSanitizer instead of reading zeros.
+#define ZELK_POISON(p, n) ASAN_POISON_MEMORY_REGION((p), (n))
+#define ZELK_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION((p), (n))
+#else
+#define ZELK_POISON(p, n) ((void)(p), (void)(n))
+#define ZELK_UNPOISON(p, n) ((void)(p), (void)(n))
+#endif
+
 namespace zelk {
 namespace {
 
@@ -22,8 +34,9 @@ bool arenaResizeThunk(void* ctx, void* ptr, size_t old_size, size_t new_size) {
   return static_cast<Arena*>(ctx)->resizeInPlace(ptr, old_size, new_size);
 }
 void arenaFreeThunk(void* ctx, void* ptr, size_t size) { static_cast<Arena*>(ctx)->freeLast(ptr, size); }
+void arenaDiscardThunk(void* ctx, void* ptr, size_t size) { static_cast<Arena*>(ctx)->discard(ptr, size); }
 
-constexpr AllocatorVTable kArenaVTable = {arenaAllocThunk, arenaResizeThunk, arenaFreeThunk};
+constexpr AllocatorVTable kArenaVTable = {arenaAllocThunk, arenaResizeThunk, arenaFreeThunk, arenaDiscardThunk};
 
 size_t alignUp(size_t value, size_t align) { return (value + align - 1) & ~(align - 1); }
 
@@ -54,6 +67,7 @@ Arena::Block* Arena::newBlock(size_t min_usable) {
 }
 
 void* Arena::take(Block* b, size_t offset, size_t size) {
+  ZELK_UNPOISON(blockData(b) + offset, size);
   b->used = offset + size;
   last_block_ = b;
   last_ = blockData(b) + offset;
@@ -108,6 +122,7 @@ bool Arena::resizeInPlace(void* ptr, size_t old_size, size_t new_size) {
   Block* b = last_block_;
   size_t offset = static_cast<size_t>(static_cast<char*>(ptr) - blockData(b));
   if (new_size <= b->size - kHeader - offset) {
+    ZELK_UNPOISON(ptr, new_size);
     b->used = offset + new_size;
     last_size_ = new_size;
     return true;
@@ -117,6 +132,7 @@ bool Arena::resizeInPlace(void* ptr, size_t old_size, size_t new_size) {
   if (b != large_ || new_size > SIZE_MAX - kHeader - offset) return false;
   size_t want = kHeader + offset + new_size;
   if (!child_.resize(b, b->size, want)) return false;
+  ZELK_UNPOISON(ptr, new_size);
   b->size = want;
   b->used = offset + new_size;
   last_size_ = new_size;
@@ -130,11 +146,43 @@ void Arena::freeLast(void* ptr, size_t size) {
   last_size_ = 0;
 }
 
+void Arena::discard(void* ptr, size_t size) {
+  if (ptr == nullptr || size == 0) return;
+  char* start = static_cast<char*>(ptr);
+  // What reset() would keep of each list, as reset() shares the retention.
+  size_t bump = listCapacity(head_);
+  size_t keeps[2] = {bump < retention_ ? bump : retention_, 0};
+  keeps[1] = retention_ - keeps[0];
+  Block* lists[2] = {head_, large_};
+  for (int l = 0; l < 2; ++l) {
+    for (Block* b = lists[l]; b != nullptr; b = b->prev) {
+      char* data = blockData(b);
+      size_t capacity = b->size - kHeader;
+      if (start < data || start > data + capacity || size > static_cast<size_t>(data + capacity - start)) continue;
+      ZELK_POISON(start, size);
+      // The oldest block of a list is the one reset() keeps: its first
+      // bytes stay warm for the next use.
+      if (b->prev == nullptr) {
+        size_t kept = keeps[l] < capacity ? keeps[l] : capacity;
+        if (start < data + kept) {
+          size_t skip = static_cast<size_t>(data + kept - start);
+          if (skip >= size) return;
+          start += skip;
+          size -= skip;
+        }
+      }
+      child_.discard(start, size);
+      return;
+    }
+  }
+}
+
 void Arena::release() {
   for (Block* list : {head_, large_}) {
     Block* b = list;
     while (b != nullptr) {
       Block* prev = b->prev;
+      ZELK_UNPOISON(b, b->size);
       child_.free(b, b->size);
       b = prev;
     }
@@ -155,8 +203,10 @@ Arena::Block* Arena::resetList(Block* newest, size_t keep) {
   while (oldest->prev != nullptr) {
     Block* b = oldest;
     oldest = oldest->prev;
+    ZELK_UNPOISON(b, b->size);
     child_.free(b, b->size);
   }
+  ZELK_UNPOISON(oldest, oldest->size);
   oldest->used = 0;
   keep &= ~size_t{1};
   if (keep == 0) {

@@ -23,6 +23,10 @@ struct AllocatorVTable {
   /// Grow or shrink in place; false when it cannot.
   bool (*resize)(void* ctx, void* ptr, size_t old_size, size_t new_size);
   void (*free)(void* ctx, void* ptr, size_t size);
+  /// The caller needs none of these bytes until it allocates them again:
+  /// the allocator may give their memory back to the system now, after
+  /// which they read as zero. Null when an allocator has nothing to give.
+  void (*discard)(void* ctx, void* ptr, size_t size) = nullptr;
 };
 
 struct Allocator {
@@ -34,6 +38,9 @@ struct Allocator {
     return vtable->resize(ctx, ptr, old_size, new_size);
   }
   void free(void* ptr, size_t size) const { vtable->free(ctx, ptr, size); }
+  void discard(void* ptr, size_t size) const {
+    if (vtable->discard != nullptr) vtable->discard(ctx, ptr, size);
+  }
 };
 
 /// malloc/free; never resizes in place.
@@ -49,6 +56,7 @@ class Arena {
   Arena(Arena&& other) noexcept { *this = static_cast<Arena&&>(other); }
   Arena& operator=(Arena&& other) noexcept {
     child_ = other.child_;
+    retention_ = other.retention_;
     head_ = other.head_;
     large_ = other.large_;
     last_block_ = other.last_block_;
@@ -78,6 +86,18 @@ class Arena {
   void freeLast(void* ptr, size_t size);
 
   bool isMostRecent(const void* ptr, size_t size) const;
+
+  /// Dead bytes of an allocation of this arena, not read again before the
+  /// arena is reset: their whole pages go back to the system through the
+  /// child allocator, except those the arena keeps warm for its next use
+  /// (the first `retention` bytes of its oldest blocks, which reset keeps).
+  /// Bytes of no block of this arena are left alone.
+  void discard(void* ptr, size_t size);
+
+  /// What reset() is going to keep, so that discard() leaves those pages
+  /// be: a call arena keeps its blocks warm from call to call, while an
+  /// arena that is released whole keeps nothing (0, the default).
+  void setRetention(size_t budget) { retention_ = budget; }
 
   /// Gives every block back to the child allocator.
   void release();
@@ -120,6 +140,7 @@ class Arena {
   static char* blockData(Block* b) { return reinterpret_cast<char*>(b) + kHeader; }
 
   Allocator child_{};
+  size_t retention_ = 0;
   Block* head_ = nullptr;        // newest bump block
   Block* large_ = nullptr;       // newest dedicated block
   Block* last_block_ = nullptr;  // the block holding last_
@@ -128,7 +149,8 @@ class Arena {
 };
 
 /// A growable array in an arena: pointer, length, capacity. Growth is in place
-/// when the array is the arena's most recent allocation, else a copy.
+/// when the array is the arena's most recent allocation, else a copy; a
+/// pointer into the array does not survive its growth.
 template <typename T>
 struct ArenaList {
   T* data = nullptr;
@@ -158,7 +180,9 @@ struct ArenaList {
     T* fresh = static_cast<T*>(arena.alloc(new_bytes, alignof(T)));
     if (fresh == nullptr) return ErrorCode::out_of_memory;
     if (length != 0) std::memcpy(fresh, data, size_t{length} * sizeof(T));
-    if (data != nullptr) arena.freeLast(data, old_bytes);
+    // The old array is dead: a large one gives its pages back rather than
+    // staying resident beside its copy until the arena is reset.
+    if (data != nullptr && old_bytes >= Arena::kLargeRequest) arena.discard(data, old_bytes);
     data = fresh;
     capacity = new_capacity;
     return ErrorCode::none;

@@ -9,9 +9,26 @@ namespace {
 constexpr size_t kNodeSlotBytes = sizeof(Node) + sizeof(Span);
 static_assert(alignof(Node) == 4 && alignof(Span) == 4, "one 4-byte aligned block holds both arrays");
 
+// Copies `bytes` from `from` (an allocation of `arena` that is dead once
+// copied) to `to` a slice at a time, discarding each slice once copied.
+void moveDiscarding(Arena& arena, void* to, void* from, size_t bytes) {
+  constexpr size_t kSlice = size_t{4} << 20;
+  auto* out = static_cast<char*>(to);
+  auto* in = static_cast<char*>(from);
+  while (bytes != 0) {
+    size_t n = bytes < kSlice ? bytes : kSlice;
+    std::memcpy(out, in, n);
+    if (n == kSlice) arena.discard(in, n);
+    out += n;
+    in += n;
+    bytes -= n;
+  }
+}
+
 // Moves the store into a new block of `capacity` slots. The old block is
 // abandoned in the arena (it is never the most recent allocation once the
-// new one exists).
+// new one exists), and its pages go back as they are copied: a store that
+// outgrew its presize never has two full copies resident.
 ErrorCode moveNodeStore(Tree& tree, uint32_t capacity) {
   NodeStore& store = tree.nodes;
   if (uint64_t{capacity} * kNodeSlotBytes > SIZE_MAX / 2) return ErrorCode::out_of_memory;
@@ -19,10 +36,9 @@ ErrorCode moveNodeStore(Tree& tree, uint32_t capacity) {
   if (block == nullptr) return ErrorCode::out_of_memory;
   Node* nodes = static_cast<Node*>(block);
   Span* spans = reinterpret_cast<Span*>(static_cast<char*>(block) + size_t{capacity} * sizeof(Node));
-  if (store.count != 0) {
-    std::memcpy(nodes, store.nodes, size_t{store.count} * sizeof(Node));
-    std::memcpy(spans, store.spans, size_t{store.count} * sizeof(Span));
-  }
+  moveDiscarding(tree.arena, nodes, store.nodes, size_t{store.count} * sizeof(Node));
+  moveDiscarding(tree.arena, spans, store.spans, size_t{store.count} * sizeof(Span));
+  if (store.nodes != nullptr) tree.arena.discard(store.nodes, size_t{store.capacity} * kNodeSlotBytes);
   store.nodes = nodes;
   store.spans = spans;
   store.capacity = capacity;

@@ -41,6 +41,38 @@ TEST(NodeStore, KeepsRecordsAndSpansAcrossGrowth) {
   }
 }
 
+TEST(NodeStore, GrowthMovesLargeStoresWholeAndDiscardsTheOldBlock) {
+  // Past 4 MiB of records the move goes in slices; each old block goes back
+  // to the allocator once its records are in the new one.
+  TestAllocator alloc;
+  Tree tree;
+  initTree(tree, alloc.allocator(), "", 0);
+  std::vector<std::pair<const void*, size_t>> old_blocks;
+  const uint32_t count = 250000;
+  for (uint32_t i = 0; i < count; ++i) {
+    const void* block = tree.nodes.nodes;
+    uint32_t capacity = tree.nodes.capacity;
+    ASSERT_TRUE(appendNode(tree, toNode(draft::identifier_reference{.name = {i, i + 3}}), Span{i, i + 7}).present());
+    if (tree.nodes.capacity != capacity && block != nullptr) {
+      old_blocks.emplace_back(block, size_t{capacity} * (sizeof(Node) + sizeof(Span)));
+    }
+  }
+  ASSERT_GE(old_blocks.size(), 5u);
+  for (uint32_t i = 0; i < count; ++i) {
+    ASSERT_EQ(fields::identifier_reference::name.get(nodeAt(tree, i)), (StringRef{i, i + 3})) << i;
+    ASSERT_EQ(spanAt(tree, i), (Span{i, i + 7})) << i;
+  }
+  for (const auto& [block, bytes] : old_blocks) {
+    bool covered = false;
+    for (const auto& [at, size] : alloc.discarded()) covered |= at == block && size == bytes;
+    EXPECT_TRUE(covered) << bytes;
+  }
+  // The live store itself was never discarded.
+  for (const auto& [at, size] : alloc.discarded()) EXPECT_NE(at, static_cast<const void*>(tree.nodes.nodes));
+  releaseTree(tree);
+  EXPECT_EQ(alloc.liveBytes(), 0u);
+}
+
 TEST(NodeStore, FailedGrowthLeavesStoreUnchanged) {
   TestAllocator alloc(0, true);  // every block is refused
   Tree tree;

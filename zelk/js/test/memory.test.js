@@ -1,15 +1,14 @@
 'use strict';
 // Memory kept between calls: after a burst of large parses on four worker
 // threads, the process comes back down to what the arena pool (256 MiB)
-// and the pool of result blocks (128 MiB) may keep in all, instead of
-// keeping every thread's arena and every result's block.
+// may keep in all, instead of keeping every thread's arena.
 const test = require('node:test');
 const assert = require('node:assert');
 const { execFileSync } = require('node:child_process');
 const { addonPath } = require('./helpers.js');
 
 const MiB = 1 << 20;
-const POOL_RETENTION = 256 * MiB + 128 * MiB;
+const POOL_RETENTION = 256 * MiB;
 
 // Run in a fresh process so that nothing else this suite did is resident.
 const burst = `
@@ -48,8 +47,29 @@ const burst = `
 test('four workers parse large inputs and exit: resident memory returns below the pool cap', () => {
   const out = execFileSync(process.execPath, ['--expose-gc', '-e', burst, addonPath], { encoding: 'utf8' });
   const { before, after } = JSON.parse(out);
-  // Each worker's arena would keep about 100 MiB of touched blocks and its
-  // results 75 MiB each: together far past the caps.
+  // Each worker's arena would keep about 100 MiB of touched blocks: together
+  // far past the cap.
   const kept = after - before;
   assert.ok(kept < POOL_RETENTION, `${(kept / MiB).toFixed(0)} MiB still resident after the burst`);
+});
+
+// The peak of one "parse" of dense expression code, one node per byte,
+// measured in a fresh process: the tree (52 bytes a node while it is built)
+// and its buffer (48) must not both be resident in full, nor a store that
+// outgrew its presize beside its copy.
+const dense = `
+  const zelk = require(process.argv[1]);
+  const source = 'x=a' + '+a'.repeat(Number(process.argv[2]) / 2) + ';';
+  const before = process.resourceUsage().maxRSS * 1024;
+  const nodes = new Uint32Array(zelk.parse(source, 1), 0, 1)[0];
+  process.stdout.write(JSON.stringify({ nodes, added: process.resourceUsage().maxRSS * 1024 - before }));
+`;
+
+test('the peak of a large parse stays near its result: under 80 bytes a node at two sizes', () => {
+  for (const bytes of [1e6, 4e6]) {
+    const out = execFileSync(process.execPath, ['-e', dense, addonPath, String(bytes)], { encoding: 'utf8' });
+    const { nodes, added } = JSON.parse(out);
+    assert.ok(nodes >= bytes, `${nodes} nodes`);
+    assert.ok(added / nodes < 80, `${(added / nodes).toFixed(0)} bytes a node at ${nodes} nodes`);
+  }
 });

@@ -1,7 +1,7 @@
 'use strict';
-// Large results live in blocks that the addon reuses once JavaScript has
-// dropped them: results kept alive must stay as they were, whatever is
-// parsed, collected and reused around them.
+// Results kept alive must stay as they were, whatever is parsed, collected
+// and reused around them: memory the addon or the engine takes back from
+// dropped results must never be memory a live result still holds.
 const test = require('node:test');
 const assert = require('node:assert');
 const crypto = require('node:crypto');
@@ -14,8 +14,7 @@ const gc = vm.runInNewContext('gc');
 const turn = () => new Promise((resolve) => setImmediate(resolve));
 
 // A source of about `statements` statements whose tree differs with `seed`;
-// 3,500 statements make a result of just over 2 MiB, the size from which a
-// result goes to a pooled block.
+// 3,500 statements make a result of just over 2 MiB.
 function source(seed, statements) {
   const lines = [];
   for (let i = 0; i < statements; i++) {
@@ -26,14 +25,14 @@ function source(seed, statements) {
 
 const digest = (buffer) => crypto.createHash('sha1').update(new Uint8Array(buffer)).digest('hex');
 
-test('1,000 results kept alive stay intact while dropped ones are collected and their blocks reused', async () => {
+test('1,000 results kept alive stay intact while dropped ones are collected and their memory reused', async () => {
   // Large sources made once: building a text costs more than parsing it.
   const dropped = Array.from({ length: 7 }, (_, k) => source(7000 + k, 3500 + k * 300));
   const kept = [];
   for (let i = 0; i < 1000; i++) {
     // Every 100th kept result is a large one, the rest small; each step also
     // makes a large result that is dropped at once, of a size that varies so
-    // that blocks are reused for other sizes than their first.
+    // that memory is reused for other sizes than its first.
     const text = source(i, i % 100 === 0 ? 3500 + (i % 300) * 3 : 3 + (i % 20));
     const buffer = zelk.parse(text, 1);
     kept.push({ text, buffer, digest: digest(buffer) });
