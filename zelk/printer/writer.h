@@ -22,6 +22,10 @@ constexpr bool isIdentifierByte(uint8_t c) {
   return (lower >= 'a' && lower <= 'z') || (c >= '0' && c <= '9') || c == '$' || c == '_';
 }
 
+/// A byte that can go on a name: an identifier byte, one of a non-ASCII
+/// character, or the backslash of a `\u` escape.
+constexpr bool continuesName(uint8_t c) { return isIdentifierByte(c) || c >= 0x80 || c == '\\'; }
+
 /// Not empty, starts with a digit, and every further byte is a digit or `_`.
 bool isPlainInteger(std::string_view text);
 
@@ -251,8 +255,8 @@ struct OutputWriter {
     statement_start = 0;
     if (pending_spaces != 0) {
       uint8_t last = output.length != 0 ? out[-1] : 0;
-      if (pending_spaces == 1 && !pretty && !forced && (isIdentifierByte(last) || last >= 0x80) && first < 0x80 &&
-          !isIdentifierByte(first)) {
+      if (pending_spaces == 1 && !pretty && !forced && (isIdentifierByte(last) || last >= 0x80) &&
+          !continuesName(first)) {
         pending_spaces = 0;  // dropped; the separation rule still applies
       } else {
         return writeBlanksFast(out);
