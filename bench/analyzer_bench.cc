@@ -4,10 +4,18 @@
 // "parse+analysis" parseProgram and then runAnalysis, all in a call arena
 // that is reset and reused like the binding's pooled arenas. After the runs
 // a table gives, per file, the median of each and the share each adds to
-// the parse.
+// the parse. `--once=WORK/FILE` (WORK parse, parse+checks or parse+analysis,
+// FILE a part of a corpus path) runs that work once after one warm-up and
+// nothing else, for instruction counts under
+// `valgrind --tool=callgrind --toggle-collect='zelk::runAnalysis*'`;
+// `--rounds=N` runs it N times instead (for a sampling profiler).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -137,6 +145,49 @@ class ShareReporter : public benchmark::ConsoleReporter {
 }  // namespace
 }  // namespace zelk
 
+namespace zelk {
+namespace {
+
+/// The --once run: false when WORK or FILE names nothing.
+bool runOnce(const std::string& what, int rounds, const std::vector<std::string>& texts) {
+  size_t slash = what.find('/');
+  if (slash == std::string::npos) return false;
+  std::string work_name = what.substr(0, slash + 1);
+  std::string file_part = what.substr(slash + 1);
+  int work = -1;
+  for (int w = 0; w < 3; ++w) {
+    if (work_name == kWorkNames[w]) work = w;
+  }
+  for (size_t i = 0; work >= 0 && i < texts.size(); ++i) {
+    if (std::string(kCorpus[i].name).find(file_part) == std::string::npos) continue;
+    ParseOptions options;
+    options.source_type = static_cast<uint8_t>(kCorpus[i].source_type);
+    options.language = static_cast<uint8_t>(kCorpus[i].language);
+    Arena call(heapAllocator());
+    uint32_t references = 0;
+    std::vector<double> times;
+    for (int round = 0; round <= rounds; ++round) {
+      ParseResult parsed;
+      parseProgram(parsed, call.asAllocator(), texts[i].data(), texts[i].size(), options);
+      auto start = std::chrono::steady_clock::now();
+      if (parsed.error == ErrorCode::none) (void)afterParse(static_cast<Work>(work), parsed.tree, &references);
+      if (round != 0) times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+      releaseTree(parsed.tree);
+      call.reset(kRetention);
+    }
+    call.release();
+    // The time after the parse: the least and the median of the rounds.
+    std::sort(times.begin(), times.end());
+    std::printf("%s%s after the parse: least %.3f ms, median %.3f ms\n", kWorkNames[work], kCorpus[i].name, times.front(),
+                times[times.size() / 2]);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+}  // namespace zelk
+
 int main(int argc, char** argv) {
   using namespace zelk;
   std::vector<std::string> texts;
@@ -147,6 +198,17 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "analyzer_bench: %s is missing: run scripts/setup.sh\n", file.name);
       return 1;
     }
+  }
+  int rounds = 1;
+  for (int a = 1; a < argc; ++a) {
+    if (std::strncmp(argv[a], "--rounds=", 9) == 0) rounds = std::atoi(argv[a] + 9);
+  }
+  for (int a = 1; a < argc; ++a) {
+    std::string arg = argv[a];
+    if (arg.rfind("--once=", 0) != 0) continue;
+    if (runOnce(arg.substr(7), rounds, texts)) return 0;
+    std::fprintf(stderr, "analyzer_bench: %s names no work and corpus file\n", argv[a]);
+    return 1;
   }
   for (size_t i = 0; i < texts.size(); ++i) {
     for (Work work : {Work::parse, Work::checks, Work::analysis}) {
