@@ -171,15 +171,16 @@ bool runOnce(const std::string& what, int rounds, const std::vector<std::string>
       parseProgram(parsed, call.asAllocator(), texts[i].data(), texts[i].size(), options);
       auto start = std::chrono::steady_clock::now();
       if (parsed.error == ErrorCode::none) (void)afterParse(static_cast<Work>(work), parsed.tree, &references);
-      if (round != 0) times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+      if (round != 0)
+        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
       releaseTree(parsed.tree);
       call.reset(kRetention);
     }
     call.release();
     // The time after the parse: the least and the median of the rounds.
     std::sort(times.begin(), times.end());
-    std::printf("%s%s after the parse: least %.3f ms, median %.3f ms\n", kWorkNames[work], kCorpus[i].name, times.front(),
-                times[times.size() / 2]);
+    std::printf("%s%s after the parse: least %.3f ms, median %.3f ms\n", kWorkNames[work], kCorpus[i].name,
+                times.front(), times[times.size() / 2]);
     return true;
   }
   return false;

@@ -58,6 +58,86 @@ inline constexpr KindSet reference_parent_set = [] {
   return set;
 }();
 
+/// A name in a type that names a type.
+inline constexpr uint8_t type_stop_flags =
+    referenceMeaningBits(ReferenceMeaning::type_meaning) | reference_type_position;
+
+/// What an ancestor does to an identifier inside a type.
+enum class TypeStep : uint8_t {
+  stop,
+  pass,                 // expressions that pass the name through
+  function_expression,  // passes a function expression, stops at a declaration
+  class_expression,     // passes a class expression, stops at a declaration
+  member,               // the object of a member access names a namespace
+  qualified,            // the left of a dotted name names a namespace
+  any,                  // export default, export =
+  type_query,           // typeof
+  computed_key,         // the computed key of a type member or binding property
+  export_specifier,
+  import_equals,
+};
+
+/// Per node kind, what it does to an identifier below it inside a type.
+inline constexpr auto type_steps = [] {
+  using enum NodeKind;
+  struct Table {
+    TypeStep steps[node_kind_count] = {};
+  } table;
+  KindSet pass = kindSet({sequence_expression,
+                          parenthesized_expression,
+                          arrow_function,
+                          binary_expression,
+                          logical_expression,
+                          conditional_expression,
+                          unary_expression,
+                          update_expression,
+                          assignment_expression,
+                          array_expression,
+                          object_expression,
+                          call_expression,
+                          chain_expression,
+                          tagged_template_expression,
+                          new_expression,
+                          await_expression,
+                          yield_expression,
+                          meta_property,
+                          super,
+                          string_literal,
+                          numeric_literal,
+                          bigint_literal,
+                          boolean_literal,
+                          null_expression,
+                          this_expression,
+                          regexp_literal,
+                          template_literal,
+                          identifier_reference,
+                          import_expression,
+                          ts_as_expression,
+                          ts_satisfies_expression,
+                          ts_type_assertion,
+                          ts_non_null_expression,
+                          ts_instantiation_expression,
+                          jsx_element,
+                          jsx_fragment});
+  for (uint32_t k = 0; k < node_kind_count; ++k) {
+    if (pass.contains(k)) table.steps[k] = TypeStep::pass;
+  }
+  auto set = [&](NodeKind kind, TypeStep step) { table.steps[static_cast<uint32_t>(kind)] = step; };
+  set(function, TypeStep::function_expression);
+  set(class_definition, TypeStep::class_expression);
+  set(member_expression, TypeStep::member);
+  set(ts_qualified_name, TypeStep::qualified);
+  set(export_default_declaration, TypeStep::any);
+  set(ts_export_assignment, TypeStep::any);
+  set(ts_type_query, TypeStep::type_query);
+  set(ts_property_signature, TypeStep::computed_key);
+  set(ts_method_signature, TypeStep::computed_key);
+  set(binding_property, TypeStep::computed_key);
+  set(export_specifier, TypeStep::export_specifier);
+  set(ts_import_equals_declaration, TypeStep::import_equals);
+  return table;
+}();
+
 // ---------------------------------------------------------------------------
 // Shared helpers of the steps.
 

@@ -30,13 +30,19 @@ constexpr bool rowsInKindOrder() {
 }
 static_assert(rowsInKindOrder(), "rows in NodeKind order");
 
+// The walk comes in three forms, each a template of its own: without the
+// rules and recording (analyze), with the rules and without recording
+// ("parse" with the checks), with both (analyze with the checks).
+
 // ---------------------------------------------------------------------------
 // Entry and exit of one node, shared by both paths.
 
+template <bool Recording>
 inline void recordNode(AnalyzerState& state, NodeIndex node) {
-  if (!state.recording) return;
-  state.node_scopes[node] = state.current_scope;
-  state.node_parents[node] = parentNode(state);
+  if constexpr (Recording) {
+    state.node_scopes[node] = state.current_scope;
+    state.node_parents[node] = parentNode(state);
+  }
 }
 
 constexpr bool hasChildSlots(NodeKind kind) {
@@ -53,14 +59,14 @@ constexpr bool is_nothing = false;
 template <>
 constexpr bool is_nothing<&nothing> = true;
 
-template <uint32_t Flags, Step Open, Step Enter, Step Check>
-inline ErrorCode enterKind(AnalyzerState& state, NodeIndex index, const Node& node) {
+template <uint32_t Flags, Step Open, Step Enter, Step Check, bool Recording>
+[[gnu::always_inline]] inline ErrorCode enterKind(AnalyzerState& state, NodeIndex index, const Node& node) {
   if constexpr ((Flags & type_node) != 0) ++state.type_depth;
   if constexpr (!is_nothing<Open>) {
     ErrorCode e = Open(state, index, node);
     if (e != ErrorCode::none) return e;
   }
-  recordNode(state, index);
+  recordNode<Recording>(state, index);
   constexpr bool check_first = (Flags & checks_first) != 0;
   if constexpr (check_first && !is_nothing<Check>) {
     ErrorCode e = Check(state, index, node);
@@ -75,7 +81,7 @@ inline ErrorCode enterKind(AnalyzerState& state, NodeIndex index, const Node& no
 }
 
 template <uint32_t Flags>
-inline void exitKind(AnalyzerState& state, NodeIndex index) {
+[[gnu::always_inline]] inline void exitKind(AnalyzerState& state, NodeIndex index) {
   if constexpr ((Flags & pops_context) != 0) popContext(state, (Flags & keeps_marker) != 0);
   if constexpr ((Flags & leaves_scopes) != 0) leaveScopes(state, index);
   if constexpr ((Flags & type_node) != 0) --state.type_depth;
@@ -86,98 +92,140 @@ inline void exitKind(AnalyzerState& state, NodeIndex index) {
   --state.ancestor_count;
 }
 
+// Node records lie after their children: the records just before a node
+// are those of its last children. Fetching them as the node is entered
+// overlaps the waits for a large tree's records.
+inline void prefetchBefore(const Node& node) {
+  auto address = reinterpret_cast<uintptr_t>(&node);
+  __builtin_prefetch(reinterpret_cast<const void*>(address - 64));
+  __builtin_prefetch(reinterpret_cast<const void*>(address - 128));
+}
+
 // ---------------------------------------------------------------------------
-// Recursive handlers: one table for the walk without checks and one for the
-// walk with checks, both expanded from the same rows.
+// Recursive handlers: one table per form of the walk, all expanded from the
+// same rows.
 
 using Handler = ErrorCode (*)(AnalyzerState&, NodeIndex, uint32_t depth);
 
-/// The handler of each kind, for the walk without checks and with them.
-template <bool Checked>
+template <bool Checked, bool Recording>
 struct Handlers {
   static const Handler table[node_kind_count];
 };
 
-template <bool Checked>
+template <bool Checked, bool Recording>
 ErrorCode visitDeepFrom(AnalyzerState& state, NodeIndex node);
 
-/// Kinds without children whose visit only records the node: their
-/// parent records them in place, without a handler call. In the walk with
-/// checks the kinds with a rule are not among them.
+/// What a parent does with a child of each kind before calling its handler.
+enum class ChildAction : uint8_t {
+  handler,
+  leaf,        // only recorded: no children, no steps (a type keyword's depth change shows nowhere)
+  gated_leaf,  // a leaf while its rule's gate fails (the walk with checks)
+  identifier,  // identifier_reference: most are recorded in place
+};
+
 template <bool Checked>
-constexpr KindSet leaf_kinds = [] {
-  KindSet set;
+constexpr auto child_actions = [] {
+  struct Table {
+    ChildAction actions[256] = {};
+  } table;
   uint32_t k = 0;
-#define KIND(name, flags, open, enter, check)                                                                        \
-  if (((flags) & ~checks_first) == 0 && is_nothing<&open> && is_nothing<&enter> && !hasChildSlots(NodeKind::name) && \
-      (!Checked || is_nothing<&check>)) {                                                                            \
-    set.bits[k >> 6] |= uint64_t{1} << (k & 63);                                                                     \
-  }                                                                                                                  \
+#define KIND(name, flags, open, enter, check)                                                    \
+  if (((flags) & ~(checks_first | type_node)) == 0 && is_nothing<&open> && is_nothing<&enter> && \
+      !hasChildSlots(NodeKind::name) && (!Checked || is_nothing<&check>)) {                      \
+    table.actions[k] = ChildAction::leaf;                                                        \
+  }                                                                                              \
   ++k;
 #include "zelk/analyzer/analyzer_kinds.def"
 #undef KIND
-  return set;
+  if (Checked) {
+    // Leaves whose rule has a gate cheap enough to test in the parent.
+    for (NodeKind kind : {NodeKind::numeric_literal, NodeKind::string_literal, NodeKind::label_identifier}) {
+      table.actions[static_cast<uint8_t>(kind)] = ChildAction::gated_leaf;
+    }
+  }
+  table.actions[static_cast<uint8_t>(NodeKind::identifier_reference)] = ChildAction::identifier;
+  return table;
 }();
 
-/// Leaves whose rule has a gate cheap enough to test in the parent: while
-/// it fails they stay leaves in the walk with checks too.
-constexpr KindSet gated_leaf_kinds =
-    kindSet({NodeKind::numeric_literal, NodeKind::string_literal, NodeKind::label_identifier});
-
-inline void recordLeaf(AnalyzerState& state, NodeIndex child) {
-  if (state.recording) {
+template <bool Recording>
+[[gnu::always_inline]] inline void recordLeaf(AnalyzerState& state, NodeIndex child) {
+  if constexpr (Recording) {
     state.node_scopes[child] = state.current_scope;
     state.node_parents[child] = state.ancestors[state.ancestor_count - 1];
   }
 }
 
-template <bool Checked>
+/// Records an identifier_reference under a parent of kind P in place, when
+/// its reference flags follow from P alone: under a parent that neither
+/// writes the name nor passes it on, 0 outside types and a type's name
+/// inside them where P names a type. Returns false when the handler must
+/// decide.
+template <NodeKind P, bool Checked, bool Recording>
+[[gnu::always_inline]] inline bool identifierInPlace(AnalyzerState& state, NodeIndex child, const Node& node,
+                                                     ErrorCode& e) {
+  if (state.type_depth == 0) {
+    // The rule looks at names outside types only.
+    if (Checked && referenceRuleApplies(state, node)) return false;
+  }
+  if constexpr (!Recording) return true;
+  if constexpr (reference_parent_set.contains(P)) return false;
+  if (state.type_depth != 0 && type_steps.steps[static_cast<uint8_t>(P)] != TypeStep::stop) return false;
+  if constexpr (Recording) {
+    uint32_t scope = state.current_scope;
+    state.node_scopes[child] = scope;
+    state.node_parents[child] = state.ancestors[state.ancestor_count - 1];
+    uint8_t flags = state.type_depth == 0 ? 0 : type_stop_flags;
+    e = appendReference(state, Reference{fields::identifier_reference::name.get(node), scope, child, no_symbol, flags});
+  }
+  return true;
+}
+
+/// Visits a child of a node of kind P.
+template <NodeKind P, bool Checked, bool Recording>
 [[gnu::always_inline]] inline ErrorCode visitChild(AnalyzerState& state, NodeIndex child, uint32_t depth) {
   const Node& node = state.nodes[child];
   NodeKind kind = node.kind;
-  if (leaf_kinds<Checked>.contains(kind)) {
-    recordLeaf(state, child);
-    return ErrorCode::none;
-  }
-  if constexpr (Checked) {
-    if (gated_leaf_kinds.contains(kind) && !leafRuleApplies(state, node)) {
-      recordLeaf(state, child);
+  switch (child_actions<Checked>.actions[static_cast<uint8_t>(kind)]) {
+    case ChildAction::leaf:
+      recordLeaf<Recording>(state, child);
       return ErrorCode::none;
+    case ChildAction::gated_leaf:
+      if (!leafRuleApplies(state, node)) {
+        recordLeaf<Recording>(state, child);
+        return ErrorCode::none;
+      }
+      break;
+    case ChildAction::identifier: {
+      ErrorCode e = ErrorCode::none;
+      if (identifierInPlace<P, Checked, Recording>(state, child, node, e)) return e;
+      break;
     }
-  }
-  // Most identifiers are read outside types under a parent that gives them
-  // no flags: recorded here, as recordIdentifierReference would.
-  if (kind == NodeKind::identifier_reference && state.type_depth == 0 &&
-      !(Checked && referenceRuleApplies(state, node))) {
-    if (!state.recording) return ErrorCode::none;
-    NodeIndex parent = state.ancestors[state.ancestor_count - 1];
-    if (!reference_parent_set.contains(state.nodes[parent].kind)) {
-      uint32_t scope = state.current_scope;
-      state.node_scopes[child] = scope;
-      state.node_parents[child] = parent;
-      return appendReference(state,
-                             Reference{fields::identifier_reference::name.get(node), scope, child, no_symbol, 0});
-    }
+    case ChildAction::handler:
+      break;
   }
   if (depth < max_recursion_depth) [[likely]] {
-    return Handlers<Checked>::table[static_cast<uint8_t>(kind)](state, child, depth + 1);
+    return Handlers<Checked, Recording>::table[static_cast<uint8_t>(kind)](state, child, depth + 1);
   }
-  return visitDeepFrom<Checked>(state, child);
+  return visitDeepFrom<Checked, Recording>(state, child);
 }
 
-template <NodeKind K, size_t F, bool Checked>
-inline ErrorCode visitField(AnalyzerState& state, const Node& node, uint32_t depth) {
+template <NodeKind K, size_t F, bool Checked, bool Recording>
+[[gnu::always_inline]] inline ErrorCode visitField(AnalyzerState& state, const Node& node, uint32_t depth) {
   constexpr FieldLayout field = kindLayout(K).fields[F];
   if constexpr (field.form == FieldForm::child) {
     NodeIndex child = node.words[field.position];
     if (child == node_none) return ErrorCode::none;
-    return visitChild<Checked>(state, child, depth);
+    return visitChild<K, Checked, Recording>(state, child, depth);
   } else if constexpr (field.form == FieldForm::list) {
     ExtraRange range{node.words[field.position], node.words[field.position + 1]};
+    const uint32_t* children = state.extra + range.start;
     for (uint32_t i = 0; i < range.count; ++i) {
-      NodeIndex child = state.extra[range.start + i];
+      NodeIndex child = children[i];
+      // The next element's record is on its way while this one's subtree
+      // is walked.
+      if (i + 1 < range.count && children[i + 1] != node_none) __builtin_prefetch(&state.nodes[children[i + 1]]);
       if (child == node_none) continue;
-      ErrorCode e = visitChild<Checked>(state, child, depth);
+      ErrorCode e = visitChild<K, Checked, Recording>(state, child, depth);
       if (e != ErrorCode::none) return e;
     }
     return ErrorCode::none;
@@ -186,35 +234,49 @@ inline ErrorCode visitField(AnalyzerState& state, const Node& node, uint32_t dep
   }
 }
 
-template <NodeKind K, bool Checked, size_t... F>
-inline ErrorCode visitFields(AnalyzerState& state, const Node& node, [[maybe_unused]] uint32_t depth,
-                             std::index_sequence<F...>) {
+template <NodeKind K, bool Checked, bool Recording, size_t... F>
+[[gnu::always_inline]] inline ErrorCode visitFields(AnalyzerState& state, const Node& node,
+                                                    [[maybe_unused]] uint32_t depth, std::index_sequence<F...>) {
   ErrorCode e = ErrorCode::none;
-  (void)((e = visitField<K, F, Checked>(state, node, depth), e == ErrorCode::none) && ...);
+  (void)((e = visitField<K, F, Checked, Recording>(state, node, depth), e == ErrorCode::none) && ...);
   return e;
 }
 
-template <NodeKind K, uint32_t Flags, Step Open, Step Enter, Step Check, bool Checked>
+template <NodeKind K, uint32_t Flags, Step Open, Step Enter, Step Check, bool Checked, bool Recording>
 ErrorCode visitNode(AnalyzerState& state, NodeIndex index, uint32_t depth) {
   const Node& node = state.nodes[index];
+  if constexpr (hasChildSlots(K)) prefetchBefore(node);
   state.ancestors[state.ancestor_count++] = index;
-  ErrorCode e = enterKind<Flags, Open, Enter, Check>(state, index, node);
+  ErrorCode e = enterKind<Flags, Open, Enter, Check, Recording>(state, index, node);
   if (e != ErrorCode::none) return e;
-  e = visitFields<K, Checked>(state, node, depth, std::make_index_sequence<kindLayout(K).field_count>{});
+  e = visitFields<K, Checked, Recording>(state, node, depth, std::make_index_sequence<kindLayout(K).field_count>{});
   if (e != ErrorCode::none) return e;
   exitKind<Flags>(state, index);
   return ErrorCode::none;
 }
 
 template <>
-const Handler Handlers<false>::table[node_kind_count] = {
-#define KIND(name, flags, open, enter, check) &visitNode<NodeKind::name, (flags), &open, &enter, &nothing, false>,
+const Handler Handlers<false, true>::table[node_kind_count] = {
+#define KIND(name, flags, open, enter, check) &visitNode<NodeKind::name, (flags), &open, &enter, &nothing, false, true>,
 #include "zelk/analyzer/analyzer_kinds.def"
 #undef KIND
 };
 template <>
-const Handler Handlers<true>::table[node_kind_count] = {
-#define KIND(name, flags, open, enter, check) &visitNode<NodeKind::name, (flags), &open, &enter, &check, true>,
+const Handler Handlers<true, false>::table[node_kind_count] = {
+#define KIND(name, flags, open, enter, check) &visitNode<NodeKind::name, (flags), &open, &enter, &check, true, false>,
+#include "zelk/analyzer/analyzer_kinds.def"
+#undef KIND
+};
+template <>
+const Handler Handlers<true, true>::table[node_kind_count] = {
+#define KIND(name, flags, open, enter, check) &visitNode<NodeKind::name, (flags), &open, &enter, &check, true, true>,
+#include "zelk/analyzer/analyzer_kinds.def"
+#undef KIND
+};
+template <>
+const Handler Handlers<false, false>::table[node_kind_count] = {
+#define KIND(name, flags, open, enter, check) \
+  &visitNode<NodeKind::name, (flags), &open, &enter, &nothing, false, false>,
 #include "zelk/analyzer/analyzer_kinds.def"
 #undef KIND
 };
@@ -231,10 +293,10 @@ using DeepEnter = ErrorCode (*)(AnalyzerState&, NodeIndex);
 using DeepExit = void (*)(AnalyzerState&, NodeIndex);
 using PushChildren = ErrorCode (*)(AnalyzerState&, const Node&, ArenaList<Frame>&);
 
-template <uint32_t Flags, Step Open, Step Enter, Step Check>
+template <uint32_t Flags, Step Open, Step Enter, Step Check, bool Recording>
 ErrorCode deepEnter(AnalyzerState& state, NodeIndex index) {
   state.ancestors[state.ancestor_count++] = index;
-  return enterKind<Flags, Open, Enter, Check>(state, index, state.nodes[index]);
+  return enterKind<Flags, Open, Enter, Check, Recording>(state, index, state.nodes[index]);
 }
 
 template <uint32_t Flags>
@@ -266,13 +328,10 @@ ErrorCode pushChildFrames(AnalyzerState& state, const Node& node, ArenaList<Fram
   return ErrorCode::none;
 }
 
+template <bool Checked, bool Recording>
 constexpr DeepEnter deep_enter[node_kind_count] = {
-#define KIND(name, flags, open, enter, check) &deepEnter<(flags), &open, &enter, &nothing>,
-#include "zelk/analyzer/analyzer_kinds.def"
-#undef KIND
-};
-constexpr DeepEnter checked_deep_enter[node_kind_count] = {
-#define KIND(name, flags, open, enter, check) &deepEnter<(flags), &open, &enter, &check>,
+#define KIND(name, flags, open, enter, check) \
+  &deepEnter<(flags), &open, &enter, Checked ? &check : &nothing, Recording>,
 #include "zelk/analyzer/analyzer_kinds.def"
 #undef KIND
 };
@@ -287,7 +346,7 @@ constexpr PushChildren push_children[node_kind_count] = {
 #undef KIND
 };
 
-template <bool Checked>
+template <bool Checked, bool Recording>
 ErrorCode runFrames(AnalyzerState& state, ArenaList<Frame>& frames) {
   Arena& arena = *state.arena;
   while (frames.length != 0) {
@@ -308,7 +367,7 @@ ErrorCode runFrames(AnalyzerState& state, ArenaList<Frame>& frames) {
     }
     const Node& node = state.nodes[frame.node];
     auto kind = static_cast<uint8_t>(node.kind);
-    ErrorCode e = (Checked ? checked_deep_enter : deep_enter)[kind](state, frame.node);
+    ErrorCode e = deep_enter<Checked, Recording>[kind](state, frame.node);
     if (e != ErrorCode::none) return e;
     if (frames.push(arena, Frame{frame.node, 1}, 2) != ErrorCode::none) return ErrorCode::out_of_memory;
     e = push_children[kind](state, node, frames);
@@ -317,7 +376,7 @@ ErrorCode runFrames(AnalyzerState& state, ArenaList<Frame>& frames) {
   return ErrorCode::none;
 }
 
-template <bool Checked>
+template <bool Checked, bool Recording>
 ErrorCode visitDeepFrom(AnalyzerState& state, NodeIndex node) {
   Arena& arena = *state.arena;
   uint32_t* replaced = state.ancestors;
@@ -332,21 +391,21 @@ ErrorCode visitDeepFrom(AnalyzerState& state, NodeIndex node) {
   ErrorCode e = frames.setCapacity(arena, 3);
   if (e == ErrorCode::none) {
     frames.data[frames.length++] = Frame{node, 0};
-    e = runFrames<Checked>(state, frames);
+    e = runFrames<Checked, Recording>(state, frames);
   }
   state.ancestors = replaced;
   state.ancestor_capacity = replaced_capacity;
   return e;
 }
 
-template <bool Checked>
+template <bool Checked, bool Recording>
 ErrorCode walkFrom(AnalyzerState& state, NodeIndex root, uint32_t* ancestors) {
   state.ancestors = ancestors;
   state.ancestor_capacity = max_recursion_depth + 1;
   state.ancestor_count = 0;
   ErrorCode e = ErrorCode::none;
   if (root != node_none && root < state.node_count) {
-    e = Handlers<Checked>::table[static_cast<uint8_t>(state.nodes[root].kind)](state, root, 0);
+    e = Handlers<Checked, Recording>::table[static_cast<uint8_t>(state.nodes[root].kind)](state, root, 0);
   }
   state.ancestors = nullptr;
   state.ancestor_capacity = 0;
@@ -356,14 +415,19 @@ ErrorCode walkFrom(AnalyzerState& state, NodeIndex root, uint32_t* ancestors) {
 
 }  // namespace
 
-ErrorCode visitDeep(AnalyzerState& state, NodeIndex node) { return visitDeepFrom<false>(state, node); }
-ErrorCode visitDeepChecked(AnalyzerState& state, NodeIndex node) { return visitDeepFrom<true>(state, node); }
+ErrorCode visitDeep(AnalyzerState& state, NodeIndex node) {
+  return state.recording ? visitDeepFrom<false, true>(state, node) : visitDeepFrom<false, false>(state, node);
+}
+ErrorCode visitDeepChecked(AnalyzerState& state, NodeIndex node) {
+  return state.recording ? visitDeepFrom<true, true>(state, node) : visitDeepFrom<true, false>(state, node);
+}
 
 ErrorCode walkTree(AnalyzerState& state, NodeIndex root, uint32_t* ancestors) {
-  return walkFrom<false>(state, root, ancestors);
+  return state.recording ? walkFrom<false, true>(state, root, ancestors)
+                         : walkFrom<false, false>(state, root, ancestors);
 }
 ErrorCode walkTreeChecked(AnalyzerState& state, NodeIndex root, uint32_t* ancestors) {
-  return walkFrom<true>(state, root, ancestors);
+  return state.recording ? walkFrom<true, true>(state, root, ancestors) : walkFrom<true, false>(state, root, ancestors);
 }
 
 }  // namespace zelk
