@@ -184,6 +184,13 @@ struct SymbolRange {
   uint32_t count;
 };
 
+/// A call whose callee is an identifier_reference named `require`, and the
+/// reference its callee made.
+struct RequireCall {
+  uint32_t call;
+  uint32_t reference;
+};
+
 /// Everything one analysis produced; the lists live in the tree's arena.
 struct AnalysisResult {
   ResultList<Scope> scopes;
@@ -198,14 +205,12 @@ struct AnalysisResult {
   ResultList<HoistTable> hoisting_tables;       // per scope; only var scopes hold names
   ResultList<uint32_t> merge_next;              // per scope: next scope of its ring, or no_scope
   U32Map namespace_bodies;
-  ResultList<uint32_t> node_scopes;    // per node
-  ResultList<uint32_t> node_parents;   // per node; node_none for the root
-  ResultList<uint32_t> node_bindings;  // per node: symbol, 0x80000000 | reference, or -1
-  ResultList<uint32_t> import_nodes;   // the import() calls and meta properties reached, in walk order
+  ResultList<uint32_t> node_scopes;       // per node
+  ResultList<uint32_t> node_parents;      // per node; node_none for the root
+  ResultList<uint32_t> import_nodes;      // the import() calls and meta properties reached, in walk order
+  ResultList<RequireCall> require_calls;  // calls of a name `require` reached, in walk order
   ErrorCode error = ErrorCode::none;
 };
-
-inline constexpr uint32_t node_binding_reference = 0x80000000u;
 
 struct AnalyzerState;
 

@@ -40,4 +40,12 @@ ErrorCode recordImportNode(AnalyzerState& state, NodeIndex index, const Node&) {
   return state.import_nodes.push(*state.arena, index, 8);
 }
 
+ErrorCode recordRequireCallSlow(AnalyzerState& state, NodeIndex index, const Node& node) {
+  NodeIndex callee = fields::call_expression::callee.get(node);
+  if (textOf(*state.tree, fields::identifier_reference::name.get(state.nodes[callee])) != "require") {
+    return ErrorCode::none;
+  }
+  return state.require_calls.push(*state.arena, RequireCall{index, state.references.length}, 8);
+}
+
 }  // namespace zelk

@@ -182,11 +182,20 @@ constexpr KindSet visibility_kinds =
              ts_method_signature, ts_conditional_type, ts_interface_declaration, arrow_function, function,
              ts_function_type, ts_constructor_type, ts_call_signature, ts_construct_signature});
 
+/// What the fast path reads of a scope, side by side: its filter, its
+/// main table, the next ancestor scope that holds any name, and whether it
+/// is in a merge ring.
+struct ResolveScope {
+  uint64_t filter;
+  NameTable table;
+  uint32_t next_named;
+  uint32_t in_ring;
+};
+
 struct Resolver {
   AnalyzerState& state;
-  const uint32_t* next_named;  // per scope: the next ancestor scope that holds any name
-  uint32_t* hops = nullptr;    // per node: built on demand (see hop)
-  uint64_t plain_steps = 0;    // steps climbed before the memo was built
+  uint32_t* hops = nullptr;  // per node: built on demand (see hop)
+  uint64_t plain_steps = 0;  // steps climbed before the memo was built
 
   std::string_view text{};
   uint64_t hash = 0;
@@ -390,7 +399,10 @@ struct Resolver {
     return ErrorCode::none;
   }
 
-  ErrorCode resolve(Reference& reference) {
+  /// The fast path of one reference: up the scopes that hold names, one
+  /// filter bit test before a probe. Rings is whether merge rings exist.
+  template <bool Rings>
+  ErrorCode resolve(Reference& reference, const ResolveScope* chain) {
     text = textOf(*state.tree, reference.name);
     hash = nameHash(text, key);
     hash32 = static_cast<uint32_t>(hash);
@@ -398,22 +410,26 @@ struct Resolver {
     meaning = meaningOf(reference.flags);
     type_position = (reference.flags & reference_type_position) != 0;
     node = reference.node;
-    arguments = (meaning == ReferenceMeaning::value_meaning || meaning == ReferenceMeaning::value_in_type_meaning) &&
+    arguments = text.size() == 9 &&
+                (meaning == ReferenceMeaning::value_meaning || meaning == ReferenceMeaning::value_in_type_meaning) &&
                 text == "arguments";
     if (arguments) return resolveSlow(reference.scope, reference.resolved);
     uint32_t guard = type_position ? (parameter_symbol | type_parameter_symbol | var_symbol) : type_parameter_symbol;
-    for (uint32_t s = reference.scope; s != no_scope; s = next_named[s]) {
-      if (const NameBucket* bucket = probe(s)) {
-        uint32_t flags = state.symbols.data[bucket->symbol].flags;
-        if (matchesMeaning(flags, meaning) && (flags & guard) == 0) {
-          reference.resolved = bucket->symbol;
-          return ErrorCode::none;
+    const Symbol* symbols = state.symbols.data;
+    for (uint32_t s = reference.scope; s != no_scope;) {
+      const ResolveScope& here = chain[s];
+      if ((here.filter & filter_bit) != 0) {
+        if (const NameBucket* bucket = probeNameTable(here.table, symbols, text, hash32)) {
+          uint32_t flags = symbols[bucket->symbol].flags;
+          if (matchesMeaning(flags, meaning) && (flags & guard) == 0) {
+            reference.resolved = bucket->symbol;
+            return ErrorCode::none;
+          }
+          return resolveSlow(s, reference.resolved);
         }
-        return resolveSlow(s, reference.resolved);
       }
-      if (state.rings_exist && s < state.merge_next.length && state.merge_next.data[s] != no_scope) {
-        return resolveSlow(s, reference.resolved);
-      }
+      if (Rings && here.in_ring) return resolveSlow(s, reference.resolved);
+      s = here.next_named;
     }
     reference.resolved = no_symbol;
     return ErrorCode::none;
@@ -445,40 +461,37 @@ ErrorCode buildAnalysisResult(AnalysisResult& result, AnalyzerState& state) {
   if (e != ErrorCode::none) return result.error = e;
 
   uint32_t node_count = state.recording ? state.node_count : 0;
-  uint32_t* bindings = allocFilled(arena, node_count, no_symbol);
-  if (bindings == nullptr) return result.error = ErrorCode::out_of_memory;
-  for (const Declaration& d : state.declarations) {
-    if (d.node < node_count) bindings[d.node] = d.symbol;
-  }
-
   if (state.rings_exist) {
     for (uint32_t s = 0; s < scope_count; ++s) {
       if (state.merge_next.data[s] != no_scope) state.scope_filters.data[s] = ~uint64_t{0};
     }
   }
-  uint32_t* next_named = arena.allocArray<uint32_t>(scope_count);
-  if (next_named == nullptr) return result.error = ErrorCode::out_of_memory;
-  next_named[0] = no_scope;
-  for (uint32_t s = 1; s < scope_count; ++s) {
-    uint32_t parent = state.scopes.data[s].parent;
-    next_named[s] = state.scope_filters.data[parent] != 0 ? parent : next_named[parent];
+  auto* chain = arena.allocArray<ResolveScope>(scope_count);
+  if (chain == nullptr) return result.error = ErrorCode::out_of_memory;
+  const uint64_t* filters = state.scope_filters.data;
+  for (uint32_t s = 0; s < scope_count; ++s) {
+    uint32_t next = no_scope;
+    if (s != 0) {
+      uint32_t parent = state.scopes.data[s].parent;
+      next = filters[parent] != 0 ? parent : chain[parent].next_named;
+    }
+    chain[s] = ResolveScope{filters[s], state.main_tables.data[s], next, state.merge_next.data[s] != no_scope};
   }
 
-  // One pass over the references resolves each, points its node at it and
-  // counts it under its symbol. The symbols go to a compact list for the
-  // grouping pass, so the reference list is read once.
+  // One pass over the references resolves each and counts it under its
+  // symbol. The symbols go to a compact list for the grouping pass, so the
+  // reference list is read once.
   uint32_t reference_count = state.references.length;
   size_t list_length = reference_count == 0 ? 1 : reference_count;
   SymbolRange* ranges = allocFilled(arena, symbol_count, SymbolRange{0, 0});
   uint32_t* grouped = arena.allocArray<uint32_t>(list_length);
   uint32_t* keys = arena.allocArray<uint32_t>(list_length);
   if (ranges == nullptr || grouped == nullptr || keys == nullptr) return result.error = ErrorCode::out_of_memory;
-  Resolver resolver{state, next_named, nullptr};
+  Resolver resolver{state, nullptr};
   for (uint32_t i = 0; i < reference_count; ++i) {
     Reference& reference = state.references.data[i];
-    e = resolver.resolve(reference);
+    e = state.rings_exist ? resolver.resolve<true>(reference, chain) : resolver.resolve<false>(reference, chain);
     if (e != ErrorCode::none) return result.error = e;
-    if (reference.node < node_count) bindings[reference.node] = node_binding_reference | i;
     keys[i] = reference.resolved;
     if (reference.resolved < symbol_count) ++ranges[reference.resolved].count;
   }
@@ -499,8 +512,8 @@ ErrorCode buildAnalysisResult(AnalysisResult& result, AnalyzerState& state) {
   result.namespace_bodies = state.namespace_bodies;
   result.node_scopes = {state.node_scopes, node_count};
   result.node_parents = {state.node_parents, node_count};
-  result.node_bindings = {bindings, node_count};
   result.import_nodes = {state.import_nodes.data, state.import_nodes.length};
+  result.require_calls = {state.require_calls.data, state.require_calls.length};
   return result.error = ErrorCode::none;
 }
 

@@ -63,6 +63,7 @@ struct AnalyzerState {
   ArenaList<uint32_t> instantiation_work;
   ArenaList<uint32_t> pattern_stack;  // firstParameterExpression's work list
   ArenaList<uint32_t> import_nodes;   // import() calls and meta properties reached, in walk order
+  ArenaList<RequireCall> require_calls;
 
   // The last name hashed by a declaration, and the key hashes are drawn
   // with.

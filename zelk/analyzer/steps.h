@@ -273,6 +273,18 @@ ErrorCode enterExportDefault(AnalyzerState&, NodeIndex, const Node&);
 /// Keeps `import()` and meta property nodes for the module records, which
 /// then need not search the whole tree for them.
 ErrorCode recordImportNode(AnalyzerState&, NodeIndex, const Node&);
+/// Keeps a call of a name `require` with the index of the reference its
+/// callee is about to make (the callee is the call's first child), so the
+/// module records tell a free `require` without a table per node.
+ErrorCode recordRequireCallSlow(AnalyzerState&, NodeIndex, const Node&);
+inline ErrorCode recordRequireCall(AnalyzerState& state, NodeIndex index, const Node& node) {
+  if (!state.recording) return ErrorCode::none;
+  NodeIndex callee = fields::call_expression::callee.get(node);
+  if (callee == node_none || state.nodes[callee].kind != NodeKind::identifier_reference) return ErrorCode::none;
+  StringRef name = fields::identifier_reference::name.get(state.nodes[callee]);
+  if (name.end - name.start != 7) return ErrorCode::none;
+  return recordRequireCallSlow(state, index, node);
+}
 
 /// In JavaScript an import conflicts with every value of its name; in
 /// TypeScript only with other imports.

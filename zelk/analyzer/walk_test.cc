@@ -196,6 +196,18 @@ TEST(Walk, SideTables) {
   ASSERT_EQ(result.node_scopes.count, tree.nodes.count);
   EXPECT_EQ(result.node_parents[tree.root], node_none);
   EXPECT_EQ(result.node_scopes[tree.root], 0u);
+  auto referenced = [&](NodeIndex n) {
+    for (const Reference& r : result.references) {
+      if (r.node == n) return true;
+    }
+    return false;
+  };
+  auto declared = [&](NodeIndex n) {
+    for (NodeIndex d : result.declaration_nodes) {
+      if (d == n) return true;
+    }
+    return false;
+  };
   for (NodeIndex n = 0; n < tree.nodes.count; ++n) {
     NodeKind kind = kindAt(tree, n);
     uint32_t scope = result.node_scopes[n];
@@ -209,10 +221,10 @@ TEST(Walk, SideTables) {
     if (kind == NodeKind::identifier_reference) {
       EXPECT_EQ(result.scopes[scope].kind, ScopeKind::function_body_scope);
       EXPECT_EQ(kindAt(tree, result.node_parents[n]), NodeKind::array_expression);
-      EXPECT_EQ(result.node_bindings[n] & node_binding_reference, node_binding_reference);
+      EXPECT_TRUE(referenced(n));
     }
     if (kind == NodeKind::binding_identifier) {
-      EXPECT_LT(result.node_bindings[n], result.symbols.count);
+      EXPECT_TRUE(declared(n));
     }
   }
 }

@@ -382,45 +382,28 @@ struct Builder {
     }
   }
 
-  bool isFree(NodeIndex callee) const {
-    uint32_t binding = callee < result.node_bindings.count ? result.node_bindings[callee] : none32;
-    if (binding == none32) return true;
-    if ((binding & node_binding_reference) == 0) return false;
-    uint32_t reference = binding & ~node_binding_reference;
-    return reference < result.references.count && result.references[reference].resolved == no_symbol;
-  }
-
-  /// The call whose callee is the reference's node, when it is one.
-  NodeIndex callOf(const Reference& reference) const {
-    NodeIndex callee = reference.node;
-    if (!is(callee, NodeKind::identifier_reference) || callee >= result.node_parents.count) return node_none;
-    NodeIndex call = result.node_parents[callee];
-    if (!is(call, NodeKind::call_expression) || fields::call_expression::callee.get(at(call)) != callee) {
-      return node_none;
-    }
-    return call;
-  }
-
-  /// Free uses of CommonJS's names outside types, and the calls of a free
-  /// `require` (in types too), from one pass over the references.
-  [[nodiscard]] ErrorCode scanReferences(ArenaList<uint32_t>& calls) {
+  /// Free uses of CommonJS's names outside types, from one pass over the
+  /// references.
+  void scanReferences() {
     for (const Reference& reference : result.references) {
-      if (reference.resolved != no_symbol) continue;
-      bool in_type = (reference.flags & reference_type_position) != 0;
+      if (reference.resolved != no_symbol || (reference.flags & reference_type_position) != 0) continue;
       std::string_view name = textOf(tree, reference.name);
       if (name == "require") {
-        if (!in_type) out.flags |= uses_require;
-        NodeIndex call = callOf(reference);
-        if (call != node_none && calls.push(tree.arena, call, 16) != ErrorCode::none) return ErrorCode::out_of_memory;
-      } else if (in_type) {
-        continue;
+        out.flags |= uses_require;
       } else if (name == "module") {
         out.flags |= uses_module;
       } else if (name == "exports") {
         out.flags |= uses_exports;
       }
     }
-    return ErrorCode::none;
+  }
+
+  /// Whether the call the walk kept calls a `require` that names no
+  /// symbol: its callee's reference is unresolved.
+  bool callsFreeRequire(const RequireCall& call) const {
+    if (call.reference >= result.references.count || !is(call.call, NodeKind::call_expression)) return false;
+    const Reference& reference = result.references[call.reference];
+    return reference.node == fields::call_expression::callee.get(at(call.call)) && reference.resolved == no_symbol;
   }
 
   /// `require("m")`, `import("m")` and `import.meta` anywhere in the program,
@@ -428,14 +411,16 @@ struct Builder {
   /// the `import()` calls and meta properties that the analysis reached, so
   /// the tree itself is not searched.
   [[nodiscard]] ErrorCode scanNodes() {
+    scanReferences();
     ArenaList<uint32_t> candidates;
-    ErrorCode e = scanReferences(candidates);
-    if (e != ErrorCode::none) return e;
-    if (candidates.reserve(tree.arena, uint64_t{candidates.length} + result.import_nodes.count, 0) != ErrorCode::none) {
-      return ErrorCode::out_of_memory;
-    }
+    uint64_t count = uint64_t{result.import_nodes.count} + result.require_calls.count;
+    if (candidates.reserve(tree.arena, count, 0) != ErrorCode::none) return ErrorCode::out_of_memory;
     for (NodeIndex n : result.import_nodes) candidates.data[candidates.length++] = n;
+    for (const RequireCall& call : result.require_calls) {
+      if (callsFreeRequire(call)) candidates.data[candidates.length++] = call.call;
+    }
     std::sort(candidates.begin(), candidates.end());
+    ErrorCode e = ErrorCode::none;
     for (NodeIndex i : candidates) {
       if (i >= tree.nodes.count) continue;
       const Node& node = at(i);
@@ -445,7 +430,6 @@ struct Builder {
           NodeIndex callee = fields::call_expression::callee.get(node);
           ExtraRange arguments = fields::call_expression::arguments.get(node);
           if (arguments.count != 1 || !is(callee, NodeKind::identifier_reference)) break;
-          if (textOf(tree, fields::identifier_reference::name.get(at(callee))) != "require" || !isFree(callee)) break;
           if (!staticSpecifier(entries(arguments)[0], &specifier)) break;
           e = addImport(ImportKind::require_call, none32, {}, specifier, i, false, 0);
           break;

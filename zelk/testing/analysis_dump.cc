@@ -132,7 +132,7 @@ std::string checkAnalysis(const Tree& tree, const AnalysisResult& result) {
     if (errors.size() < 2000) errors += what + "; ";
   };
   uint32_t n = tree.nodes.count;
-  if (result.node_scopes.count != n || result.node_parents.count != n || result.node_bindings.count != n) {
+  if (result.node_scopes.count != n || result.node_parents.count != n) {
     fail("per-node lists are not one per node");
     return errors;
   }
