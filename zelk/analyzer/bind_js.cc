@@ -267,10 +267,12 @@ ErrorCode enterVariableDeclaration(AnalyzerState& state, NodeIndex, const Node& 
 
 ErrorCode enterBindingIdentifier(AnalyzerState& state, NodeIndex index, const Node& node) {
   DeclarationContext& context = state.context;
-  // Inside a type only parameters and type parameters are declared.
-  if (state.type_depth > 0 && (context.symbol_flags & (parameter_symbol | type_parameter_symbol)) == 0) {
-    return ErrorCode::none;
-  }
+  // Inside a type only parameters and type parameters are declared; the
+  // parameters only for the analysis, as no rule looks at them (their
+  // scopes are their signatures', where nothing checked is declared after
+  // them).
+  uint32_t declared_in_types = state.recording ? parameter_symbol | type_parameter_symbol : type_parameter_symbol;
+  if (state.type_depth > 0 && (context.symbol_flags & declared_in_types) == 0) return ErrorCode::none;
   StringRef name = fields::binding_identifier::name.get(node);
   DeclareResult declared = declareSymbol(state, name, index);
   if (declared.error != ErrorCode::none) return declared.error;

@@ -6,6 +6,10 @@
 // strict flag of the current scope.
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "zelk/analyzer/checks.h"
 
 namespace zelk {
@@ -62,8 +66,40 @@ NodeIndex firstNonSimpleParameter(const AnalyzerState& state, NodeIndex paramete
   return node_none;
 }
 
+namespace {
+
+/// Whether a backslash stands right before a digit anywhere in `text`
+/// (escaped or not), 16 bytes at a time.
+bool hasBackslashBeforeDigit(std::string_view text) {
+  const char* p = text.data();
+  size_t n = text.size();
+  size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i backslash = _mm_set1_epi8('\\');
+  const __m128i zero = _mm_set1_epi8('0');
+  const __m128i nine = _mm_set1_epi8(9);
+  for (; i + 17 <= n; i += 16) {
+    __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 1));
+    __m128i offset = _mm_sub_epi8(next, zero);
+    __m128i digit = _mm_cmpeq_epi8(_mm_min_epu8(offset, nine), offset);
+    __m128i hit = _mm_and_si128(_mm_cmpeq_epi8(here, backslash), digit);
+    if (_mm_movemask_epi8(hit) != 0) return true;
+  }
+#endif
+  for (; i + 1 < n; ++i) {
+    if (p[i] == '\\' && p[i + 1] >= '0' && p[i + 1] <= '9') return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 ErrorCode reportOctalEscape(AnalyzerState& state, NodeIndex literal) {
   std::string_view raw = nameText(state, fields::string_literal::raw.get(state.nodes[literal]));
+  // Strings with escapes are often long and full of `\n`: most have no
+  // backslash before a digit at all.
+  if (!hasBackslashBeforeDigit(raw)) return ErrorCode::none;
   for (size_t i = raw.find('\\'); i != std::string_view::npos && i + 1 < raw.size(); i = raw.find('\\', i + 2)) {
     char c = raw[i + 1];
     bool digit_after = i + 2 < raw.size() && raw[i + 2] >= '0' && raw[i + 2] <= '9';

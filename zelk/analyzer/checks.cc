@@ -52,6 +52,19 @@ std::string_view nameNodeText(const AnalyzerState& state, NodeIndex node) {
   }
 }
 
+bool referenceWordRuleApplies(const AnalyzerState& state, StringRef ref) {
+  uint32_t length = ref.end - ref.start;
+  bool strict = currentStrict(state);
+  if (length != 9 && !strict) return false;
+  std::string_view name = nameText(state, ref);
+  // The first letters of arguments and of the words.
+  constexpr uint32_t firsts = 1u << ('a' - 'a') | 1u << ('i' - 'a') | 1u << ('l' - 'a') | 1u << ('p' - 'a') |
+                              1u << ('s' - 'a') | 1u << ('y' - 'a');
+  auto first = static_cast<uint32_t>(static_cast<unsigned char>(name.empty() ? 0 : name[0]) - 'a');
+  if (first >= 26 || ((firsts >> first) & 1) == 0) return false;
+  return name == "arguments" || (strict && isStrictReservedWord(name));
+}
+
 NodeIndex skipParentheses(const AnalyzerState& state, NodeIndex node) {
   while (node != node_none && kindOf(state, node) == NodeKind::parenthesized_expression) {
     node = fields::parenthesized_expression::expression.get(state.nodes[node]);

@@ -136,18 +136,20 @@ inline bool leafRuleApplies(const AnalyzerState& state, const Node& node) {
   }
 }
 
+/// referenceRuleApplies for a name of a length that `arguments` or a
+/// reserved word has.
+bool referenceWordRuleApplies(const AnalyzerState& state, StringRef ref);
+
 /// The gate of an identifier_reference's rule outside types: a strict-mode
 /// reserved word in strict code, or `arguments`. Most names are told apart
 /// by their length, without reading their text.
-inline bool referenceRuleApplies(const AnalyzerState& state, const Node& node) {
+[[gnu::always_inline]] inline bool referenceRuleApplies(const AnalyzerState& state, const Node& node) {
   StringRef ref = fields::identifier_reference::name.get(node);
   uint32_t length = ref.end - ref.start;
   // The lengths of arguments and of the nine words.
   constexpr uint32_t lengths = 1u << 3 | 1u << 5 | 1u << 6 | 1u << 7 | 1u << 9 | 1u << 10;
   if (length > 10 || ((lengths >> length) & 1) == 0) return false;
-  if (length != 9 && !currentStrict(state)) return false;
-  std::string_view name = nameText(state, ref);
-  return name == "arguments" || (currentStrict(state) && isStrictReservedWord(name));
+  return referenceWordRuleApplies(state, ref);
 }
 
 /// Strips parenthesized_expression layers.

@@ -88,6 +88,34 @@ TEST(EarlyErrors, LegacyOctalLiteralsAndEscapes) {
       kScript);
 }
 
+TEST(EarlyErrors, OctalEscapesInLongStrings) {
+  // Long strings are searched 16 bytes at a time for a backslash before a
+  // digit: escapes on either side of a block's edge, and strings whose
+  // backslashes stand before digits without an octal escape.
+  const std::string octal =
+      "Octal escape sequences are not allowed in strict mode [Use a hexadecimal escape instead, such as '\\x07'] @";
+  auto quoted = [](const std::string& body) { return "\"" + body + "\""; };
+  auto error = [&](size_t length) { return octal + "0-" + std::to_string(length); };
+  std::vector<testing::EarlyErrorCase> cases;
+  std::string newlines;
+  for (int i = 0; i < 30; ++i) newlines += "\\n";
+  for (size_t before : {14u, 15u, 16u, 17u, 31u, 32u, 40u}) {
+    std::string at = quoted(std::string(before, 'a') + "\\1" + std::string(20, 'b'));
+    cases.push_back({at + ";", error(at.size())});
+    std::string escaped = quoted(std::string(before, 'a') + "\\\\1" + std::string(20, 'b'));
+    cases.push_back({escaped + ";", ""});
+    std::string null = quoted(std::string(before, 'a') + "\\0b" + std::string(20, 'b'));
+    cases.push_back({null + ";", ""});
+  }
+  std::string plain = quoted(newlines);
+  cases.push_back({plain + ";", ""});
+  std::string late = quoted(newlines + "\\7");
+  cases.push_back({late + ";", error(late.size())});
+  std::string zero_digit = quoted(newlines + "\\09" + newlines);
+  cases.push_back({zero_digit + ";", error(zero_digit.size())});
+  expectEarlyErrors(cases, kModule);
+}
+
 TEST(EarlyErrors, OctalEscapesInDirectivesBeforeUseStrict) {
   // The directives before "use strict" are strict code too.
   expectEarlyErrors(

@@ -190,7 +190,7 @@ template <NodeKind P, bool Checked, bool Recording>
       recordLeaf<Recording>(state, child);
       return ErrorCode::none;
     case ChildAction::gated_leaf:
-      if (!leafRuleApplies(state, node)) {
+      if (!Checked || !leafRuleApplies(state, node)) {
         recordLeaf<Recording>(state, child);
         return ErrorCode::none;
       }
