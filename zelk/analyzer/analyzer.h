@@ -205,8 +205,7 @@ struct AnalysisResult {
   ResultList<HoistTable> hoisting_tables;       // per scope; only var scopes hold names
   ResultList<uint32_t> merge_next;              // per scope: next scope of its ring, or no_scope
   U32Map namespace_bodies;
-  ResultList<uint32_t> node_scopes;       // per node
-  ResultList<uint32_t> node_parents;      // per node; node_none for the root
+  ResultList<uint32_t> node_scopes;       // per node; 0 for the nodes the root does not reach
   ResultList<uint32_t> import_nodes;      // the import() calls and meta properties reached, in walk order
   ResultList<RequireCall> require_calls;  // calls of a name `require` reached, in walk order
   ErrorCode error = ErrorCode::none;

@@ -178,6 +178,18 @@ TEST(BindTypeScript, Visibility) {
            "12->1 | T@5 12->1 | T@6 12->free"},
           {"interface J<T> { a: T; [k as T]: 1; m(): T }", "", "0 J@1 interface | 1 T@2 type_parameter",
            "T@2 12->1 | k@2 16->free | T@2 12->free | T@3 12->1"},
+          // Owners nested either way round, whichever is asked about first:
+          // an outer class's parameter seen from an inner class in an
+          // instance member, and not from one in a static member.
+          {"class A<T> { m() { class B<U> { x: U; static s: T; } } static n() { class C { y: T; } } }", "",
+           "0 A@1 class | 1 T@2 type_parameter | 2 B@4 class | 3 U@5 type_parameter | 4 C@7 class",
+           "U@5 12->3 | T@5 12->1 | T@8 12->free"},
+          {"class A<T> { x: T; m() { class B<U> { y: U; static z: T; } } }", "",
+           "0 A@1 class | 1 T@2 type_parameter | 2 B@4 class | 3 U@5 type_parameter",
+           "T@2 12->1 | U@5 12->3 | T@5 12->1"},
+          {"class K<T> { f(): T extends infer U ? U : T {} static g(): T extends infer V ? V : 0 {} }", "",
+           "0 K@1 class | 1 T@2 type_parameter | 2 U@4 type_parameter | 3 V@7 type_parameter",
+           "T@4 12->1 | U@4 12->2 | T@4 12->1 | T@7 12->free | V@7 12->3"},
           // A value passes over a type parameter or interface of its name.
           {"let T = 1; function f<T>() { T; let t: T; }", "",
            "0 T@1 lexical | 1 f@1 function | 2 T@2 type_parameter | 3 t@3 lexical", "T@3 00->0 | T@3 12->2"},

@@ -71,6 +71,22 @@ bool isDuplicateTypeScriptExport(const CheckContext& context, const ExportEntry&
          ((a & namespace_meanings) != 0 && (b & namespace_meanings) != 0);
 }
 
+/// The flags of the local declarations by name, when an export names a
+/// local one.
+ErrorCode tableLocalDeclarations(AnalyzerState& state) {
+  CheckContext& context = *state.checks;
+  bool needed = false;
+  for (const ExportEntry& entry : context.exports) needed |= entry.local_name.data() != nullptr;
+  if (!needed) return ErrorCode::none;
+  for (const LocalDeclaration& declaration : context.local_declarations) {
+    ErrorCode e = ErrorCode::none;
+    TextMap::Slot* slot = findOrAddText(context.local_declaration_flags, *state.arena, declaration.name, 0, nullptr, e);
+    if (slot == nullptr) return e;
+    slot->value |= declaration.flags;
+  }
+  return ErrorCode::none;
+}
+
 }  // namespace
 
 ErrorCode recordExport(AnalyzerState& state, std::string_view name, NodeIndex node, const ExportInfo& info) {
@@ -176,6 +192,8 @@ ErrorCode checkModuleExports(AnalyzerState& state) {
     if (e != ErrorCode::none) return e;
   }
   if (!isTypeScript(state.tree->language)) return ErrorCode::none;
+  ErrorCode e = tableLocalDeclarations(state);
+  if (e != ErrorCode::none) return e;
   for (const ExportEntry& entry : context.exports) {
     if (!isDuplicateTypeScriptExport(context, entry)) continue;
     ErrorCode e = reportDuplicateExport(state, entry.name, entry.first_node, entry.last_node);

@@ -157,11 +157,7 @@ ErrorCode recordExportedBinding(AnalyzerState& state, std::string_view name, Nod
 }
 
 ErrorCode addLocalDeclarationFlags(AnalyzerState& state, std::string_view name, uint32_t flags) {
-  ErrorCode e = ErrorCode::none;
-  TextMap::Slot* slot = findOrAddText(state.checks->local_declaration_flags, *state.arena, name, 0, nullptr, e);
-  if (slot == nullptr) return e;
-  slot->value |= flags;
-  return ErrorCode::none;
+  return state.checks->local_declarations.push(*state.arena, LocalDeclaration{name, flags}, 16);
 }
 
 }  // namespace

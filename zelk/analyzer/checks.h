@@ -32,11 +32,21 @@ struct PendingLocalExport {
   uint32_t node;
 };
 
+/// A TypeScript module-scope declaration that is not exported.
+struct LocalDeclaration {
+  std::string_view name;
+  uint32_t flags;  // SymbolFlags
+};
+
 /// What the rules of one walk with checks share.
 struct CheckContext {
   TextMap export_index;  // exported name -> index into exports
   ArenaList<ExportEntry> exports;
-  TextMap local_declaration_flags;  // TypeScript: module-scope names not exported -> SymbolFlags
+  // TypeScript: the module-scope declarations that are not exported, and
+  // from them, built only when an export list names a local, each name's
+  // SymbolFlags.
+  ArenaList<LocalDeclaration> local_declarations;
+  TextMap local_declaration_flags;
   ArenaList<PendingLocalExport> pending_local_exports;
   // One bit per node: binding identifiers of sloppy plain function
   // declarations, which may repeat a name. Allocated on first use.

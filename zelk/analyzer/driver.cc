@@ -34,10 +34,15 @@ ErrorCode initAnalyzer(AnalyzerState& state, Tree& tree, bool recording) {
 
   if (recording && n != 0) {
     state.node_scopes = arena.allocArray<uint32_t>(n);
-    state.node_parents = arena.allocArray<uint32_t>(n);
-    if (state.node_scopes == nullptr || state.node_parents == nullptr) return fail();
+    if (state.node_scopes == nullptr) return fail();
     std::memset(state.node_scopes, 0, n * sizeof(uint32_t));
-    std::memset(state.node_parents, 0xFF, n * sizeof(uint32_t));
+    // Names in TypeScript often resolve to type parameters, whose
+    // visibility climbs the parents; JavaScript has none.
+    if (isTypeScript(tree.language)) {
+      state.node_parents = arena.allocArray<uint32_t>(n);
+      if (state.node_parents == nullptr) return fail();
+      std::memset(state.node_parents, 0xFF, n * sizeof(uint32_t));
+    }
   }
 
   uint64_t c = atLeast(n / 16, 16);

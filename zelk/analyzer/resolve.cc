@@ -193,7 +193,18 @@ struct ResolveScope {
 };
 
 struct Resolver {
+  explicit Resolver(AnalyzerState& analyzed) : state(analyzed), parents(analyzed.node_parents) {}
+
   AnalyzerState& state;
+  // The parent of each node: the walk's table, or, where the walk kept
+  // none, learnt on demand for the subtrees that the visibility rules
+  // climb: node_none where not learnt (and at the root). `learnt` has a
+  // bit per node whose subtree's parents are known, so each node is learnt
+  // once.
+  uint32_t* parents;
+  uint64_t* learnt = nullptr;
+  bool learning = parents == nullptr;
+  ArenaList<uint32_t> pending;
   uint32_t* hops = nullptr;  // per node: built on demand (see hop)
   uint64_t plain_steps = 0;  // steps climbed before the memo was built
 
@@ -212,19 +223,59 @@ struct Resolver {
     return probeNameTable(state.main_tables.data[scope], state.symbols.data, text, hash32);
   }
 
-  NodeIndex parentOf(NodeIndex n) const { return n < state.node_count ? state.node_parents[n] : node_none; }
+  NodeIndex parentOf(NodeIndex n) const { return n < state.node_count ? parents[n] : node_none; }
+
+  bool isLearnt(NodeIndex n) const { return ((learnt[n >> 6] >> (n & 63)) & 1) != 0; }
+  void markLearnt(NodeIndex n) { learnt[n >> 6] |= uint64_t{1} << (n & 63); }
+
+  /// Learns the parents of `owner`'s subtree: a reference that a rule
+  /// relates to `owner` lies in it, so its climb up to `owner` reads only
+  /// parents learnt here or before.
+  ErrorCode learnParents(NodeIndex owner) {
+    uint32_t n = state.node_count;
+    if (!learning || owner >= n) return ErrorCode::none;
+    if (parents == nullptr) {
+      parents = allocFilled(*state.arena, n, node_none);
+      learnt = allocFilled<uint64_t>(*state.arena, (n + 63) / 64, 0);
+      if (parents == nullptr || learnt == nullptr) return ErrorCode::out_of_memory;
+    }
+    if (isLearnt(owner)) return ErrorCode::none;
+    markLearnt(owner);
+    pending.length = 0;
+    if (pending.push(*state.arena, owner, 32) != ErrorCode::none) return ErrorCode::out_of_memory;
+    ErrorCode e = ErrorCode::none;
+    while (pending.length != 0 && e == ErrorCode::none) {
+      NodeIndex x = pending.data[--pending.length];
+      auto learn = [&](NodeIndex child) {
+        if (child >= n || e != ErrorCode::none) return;
+        parents[child] = x;
+        if (isLearnt(child)) return;
+        markLearnt(child);
+        e = pending.push(*state.arena, child, 32);
+      };
+      forEachChildSlot(state.nodes[x], learn, [&](ExtraRange range, bool) {
+        for (uint32_t i = 0; i < range.count; ++i) learn(state.extra[range.start + i]);
+      });
+    }
+    return e;
+  }
 
   /// From `n` up, the first node whose parent is a visibility kind (or
   /// which has no parent). Memoised with path compression, so all the hops
   /// of an analysis cost time linear in the nodes. Most files make few
   /// hops: until the plain climbs have taken as many steps as there are
   /// nodes, they go without the memo and its table of one entry per node.
+  /// A climb that meets a parent not learnt stops there as at the root,
+  /// which is what the climb would give: the rules look for their owner,
+  /// whose subtree is learnt, and a node outside it has none of its parts
+  /// above it. Such a stop is not memoised, as the parents above may be
+  /// learnt later.
   ErrorCode hop(NodeIndex n, NodeIndex& out) {
     if (hops == nullptr && plain_steps < state.node_count) {
       NodeIndex y = n;
       while (y < state.node_count) {
         ++plain_steps;
-        NodeIndex p = state.node_parents[y];
+        NodeIndex p = parents[y];
         if (p >= state.node_count || visibility_kinds.contains(state.nodes[p].kind)) break;
         y = p;
       }
@@ -236,16 +287,24 @@ struct Resolver {
       if (hops == nullptr) return ErrorCode::out_of_memory;
     }
     NodeIndex y = n;
+    bool settled = true;
     while (y < state.node_count && hops[y] == node_none) {
-      NodeIndex p = state.node_parents[y];
-      if (p >= state.node_count || visibility_kinds.contains(state.nodes[p].kind)) {
+      NodeIndex p = parents[y];
+      if (p >= state.node_count) {
+        settled = y == state.tree->root;
+        if (settled) hops[y] = y;
+        break;
+      }
+      if (visibility_kinds.contains(state.nodes[p].kind)) {
         hops[y] = y;
         break;
       }
       y = p;
     }
-    NodeIndex answer = y < state.node_count ? hops[y] : y;
-    for (NodeIndex z = n; z != y && z < state.node_count; z = state.node_parents[z]) hops[z] = answer;
+    NodeIndex answer = y < state.node_count && hops[y] != node_none ? hops[y] : y;
+    if (settled) {
+      for (NodeIndex z = n; z != y && z < state.node_count; z = parents[z]) hops[z] = answer;
+    }
     out = answer;
     return ErrorCode::none;
   }
@@ -253,10 +312,12 @@ struct Resolver {
   /// Whether the reference's node lies in `part`, a child of `owner` (an
   /// ancestor visibility kind).
   ErrorCode insideChild(NodeIndex owner, NodeIndex part, bool& inside) {
+    ErrorCode e = learnParents(owner);
+    if (e != ErrorCode::none) return e;
     NodeIndex x = node;
     for (;;) {
       NodeIndex c;
-      ErrorCode e = hop(x, c);
+      e = hop(x, c);
       if (e != ErrorCode::none) return e;
       NodeIndex p = parentOf(c);
       if (p == node_none || p >= state.node_count) {
@@ -275,10 +336,12 @@ struct Resolver {
   /// super class, its static members and static blocks, or the computed
   /// keys of its members.
   ErrorCode classTypeParameterVisible(NodeIndex owner, bool& visible) {
+    ErrorCode e = learnParents(owner);
+    if (e != ErrorCode::none) return e;
     NodeIndex x = node;
     for (;;) {
       NodeIndex c;
-      ErrorCode e = hop(x, c);
+      e = hop(x, c);
       if (e != ErrorCode::none) return e;
       NodeIndex p = parentOf(c);
       visible = true;
@@ -487,7 +550,7 @@ ErrorCode buildAnalysisResult(AnalysisResult& result, AnalyzerState& state) {
   uint32_t* grouped = arena.allocArray<uint32_t>(list_length);
   uint32_t* keys = arena.allocArray<uint32_t>(list_length);
   if (ranges == nullptr || grouped == nullptr || keys == nullptr) return result.error = ErrorCode::out_of_memory;
-  Resolver resolver{state, nullptr};
+  Resolver resolver(state);
   for (uint32_t i = 0; i < reference_count; ++i) {
     Reference& reference = state.references.data[i];
     e = state.rings_exist ? resolver.resolve<true>(reference, chain) : resolver.resolve<false>(reference, chain);
@@ -511,7 +574,6 @@ ErrorCode buildAnalysisResult(AnalysisResult& result, AnalyzerState& state) {
   result.merge_next = {state.merge_next.data, scope_count};
   result.namespace_bodies = state.namespace_bodies;
   result.node_scopes = {state.node_scopes, node_count};
-  result.node_parents = {state.node_parents, node_count};
   result.import_nodes = {state.import_nodes.data, state.import_nodes.length};
   result.require_calls = {state.require_calls.data, state.require_calls.length};
   return result.error = ErrorCode::none;

@@ -78,9 +78,11 @@ struct AnalyzerState {
   uint32_t import_mask = 0;  // import_symbols in JavaScript: imports conflict with later values
   uint8_t rings_exist = 0;
 
-  uint32_t* node_scopes = nullptr;   // per node when recording
-  uint32_t* node_parents = nullptr;  // per node when recording
-  uint32_t type_depth = 0;           // enclosing type nodes
+  uint32_t* node_scopes = nullptr;  // per node when recording
+  // Per node when recording TypeScript: the parent, for the visibility
+  // rules of resolution (the parents of other trees are learnt when asked).
+  uint32_t* node_parents = nullptr;
+  uint32_t type_depth = 0;  // enclosing type nodes
   uint8_t recording = 0;
   ErrorCode error = ErrorCode::none;
   CheckContext* checks = nullptr;  // the walk with checks only

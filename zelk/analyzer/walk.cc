@@ -30,19 +30,21 @@ constexpr bool rowsInKindOrder() {
 }
 static_assert(rowsInKindOrder(), "rows in NodeKind order");
 
-// The walk comes in three forms, each a template of its own: without the
-// rules and recording (analyze), with the rules and without recording
-// ("parse" with the checks), with both (analyze with the checks).
+// The walk comes in forms, each a template of its own: with or without the
+// rules, and recording nothing ("parse" with the checks), each node's scope
+// (analyze), or also each node's parent (analyze of TypeScript, whose
+// visibility rules climb from names to their owners).
+
+/// What the walk records per node.
+enum class Record : uint8_t { nothing, scopes, scopes_and_parents };
 
 // ---------------------------------------------------------------------------
 // Entry and exit of one node, shared by both paths.
 
-template <bool Recording>
+template <Record Recording>
 inline void recordNode(AnalyzerState& state, NodeIndex node) {
-  if constexpr (Recording) {
-    state.node_scopes[node] = state.current_scope;
-    state.node_parents[node] = parentNode(state);
-  }
+  if constexpr (Recording != Record::nothing) state.node_scopes[node] = state.current_scope;
+  if constexpr (Recording == Record::scopes_and_parents) state.node_parents[node] = parentNode(state);
 }
 
 constexpr bool hasChildSlots(NodeKind kind) {
@@ -59,7 +61,7 @@ constexpr bool is_nothing = false;
 template <>
 constexpr bool is_nothing<&nothing> = true;
 
-template <uint32_t Flags, Step Open, Step Enter, Step Check, bool Recording>
+template <uint32_t Flags, Step Open, Step Enter, Step Check, Record Recording>
 [[gnu::always_inline]] inline ErrorCode enterKind(AnalyzerState& state, NodeIndex index, const Node& node) {
   if constexpr ((Flags & type_node) != 0) ++state.type_depth;
   if constexpr (!is_nothing<Open>) {
@@ -107,12 +109,12 @@ inline void prefetchBefore(const Node& node) {
 
 using Handler = ErrorCode (*)(AnalyzerState&, NodeIndex, uint32_t depth);
 
-template <bool Checked, bool Recording>
+template <bool Checked, Record Recording>
 struct Handlers {
   static const Handler table[node_kind_count];
 };
 
-template <bool Checked, bool Recording>
+template <bool Checked, Record Recording>
 ErrorCode visitDeepFrom(AnalyzerState& state, NodeIndex node);
 
 /// What a parent does with a child of each kind before calling its handler.
@@ -147,10 +149,10 @@ constexpr auto child_actions = [] {
   return table;
 }();
 
-template <bool Recording>
+template <Record Recording>
 [[gnu::always_inline]] inline void recordLeaf(AnalyzerState& state, NodeIndex child) {
-  if constexpr (Recording) {
-    state.node_scopes[child] = state.current_scope;
+  if constexpr (Recording != Record::nothing) state.node_scopes[child] = state.current_scope;
+  if constexpr (Recording == Record::scopes_and_parents) {
     state.node_parents[child] = state.ancestors[state.ancestor_count - 1];
   }
 }
@@ -160,20 +162,22 @@ template <bool Recording>
 /// writes the name nor passes it on, 0 outside types and a type's name
 /// inside them where P names a type. Returns false when the handler must
 /// decide.
-template <NodeKind P, bool Checked, bool Recording>
+template <NodeKind P, bool Checked, Record Recording>
 [[gnu::always_inline]] inline bool identifierInPlace(AnalyzerState& state, NodeIndex child, const Node& node,
                                                      ErrorCode& e) {
   if (state.type_depth == 0) {
     // The rule looks at names outside types only.
     if (Checked && referenceRuleApplies(state, node)) return false;
   }
-  if constexpr (!Recording) return true;
+  if constexpr (Recording == Record::nothing) return true;
   if constexpr (reference_parent_set.contains(P)) return false;
   if (state.type_depth != 0 && type_steps.steps[static_cast<uint8_t>(P)] != TypeStep::stop) return false;
-  if constexpr (Recording) {
+  if constexpr (Recording != Record::nothing) {
     uint32_t scope = state.current_scope;
     state.node_scopes[child] = scope;
-    state.node_parents[child] = state.ancestors[state.ancestor_count - 1];
+    if constexpr (Recording == Record::scopes_and_parents) {
+      state.node_parents[child] = state.ancestors[state.ancestor_count - 1];
+    }
     uint8_t flags = state.type_depth == 0 ? 0 : type_stop_flags;
     e = appendReference(state, Reference{fields::identifier_reference::name.get(node), scope, child, no_symbol, flags});
   }
@@ -181,7 +185,7 @@ template <NodeKind P, bool Checked, bool Recording>
 }
 
 /// Visits a child of a node of kind P.
-template <NodeKind P, bool Checked, bool Recording>
+template <NodeKind P, bool Checked, Record Recording>
 [[gnu::always_inline]] inline ErrorCode visitChild(AnalyzerState& state, NodeIndex child, uint32_t depth) {
   const Node& node = state.nodes[child];
   NodeKind kind = node.kind;
@@ -209,7 +213,7 @@ template <NodeKind P, bool Checked, bool Recording>
   return visitDeepFrom<Checked, Recording>(state, child);
 }
 
-template <NodeKind K, size_t F, bool Checked, bool Recording>
+template <NodeKind K, size_t F, bool Checked, Record Recording>
 [[gnu::always_inline]] inline ErrorCode visitField(AnalyzerState& state, const Node& node, uint32_t depth) {
   constexpr FieldLayout field = kindLayout(K).fields[F];
   if constexpr (field.form == FieldForm::child) {
@@ -234,7 +238,7 @@ template <NodeKind K, size_t F, bool Checked, bool Recording>
   }
 }
 
-template <NodeKind K, bool Checked, bool Recording, size_t... F>
+template <NodeKind K, bool Checked, Record Recording, size_t... F>
 [[gnu::always_inline]] inline ErrorCode visitFields(AnalyzerState& state, const Node& node,
                                                     [[maybe_unused]] uint32_t depth, std::index_sequence<F...>) {
   ErrorCode e = ErrorCode::none;
@@ -242,7 +246,7 @@ template <NodeKind K, bool Checked, bool Recording, size_t... F>
   return e;
 }
 
-template <NodeKind K, uint32_t Flags, Step Open, Step Enter, Step Check, bool Checked, bool Recording>
+template <NodeKind K, uint32_t Flags, Step Open, Step Enter, Step Check, bool Checked, Record Recording>
 ErrorCode visitNode(AnalyzerState& state, NodeIndex index, uint32_t depth) {
   const Node& node = state.nodes[index];
   if constexpr (hasChildSlots(K)) prefetchBefore(node);
@@ -255,28 +259,10 @@ ErrorCode visitNode(AnalyzerState& state, NodeIndex index, uint32_t depth) {
   return ErrorCode::none;
 }
 
-template <>
-const Handler Handlers<false, true>::table[node_kind_count] = {
-#define KIND(name, flags, open, enter, check) &visitNode<NodeKind::name, (flags), &open, &enter, &nothing, false, true>,
-#include "zelk/analyzer/analyzer_kinds.def"
-#undef KIND
-};
-template <>
-const Handler Handlers<true, false>::table[node_kind_count] = {
-#define KIND(name, flags, open, enter, check) &visitNode<NodeKind::name, (flags), &open, &enter, &check, true, false>,
-#include "zelk/analyzer/analyzer_kinds.def"
-#undef KIND
-};
-template <>
-const Handler Handlers<true, true>::table[node_kind_count] = {
-#define KIND(name, flags, open, enter, check) &visitNode<NodeKind::name, (flags), &open, &enter, &check, true, true>,
-#include "zelk/analyzer/analyzer_kinds.def"
-#undef KIND
-};
-template <>
-const Handler Handlers<false, false>::table[node_kind_count] = {
+template <bool Checked, Record Recording>
+const Handler Handlers<Checked, Recording>::table[node_kind_count] = {
 #define KIND(name, flags, open, enter, check) \
-  &visitNode<NodeKind::name, (flags), &open, &enter, &nothing, false, false>,
+  &visitNode<NodeKind::name, (flags), &open, &enter, Checked ? &check : &nothing, Checked, Recording>,
 #include "zelk/analyzer/analyzer_kinds.def"
 #undef KIND
 };
@@ -293,7 +279,7 @@ using DeepEnter = ErrorCode (*)(AnalyzerState&, NodeIndex);
 using DeepExit = void (*)(AnalyzerState&, NodeIndex);
 using PushChildren = ErrorCode (*)(AnalyzerState&, const Node&, ArenaList<Frame>&);
 
-template <uint32_t Flags, Step Open, Step Enter, Step Check, bool Recording>
+template <uint32_t Flags, Step Open, Step Enter, Step Check, Record Recording>
 ErrorCode deepEnter(AnalyzerState& state, NodeIndex index) {
   state.ancestors[state.ancestor_count++] = index;
   return enterKind<Flags, Open, Enter, Check, Recording>(state, index, state.nodes[index]);
@@ -328,7 +314,7 @@ ErrorCode pushChildFrames(AnalyzerState& state, const Node& node, ArenaList<Fram
   return ErrorCode::none;
 }
 
-template <bool Checked, bool Recording>
+template <bool Checked, Record Recording>
 constexpr DeepEnter deep_enter[node_kind_count] = {
 #define KIND(name, flags, open, enter, check) \
   &deepEnter<(flags), &open, &enter, Checked ? &check : &nothing, Recording>,
@@ -346,7 +332,7 @@ constexpr PushChildren push_children[node_kind_count] = {
 #undef KIND
 };
 
-template <bool Checked, bool Recording>
+template <bool Checked, Record Recording>
 ErrorCode runFrames(AnalyzerState& state, ArenaList<Frame>& frames) {
   Arena& arena = *state.arena;
   while (frames.length != 0) {
@@ -376,7 +362,7 @@ ErrorCode runFrames(AnalyzerState& state, ArenaList<Frame>& frames) {
   return ErrorCode::none;
 }
 
-template <bool Checked, bool Recording>
+template <bool Checked, Record Recording>
 ErrorCode visitDeepFrom(AnalyzerState& state, NodeIndex node) {
   Arena& arena = *state.arena;
   uint32_t* replaced = state.ancestors;
@@ -398,7 +384,7 @@ ErrorCode visitDeepFrom(AnalyzerState& state, NodeIndex node) {
   return e;
 }
 
-template <bool Checked, bool Recording>
+template <bool Checked, Record Recording>
 ErrorCode walkFrom(AnalyzerState& state, NodeIndex root, uint32_t* ancestors) {
   state.ancestors = ancestors;
   state.ancestor_capacity = max_recursion_depth + 1;
@@ -415,19 +401,48 @@ ErrorCode walkFrom(AnalyzerState& state, NodeIndex root, uint32_t* ancestors) {
 
 }  // namespace
 
-ErrorCode visitDeep(AnalyzerState& state, NodeIndex node) {
-  return state.recording ? visitDeepFrom<false, true>(state, node) : visitDeepFrom<false, false>(state, node);
-}
-ErrorCode visitDeepChecked(AnalyzerState& state, NodeIndex node) {
-  return state.recording ? visitDeepFrom<true, true>(state, node) : visitDeepFrom<true, false>(state, node);
+namespace {
+
+/// What the state asks the walk to record.
+Record recordingOf(const AnalyzerState& state) {
+  if (!state.recording) return Record::nothing;
+  return state.node_parents != nullptr ? Record::scopes_and_parents : Record::scopes;
 }
 
+template <bool Checked>
+ErrorCode visitDeepAs(AnalyzerState& state, NodeIndex node) {
+  switch (recordingOf(state)) {
+    case Record::nothing:
+      return visitDeepFrom<Checked, Record::nothing>(state, node);
+    case Record::scopes:
+      return visitDeepFrom<Checked, Record::scopes>(state, node);
+    default:
+      return visitDeepFrom<Checked, Record::scopes_and_parents>(state, node);
+  }
+}
+
+template <bool Checked>
+ErrorCode walkAs(AnalyzerState& state, NodeIndex root, uint32_t* ancestors) {
+  switch (recordingOf(state)) {
+    case Record::nothing:
+      return walkFrom<Checked, Record::nothing>(state, root, ancestors);
+    case Record::scopes:
+      return walkFrom<Checked, Record::scopes>(state, root, ancestors);
+    default:
+      return walkFrom<Checked, Record::scopes_and_parents>(state, root, ancestors);
+  }
+}
+
+}  // namespace
+
+ErrorCode visitDeep(AnalyzerState& state, NodeIndex node) { return visitDeepAs<false>(state, node); }
+ErrorCode visitDeepChecked(AnalyzerState& state, NodeIndex node) { return visitDeepAs<true>(state, node); }
+
 ErrorCode walkTree(AnalyzerState& state, NodeIndex root, uint32_t* ancestors) {
-  return state.recording ? walkFrom<false, true>(state, root, ancestors)
-                         : walkFrom<false, false>(state, root, ancestors);
+  return walkAs<false>(state, root, ancestors);
 }
 ErrorCode walkTreeChecked(AnalyzerState& state, NodeIndex root, uint32_t* ancestors) {
-  return state.recording ? walkFrom<true, true>(state, root, ancestors) : walkFrom<true, false>(state, root, ancestors);
+  return walkAs<true>(state, root, ancestors);
 }
 
 }  // namespace zelk

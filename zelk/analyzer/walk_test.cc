@@ -12,6 +12,7 @@
 #include "zelk/analyzer/resolve.h"
 #include "zelk/parser/driver.h"
 #include "zelk/testing/analysis_dump.h"
+#include "zelk/testing/corpus.h"
 #include "zelk/testing/failure_injection.h"
 #include "zelk/testing/test_allocator.h"
 
@@ -23,12 +24,35 @@ struct Dumps {
   uint32_t max_ancestor_capacity = 0;
 };
 
-enum class WalkMode { normal, deep_only };
+enum class WalkMode {
+  normal,
+  deep_only,
+  learnt_parents  // the normal walk keeping no parents: resolution learns those it climbs
+};
 
 /// Parses and analyzes `source`, with the normal walk or with the
 /// explicit-stack walk from the root.
 Dumps analyze(const std::string& source, WalkMode mode, SourceType source_type = SourceType::script,
               Language language = Language::js) {
+  if (mode == WalkMode::learnt_parents) {
+    ParseOptions options;
+    options.source_type = static_cast<uint8_t>(source_type);
+    options.language = static_cast<uint8_t>(language);
+    ParseResult parsed;
+    parseProgram(parsed, heapAllocator(), source.data(), source.size(), options);
+    EXPECT_EQ(parsed.error, ErrorCode::none);
+    AnalysisResult result;
+    AnalyzerState state;
+    EXPECT_EQ(initAnalyzer(state, parsed.tree, true), ErrorCode::none);
+    state.node_parents = nullptr;
+    uint32_t ancestors[max_recursion_depth + 1];
+    EXPECT_EQ(walkTree(state, parsed.tree.root, ancestors), ErrorCode::none);
+    EXPECT_EQ(buildAnalysisResult(result, state), ErrorCode::none);
+    Dumps dumps{testing::dumpScopes(result), testing::dumpSymbols(parsed.tree, result),
+                testing::dumpReferences(parsed.tree, result), testing::checkAnalysis(parsed.tree, result)};
+    releaseTree(parsed.tree);
+    return dumps;
+  }
   if (mode == WalkMode::normal) {
     testing::AnalyzedSource analyzed(source, {source_type, language});
     EXPECT_EQ(analyzed.error(), ErrorCode::none);
@@ -164,6 +188,34 @@ TEST(Walk, ExplicitStackAloneMatchesRecursion) {
   }
 }
 
+TEST(Walk, ParentsLearntWhereNoneWereKept) {
+  // TypeScript's walk keeps every node's parent for the visibility rules;
+  // without that table resolution learns the parents of the subtrees it
+  // climbs, owners nested either way round, and must resolve alike.
+  const char* sources[] = {
+      "class C<T> extends B<T> { static s: T; x: T; static { let y: T; } [k as T]: 1; m(): T { return null as T; } "
+      "static n(): T {} }",
+      "class A<T> { m() { class B<U> { x: U; static s: T; } } static n() { class C { y: T; } } }",
+      "class A<T> { x: T; m() { class B<U> { y: U; static z: T; } } static w: T; }",
+      "interface J<T> { a: T; [k as T]: 1; m(): T; n<U>(u: U): T extends infer V ? [V, U] : U }",
+      "type F<T> = T extends infer U ? U : T extends [infer V] ? never : V;",
+      "function f<T extends typeof x>(x: T) { let y: typeof x; var v; let w: typeof v; return (p: typeof p) => v; }",
+      "namespace N { export var x; } namespace N { let t: typeof x; }",
+  };
+  for (const char* source : sources) {
+    expectSame(analyze(source, WalkMode::learnt_parents, SourceType::module, Language::ts),
+               analyze(source, WalkMode::normal, SourceType::module, Language::ts), source);
+  }
+  std::vector<testing::CorpusFile> files = testing::typeScriptCorpus();
+  ASSERT_GE(files.size(), 700u) << "run scripts/setup.sh";
+  for (size_t i = 0; i < files.size(); i += 7) {
+    std::string source = testing::readFile(files[i].path);
+    Dumps learnt = analyze(source, WalkMode::learnt_parents, files[i].source_type, files[i].language);
+    Dumps kept = analyze(source, WalkMode::normal, files[i].source_type, files[i].language);
+    EXPECT_EQ(learnt.references, kept.references) << files[i].path;
+  }
+}
+
 TEST(Walk, WithoutRecordingDeclaresButRecordsNoReferences) {
   std::string source = "let a = b; function f(p) { return p + a; } { var v; }";
   ParseResult parsed;
@@ -194,7 +246,6 @@ TEST(Walk, SideTables) {
   const AnalysisResult& result = analyzed.result();
   const Tree& tree = analyzed.tree();
   ASSERT_EQ(result.node_scopes.count, tree.nodes.count);
-  EXPECT_EQ(result.node_parents[tree.root], node_none);
   EXPECT_EQ(result.node_scopes[tree.root], 0u);
   auto referenced = [&](NodeIndex n) {
     for (const Reference& r : result.references) {
@@ -220,7 +271,6 @@ TEST(Walk, SideTables) {
     }
     if (kind == NodeKind::identifier_reference) {
       EXPECT_EQ(result.scopes[scope].kind, ScopeKind::function_body_scope);
-      EXPECT_EQ(kindAt(tree, result.node_parents[n]), NodeKind::array_expression);
       EXPECT_TRUE(referenced(n));
     }
     if (kind == NodeKind::binding_identifier) {
