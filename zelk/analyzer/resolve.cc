@@ -182,15 +182,55 @@ constexpr KindSet visibility_kinds =
              ts_method_signature, ts_conditional_type, ts_interface_declaration, arrow_function, function,
              ts_function_type, ts_constructor_type, ts_call_signature, ts_construct_signature});
 
-/// What the fast path reads of a scope, side by side: its filter, its
-/// main table, the next ancestor scope that holds any name, and whether it
-/// is in a merge ring.
+/// What the fast path reads of every scope it passes, side by side: its
+/// filter, the next ancestor scope that holds any name, and whether it is
+/// in a merge ring. The main table is read only where the filter bit is
+/// set.
 struct ResolveScope {
   uint64_t filter;
-  NameTable table;
   uint32_t next_named;
   uint32_t in_ring;
 };
+
+/// Per flag byte's meaning and type position (bits 1 to 4): the symbol
+/// flags that match, those that send a match the slow way, and whether the
+/// name `arguments` is special.
+struct MeaningRule {
+  uint32_t match;
+  uint32_t guard;
+  bool any;
+  bool value;
+};
+
+constexpr auto meaning_rules = [] {
+  struct Table {
+    MeaningRule rules[16] = {};
+  } table;
+  for (uint32_t i = 0; i < 16; ++i) {
+    auto meaning = static_cast<ReferenceMeaning>(i & 7);
+    bool type_position = (i & 8) != 0;
+    MeaningRule& rule = table.rules[i];
+    rule.guard = type_position ? (parameter_symbol | type_parameter_symbol | var_symbol) : type_parameter_symbol;
+    rule.value = meaning == ReferenceMeaning::value_meaning || meaning == ReferenceMeaning::value_in_type_meaning;
+    switch (meaning) {
+      case ReferenceMeaning::value_meaning:
+      case ReferenceMeaning::value_in_type_meaning:
+        rule.match = value_meaning_mask | import_symbols;
+        break;
+      case ReferenceMeaning::type_meaning:
+        rule.match = type_meaning_mask | import_symbols;
+        break;
+      case ReferenceMeaning::namespace_meaning:
+        rule.match = namespace_meaning_mask | import_symbols;
+        break;
+      default:
+        rule.any = true;
+        break;
+    }
+  }
+  return table;
+}();
+static_assert(reference_meaning_mask == 0x0E && reference_type_position == 0x10, "rules index bits 1 to 4");
 
 struct Resolver {
   explicit Resolver(AnalyzerState& analyzed) : state(analyzed), parents(analyzed.node_parents) {}
@@ -464,34 +504,44 @@ struct Resolver {
 
   /// The fast path of one reference: up the scopes that hold names, one
   /// filter bit test before a probe. Rings is whether merge rings exist.
-  template <bool Rings>
-  ErrorCode resolve(Reference& reference, const ResolveScope* chain) {
-    text = textOf(*state.tree, reference.name);
-    hash = nameHash(text, key);
-    hash32 = static_cast<uint32_t>(hash);
-    filter_bit = uint64_t{1} << filterBit(hash);
+  /// The slow path of a reference from scope `s`, its name and hash known.
+  [[gnu::noinline]] ErrorCode resolveFrom(Reference& reference, uint32_t s, std::string_view name, uint64_t name_hash) {
+    text = name;
+    hash = name_hash;
+    hash32 = static_cast<uint32_t>(name_hash);
+    filter_bit = uint64_t{1} << filterBit(name_hash);
     meaning = meaningOf(reference.flags);
     type_position = (reference.flags & reference_type_position) != 0;
     node = reference.node;
-    arguments = text.size() == 9 &&
-                (meaning == ReferenceMeaning::value_meaning || meaning == ReferenceMeaning::value_in_type_meaning) &&
-                text == "arguments";
-    if (arguments) return resolveSlow(reference.scope, reference.resolved);
-    uint32_t guard = type_position ? (parameter_symbol | type_parameter_symbol | var_symbol) : type_parameter_symbol;
+    arguments = (meaning == ReferenceMeaning::value_meaning || meaning == ReferenceMeaning::value_in_type_meaning) &&
+                name == "arguments";
+    return resolveSlow(s, reference.resolved);
+  }
+
+  template <bool Rings>
+  ErrorCode resolve(Reference& reference, const ResolveScope* chain, const NameTable* tables) {
+    std::string_view name = textOf(*state.tree, reference.name);
+    uint64_t name_hash = nameHash(name, key);
+    auto name_hash32 = static_cast<uint32_t>(name_hash);
+    uint64_t bit = uint64_t{1} << filterBit(name_hash);
+    const MeaningRule& rule = meaning_rules.rules[(reference.flags >> 1) & 15];
+    if (rule.value && name.size() == 9 && name == "arguments") {
+      return resolveFrom(reference, reference.scope, name, name_hash);
+    }
     const Symbol* symbols = state.symbols.data;
     for (uint32_t s = reference.scope; s != no_scope;) {
       const ResolveScope& here = chain[s];
-      if ((here.filter & filter_bit) != 0) {
-        if (const NameBucket* bucket = probeNameTable(here.table, symbols, text, hash32)) {
+      if ((here.filter & bit) != 0) {
+        if (const NameBucket* bucket = probeNameTable(tables[s], symbols, name, name_hash32)) {
           uint32_t flags = symbols[bucket->symbol].flags;
-          if (matchesMeaning(flags, meaning) && (flags & guard) == 0) {
+          if ((rule.any || (flags & rule.match) != 0) && (flags & rule.guard) == 0) {
             reference.resolved = bucket->symbol;
             return ErrorCode::none;
           }
-          return resolveSlow(s, reference.resolved);
+          return resolveFrom(reference, s, name, name_hash);
         }
       }
-      if (Rings && here.in_ring) return resolveSlow(s, reference.resolved);
+      if (Rings && here.in_ring) return resolveFrom(reference, s, name, name_hash);
       s = here.next_named;
     }
     reference.resolved = no_symbol;
@@ -538,7 +588,7 @@ ErrorCode buildAnalysisResult(AnalysisResult& result, AnalyzerState& state) {
       uint32_t parent = state.scopes.data[s].parent;
       next = filters[parent] != 0 ? parent : chain[parent].next_named;
     }
-    chain[s] = ResolveScope{filters[s], state.main_tables.data[s], next, state.merge_next.data[s] != no_scope};
+    chain[s] = ResolveScope{filters[s], next, state.merge_next.data[s] != no_scope};
   }
 
   // One pass over the references resolves each and counts it under its
@@ -553,7 +603,8 @@ ErrorCode buildAnalysisResult(AnalysisResult& result, AnalyzerState& state) {
   Resolver resolver(state);
   for (uint32_t i = 0; i < reference_count; ++i) {
     Reference& reference = state.references.data[i];
-    e = state.rings_exist ? resolver.resolve<true>(reference, chain) : resolver.resolve<false>(reference, chain);
+    e = state.rings_exist ? resolver.resolve<true>(reference, chain, state.main_tables.data)
+                          : resolver.resolve<false>(reference, chain, state.main_tables.data);
     if (e != ErrorCode::none) return result.error = e;
     keys[i] = reference.resolved;
     if (reference.resolved < symbol_count) ++ranges[reference.resolved].count;
