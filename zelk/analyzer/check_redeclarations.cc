@@ -189,12 +189,17 @@ ErrorCode checkBinding(AnalyzerState& state, NodeIndex index, const Node& node) 
   uint32_t scope = target == state.global_augmentation_scope ? 0 : target;
   uint64_t hash = cachedNameHash(state, name);
   SymbolLookup existing = findInScope(state, scope, name, hash);
+  bool in_ring = false;
   if (!existing.found && state.rings_exist) {
     bool implicit = scope < state.implicit_exports.length && state.implicit_exports.data[scope] == 1;
     if (context.export_marker != ExportMarker::not_exported || (implicit && (flags & import_symbols) == 0)) {
       existing = findInMergedScopes(state, scope, name, hash, ReferenceMeaning::any_meaning);
+      in_ring = existing.found;
     }
   }
+  state.looked_up_node = index;
+  state.looked_up_symbol = existing.found ? existing.symbol : no_symbol;
+  state.looked_up_in_ring = in_ring ? 1 : 0;
   if (existing.found) {
     uint32_t found_flags = state.symbols.data[existing.symbol].flags;
     if ((found_flags & adjustedExcludes(context.excludes, flags, found_flags)) != 0) {

@@ -159,6 +159,14 @@ bool referenceWordRuleApplies(const AnalyzerState& state, StringRef ref);
   // The lengths of arguments and of the nine words.
   constexpr uint32_t lengths = 1u << 3 | 1u << 5 | 1u << 6 | 1u << 7 | 1u << 9 | 1u << 10;
   if (length > 10 || ((lengths >> length) & 1) == 0) return false;
+  const StringPool& pool = state.tree->strings;
+  if (ref.start < pool.base_length) {
+    // Their first letters, read in the source.
+    constexpr uint32_t firsts = 1u << ('a' - 'a') | 1u << ('i' - 'a') | 1u << ('l' - 'a') | 1u << ('p' - 'a') |
+                                1u << ('s' - 'a') | 1u << ('y' - 'a');
+    uint32_t first = static_cast<unsigned char>(pool.base[ref.start]) - uint32_t{'a'};
+    if (first >= 26 || ((firsts >> first) & 1) == 0) return false;
+  }
   return referenceWordRuleApplies(state, ref);
 }
 

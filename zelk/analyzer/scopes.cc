@@ -238,19 +238,29 @@ DeclareResult declareSymbol(AnalyzerState& state, StringRef name, uint32_t node)
   bool exported = context.export_marker != ExportMarker::not_exported || (implicit && (flags & import_symbols) == 0);
   bool default_export = context.export_marker == ExportMarker::default_exported;
 
-  // Most names are new to their scope: its filter bit is clear and no name
-  // was hoisted through it, so there is nothing to search.
-  uint32_t var_scope = state.scopes.data[scope].var_scope;
-  bool may_exist = ((state.scope_filters.data[scope] >> filterBit(hash)) & 1) != 0 ||
-                   (var_scope != scope && state.hoisting_tables.data[var_scope].deepest >= scope &&
-                    state.hoisting_tables.data[var_scope].count != 0);
-  SymbolLookup existing = may_exist ? findInScope(state, scope, text, hash) : SymbolLookup{no_symbol, false};
-  if (!existing.found && state.rings_exist && exported) {
-    existing = findInMergedScopes(state, scope, text, hash, ReferenceMeaning::any_meaning);
-    if (existing.found) {
-      e = insertScopeName(state, scope, text, existing.symbol, hash);
-      if (e != ErrorCode::none) return {no_symbol, e};
+  SymbolLookup existing{no_symbol, false};
+  bool in_ring = false;
+  if (state.looked_up_node == node) {
+    // The binding rule has just looked this name up in this scope.
+    existing = SymbolLookup{state.looked_up_symbol, state.looked_up_symbol != no_symbol};
+    in_ring = state.looked_up_in_ring != 0;
+    state.looked_up_node = node_none;
+  } else {
+    // Most names are new to their scope: its filter bit is clear and no
+    // name was hoisted through it, so there is nothing to search.
+    uint32_t var_scope = state.scopes.data[scope].var_scope;
+    bool may_exist = ((state.scope_filters.data[scope] >> filterBit(hash)) & 1) != 0 ||
+                     (var_scope != scope && state.hoisting_tables.data[var_scope].deepest >= scope &&
+                      state.hoisting_tables.data[var_scope].count != 0);
+    if (may_exist) existing = findInScope(state, scope, text, hash);
+    if (!existing.found && state.rings_exist && exported) {
+      existing = findInMergedScopes(state, scope, text, hash, ReferenceMeaning::any_meaning);
+      in_ring = existing.found;
     }
+  }
+  if (in_ring) {
+    e = insertScopeName(state, scope, text, existing.symbol, hash);
+    if (e != ErrorCode::none) return {no_symbol, e};
   }
   uint32_t symbol;
   if (!existing.found) {

@@ -72,6 +72,13 @@ struct AnalyzerState {
   uint32_t hashed_length = 0;
   uint64_t hashed_value = 0;
 
+  // What the binding rule found in scope for the binding identifier it
+  // checked (symbol or no_symbol, and whether from a merge ring), which
+  // declaring that identifier right after reuses.
+  uint32_t looked_up_node = node_none;
+  uint32_t looked_up_symbol = no_symbol;
+  uint8_t looked_up_in_ring = 0;
+
   uint32_t pending_merge_symbol = no_symbol;
   uint32_t global_augmentation_scope = no_scope;
   DeclarationContext context;
