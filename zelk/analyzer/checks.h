@@ -159,6 +159,7 @@ bool referenceWordRuleApplies(const AnalyzerState& state, StringRef ref);
   // The lengths of arguments and of the nine words.
   constexpr uint32_t lengths = 1u << 3 | 1u << 5 | 1u << 6 | 1u << 7 | 1u << 9 | 1u << 10;
   if (length > 10 || ((lengths >> length) & 1) == 0) return false;
+  if (length != 9 && !currentStrict(state)) return false;
   const StringPool& pool = state.tree->strings;
   if (ref.start < pool.base_length) {
     // Their first letters, read in the source.
