@@ -534,9 +534,24 @@ struct Resolver {
       if ((here.filter & bit) != 0) {
         if (const NameBucket* bucket = probeNameTable(tables[s], symbols, name, name_hash32)) {
           uint32_t flags = symbols[bucket->symbol].flags;
-          if ((rule.any || (flags & rule.match) != 0) && (flags & rule.guard) == 0) {
+          bool matches = rule.any || (flags & rule.match) != 0;
+          if (matches && (flags & rule.guard) == 0) {
             reference.resolved = bucket->symbol;
             return ErrorCode::none;
+          }
+          if (matches) {
+            // The slow path would find this symbol first and ask whether
+            // it is visible: most are (a `var` or a parameter named from a
+            // type, a type parameter), so ask here.
+            node = reference.node;
+            type_position = (reference.flags & reference_type_position) != 0;
+            bool is_visible = true;
+            ErrorCode e = visible(bucket->symbol, is_visible);
+            if (e != ErrorCode::none) return e;
+            if (is_visible) {
+              reference.resolved = bucket->symbol;
+              return ErrorCode::none;
+            }
           }
           return resolveFrom(reference, s, name, name_hash);
         }
