@@ -189,23 +189,17 @@ template <NodeKind P, bool Checked, Record Recording>
 [[gnu::always_inline]] inline ErrorCode visitChild(AnalyzerState& state, NodeIndex child, uint32_t depth) {
   const Node& node = state.nodes[child];
   NodeKind kind = node.kind;
-  switch (child_actions<Checked>.actions[static_cast<uint8_t>(kind)]) {
-    case ChildAction::leaf:
+  ChildAction action = child_actions<Checked>.actions[static_cast<uint8_t>(kind)];
+  if (action != ChildAction::handler) {
+    if (action == ChildAction::leaf ||
+        (Checked && action == ChildAction::gated_leaf && !leafRuleApplies(state, node))) {
       recordLeaf<Recording>(state, child);
       return ErrorCode::none;
-    case ChildAction::gated_leaf:
-      if (!Checked || !leafRuleApplies(state, node)) {
-        recordLeaf<Recording>(state, child);
-        return ErrorCode::none;
-      }
-      break;
-    case ChildAction::identifier: {
+    }
+    if (action == ChildAction::identifier) {
       ErrorCode e = ErrorCode::none;
       if (identifierInPlace<P, Checked, Recording>(state, child, node, e)) return e;
-      break;
     }
-    case ChildAction::handler:
-      break;
   }
   if (depth < max_recursion_depth) [[likely]] {
     return Handlers<Checked, Recording>::table[static_cast<uint8_t>(kind)](state, child, depth + 1);
