@@ -89,9 +89,13 @@ inline std::string_view nameText(const AnalyzerState& state, StringRef ref) { re
 /// The cheap test every strict-mode reserved word passes: 3 to 10 bytes,
 /// first byte one of i, l, p, s, y.
 inline bool mayBeStrictReservedWord(std::string_view name) {
-  if (name.size() < 3 || name.size() > 10) return false;
-  char c = name[0];
-  return c == 'i' || c == 'l' || c == 'p' || c == 's' || c == 'y';
+  // The words' lengths (3, 5, 6, 7, 9 and 10) and first letters.
+  constexpr uint32_t lengths = 1u << 3 | 1u << 5 | 1u << 6 | 1u << 7 | 1u << 9 | 1u << 10;
+  constexpr uint32_t firsts =
+      1u << ('i' - 'a') | 1u << ('l' - 'a') | 1u << ('p' - 'a') | 1u << ('s' - 'a') | 1u << ('y' - 'a');
+  if (name.size() > 10 || ((lengths >> name.size()) & 1) == 0) return false;
+  uint32_t first = static_cast<unsigned char>(name[0]) - uint32_t{'a'};
+  return first < 26 && ((firsts >> first) & 1) != 0;
 }
 
 /// One of implements, interface, let, package, private, protected, public,
@@ -144,6 +148,18 @@ inline bool leafRuleApplies(const AnalyzerState& state, const Node& node) {
     default:
       return true;
   }
+}
+
+/// leafRuleApplies with its common answers inline, for the walk: sloppy
+/// code, and strings without escapes.
+[[gnu::always_inline]] inline bool leafRuleMayApply(const AnalyzerState& state, const Node& node) {
+  if (!currentStrict(state)) return false;
+  if (node.kind == NodeKind::string_literal) {
+    StringRef value = fields::string_literal::value.get(node);
+    StringRef raw = fields::string_literal::raw.get(node);
+    return !(value.start == raw.start + 1 && value.end + 1 == raw.end);
+  }
+  return leafRuleApplies(state, node);
 }
 
 /// referenceRuleApplies for a name of a length that `arguments` or a
@@ -303,7 +319,10 @@ inline ErrorCode gateDelete(AnalyzerState& state, NodeIndex index, const Node& n
 
 inline ErrorCode gateStrictAssignment(AnalyzerState& state, NodeIndex, const Node& node) {
   if (!currentStrict(state)) return ErrorCode::none;
-  return checkStrictAssignmentTarget(state, fields::assignment_expression::target.get(node));
+  // Most targets are members, which assign no name.
+  NodeIndex target = fields::assignment_expression::target.get(node);
+  if (kindIs(state, target, NodeKind::member_expression)) return ErrorCode::none;
+  return checkStrictAssignmentTarget(state, target);
 }
 
 inline ErrorCode gateUpdateOperand(AnalyzerState& state, NodeIndex index, const Node& node) {
