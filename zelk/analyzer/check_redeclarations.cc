@@ -168,18 +168,20 @@ ErrorCode checkBinding(AnalyzerState& state, NodeIndex index, const Node& node) 
   // Parameters of function types and signatures are not declared.
   if (state.type_depth != 0 && (flags & type_parameter_symbol) == 0) return ErrorCode::none;
   std::string_view name = nameText(state, fields::binding_identifier::name.get(node));
-  Span span = spanOf(state, index);
+  // The span only for a report: its table is not otherwise in the walk's way.
   ErrorCode e = ErrorCode::none;
   if (currentStrict(state) && (flags & ambient_symbol) == 0) {
     if (isStrictReservedWord(name)) {
-      e = reportNamed(state, span, "'", name,
+      e = reportNamed(state, spanOf(state, index), "'", name,
                       "' is a reserved word in strict mode and cannot be used as a binding identifier");
     }
     if (e == ErrorCode::none && (name == "eval" || name == "arguments")) {
-      e = reportNamed(state, span, "'", name, "' cannot be used as a binding identifier in strict mode");
+      e = reportNamed(state, spanOf(state, index), "'", name,
+                      "' cannot be used as a binding identifier in strict mode");
     }
   } else if ((flags & lexical_symbol) != 0 && name == "let") {
-    e = reportCheck(state, span, "'let' is not allowed to be used as a name in 'let' or 'const' declarations");
+    e = reportCheck(state, spanOf(state, index),
+                    "'let' is not allowed to be used as a name in 'let' or 'const' declarations");
   }
   if (e != ErrorCode::none) return e;
 

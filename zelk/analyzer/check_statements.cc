@@ -103,11 +103,12 @@ ErrorCode checkDuplicateLabel(AnalyzerState& state, NodeIndex, const Node& node)
 
 ErrorCode checkContinueTarget(AnalyzerState& state, NodeIndex index, const Node& node) {
   NodeIndex label = fields::continue_statement::label.get(node);
-  Span span = spanOf(state, index);
   if (label == node_none) {
     if (isIterationKind(firstEnclosing(state, isIterationKind))) return ErrorCode::none;
-    return reportCheck(state, span, "A 'continue' statement can only be used within an enclosing iteration statement");
+    return reportCheck(state, spanOf(state, index),
+                       "A 'continue' statement can only be used within an enclosing iteration statement");
   }
+  Span span = spanOf(state, index);
   std::string_view text = labelText(state, label);
   ErrorCode e = ErrorCode::none;
   const Node* target = findLabelTarget(state, span, "continue", text, continue_to_loop, e);
@@ -126,17 +127,16 @@ ErrorCode checkContinueTarget(AnalyzerState& state, NodeIndex index, const Node&
 
 ErrorCode checkBreakTarget(AnalyzerState& state, NodeIndex index, const Node& node) {
   NodeIndex label = fields::break_statement::label.get(node);
-  Span span = spanOf(state, index);
   if (label == node_none) {
     NodeKind target =
         firstEnclosing(state, [](NodeKind kind) { return kind == switch_statement || isIterationKind(kind); });
     if (target == switch_statement || isIterationKind(target)) return ErrorCode::none;
-    return reportCheck(state, span,
+    return reportCheck(state, spanOf(state, index),
                        "A 'break' statement can only be used within an enclosing iteration or switch statement");
   }
   // Any labelled statement can be left.
   ErrorCode e = ErrorCode::none;
-  (void)findLabelTarget(state, span, "break", labelText(state, label),
+  (void)findLabelTarget(state, spanOf(state, index), "break", labelText(state, label),
                         "A 'break' statement can only jump to a label of an enclosing statement", e);
   return e;
 }
