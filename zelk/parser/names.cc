@@ -2,6 +2,9 @@
 // references and bindings, identifier-name and string-literal nodes, and
 // the decoders that turn escaped identifiers and string bodies into pool
 // texts. Unescaped text is never copied: it stays a span of the source.
+#include <cstring>
+
+#include "zelk/lexer/simd.h"
 #include "zelk/lexer/text.h"
 #include "zelk/parser/grammar.h"
 
@@ -260,15 +263,17 @@ ErrorCode decodeStringLiteral(Parser& p, uint32_t start, uint32_t end, StringRef
   uint8_t* b = p.byte_buffer.data;
   uint32_t n = 0;
   for (uint32_t i = start; i < end;) {
-    uint8_t c = s[i];
-    if (c == '\r') {
+    // Text between escapes and carriage returns is copied in one piece.
+    uint32_t stop = static_cast<uint32_t>(findAny4(p.source, i, end, '\\', '\r', '\\', '\r'));
+    if (stop != i) {
+      std::memcpy(b + n, s + i, stop - i);
+      n += stop - i;
+      i = stop;
+      if (i == end) break;
+    }
+    if (s[i] == '\r') {
       b[n++] = '\n';
       i += (i + 1 < end && s[i + 1] == '\n') ? 2 : 1;
-      continue;
-    }
-    if (c != '\\') {
-      b[n++] = c;
-      ++i;
       continue;
     }
     if (i + 1 >= end) break;  // a lone trailing backslash gives nothing
@@ -337,7 +342,8 @@ ErrorCode decodeStringLiteral(Parser& p, uint32_t start, uint32_t end, StringRef
     }
   }
   p.byte_buffer.length = n;
-  pairSurrogates(p);
+  // Only an escaped surrogate (a lead byte 0xED) can need pairing.
+  if (n != 0 && std::memchr(b, 0xED, n) != nullptr) pairSurrogates(p);
   return internText(p, std::string_view(reinterpret_cast<const char*>(p.byte_buffer.data), p.byte_buffer.length), out);
 }
 
