@@ -23,16 +23,25 @@ inline uint32_t highBits16(const uint8_t* p) {
 #endif
 }
 
+// True when none of the 64 bytes at p has its high bit set.
+inline bool ascii64(const uint8_t* p) {
+#if defined(__SSE2__)
+  const auto* v = reinterpret_cast<const __m128i*>(p);
+  __m128i any = _mm_or_si128(_mm_or_si128(_mm_loadu_si128(v), _mm_loadu_si128(v + 1)),
+                             _mm_or_si128(_mm_loadu_si128(v + 2), _mm_loadu_si128(v + 3)));
+  return _mm_movemask_epi8(any) == 0;
+#else
+  uint64_t words[8];
+  std::memcpy(words, p, 64);
+  uint64_t any = 0;
+  for (uint64_t w : words) any |= w;
+  return (any & 0x8080808080808080ull) == 0;
+#endif
+}
+
 uint32_t findAsciiPrefix(const uint8_t* text, uint32_t length) {
   uint32_t i = 0;
-  while (length - i >= 64) {
-    uint64_t words[8];
-    std::memcpy(words, text + i, 64);
-    uint64_t any = 0;
-    for (uint64_t w : words) any |= w;
-    if ((any & 0x8080808080808080ull) != 0) break;
-    i += 64;
-  }
+  while (length - i >= 64 && ascii64(text + i)) i += 64;
   while (length - i >= 16) {
     uint32_t bits = highBits16(text + i);
     if (bits != 0) return i + static_cast<uint32_t>(std::countr_zero(bits));
