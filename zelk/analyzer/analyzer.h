@@ -120,6 +120,27 @@ struct NameTable {
   uint32_t count;
 };
 
+/// A `var`-like name that reached its var scope from an inner scope: the
+/// symbol, and the deepest (latest) scope it was declared in. While a scope
+/// s below that var scope is open, the name passed through s exactly when
+/// `deepest` >= s: every scope created since s was opened lies inside s.
+struct HoistBucket {
+  const char* text;
+  uint32_t hash;  // low half of nameHash
+  uint32_t symbol;
+  uint32_t deepest;
+};
+
+/// The names hoisted into one var scope; one entry per name, however many
+/// blocks it passed, so hoisting costs O(names + blocks). `deepest` is the
+/// largest of the entries' own.
+struct HoistTable {
+  const HoistBucket* buckets;
+  uint32_t mask;
+  uint32_t count;
+  uint32_t deepest;
+};
+
 /// Open-addressing map from u32 keys to u32 values (namespace bodies).
 struct U32Map {
   struct Slot {
@@ -174,7 +195,7 @@ struct AnalysisResult {
   ResultList<SymbolRange> symbol_references;    // per symbol, into reference_indices
   ResultList<NameTable> main_tables;            // per scope
   ResultList<uint64_t> scope_filters;           // per scope
-  ResultList<NameTable> hoisting_tables;        // per scope
+  ResultList<HoistTable> hoisting_tables;       // per scope; only var scopes hold names
   ResultList<uint32_t> merge_next;              // per scope: next scope of its ring, or no_scope
   U32Map namespace_bodies;
   ResultList<uint32_t> node_scopes;    // per node
@@ -215,7 +236,7 @@ ErrorCode runAnalysis(AnalysisResult& result, Tree& tree, bool checks);
 bool usesModuleSyntax(const Tree& tree);
 
 /// The symbol that the program's own scope binds to `name`, or no_symbol:
-/// its main table, then its hoisting table.
+/// its main table, then the names hoisted into it.
 uint32_t lookupTopLevelSymbol(const AnalysisResult& result, const Tree& tree, StringRef name);
 
 }  // namespace zelk

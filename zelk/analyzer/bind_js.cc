@@ -284,15 +284,14 @@ ErrorCode enterBindingIdentifier(AnalyzerState& state, NodeIndex index, const No
       return ErrorCode::out_of_memory;
     }
   }
-  if ((flags & (var_symbol | parameter_symbol | catch_parameter_symbol)) == var_symbol) {
-    // A `var` passes through every scope between here and its var scope.
+  if ((flags & (var_symbol | parameter_symbol | catch_parameter_symbol)) == var_symbol &&
+      state.current_scope != context.target_scope) {
+    // A `var` passes through every scope between here and its var scope;
+    // one entry at the var scope says so for all of them.
     std::string_view text = textOf(*state.tree, name);
     uint64_t hash = cachedNameHash(state, text);
-    for (uint32_t s = state.current_scope; s != context.target_scope && s != no_scope;
-         s = state.scopes.data[s].parent) {
-      ErrorCode e = insertHoistedName(state, s, text, hash, declared.symbol);
-      if (e != ErrorCode::none) return e;
-    }
+    ErrorCode e = insertHoistedName(state, context.target_scope, text, hash, declared.symbol, state.current_scope);
+    if (e != ErrorCode::none) return e;
   }
   return ErrorCode::none;
 }

@@ -73,6 +73,13 @@ TEST(BindJavaScript, VarSharingAndRedeclarations) {
       // A `let` meets the `var` hoisted through its block: one symbol.
       {"function f() { { { var x; } let x; } }", "0 global | 1 function <0 | 2 body <1 var=1 | 3 block <2 | 4 block <3",
        "0 f@0 function | 1 x@1 var x2", ""},
+      // Only the blocks a `var` passes on its way up see it: not a sibling
+      // block, nor one opened after it.
+      {"function f() { { var x; } { let x; } }", "", "0 f@0 function | 1 x@1 var | 2 x@4 lexical", ""},
+      {"function f() { { let x; { var x; } } }", "", "0 f@0 function | 1 x@3 lexical | 2 x@1 var", ""},
+      {"function f() { var x; let x; }", "", "0 f@0 function | 1 x@1 var x2", ""},
+      {"function f() { { { var x; } { let x; } } let x; }", "", "0 f@0 function | 1 x@1 var x2 | 2 x@5 lexical", ""},
+      {"function f(a = 1) { { var x; } let x; }", "", "0 f@0 function | 1 a@1 var,parameter | 2 x@2 var x2", ""},
       {"var a = a;", "0 global", "0 a@0 var", "a@0 00->0"},
   });
 }
@@ -131,6 +138,17 @@ TEST(BindJavaScript, AnnexBBlockFunctions) {
       // A catch parameter in between does not, unless it is a pattern.
       {"try {} catch (e) { { function e() {} } }", "", "0 e@2 var,catch_parameter | 1 e@0 function", ""},
       {"try {} catch ({ e }) { { function e() {} } }", "", "0 e@2 var,catch_parameter | 1 e@3 function", ""},
+      // Inside its block, in the function itself, in an `if` body or a
+      // switch case, the name means the hoisted function, not the catch
+      // parameter in between; in the rest of the catch body it means the
+      // parameter.
+      {"try {} catch (f) { { function f() {} f; } f; } f;", "", "0 f@2 var,catch_parameter | 1 f@0 function",
+       "f@3 00->1 | f@2 00->0 | f@0 00->1"},
+      {"try {} catch (f) { { function f() { f; } } }", "", "0 f@2 var,catch_parameter | 1 f@0 function", "f@5 00->1"},
+      {"try {} catch (f) { if (c) function f() { f; } }", "", "0 f@2 var,catch_parameter | 1 f@0 function",
+       "c@2 00->free | f@5 00->1"},
+      {"try {} catch (f) { switch (x) { case 1: function f() {} f; } }", "",
+       "0 f@2 var,catch_parameter | 1 f@0 function", "x@2 00->free | f@3 00->1"},
       {"function f() { { function g() {} } { function g() {} } g; }", "", "0 f@0 function | 1 g@1 function x2",
        "g@2 00->1"},
       {"switch (1) { case 1: function h() {} } h;", "", "0 h@0 function", "h@0 00->0"},

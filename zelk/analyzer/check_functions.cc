@@ -55,6 +55,8 @@ NodeIndex privateKey(const AnalyzerState& state, NodeIndex member) {
 
 /// How a private member can share its name with another.
 enum class PrivateSort : uint8_t { field, method, method_without_body, getter, setter };
+/// The sorts, each static or not.
+constexpr uint32_t private_kinds = 10;
 
 PrivateSort privateSort(const AnalyzerState& state, const Node& member) {
   if (member.kind == property_definition) return PrivateSort::field;
@@ -232,8 +234,11 @@ ErrorCode checkClassMembers(AnalyzerState& state, NodeIndex index, const Node& n
   const uint32_t* list = state.extra + members.start;
   NodeIndex first_constructor = node_none;
   CheckContext& context = *state.checks;
-  TextMap* names = nullptr;       // private name -> first member position
-  uint32_t* next_same = nullptr;  // per member position: the next with its private name
+  TextMap* names = nullptr;  // private name -> its row of `firsts`
+  // Per private name, the first member of each sort and placement: whether
+  // a member conflicts depends only on those, so the first earlier member it
+  // conflicts with is the least of a few, however often the name repeats.
+  ArenaList<uint32_t> firsts;
   for (uint32_t m = 0; m < members.count; ++m) {
     NodeIndex member = list[m];
     if (member == node_none) continue;
@@ -258,32 +263,36 @@ ErrorCode checkClassMembers(AnalyzerState& state, NodeIndex index, const Node& n
         return ErrorCode::out_of_memory;
       }
       names = &context.private_names.data[*set];
-      next_same = state.arena->allocArray<uint32_t>(members.count);
-      if (next_same == nullptr) return ErrorCode::out_of_memory;
     }
-    next_same[m] = no_symbol;
     ErrorCode e = ErrorCode::none;
     bool added = false;
-    TextMap::Slot* slot = findOrAddText(*names, *state.arena, name, m, &added, e);
+    TextMap::Slot* slot = findOrAddText(*names, *state.arena, name, firsts.length, &added, e);
     if (slot == nullptr) return e;
-    if (added || name.empty()) continue;
-    // The earlier members of the same name, in order: the first that
-    // conflicts is reported.
-    PrivateSort sort = privateSort(state, n);
-    bool reported = false;
-    for (uint32_t k = slot->value;; k = next_same[k]) {
-      const Node& prior = state.nodes[list[k]];
-      if (!reported && privateNamesConflict(privateSort(state, prior), sort, isStatic(prior) == isStatic(n))) {
-        e = reportNamed(state, spanOf(state, member), "Duplicate private name '#", name, "'", {},
-                        {{"first declared here", spanOf(state, list[k])}});
-        if (e != ErrorCode::none) return e;
-        reported = true;
+    if (name.empty()) continue;
+    if (added) {
+      if (firsts.reserve(*state.arena, uint64_t{firsts.length} + private_kinds, 8 * private_kinds) != ErrorCode::none) {
+        return ErrorCode::out_of_memory;
       }
-      if (next_same[k] == no_symbol) {
-        next_same[k] = m;
-        break;
+      for (uint32_t k = 0; k < private_kinds; ++k) firsts.data[firsts.length + k] = no_symbol;
+      firsts.length += private_kinds;
+    }
+    uint32_t* row = firsts.data + slot->value;
+    PrivateSort sort = privateSort(state, n);
+    bool placement = isStatic(n);
+    uint32_t conflicting = no_symbol;
+    for (uint32_t k = 0; k < private_kinds; ++k) {
+      auto earlier = static_cast<PrivateSort>(k >> 1);
+      if (row[k] < conflicting && privateNamesConflict(earlier, sort, ((k & 1) != 0) == placement)) {
+        conflicting = row[k];
       }
     }
+    if (conflicting != no_symbol) {
+      e = reportNamed(state, spanOf(state, member), "Duplicate private name '#", name, "'", {},
+                      {{"first declared here", spanOf(state, list[conflicting])}});
+      if (e != ErrorCode::none) return e;
+    }
+    uint32_t& first = row[static_cast<uint32_t>(sort) << 1 | (placement ? 1 : 0)];
+    if (first == no_symbol) first = m;
   }
   return ErrorCode::none;
 }

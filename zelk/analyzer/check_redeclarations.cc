@@ -67,7 +67,9 @@ uint32_t adjustedExcludes(uint32_t excludes, uint32_t flags, uint32_t existing) 
 
 /// The symbol of `text` in a scope's main table, or no_symbol.
 uint32_t mainTableSymbol(const AnalyzerState& state, uint32_t scope, std::string_view text, uint64_t hash) {
-  if (scope >= state.main_tables.length) return no_symbol;
+  if (scope >= state.main_tables.length || ((state.scope_filters.data[scope] >> filterBit(hash)) & 1) == 0) {
+    return no_symbol;
+  }
   const NameBucket* b =
       probeNameTable(state.main_tables.data[scope], state.symbols.data, text, static_cast<uint32_t>(hash));
   return b == nullptr ? no_symbol : b->symbol;
@@ -75,21 +77,34 @@ uint32_t mainTableSymbol(const AnalyzerState& state, uint32_t scope, std::string
 
 /// A repeated parameter name is an error unless the list belongs to a
 /// non-strict function with simple parameters.
-bool repeatedParameterIsError(const AnalyzerState& state) {
+struct RepeatedParameter {
+  bool error;
+  ErrorCode code;
+};
+RepeatedParameter repeatedParameterIsError(AnalyzerState& state) {
   for (uint32_t i = state.ancestor_count; i-- > 0;) {
-    const Node& n = state.nodes[state.ancestors[i]];
-    if (n.kind == arrow_function || n.kind == function || n.kind == program) return false;
+    NodeIndex list = state.ancestors[i];
+    const Node& n = state.nodes[list];
+    if (n.kind == arrow_function || n.kind == function || n.kind == program) return {false, ErrorCode::none};
     if (n.kind != formal_parameters) continue;
     FormalParametersKind kind = fields::formal_parameters::kind.get(n);
-    return currentStrict(state) || kind == FormalParametersKind::method_params ||
-           kind == FormalParametersKind::arrow_params ||
-           firstNonSimpleParameter(state, state.ancestors[i]) != node_none;
+    if (currentStrict(state) || kind == FormalParametersKind::method_params ||
+        kind == FormalParametersKind::arrow_params) {
+      return {true, ErrorCode::none};
+    }
+    ErrorCode e = ErrorCode::none;
+    uint32_t* simple = findOrAddU32(state.checks->simple_parameter_lists, *state.arena, list, 2, e);
+    if (simple == nullptr) return {false, e};
+    if (*simple == 2) *simple = firstNonSimpleParameter(state, list) == node_none ? 1 : 0;
+    return {*simple == 0, ErrorCode::none};
   }
-  return false;
+  return {false, ErrorCode::none};
 }
 
 /// A `var` or function declaration passes through the scopes between the
-/// current one and its target: a lexical name in one of them clashes.
+/// current one and its target: a lexical name in one of them clashes. The
+/// checks run on parsed sources only, whose nesting the parser bounds, so
+/// this is at most a few hundred filter tests.
 uint32_t hoistingClash(const AnalyzerState& state, uint32_t target, std::string_view text, uint64_t hash) {
   for (uint32_t s = state.current_scope; s != target && s != no_scope; s = state.scopes.data[s].parent) {
     uint32_t symbol = mainTableSymbol(state, s, text, hash);
@@ -193,8 +208,10 @@ ErrorCode checkBinding(AnalyzerState& state, NodeIndex index, const Node& node) 
           !isSloppyFunctionBinding(checks, state.first_declarations.data[existing.symbol])) {
         e = reportRedeclaration(state, name, index, existing.symbol);
       }
-    } else if ((flags & found_flags & parameter_symbol) != 0 && repeatedParameterIsError(state)) {
-      e = reportRedeclaration(state, name, index, existing.symbol);
+    } else if ((flags & found_flags & parameter_symbol) != 0) {
+      RepeatedParameter repeated = repeatedParameterIsError(state);
+      e = repeated.code;
+      if (e == ErrorCode::none && repeated.error) e = reportRedeclaration(state, name, index, existing.symbol);
     }
     if (e != ErrorCode::none) return e;
   }

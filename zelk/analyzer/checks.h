@@ -42,9 +42,13 @@ struct CheckContext {
   // declarations, which may repeat a name. Allocated on first use.
   uint64_t* sloppy_function_bindings = nullptr;
   // The private names each class body declares: class_body node -> index
-  // into private_names (name -> the first member declaring it).
+  // into private_names (the names, with values of the class body's rule).
   U32Map class_private_names;
   ArenaList<TextMap> private_names;
+  // Parameter lists that repeat a name: formal_parameters node -> 1 when
+  // every parameter is simple, else 0; each list is scanned once however
+  // many names it repeats.
+  U32Map simple_parameter_lists;
 };
 
 /// How an export counts (recordExport).

@@ -804,8 +804,27 @@ TEST(EarlyErrors, YieldAndAwaitPlacement) {
           {"async function f() { async (x = await 1) => {} }",
            "'await' expressions cannot be used in a parameter list @32-39"},
           {"function* g() { yield; } async function f() { await 1; }", ""},
+          // Outside async functions and modules `await` is a name.
+          {"function f() { await; } function g(await) {} function h() { let await; await: ; }", ""},
       },
       kScript);
+  // In a module it is reserved everywhere, also outside async functions.
+  expectEarlyErrors(
+      {
+          {"function f() { await; }", "",
+           "'await' is a reserved word in async functions and modules and cannot be used as an identifier @15-20"},
+          {"function f(await) {}", "",
+           "'await' is a reserved word in async functions and modules and cannot be used as a binding identifier "
+           "@11-16"},
+          {"function f() { let await; }", "",
+           "'await' is a reserved word in async functions and modules and cannot be used as a binding identifier "
+           "@19-24"},
+          {"function f() { await: ; }", "",
+           "'await' is a reserved word in async functions and modules and cannot be used as an identifier @15-20"},
+          {"(function () { return () => await; })", "",
+           "'await' is a reserved word in async functions and modules and cannot be used as an identifier @28-33"},
+      },
+      kModule);
 }
 
 TEST(EarlyErrors, ClassMembers) {
@@ -836,6 +855,9 @@ TEST(EarlyErrors, ClassMembers) {
            "Duplicate private name '#a' @14-25 {first declared here @10-13} | Duplicate private name '#a' @26-38 "
            "{first "
            "declared here @10-13}"},
+          {"class A { get #a() {} static set #a(v) {} set #a(v) {} }",
+           "Duplicate private name '#a' @22-41 {first declared here @10-21} | Duplicate private name '#a' @42-54 "
+           "{first declared here @22-41}"},
           {"class A { m() { class B { #b; n() { this.#a + this.#b; } } } #a; static #s() {} }", ""},
       },
       kScript);

@@ -152,17 +152,20 @@ uint32_t lookupTopLevelSymbol(const AnalysisResult& result, const Tree& tree, St
   std::string_view text = textOf(tree, name);
   uint64_t hash = nameHash(text);
   auto hash32 = static_cast<uint32_t>(hash);
-  for (const NameTable* table : {&result.main_tables[scope], &result.hoisting_tables[scope]}) {
-    for (uint32_t i = hash32 & table->mask;; i = (i + 1) & table->mask) {
-      const NameBucket& bucket = table->buckets[i];
-      if (bucket.symbol == no_symbol) break;
-      if (bucket.hash != hash32 || bucket.symbol >= result.symbols.count) continue;
-      // Compared through the symbol's own reference, which stays valid
-      // when the string pool grows.
-      if (textOf(tree, result.symbols[bucket.symbol].name) == text) return bucket.symbol;
+  // Compared through the symbol's own reference, which stays valid when the
+  // string pool grows.
+  auto find = [&](const auto& table) {
+    for (uint32_t i = hash32 & table.mask;; i = (i + 1) & table.mask) {
+      const auto& bucket = table.buckets[i];
+      if (bucket.symbol == no_symbol) return no_symbol;
+      if (bucket.hash == hash32 && bucket.symbol < result.symbols.count &&
+          textOf(tree, result.symbols[bucket.symbol].name) == text) {
+        return bucket.symbol;
+      }
     }
-  }
-  return no_symbol;
+  };
+  uint32_t found = find(result.main_tables[scope]);
+  return found != no_symbol ? found : find(result.hoisting_tables[scope]);
 }
 
 }  // namespace zelk

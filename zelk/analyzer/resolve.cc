@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <string_view>
+#include <type_traits>
 
 #include "zelk/analyzer/scopes.h"
 #include "zelk/analyzer/steps.h"
@@ -79,10 +80,15 @@ bool mayHoist(const AnalyzerState& state, const BlockFunction& pair) {
   uint32_t var_scope = scopes[pair.scope].var_scope;
   std::string_view name = symbolText(state, pair.symbol);
   if (scopes[var_scope].kind != ScopeKind::global_scope && name == "arguments") return false;
+  uint64_t hash = nameHash(name);
+  uint64_t filter_bit = uint64_t{1} << filterBit(hash);
   for (uint32_t s = scopes[pair.scope].parent; s != no_scope; s = scopes[s].parent) {
-    SymbolLookup found = lookupScopeName(state, s, name);
-    if (found.found) {
-      uint32_t flags = state.symbols.data[found.symbol].flags;
+    const NameBucket* found =
+        (state.scope_filters.data[s] & filter_bit) == 0
+            ? nullptr
+            : probeNameTable(state.main_tables.data[s], state.symbols.data, name, static_cast<uint32_t>(hash));
+    if (found != nullptr) {
+      uint32_t flags = state.symbols.data[found->symbol].flags;
       if (s == var_scope) {
         if ((flags & (parameter_symbol | lexical_symbol | class_symbol)) != 0) return false;
       } else if ((flags & catch_parameter_symbol) == 0 || !catchClauseBindsIdentifier(state, s)) {
@@ -113,12 +119,11 @@ ErrorCode hoistBlockFunctions(AnalyzerState& state) {
     const NameBucket* bucket =
         probeNameTable(state.main_tables.data[pair.scope], state.symbols.data, name, static_cast<uint32_t>(hash));
     if (bucket == nullptr || bucket->symbol != pair.symbol) continue;
-    deleteScopeName(state.main_tables.data[pair.scope], state.symbols.data, name, hash);
+    // The block keeps its entry: inside it the name still means this
+    // function, also where a catch parameter of that name lies in between.
     uint32_t var_scope = state.scopes.data[pair.scope].var_scope;
-    for (uint32_t s = pair.scope; s != var_scope && s != no_scope; s = state.scopes.data[s].parent) {
-      ErrorCode e = insertHoistedName(state, s, name, hash, pair.symbol);
-      if (e != ErrorCode::none) return e;
-    }
+    ErrorCode e = insertHoistedName(state, var_scope, name, hash, pair.symbol, pair.scope);
+    if (e != ErrorCode::none) return e;
     SymbolLookup existing = lookupScopeName(state, var_scope, name);
     if (existing.found) {
       state.symbols.data[existing.symbol].flags |= state.symbols.data[pair.symbol].flags;
@@ -129,7 +134,7 @@ ErrorCode hoistBlockFunctions(AnalyzerState& state) {
       replaced_by[pair.symbol] = existing.symbol;
     } else {
       state.symbols.data[pair.symbol].scope = var_scope;
-      ErrorCode e = insertScopeName(state, var_scope, name, pair.symbol, hash);
+      e = insertScopeName(state, var_scope, name, pair.symbol, hash);
       if (e != ErrorCode::none) return e;
     }
   }
@@ -155,15 +160,15 @@ ErrorCode hoistBlockFunctions(AnalyzerState& state) {
   state.symbols.length = kept;
   state.first_declarations.length = kept;
   for (Declaration& d : state.declarations) d.symbol = renumber[d.symbol];
-  for (ArenaList<NameTable>* tables : {&state.main_tables, &state.hoisting_tables}) {
-    for (NameTable& table : *tables) {
-      if (table.count == 0) continue;
-      auto* buckets = const_cast<NameBucket*>(table.buckets);
-      for (uint32_t b = 0; b <= table.mask; ++b) {
-        if (buckets[b].symbol != no_symbol) buckets[b].symbol = renumber[buckets[b].symbol];
-      }
+  auto renumber_buckets = [renumber](auto& table) {
+    if (table.count == 0) return;
+    auto* buckets = const_cast<std::remove_const_t<std::remove_pointer_t<decltype(table.buckets)>>*>(table.buckets);
+    for (uint32_t b = 0; b <= table.mask; ++b) {
+      if (buckets[b].symbol != no_symbol) buckets[b].symbol = renumber[buckets[b].symbol];
     }
-  }
+  };
+  for (NameTable& table : state.main_tables) renumber_buckets(table);
+  for (HoistTable& table : state.hoisting_tables) renumber_buckets(table);
   return ErrorCode::none;
 }
 
@@ -191,6 +196,7 @@ struct Resolver {
   bool type_position = false;
   bool arguments = false;
   NodeIndex node = node_none;
+  const HashKey key = *state.hash_key;  // a copy the loop can keep in registers
 
   const NameBucket* probe(uint32_t scope) const {
     if ((state.scope_filters.data[scope] & filter_bit) == 0) return nullptr;
@@ -386,7 +392,7 @@ struct Resolver {
 
   ErrorCode resolve(Reference& reference) {
     text = textOf(*state.tree, reference.name);
-    hash = nameHash(text);
+    hash = nameHash(text, key);
     hash32 = static_cast<uint32_t>(hash);
     filter_bit = uint64_t{1} << filterBit(hash);
     meaning = meaningOf(reference.flags);

@@ -8,6 +8,7 @@
 namespace zelk {
 
 const NameBucket empty_name_bucket{nullptr, 0, no_symbol};
+const HoistBucket empty_hoist_bucket{nullptr, 0, no_symbol, 0};
 
 // ---------------------------------------------------------------------------
 // Name tables.
@@ -69,34 +70,77 @@ ErrorCode insertScopeName(AnalyzerState& state, uint32_t scope, std::string_view
   return ErrorCode::none;
 }
 
-ErrorCode insertHoistedName(AnalyzerState& state, uint32_t scope, std::string_view text, uint64_t hash,
-                            uint32_t symbol) {
-  NameTable& table = state.hoisting_tables.data[scope];
-  auto hash32 = static_cast<uint32_t>(hash);
-  if (probeNameTable(table, state.symbols.data, text, hash32) != nullptr) return ErrorCode::none;
-  return storeName(table, *state.arena, text, hash32, symbol);
+namespace {
+
+HoistBucket* probeHoistTable(const HoistTable& table, const Symbol* symbols, std::string_view text, uint32_t hash32) {
+  uint32_t mask = table.mask;
+  for (uint32_t i = hash32 & mask;; i = (i + 1) & mask) {
+    const HoistBucket& bucket = table.buckets[i];
+    if (bucket.symbol == no_symbol) return nullptr;
+    if (bucket.hash == hash32) {
+      const Symbol& symbol = symbols[bucket.symbol];
+      if (symbol.name.end - symbol.name.start == text.size() && sameNameBytes(bucket.text, text.data(), text.size())) {
+        return const_cast<HoistBucket*>(&bucket);
+      }
+    }
+  }
 }
 
-bool deleteScopeName(NameTable& table, const Symbol* symbols, std::string_view text, uint64_t hash) {
-  auto hash32 = static_cast<uint32_t>(hash);
-  const NameBucket* found = probeNameTable(table, symbols, text, hash32);
-  if (found == nullptr) return false;
-  auto* buckets = const_cast<NameBucket*>(table.buckets);
-  uint32_t mask = table.mask;
-  uint32_t hole = static_cast<uint32_t>(found - buckets);
-  buckets[hole].symbol = no_symbol;
-  for (uint32_t i = (hole + 1) & mask; buckets[i].symbol != no_symbol; i = (i + 1) & mask) {
-    uint32_t home = buckets[i].hash & mask;
-    // The entry may move back when its home does not lie in the cyclic
-    // range (hole, i].
-    bool home_in_range = hole <= i ? (home > hole && home <= i) : (home > hole || home <= i);
-    if (home_in_range) continue;
-    buckets[hole] = buckets[i];
-    buckets[i].symbol = no_symbol;
-    hole = i;
+ErrorCode growHoistTable(HoistTable& table, Arena& arena) {
+  uint32_t old_capacity = table.mask + 1;
+  uint32_t doubled = table.mask * 2;
+  uint32_t mask = (doubled > 2 ? doubled : 2) | 1;
+  if (mask < table.mask) return ErrorCode::out_of_memory;
+  auto* buckets = arena.allocArray<HoistBucket>(size_t{mask} + 1);
+  if (buckets == nullptr) return ErrorCode::out_of_memory;
+  for (uint32_t i = 0; i <= mask; ++i) buckets[i] = HoistBucket{nullptr, 0, no_symbol, 0};
+  for (uint32_t i = 0; i < old_capacity; ++i) {
+    const HoistBucket& old = table.buckets[i];
+    if (old.symbol == no_symbol) continue;
+    uint32_t j = old.hash & mask;
+    while (buckets[j].symbol != no_symbol) j = (j + 1) & mask;
+    buckets[j] = old;
   }
-  --table.count;
-  return true;
+  if (table.buckets != &empty_hoist_bucket) {
+    arena.freeLast(const_cast<HoistBucket*>(table.buckets), size_t{old_capacity} * sizeof(HoistBucket));
+  }
+  table.buckets = buckets;
+  table.mask = mask;
+  return ErrorCode::none;
+}
+
+}  // namespace
+
+ErrorCode insertHoistedName(AnalyzerState& state, uint32_t var_scope, std::string_view text, uint64_t hash,
+                            uint32_t symbol, uint32_t from) {
+  HoistTable& table = state.hoisting_tables.data[var_scope];
+  auto hash32 = static_cast<uint32_t>(hash);
+  if (from > table.deepest) table.deepest = from;
+  HoistBucket* found = table.count == 0 ? nullptr : probeHoistTable(table, state.symbols.data, text, hash32);
+  if (found != nullptr) {
+    if (from > found->deepest) found->deepest = from;
+    return ErrorCode::none;
+  }
+  if (table.count == ((table.mask + 1) >> 2) * 3) {
+    ErrorCode e = growHoistTable(table, *state.arena);
+    if (e != ErrorCode::none) return e;
+  }
+  auto* buckets = const_cast<HoistBucket*>(table.buckets);
+  uint32_t i = hash32 & table.mask;
+  while (buckets[i].symbol != no_symbol) i = (i + 1) & table.mask;
+  buckets[i] = HoistBucket{text.data(), hash32, symbol, from};
+  ++table.count;
+  return ErrorCode::none;
+}
+
+SymbolLookup hoistedThrough(const AnalyzerState& state, uint32_t scope, std::string_view text, uint64_t hash) {
+  uint32_t var_scope = state.scopes.data[scope].var_scope;
+  if (var_scope == scope || var_scope >= state.hoisting_tables.length) return {no_symbol, false};
+  const HoistTable& table = state.hoisting_tables.data[var_scope];
+  if (table.count == 0 || table.deepest < scope) return {no_symbol, false};
+  const HoistBucket* b = probeHoistTable(table, state.symbols.data, text, static_cast<uint32_t>(hash));
+  if (b == nullptr || b->deepest < scope) return {no_symbol, false};
+  return {b->symbol, true};
 }
 
 ErrorCode ensureScopeTables(AnalyzerState& state) {
@@ -110,7 +154,7 @@ ErrorCode ensureScopeTables(AnalyzerState& state) {
   }
   for (uint32_t s = state.main_tables.length; s < scopes; ++s) {
     state.main_tables.data[s] = emptyNameTable();
-    state.hoisting_tables.data[s] = emptyNameTable();
+    state.hoisting_tables.data[s] = emptyHoistTable();
     state.scope_filters.data[s] = 0;
   }
   state.main_tables.length = scopes;
@@ -137,7 +181,7 @@ ErrorCode pushScope(AnalyzerState& state, ScopeKind kind, uint32_t node, bool st
   if (state.main_tables.length == index && index < state.main_tables.capacity &&
       index < state.hoisting_tables.capacity && index < state.scope_filters.capacity) {
     state.main_tables.data[index] = emptyNameTable();
-    state.hoisting_tables.data[index] = emptyNameTable();
+    state.hoisting_tables.data[index] = emptyHoistTable();
     state.scope_filters.data[index] = 0;
     state.main_tables.length = state.hoisting_tables.length = state.scope_filters.length = index + 1;
   }
@@ -158,8 +202,7 @@ SymbolLookup findInScope(const AnalyzerState& state, uint32_t scope, std::string
     const NameBucket* b = probeNameTable(state.main_tables.data[scope], state.symbols.data, text, hash32);
     if (b != nullptr) return {b->symbol, true};
   }
-  const NameBucket* b = probeNameTable(state.hoisting_tables.data[scope], state.symbols.data, text, hash32);
-  return b == nullptr ? SymbolLookup{no_symbol, false} : SymbolLookup{b->symbol, true};
+  return hoistedThrough(state, scope, text, hash);
 }
 
 SymbolLookup findInMergedScopes(const AnalyzerState& state, uint32_t scope, std::string_view text, uint64_t hash,
@@ -180,17 +223,6 @@ SymbolLookup findInMergedScopes(const AnalyzerState& state, uint32_t scope, std:
   return {no_symbol, false};
 }
 
-uint64_t cachedNameHash(AnalyzerState& state, std::string_view text) {
-  if (state.hashed_text == text.data() && state.hashed_length == text.size() && text.data() != nullptr) {
-    return state.hashed_value;
-  }
-  uint64_t hash = nameHash(text);
-  state.hashed_text = text.data();
-  state.hashed_length = static_cast<uint32_t>(text.size());
-  state.hashed_value = hash;
-  return hash;
-}
-
 DeclareResult declareSymbol(AnalyzerState& state, StringRef name, uint32_t node) {
   ErrorCode e = ErrorCode::none;
   if (state.main_tables.length < state.scopes.length) {
@@ -206,10 +238,12 @@ DeclareResult declareSymbol(AnalyzerState& state, StringRef name, uint32_t node)
   bool exported = context.export_marker != ExportMarker::not_exported || (implicit && (flags & import_symbols) == 0);
   bool default_export = context.export_marker == ExportMarker::default_exported;
 
-  // Most names are new to their scope: its filter bit is clear and it has
-  // no hoisted names, so there is nothing to search.
-  bool may_exist =
-      ((state.scope_filters.data[scope] >> filterBit(hash)) & 1) != 0 || state.hoisting_tables.data[scope].count != 0;
+  // Most names are new to their scope: its filter bit is clear and no name
+  // was hoisted through it, so there is nothing to search.
+  uint32_t var_scope = state.scopes.data[scope].var_scope;
+  bool may_exist = ((state.scope_filters.data[scope] >> filterBit(hash)) & 1) != 0 ||
+                   (var_scope != scope && state.hoisting_tables.data[var_scope].deepest >= scope &&
+                    state.hoisting_tables.data[var_scope].count != 0);
   SymbolLookup existing = may_exist ? findInScope(state, scope, text, hash) : SymbolLookup{no_symbol, false};
   if (!existing.found && state.rings_exist && exported) {
     existing = findInMergedScopes(state, scope, text, hash, ReferenceMeaning::any_meaning);
@@ -261,10 +295,8 @@ DeclareResult declareSymbol(AnalyzerState& state, StringRef name, uint32_t node)
 
 namespace {
 
-inline uint32_t mixU32(uint32_t key) {
-  uint64_t h = uint64_t{key} * 0x9E3779B97F4A7C15ull;
-  return static_cast<uint32_t>(h >> 32);
-}
+// Keys are symbols and node indexes, which a source can space as it likes.
+inline uint32_t mixU32(uint32_t key) { return static_cast<uint32_t>(keyedIndexHash(key, hashKey())); }
 
 ErrorCode growU32Map(U32Map& map, Arena& arena) {
   uint32_t capacity = map.slots == nullptr ? 8 : (map.mask + 1) * 2;

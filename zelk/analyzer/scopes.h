@@ -35,6 +35,8 @@ constexpr uint32_t filterBit(uint64_t hash) { return static_cast<uint32_t>(hash 
 /// The shared bucket of every empty table.
 extern const NameBucket empty_name_bucket;
 inline constexpr NameTable emptyNameTable() { return NameTable{&empty_name_bucket, 0, 0}; }
+extern const HoistBucket empty_hoist_bucket;
+inline constexpr HoistTable emptyHoistTable() { return HoistTable{&empty_hoist_bucket, 0, 0, 0}; }
 
 inline std::string_view symbolText(const AnalyzerState& state, uint32_t symbol) {
   return textOf(*state.tree, state.symbols.data[symbol].name);
@@ -57,21 +59,28 @@ inline const NameBucket* probeNameTable(const NameTable& table, const Symbol* sy
   }
 }
 
+struct SymbolLookup {
+  uint32_t symbol;
+  bool found;
+};
+
 /// Enters a name the caller has not found into a main table (no search) and
 /// sets its filter bit.
 [[nodiscard]] ErrorCode insertScopeName(AnalyzerState& state, uint32_t scope, std::string_view text, uint32_t symbol,
                                         uint64_t hash);
 
-/// Enters a name into a hoisting table unless an equal one is there.
-[[nodiscard]] ErrorCode insertHoistedName(AnalyzerState& state, uint32_t scope, std::string_view text, uint64_t hash,
-                                          uint32_t symbol);
+/// Records that a `var`-like name declared in scope `from` (below
+/// `var_scope`) reaches `var_scope` with `symbol`: entered once per name,
+/// later declarations only raise its deepest scope.
+[[nodiscard]] ErrorCode insertHoistedName(AnalyzerState& state, uint32_t var_scope, std::string_view text,
+                                          uint64_t hash, uint32_t symbol, uint32_t from);
+
+/// The symbol of a name hoisted through the open scope `scope` (declared in
+/// it or in a scope inside it, on its way to the var scope above), if any.
+SymbolLookup hoistedThrough(const AnalyzerState& state, uint32_t scope, std::string_view text, uint64_t hash);
 
 /// Doubles a table (capacities 4, 8, 16, ...), re-entering every entry.
 [[nodiscard]] ErrorCode growNameTable(NameTable& table, Arena& arena);
-
-/// Removes the bucket of `text` (backward-shift deletion); the filter bit
-/// stays. True when there was one.
-bool deleteScopeName(NameTable& table, const Symbol* symbols, std::string_view text, uint64_t hash);
 
 /// Grows the main tables, filters and hoisting tables to one per scope.
 [[nodiscard]] ErrorCode ensureScopeTables(AnalyzerState& state);
@@ -87,16 +96,12 @@ inline void leaveScopes(AnalyzerState& state, uint32_t node) {
   state.current_scope = s;
 }
 
-struct SymbolLookup {
-  uint32_t symbol;
-  bool found;
-};
-
 /// The main table only, no filter test; a scope without a table yet finds
 /// nothing.
 SymbolLookup lookupScopeName(const AnalyzerState& state, uint32_t scope, std::string_view text);
 
-/// The main table (when the filter bit is set), then the hoisting table.
+/// The main table (when the filter bit is set), then the names hoisted
+/// through the scope.
 SymbolLookup findInScope(const AnalyzerState& state, uint32_t scope, std::string_view text, uint64_t hash);
 
 /// The other bodies of the scope's merge ring: a member of the ring
@@ -114,7 +119,16 @@ struct [[nodiscard]] DeclareResult {
 DeclareResult declareSymbol(AnalyzerState& state, StringRef name, uint32_t node);
 
 /// The hash of a declared name through the one-entry cache.
-uint64_t cachedNameHash(AnalyzerState& state, std::string_view text);
+inline uint64_t cachedNameHash(AnalyzerState& state, std::string_view text) {
+  if (state.hashed_text == text.data() && state.hashed_length == text.size() && text.data() != nullptr) {
+    return state.hashed_value;
+  }
+  uint64_t hash = nameHash(text, *state.hash_key);
+  state.hashed_text = text.data();
+  state.hashed_length = static_cast<uint32_t>(text.size());
+  state.hashed_value = hash;
+  return hash;
+}
 
 /// Links body scope `scope` into the ring whose last member is `anchor`
 /// (no_scope: a ring of its own) and makes it the ring's last member.

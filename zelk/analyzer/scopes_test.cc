@@ -1,13 +1,10 @@
-// The name hash, the per-scope name tables (growth, deletion, lookup of
-// top-level names) and the module-syntax test of declaration files.
+// The name hash, the per-scope name tables (growth, lookup of top-level
+// names) and the module-syntax test of declaration files.
 #include "zelk/analyzer/scopes.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <random>
 #include <string>
-#include <vector>
 
 #include "zelk/analyzer/analyzer.h"
 #include "zelk/parser/driver.h"
@@ -16,13 +13,6 @@
 
 namespace zelk {
 namespace {
-
-TEST(NameHash, KnownVector) {
-  uint64_t hash = nameHash("abc");
-  EXPECT_EQ(hash, 0x277B0C0653F47203ull);
-  EXPECT_EQ(filterBit(hash), 9u);
-  EXPECT_EQ(static_cast<uint32_t>(hash), 0x53F47203u);
-}
 
 TEST(NameHash, EveryByteCounts) {
   // Lengths on both sides of every branch of the hash (0-3, 4-7, 8-16, 17+
@@ -79,36 +69,6 @@ TEST(NameTables, GrowAtThreeQuarters) {
   // Empty tables share one bucket.
   Analyzed empty("");
   EXPECT_EQ(empty.result.main_tables[0].buckets, &empty_name_bucket);
-}
-
-TEST(NameTables, DeletionKeepsEveryOtherNameFindable) {
-  Analyzed a(declarations(300));
-  ASSERT_EQ(a.result.symbols.count, 300u);
-  NameTable table = a.result.main_tables[0];
-  // The table's own buckets, so deletions do not touch the result's.
-  std::vector<NameBucket> buckets(table.buckets, table.buckets + table.mask + 1);
-  table.buckets = buckets.data();
-  std::vector<uint32_t> order(300);
-  for (uint32_t i = 0; i < 300; ++i) order[i] = i;
-  std::shuffle(order.begin(), order.end(), std::mt19937(7));
-  std::vector<bool> present(300, true);
-  for (uint32_t step = 0; step < 300; ++step) {
-    uint32_t victim = order[step];
-    std::string_view name = textOf(a.tree(), a.result.symbols[victim].name);
-    ASSERT_TRUE(deleteScopeName(table, a.result.symbols.data, name, nameHash(name)));
-    present[victim] = false;
-    EXPECT_EQ(table.count, 299 - step);
-    if (step % 7 != 0 && step != 299) continue;
-    for (uint32_t s = 0; s < 300; ++s) {
-      std::string_view text = textOf(a.tree(), a.result.symbols[s].name);
-      const NameBucket* found =
-          probeNameTable(table, a.result.symbols.data, text, static_cast<uint32_t>(nameHash(text)));
-      EXPECT_EQ(found != nullptr, present[s]) << "after " << step + 1 << " deletions, " << text;
-      if (found != nullptr) {
-        EXPECT_EQ(found->symbol, s);
-      }
-    }
-  }
 }
 
 TEST(NameTables, LookupTopLevelSymbol) {

@@ -54,7 +54,7 @@ struct AnalyzerState {
   ArenaList<uint32_t> first_declarations;  // per symbol: the node that created it
   ArenaList<NameTable> main_tables;        // per scope
   ArenaList<uint64_t> scope_filters;       // per scope
-  ArenaList<NameTable> hoisting_tables;    // per scope
+  ArenaList<HoistTable> hoisting_tables;   // per scope; only var scopes hold names
   ArenaList<uint32_t> merge_next;          // per scope
   ArenaList<uint8_t> implicit_exports;     // per scope; missing entries are 0
   U32Map namespace_bodies;                 // namespace or enum symbol -> last body scope
@@ -64,7 +64,9 @@ struct AnalyzerState {
   ArenaList<uint32_t> pattern_stack;  // firstParameterExpression's work list
   ArenaList<uint32_t> import_nodes;   // import() calls and meta properties reached, in walk order
 
-  // The last name hashed by a declaration.
+  // The last name hashed by a declaration, and the key hashes are drawn
+  // with.
+  const HashKey* hash_key = &hashKey();
   const char* hashed_text = nullptr;
   uint32_t hashed_length = 0;
   uint64_t hashed_value = 0;

@@ -292,12 +292,20 @@ struct Builder {
     bool type_only = false;
     if (d < tree.nodes.count) {
       const Node& declared = at(d);
+      // A function or class expression's name is bound inside the
+      // expression only: the default export has no local name then.
       switch (declared.kind) {
-        case NodeKind::function:
-          symbol = lookupId(fields::function::id.get(declared));
+        case NodeKind::function: {
+          FunctionKind kind = fields::function::kind.get(declared);
+          if (kind == FunctionKind::declaration || kind == FunctionKind::declaration_without_body) {
+            symbol = lookupId(fields::function::id.get(declared));
+          }
           break;
+        }
         case NodeKind::class_definition:
-          symbol = lookupId(fields::class_definition::id.get(declared));
+          if (!fields::class_definition::expression.get(declared)) {
+            symbol = lookupId(fields::class_definition::id.get(declared));
+          }
           break;
         case NodeKind::identifier_reference:
           symbol = lookup(fields::identifier_reference::name.get(declared));

@@ -145,6 +145,13 @@ TEST(ModuleRecords, ExportDeclarations) {
           {"export default function () {}", "", "local_export default @export_default_declaration"},
           {"let x; export default x;", "", "local_export default =x @export_default_declaration"},
           {"export default (class B {});", "", "local_export default @export_default_declaration"},
+          // The name of a function or class expression is its own: a
+          // top-level name spelled the same is not what is exported.
+          {"var named = 1; export default (function named() {});", "",
+           "local_export default @export_default_declaration"},
+          {"var X; export default (class X {});", "", "local_export default @export_default_declaration"},
+          {"var named; export default (async function* named() {});", "",
+           "local_export default @export_default_declaration"},
           {"export default 1 + 2;", "", "local_export default @export_default_declaration"},
           {"export { undeclared };", "", "local_export undeclared @export_specifier"},
       },
@@ -260,6 +267,8 @@ TEST(ModuleRecords, TypeScriptDeclarations) {
            "@binding_identifier | local_export type I =I @binding_identifier | local_export type f =f "
            "@binding_identifier | local_export C =C @binding_identifier | local_export type c =c @binding_identifier"},
           {"export default interface I {}", "", "local_export type default =I @export_default_declaration"},
+          {"export default function f(): void; export default function f() {}", "",
+           "local_export default =f @export_default_declaration | local_export default =f @export_default_declaration"},
           {"export declare global {}", "", ""},
       },
       ts_module);

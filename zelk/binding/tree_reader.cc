@@ -8,6 +8,7 @@
 
 #include "zelk/binding/read_back.h"
 #include "zelk/binding/transfer_format.h"
+#include "zelk/binding/tree_rules.h"
 #include "zelk/lexer/token_texts.h"
 #include "zelk/parser/token_enums.h"
 #include "zelk/tree/node_layout.h"
@@ -104,6 +105,7 @@ ErrorCode Reader::read() {
   }
   tree_.root = static_cast<NodeIndex>(n - 1);
   error = walkFromRoot();
+  if (error == ErrorCode::none) error = checkTreeRules(allocator_, tree_);
   if (error != ErrorCode::none) return error;
   return readComments();
 }

@@ -53,8 +53,9 @@ void readTransferArrays(TransferArrays& result, const CallContext& ctx, const na
 /// node is the root; walking down from it, no node and no extra value may be
 /// reached twice, so a tree cannot make its readers do more than linear
 /// work. Nodes the root does not reach (as the parenthesis collapse leaves
-/// them) are kept but their lists are not followed. Scratch memory comes
-/// from `allocator`; the tree's lists from its own arena.
+/// them) are kept but their lists are not followed. What the reached nodes
+/// say together is held to the language (tree_rules.h). Scratch memory
+/// comes from `allocator`; the tree's lists from its own arena.
 [[nodiscard]] ErrorCode decodeTree(Allocator allocator, Tree& tree, const TransferArrays& arrays);
 
 }  // namespace zelk

@@ -110,6 +110,9 @@ struct Decoded {
   Decoded& operator=(const Decoded&) = delete;
 };
 
+constexpr uint32_t kTypeScriptOptions = 1u << 2;
+constexpr uint32_t kJsxOptions = 2u << 2;
+
 /// Sets flag bits of record i directly.
 void setFlags(Input& in, uint32_t i, uint16_t flags) { in.nodes[i].flags = flags; }
 
@@ -308,6 +311,7 @@ TEST(TreeReader, AcceptsWhatTheTableAllows) {
   struct Case {
     const char* name;
     std::function<void(Input&)> build;
+    uint32_t options = 0;
   };
   const Case cases[] = {
       {"one empty program", [](Input& in) { in.program({}); }},
@@ -330,7 +334,8 @@ TEST(TreeReader, AcceptsWhatTheTableAllows) {
        [](Input& in) {
          uint32_t id = in.add(draft::binding_identifier{.name = in.text(u"N")});
          in.add(draft::ts_module_declaration{.id = id});
-       }},
+       },
+       kTypeScriptOptions},
       {"last node not a program", [](Input& in) { in.add(NodeKind::this_expression); }},
       {"node nobody names",
        [](Input& in) {
@@ -349,7 +354,11 @@ TEST(TreeReader, AcceptsWhatTheTableAllows) {
        [](Input& in) {
          in.add(draft::program{.hashbang = {5, 1}});
        }},
-      {"empty identifier, as after a reported error", [](Input& in) { in.identifier(u""); }},
+      {"empty label, as after a reported error",
+       [](Input& in) {
+         uint32_t label = in.add(draft::label_identifier{.name = in.text(u"")});
+         in.add(draft::break_statement{.label = label});
+       }},
       {"escaped identifier", [](Input& in) { in.identifier(u"\\u{61}b"); }},
       {"identifier outside the BMP", [](Input& in) { in.identifier(u"\U00010400"); }},
       {"numbers",
@@ -367,7 +376,8 @@ TEST(TreeReader, AcceptsWhatTheTableAllows) {
        [](Input& in) {
          in.add(draft::string_literal{.value = in.text(u"\"'\n\xD800"), .raw = in.text(u"x")});
          in.add(draft::jsx_text{.value = in.text(u"<>{}"), .raw = in.text(u"</a>")});
-       }},
+       },
+       kJsxOptions},
       {"comment on the last node, text with its own end",
        [](Input& in) {
          in.program({});
@@ -377,7 +387,7 @@ TEST(TreeReader, AcceptsWhatTheTableAllows) {
   for (const Case& c : cases) {
     Input in;
     c.build(in);
-    Decoded d(in);
+    Decoded d(in, {}, c.options);
     EXPECT_EQ(d.error, ErrorCode::none) << c.name;
     if (d.error == ErrorCode::none) {
       EXPECT_EQ(d.tree.root, in.nodes.size() - 1) << c.name;

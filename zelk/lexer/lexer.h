@@ -76,6 +76,11 @@ ScanResult lookaheadToken(Lexer& lexer);
 /// next `${` (template_middle) or the closing backtick (template_tail).
 ScanResult scanTemplateContinuation(Lexer& lexer, uint32_t brace);
 
+/// Whether template text (between "`" or "}" and "${" or "`", as written)
+/// holds an escape that only a tagged template may hold. Reads the escapes as
+/// the scanner does.
+bool templateTextHasInvalidEscape(const char* text, uint32_t length);
+
 /// Whitespace from U+0080: the Space_Separator category (U+00A0, U+1680,
 /// U+2000-U+200A, U+202F, U+205F, U+3000) and U+FEFF. U+0085 is a control
 /// character, not whitespace. A test holds this to the generated category.

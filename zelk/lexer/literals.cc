@@ -390,6 +390,19 @@ after_token:
   return success(lx, s, lx.position, kind);
 }
 
+bool templateTextHasInvalidEscape(const char* text, uint32_t length) {
+  Lexer lx;
+  initLexer(lx, nullptr, text, length, 0, false, false);
+  for (uint32_t i = 0; i < length;) {
+    const void* backslash = std::memchr(text + i, '\\', length - i);
+    if (backslash == nullptr) break;
+    lx.position = static_cast<uint32_t>(static_cast<const char*>(backslash) - text);
+    scanTemplateEscape(lx);
+    i = lx.position;
+  }
+  return (lx.pending_flags & invalid_escape) != 0;
+}
+
 ScanResult scanTemplateHead(Lexer& lx) {
   const uint32_t start = lx.position;
   PieceEnd piece = scanTemplatePiece(lx, uint64_t{start} + 1);

@@ -8,6 +8,8 @@
 #include <emmintrin.h>
 #endif
 
+#include "zelk/lexer/simd.h"
+
 namespace zelk {
 namespace {
 
@@ -114,6 +116,116 @@ UnicodeEscape decodeUnicodeEscape(const char* text, size_t length, size_t p) {
     value = value * 16 + static_cast<uint32_t>(d);
   }
   return {static_cast<uint32_t>(p + 4), value, true};
+}
+
+namespace {
+
+/// Joins 3-byte surrogate pairs in `b` into 4-byte forms, in place; returns
+/// the new length.
+uint32_t pairSurrogates(uint8_t* b, uint32_t n) {
+  uint32_t out = 0;
+  for (uint32_t i = 0; i < n;) {
+    if (i + 6 <= n && b[i] == 0xED && b[i + 1] >= 0xA0 && b[i + 1] <= 0xAF && b[i + 3] == 0xED && b[i + 4] >= 0xB0 &&
+        b[i + 4] <= 0xBF) {
+      uint32_t high = 0xD000 | ((b[i + 1] & 0x3Fu) << 6) | (b[i + 2] & 0x3Fu);
+      uint32_t low = 0xD000 | ((b[i + 4] & 0x3Fu) << 6) | (b[i + 5] & 0x3Fu);
+      uint32_t cp = 0x10000 + ((high - 0xD800) << 10) + (low - 0xDC00);
+      out += encodeUtf8(cp, reinterpret_cast<char*>(b + out));
+      i += 6;
+      continue;
+    }
+    b[out++] = b[i++];
+  }
+  return out;
+}
+
+}  // namespace
+
+uint32_t decodeEscapedText(const char* text, uint32_t length, uint8_t* b) {
+  const auto* s = reinterpret_cast<const uint8_t*>(text);
+  const uint32_t end = length;
+  uint32_t n = 0;
+  for (uint32_t i = 0; i < end;) {
+    // Text between escapes and carriage returns is copied in one piece.
+    auto stop = static_cast<uint32_t>(findAny4(text, i, end, '\\', '\r', '\\', '\r'));
+    if (stop != i) {
+      std::memcpy(b + n, s + i, stop - i);
+      n += stop - i;
+      i = stop;
+      if (i == end) break;
+    }
+    if (s[i] == '\r') {
+      b[n++] = '\n';
+      i += (i + 1 < end && s[i + 1] == '\n') ? 2 : 1;
+      continue;
+    }
+    if (i + 1 >= end) break;  // a lone trailing backslash gives nothing
+    uint8_t d = s[i + 1];
+    i += 2;
+    switch (d) {
+      case 'b':
+        b[n++] = 0x08;
+        break;
+      case 'f':
+        b[n++] = 0x0C;
+        break;
+      case 'n':
+        b[n++] = 0x0A;
+        break;
+      case 'r':
+        b[n++] = 0x0D;
+        break;
+      case 't':
+        b[n++] = 0x09;
+        break;
+      case 'v':
+        b[n++] = 0x0B;
+        break;
+      case '\n':
+        break;
+      case '\r':
+        if (i < end && s[i] == '\n') ++i;
+        break;
+      case 'u': {
+        UnicodeEscape escape = decodeUnicodeEscape(text, length, i);
+        if (escape.ok) {
+          n += encodeUtf8(escape.code_point, reinterpret_cast<char*>(b + n));
+          i = escape.end;
+        } else {
+          b[n++] = 'u';
+        }
+        break;
+      }
+      case 'x': {
+        int h1 = i < end ? hexValue(s[i]) : -1;
+        int h2 = i + 1 < end ? hexValue(s[i + 1]) : -1;
+        if (h1 >= 0 && h2 >= 0) {
+          n += encodeUtf8(static_cast<uint32_t>(h1 * 16 + h2), reinterpret_cast<char*>(b + n));
+          i += 2;
+        } else {
+          b[n++] = 'x';
+        }
+        break;
+      }
+      default:
+        if (d >= '0' && d <= '7') {
+          uint32_t value = d - '0';
+          uint32_t max_digits = d <= '3' ? 3 : 2;
+          for (uint32_t k = 1; k < max_digits && i < end && s[i] >= '0' && s[i] <= '7'; ++k) {
+            value = value * 8 + (s[i] - '0');
+            ++i;
+          }
+          n += encodeUtf8(value, reinterpret_cast<char*>(b + n));
+        } else if (d == 0xE2 && i + 1 < end && s[i] == 0x80 && (s[i + 1] == 0xA8 || s[i + 1] == 0xA9)) {
+          i += 2;  // line continuation with U+2028 or U+2029
+        } else {
+          b[n++] = d;
+        }
+        break;
+    }
+  }
+  // Only an escaped surrogate (a lead byte 0xED) can need pairing.
+  return n != 0 && std::memchr(b, 0xED, n) != nullptr ? pairSurrogates(b, n) : n;
 }
 
 uint32_t encodeUtf8(uint32_t cp, char* out) {

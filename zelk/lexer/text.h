@@ -35,6 +35,14 @@ struct UnicodeEscape {
 /// not exceed U+10FFFF. Surrogates are returned as they are.
 UnicodeEscape decodeUnicodeEscape(const char* text, size_t length, size_t p);
 
+/// The value of a string body or template text with escapes, as the parser
+/// stores it: every escape decoded (an escaped surrogate pair as one
+/// character, a lone surrogate in its three-byte form), a line continuation
+/// dropped, CR and CR LF read as LF. Writes to `out`, which holds at least
+/// `length` + 4 bytes (no escape decodes to more bytes than it is written
+/// with), and returns the byte count.
+uint32_t decodeEscapedText(const char* text, uint32_t length, uint8_t* out);
+
 /// Number of bytes appendCodePointUtf8 writes for `cp`.
 constexpr uint32_t utf8Length(uint32_t cp) { return cp < 0x80 ? 1 : cp < 0x800 ? 2 : cp < 0x10000 ? 3 : 4; }
 

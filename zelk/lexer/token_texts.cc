@@ -129,7 +129,8 @@ bool followsTextRule(TextRule rule, std::string_view text) {
     case TextRule::any:
       return true;
     case TextRule::identifier:
-      // Empty where the parser reported a token that is not a name.
+      // Empty where the parser reported a token that is not a name; where
+      // that may stand is the tree rules' to say.
       return text.empty() || isIdentifierText(text, false);
     case TextRule::jsx_identifier:
       return isIdentifierText(text, true);

@@ -2,9 +2,6 @@
 // references and bindings, identifier-name and string-literal nodes, and
 // the decoders that turn escaped identifiers and string bodies into pool
 // texts. Unescaped text is never copied: it stays a span of the source.
-#include <cstring>
-
-#include "zelk/lexer/simd.h"
 #include "zelk/lexer/text.h"
 #include "zelk/parser/grammar.h"
 
@@ -53,13 +50,6 @@ ErrorCode checkName(Parser& p, TokenKind kind, uint32_t start, uint32_t end, con
   return ErrorCode::none;
 }
 
-int hexValue(uint8_t c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 /// Appends a code point as UTF-8; surrogates get their 3-byte form.
 uint32_t writeUtf8(uint8_t* out, uint32_t cp) {
   if (cp < 0x80) {
@@ -89,26 +79,6 @@ ErrorCode reserveBytes(Parser& p, uint32_t extra) {
   uint64_t needed = uint64_t{p.byte_buffer.length} + extra;
   if (needed <= p.byte_buffer.capacity) return ErrorCode::none;
   return p.byte_buffer.reserve(p.tree.arena, needed, 128);
-}
-
-/// Joins 3-byte surrogate pairs in the buffer into 4-byte forms, in place.
-void pairSurrogates(Parser& p) {
-  uint8_t* b = p.byte_buffer.data;
-  uint32_t n = p.byte_buffer.length;
-  uint32_t out = 0;
-  for (uint32_t i = 0; i < n;) {
-    if (i + 6 <= n && b[i] == 0xED && b[i + 1] >= 0xA0 && b[i + 1] <= 0xAF && b[i + 3] == 0xED && b[i + 4] >= 0xB0 &&
-        b[i + 4] <= 0xBF) {
-      uint32_t high = 0xD000 | ((b[i + 1] & 0x3Fu) << 6) | (b[i + 2] & 0x3Fu);
-      uint32_t low = 0xD000 | ((b[i + 4] & 0x3Fu) << 6) | (b[i + 5] & 0x3Fu);
-      uint32_t cp = 0x10000 + ((high - 0xD800) << 10) + (low - 0xDC00);
-      out += writeUtf8(b + out, cp);
-      i += 6;
-      continue;
-    }
-    b[out++] = b[i++];
-  }
-  p.byte_buffer.length = out;
 }
 
 }  // namespace
@@ -255,95 +225,9 @@ ErrorCode decodeEscapedIdentifier(Parser& p, uint32_t start, uint32_t end, Strin
 }
 
 ErrorCode decodeStringLiteral(Parser& p, uint32_t start, uint32_t end, StringRef* out) {
-  const uint8_t* s = reinterpret_cast<const uint8_t*>(p.source);
   p.byte_buffer.length = 0;
-  // No escape decodes to more bytes than it is written with, so the decoded
-  // text fits in the length of the body: reserve once, then write freely.
   if (ErrorCode e = reserveBytes(p, end - start + 4); e != ErrorCode::none) return e;
-  uint8_t* b = p.byte_buffer.data;
-  uint32_t n = 0;
-  for (uint32_t i = start; i < end;) {
-    // Text between escapes and carriage returns is copied in one piece.
-    uint32_t stop = static_cast<uint32_t>(findAny4(p.source, i, end, '\\', '\r', '\\', '\r'));
-    if (stop != i) {
-      std::memcpy(b + n, s + i, stop - i);
-      n += stop - i;
-      i = stop;
-      if (i == end) break;
-    }
-    if (s[i] == '\r') {
-      b[n++] = '\n';
-      i += (i + 1 < end && s[i + 1] == '\n') ? 2 : 1;
-      continue;
-    }
-    if (i + 1 >= end) break;  // a lone trailing backslash gives nothing
-    uint8_t d = s[i + 1];
-    i += 2;
-    switch (d) {
-      case 'b':
-        b[n++] = 0x08;
-        break;
-      case 'f':
-        b[n++] = 0x0C;
-        break;
-      case 'n':
-        b[n++] = 0x0A;
-        break;
-      case 'r':
-        b[n++] = 0x0D;
-        break;
-      case 't':
-        b[n++] = 0x09;
-        break;
-      case 'v':
-        b[n++] = 0x0B;
-        break;
-      case '\n':
-        break;
-      case '\r':
-        if (i < end && s[i] == '\n') ++i;
-        break;
-      case 'u': {
-        UnicodeEscape escape = decodeUnicodeEscape(p.source + start, end - start, i - start);
-        if (escape.ok) {
-          n += writeUtf8(b + n, escape.code_point);
-          i = start + escape.end;
-        } else {
-          b[n++] = 'u';
-        }
-        break;
-      }
-      case 'x': {
-        int h1 = i < end ? hexValue(s[i]) : -1;
-        int h2 = i + 1 < end ? hexValue(s[i + 1]) : -1;
-        if (h1 >= 0 && h2 >= 0) {
-          n += writeUtf8(b + n, static_cast<uint32_t>(h1 * 16 + h2));
-          i += 2;
-        } else {
-          b[n++] = 'x';
-        }
-        break;
-      }
-      default:
-        if (d >= '0' && d <= '7') {
-          uint32_t value = d - '0';
-          uint32_t max_digits = d <= '3' ? 3 : 2;
-          for (uint32_t k = 1; k < max_digits && i < end && s[i] >= '0' && s[i] <= '7'; ++k) {
-            value = value * 8 + (s[i] - '0');
-            ++i;
-          }
-          n += writeUtf8(b + n, value);
-        } else if (d == 0xE2 && i + 1 < end && s[i] == 0x80 && (s[i + 1] == 0xA8 || s[i + 1] == 0xA9)) {
-          i += 2;  // line continuation with U+2028 or U+2029
-        } else {
-          b[n++] = d;
-        }
-        break;
-    }
-  }
-  p.byte_buffer.length = n;
-  // Only an escaped surrogate (a lead byte 0xED) can need pairing.
-  if (n != 0 && std::memchr(b, 0xED, n) != nullptr) pairSurrogates(p);
+  p.byte_buffer.length = decodeEscapedText(p.source + start, end - start, p.byte_buffer.data);
   return internText(p, std::string_view(reinterpret_cast<const char*>(p.byte_buffer.data), p.byte_buffer.length), out);
 }
 

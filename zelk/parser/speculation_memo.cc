@@ -4,6 +4,7 @@
 // one probe instead of a second parse. The set only grows; its old slots stay
 // in the arena, which never frees piecemeal.
 #include "zelk/parser/speculation.h"
+#include "zelk/tree/keyed_hash.h"
 
 namespace zelk {
 namespace {
@@ -12,9 +13,9 @@ constexpr uint64_t kKeyMask = (uint64_t{1} << 43) - 1;
 constexpr uint64_t kOccupied = uint64_t{1} << 63;
 
 uint32_t slotOf(uint64_t key, uint32_t capacity) {
-  // A multiplicative mix: consecutive offsets spread over the table.
-  uint64_t h = key * 0x9E3779B97F4A7C15ull;
-  return static_cast<uint32_t>(h >> 32) & (capacity - 1);
+  // Keyed, so that where a source places its failed attempts does not decide
+  // which of them share a run of slots.
+  return static_cast<uint32_t>(keyedIndexHash(key, hashKey())) & (capacity - 1);
 }
 
 /// The slot holding the key, or the empty slot where it would go.

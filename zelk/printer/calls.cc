@@ -34,7 +34,10 @@ void finishMember(PrintContext& ctx, NodeIndex node, PrintFlags) {
   bool optional = fields::member_expression::optional.get(n);
   if (!fields::member_expression::computed.get(n)) {
     w.writeToken(optional ? "?." : ".");
+    // "a.\nb as T" reads as "a." with its name missing to TypeScript.
+    ctx.inline_leading = property;
     printNode(ctx, property, 0);
+    ctx.inline_leading = node_none;
     return;
   }
   // a["b"] is a.b; the literal keeps its comments and position.
@@ -61,13 +64,18 @@ bool callParenthesize(const PrintContext&, NodeIndex, PrintFlags flags) {
 ChainOperand callCallee(const PrintContext& ctx, NodeIndex node, PrintFlags) {
   const Node& n = ctx.node(node);
   bool optional = fields::call_expression::optional.get(n);
-  return {fields::call_expression::callee.get(n), level_member | (optional ? PrintFlags{0} : member_operand)};
+  NodeIndex callee = fields::call_expression::callee.get(n);
+  // No line may end before type arguments.
+  // No line may end before type arguments: a callee that would end with a
+  // line comment is wrapped.
+  bool wrap = !optional && fields::call_expression::targs.get(n) != node_none && endsWithLineBreak(ctx, callee, false);
+  return {callee, level_member | (optional ? PrintFlags{0} : member_operand), wrap ? kWrappedOperand : uint8_t{0}};
 }
 
 void finishCall(PrintContext& ctx, NodeIndex node, PrintFlags) {
   const Node& n = ctx.node(node);
   if (fields::call_expression::optional.get(n)) ctx.w.writeToken("?.");
-  printNode(ctx, fields::call_expression::targs.get(n), 0);
+  printOnTheLine(ctx, fields::call_expression::targs.get(n), 0);
   emitArgumentList(ctx, fields::call_expression::arguments.get(n));
 }
 
@@ -93,13 +101,15 @@ bool taggedTemplateParenthesize(const PrintContext&, NodeIndex, PrintFlags flags
 }
 
 ChainOperand taggedTemplateTag(const PrintContext& ctx, NodeIndex node, PrintFlags flags) {
-  return {fields::tagged_template_expression::tag.get(ctx.node(node)),
-          level_member | member_operand | (flags & new_callee)};
+  const Node& n = ctx.node(node);
+  NodeIndex tag = fields::tagged_template_expression::tag.get(n);
+  bool wrap = fields::tagged_template_expression::targs.get(n) != node_none && endsWithLineBreak(ctx, tag, false);
+  return {tag, level_member | member_operand | (flags & new_callee), wrap ? kWrappedOperand : uint8_t{0}};
 }
 
 void finishTaggedTemplate(PrintContext& ctx, NodeIndex node, PrintFlags) {
   const Node& n = ctx.node(node);
-  printNode(ctx, fields::tagged_template_expression::targs.get(n), 0);
+  printOnTheLine(ctx, fields::tagged_template_expression::targs.get(n), 0);
   printNode(ctx, fields::tagged_template_expression::quasi.get(n), tagged_template);
 }
 
@@ -160,8 +170,17 @@ void print_new_expression(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
   ctx.w.writeToken("new ");
   // new (f())() and new (f()).g(): a call anywhere on the callee's left
   // spine is parenthesized, and so is an optional chain.
-  printNode(ctx, fields::new_expression::callee.get(n), level_new_callee | member_operand | new_callee);
-  printNode(ctx, fields::new_expression::targs.get(n), 0);
+  NodeIndex callee = fields::new_expression::callee.get(n);
+  NodeIndex targs = fields::new_expression::targs.get(n);
+  if (targs != node_none && endsWithLineBreak(ctx, callee, false)) {
+    // No line may end before type arguments.
+    ctx.w.writeByte('(');
+    printNode(ctx, callee, 0);
+    ctx.w.writeByte(')');
+  } else {
+    printNode(ctx, callee, level_new_callee | member_operand | new_callee);
+  }
+  printOnTheLine(ctx, targs, 0);
   // `new A` prints as `new A()`.
   emitArgumentList(ctx, fields::new_expression::arguments.get(n));
 }

@@ -63,6 +63,60 @@ void writeCommentBody(PrintContext& ctx, const Comment& comment, std::string_vie
   }
 }
 
+/// Comments between an element's tags, where anything else is JSX text: each
+/// in braces of its own, "{/* c */}" or "{// c", a line break and "}", with
+/// nothing written around them.
+void emitJsxChildComments(PrintContext& ctx, uint32_t first, uint8_t placement) {
+  forEachComment(ctx, first, [&](const Comment& comment) {
+    if (comment.placement != placement || !commentPrinted(ctx, comment)) return true;
+    ctx.w.writeByte('{');
+    writeCommentBody(ctx, comment, commentText(ctx, comment));
+    if (comment.kind == comment_line) ctx.w.writeNewline();
+    ctx.w.writeByte('}');
+    return true;
+  });
+}
+
+/// A comment where no line may end: written as a block comment on the line,
+/// its line ends as blanks; a leading one is followed by a blank, others
+/// by what their owner writes next.
+void writeInlineComment(PrintContext& ctx, std::string_view text, bool leading) {
+  OutputWriter& w = ctx.w;
+  uint8_t last = w.lastByte();
+  if (w.pretty && w.pending_spaces == 0 && !w.empty() && last != ' ' && last != '(' && last != '[') w.prettySpace();
+  w.writeToken("/*");
+  size_t run = 0;
+  for (size_t i = 0; i < text.size();) {
+    size_t n = lineEndLength(text, i);
+    bool closes = text.compare(i, 2, "*/") == 0;
+    if (n == 0 && !closes) {
+      ++i;
+      continue;
+    }
+    // "*/" keeps its star, and a blank after it.
+    w.writeRaw(text.substr(run, i - run + (closes ? 1 : 0)));
+    w.writeRaw(" ");
+    i += closes ? 1 : n;
+    run = i;
+  }
+  w.writeRaw(text.substr(run));
+  w.writeRaw("*/");
+  if (leading) w.prettySpace();
+}
+
+/// The comments of one placement from `first`, each on the line.
+void emitInlineComments(PrintContext& ctx, uint32_t first, uint8_t placement) {
+  forEachComment(ctx, first, [&](const Comment& comment) {
+    if (comment.placement != placement || !commentPrinted(ctx, comment)) return true;
+    if (placement == placement_trailing && ctx.pending_semicolon) {
+      ctx.pending_semicolon = false;
+      ctx.w.writeByte(';');
+    }
+    writeInlineComment(ctx, commentText(ctx, comment), placement == placement_leading);
+    return true;
+  });
+}
+
 constexpr bool isBlankOrTab(char c) { return c == ' ' || c == '\t'; }
 
 std::string_view trimLeadingBlanks(std::string_view line) {
@@ -189,6 +243,14 @@ bool hasPrintedComment(const PrintContext& ctx, NodeIndex node) {
 
 void emitLeadingComments(PrintContext& ctx, NodeIndex node, uint32_t first) {
   if (node == ctx.suppressed_leading) return;
+  if (ctx.jsx_children) {
+    emitJsxChildComments(ctx, first, placement_leading);
+    return;
+  }
+  if (ctx.inline_comments != 0 || node == ctx.inline_leading) {
+    emitInlineComments(ctx, first, placement_leading);
+    return;
+  }
   OutputWriter& w = ctx.w;
   forEachComment(ctx, first, [&](const Comment& comment) {
     if (comment.placement != placement_leading || !commentPrinted(ctx, comment)) return true;
@@ -236,6 +298,14 @@ void emitOwnTrailingComments(PrintContext& ctx, NodeIndex node, uint32_t first, 
 }
 
 void emitTrailingComments(PrintContext& ctx, uint32_t first) {
+  if (ctx.jsx_children) {
+    emitJsxChildComments(ctx, first, placement_trailing);
+    return;
+  }
+  if (ctx.inline_comments != 0) {
+    emitInlineComments(ctx, first, placement_trailing);
+    return;
+  }
   OutputWriter& w = ctx.w;
   forEachComment(ctx, first, [&](const Comment& comment) {
     if (comment.placement != placement_trailing || !commentPrinted(ctx, comment)) return true;
@@ -267,6 +337,10 @@ void flushDeferredComments(PrintContext& ctx) {
 void emitInnerComments(PrintContext& ctx, NodeIndex node) {
   if (!ctx.hasComments(node)) return;
   uint32_t first = firstComment(ctx, node);
+  if (ctx.inline_comments != 0) {
+    emitInlineComments(ctx, first, placement_dangling);
+    return;
+  }
   bool line_comment = false;
   bool block_comment = false;
   bool lines_printed =
@@ -302,6 +376,10 @@ void emitInnerComments(PrintContext& ctx, NodeIndex node) {
 
 void emitDanglingComments(PrintContext& ctx, NodeIndex node, bool raise_indent) {
   if (!ctx.hasComments(node)) return;
+  if (ctx.inline_comments != 0) {
+    emitInlineComments(ctx, firstComment(ctx, node), placement_dangling);
+    return;
+  }
   OutputWriter& w = ctx.w;
   bool printed = false;
   forEachComment(ctx, firstComment(ctx, node), [&](const Comment& comment) {

@@ -111,7 +111,18 @@ struct PrintContext {
   bool for_init_declaration = false;  // declarators of a `for` head: initializers get no_in
   uint8_t binding_pending = 0;        // binding_* marks: what the binding printed next owes
   bool ambient = false;               // inside `declare` or a declaration file: initializers are literals
-  ArenaList<ChainFrame> chain_stack;  // shared by nested iterative chain walks
+  // Between an element's tags, where text is JSX text: a comment there is
+  // written in braces of its own ("{/* c */}"). The second is what holds
+  // after the element's last tag.
+  bool jsx_children = false;
+  bool jsx_after_tag = false;
+  // Where the language allows no line break (after `break`, before type
+  // arguments, between a modifier and its member): comments are written
+  // on the line, as block comments.
+  uint32_t inline_comments = 0;
+  NodeIndex inline_leading = node_none;  // its leading comments stay on the line
+  NodeIndex escaped_name = node_none;    // a name written with its first letter escaped
+  ArenaList<ChainFrame> chain_stack;     // shared by nested iterative chain walks
 
   PrintContext(Arena& a, const Tree& t) : arena(a), tree(t), nodes(t.nodes.nodes), node_count(t.nodes.count) {}
 
@@ -208,6 +219,18 @@ class EnterNode {
   ctx.w.markSourcePosition(ctx.span(node));
   return true;
 }
+
+/// Writes every comment on the line while it lives (nested scopes count).
+class InlineComments {
+ public:
+  explicit InlineComments(PrintContext& ctx) : ctx_(ctx) { ++ctx.inline_comments; }
+  ~InlineComments() { --ctx_.inline_comments; }
+  InlineComments(const InlineComments&) = delete;
+  InlineComments& operator=(const InlineComments&) = delete;
+
+ private:
+  PrintContext& ctx_;
+};
 
 // ---------------------------------------------------------------------------
 // Comments (comments.cc).

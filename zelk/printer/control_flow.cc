@@ -174,11 +174,16 @@ void emitForLeft(PrintContext& ctx, NodeIndex left, bool parenthesize, bool no_i
 
 void emitJumpStatement(PrintContext& ctx, NodeIndex node, std::string_view keyword, NodeIndex label) {
   ctx.w.writeToken(keyword);
-  emitInnerComments(ctx, node);
-  if (label != node_none) {
-    ctx.w.requiredSpace();
-    printNode(ctx, label, 0);
+  {
+    // "break l": no line may end before the label.
+    InlineComments on_the_line(ctx);
+    if (label != node_none) emitInnerComments(ctx, node);
+    if (label != node_none) {
+      ctx.w.requiredSpace();
+      printNode(ctx, label, 0);
+    }
   }
+  if (label == node_none) emitInnerComments(ctx, node);
   endStatement(ctx);
 }
 
@@ -388,8 +393,15 @@ void print_return_statement(PrintContext& ctx, NodeIndex node, PrintFlags flags)
   EnterNode entry(ctx, node, flags, false);
   if (!entry) return;
   ctx.w.writeToken("return");
-  emitInnerComments(ctx, node);
-  emitRestrictedOperand(ctx, fields::return_statement::argument.get(ctx.node(node)), 0);
+  NodeIndex argument = fields::return_statement::argument.get(ctx.node(node));
+  if (argument != node_none) {
+    // "return x": no line may end before the argument.
+    InlineComments on_the_line(ctx);
+    emitInnerComments(ctx, node);
+  } else {
+    emitInnerComments(ctx, node);
+  }
+  emitRestrictedOperand(ctx, argument, 0);
   endStatement(ctx);
 }
 

@@ -21,7 +21,15 @@ void emitBindingSuffix(PrintContext& ctx, bool optional, bool definite, NodeInde
 
 void emitIdentifierName(PrintContext& ctx, NodeIndex node, PrintFlags flags, StringRef name) {
   if (!enterLeaf(ctx, node, flags, false)) return;
-  ctx.w.writeToken(ctx.text(name));
+  std::string_view text = ctx.text(name);
+  if (node != ctx.escaped_name || text.empty() || static_cast<uint8_t>(text[0]) >= 0x80) {
+    ctx.w.writeToken(text);
+    return;
+  }
+  // \u0061ny: the name, not the word its letters spell.
+  char escape[6] = {'\\', 'u', '0', '0', "0123456789abcdef"[text[0] >> 4], "0123456789abcdef"[text[0] & 15]};
+  ctx.w.writeToken(std::string_view(escape, 6));
+  ctx.w.writeRaw(text.substr(1));
 }
 
 }  // namespace
@@ -34,6 +42,10 @@ void emitVariableDeclaration(PrintContext& ctx, ExtraRange declarators, Variable
   w.requiredSpace();
   bool for_init_declaration = ctx.for_init_declaration;
   ctx.for_init_declaration = no_in;
+  // "using x": no line may end before the first binding.
+  if ((kind == VariableKind::using_ || kind == VariableKind::await_using) && declarators.count != 0) {
+    ctx.inline_leading = ctx.entries(declarators)[0];
+  }
   if (declare && !ctx.ambient) {
     ctx.ambient = true;
     emitCommaList(ctx, declarators, node_none, 0);
@@ -59,7 +71,10 @@ void print_variable_declarator(PrintContext& ctx, NodeIndex node, PrintFlags fla
   if (!entry) return;
   const Node& n = ctx.node(node);
   if (fields::variable_declarator::definite.get(n)) ctx.binding_pending |= binding_definite;
-  printNode(ctx, fields::variable_declarator::id.get(n), 0);
+  NodeIndex id = fields::variable_declarator::id.get(n);
+  if (ctx.inline_leading == node) ctx.inline_leading = id;
+  printNode(ctx, id, 0);
+  ctx.inline_leading = node_none;
   ctx.binding_pending = 0;
   NodeIndex init = fields::variable_declarator::init.get(n);
   if (init == node_none) return;

@@ -78,9 +78,15 @@ void print_arrow_function(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
   if (!entry) return;
   const Node& n = ctx.node(node);
   OutputWriter& w = ctx.w;
-  if (fields::arrow_function::async.get(n)) w.writeToken("async ");
-  // <T,>(x: T) => x: a lone type parameter must not read as a JSX tag.
-  printNode(ctx, fields::arrow_function::tparams.get(n), arrow_type_parameters);
+  bool async = fields::arrow_function::async.get(n);
+  if (async) w.writeToken("async ");
+  // <T,>(x: T) => x: a lone type parameter must not read as a JSX tag. No
+  // line may end after "async".
+  if (async) {
+    printOnTheLine(ctx, fields::arrow_function::tparams.get(n), arrow_type_parameters);
+  } else {
+    printNode(ctx, fields::arrow_function::tparams.get(n), arrow_type_parameters);
+  }
   // The parameters always stand in parentheses: (x) => x.
   emitParameters(ctx, node, fields::arrow_function::params.get(n));
   // The return type's trailing comments wait for the arrow, which must stay
@@ -138,7 +144,11 @@ void print_ts_parameter_property(PrintContext& ctx, NodeIndex node, PrintFlags f
   emitAccessibility(ctx, fields::ts_parameter_property::access.get(n));
   if (fields::ts_parameter_property::override.get(n)) w.writeToken("override ");
   if (fields::ts_parameter_property::readonly.get(n)) w.writeToken("readonly ");
-  printNode(ctx, fields::ts_parameter_property::parameter.get(n), 0);
+  // No line may end after a modifier.
+  NodeIndex parameter = fields::ts_parameter_property::parameter.get(n);
+  ctx.inline_leading = parameter;
+  printNode(ctx, parameter, 0);
+  ctx.inline_leading = node_none;
 }
 
 }  // namespace zelk

@@ -66,6 +66,15 @@ inline bool endsWithLineBreak(const PrintContext& ctx, NodeIndex node, bool skip
   return ctx.comments_enabled && endsWithLineBreakingComment(ctx, node, skip_own);
 }
 
+/// Prints the node with every comment in it on the line (as a block
+/// comment): for names and lists the language keeps on one line with a
+/// token before or after them.
+inline void printOnTheLine(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
+  if (node == node_none) return;
+  InlineComments on_the_line(ctx);
+  printNode(ctx, node, flags);
+}
+
 /// "]" of an array literal or pattern, after one more "," when the last
 /// element is a hole.
 void closeArrayBracket(PrintContext& ctx, ExtraRange elements, NodeIndex rest);

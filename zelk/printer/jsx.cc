@@ -67,9 +67,19 @@ void emitElement(PrintContext& ctx, NodeIndex node, PrintFlags flags, NodeIndex 
   // expression but not of a member access.
   EnterNode entry(ctx, node, flags, levelOf(flags) > level_new_callee);
   if (!entry) return;
+  // The tags set where their trailing comments stand: between the tags
+  // after an opening tag, where the element stands after the last tag.
+  const bool outer = ctx.jsx_children;
+  ctx.jsx_after_tag = outer;
   printNode(ctx, opening, 0);
-  for (uint32_t i = 0; i < children.count; ++i) printNode(ctx, ctx.entries(children)[i], 0);
+  for (uint32_t i = 0; i < children.count; ++i) {
+    ctx.jsx_children = true;
+    printNode(ctx, ctx.entries(children)[i], 0);
+  }
+  ctx.jsx_children = true;
+  ctx.jsx_after_tag = outer;
   printNode(ctx, closing, 0);
+  ctx.jsx_children = outer;
 }
 
 // A.B.C and <a.b.c>: the left part is the first child of a chain link.
@@ -109,6 +119,9 @@ void print_jsx_opening_element(PrintContext& ctx, NodeIndex node, PrintFlags fla
   if (!entry) return;
   const Node& n = ctx.node(node);
   OutputWriter& w = ctx.w;
+  // An element in an attribute value sets its own.
+  const bool after_tag = ctx.jsx_after_tag;
+  ctx.jsx_children = false;
   w.writeByte('<');
   printNode(ctx, fields::jsx_opening_element::name.get(n), 0);
   printNode(ctx, fields::jsx_opening_element::targs.get(n), 0);
@@ -120,35 +133,43 @@ void print_jsx_opening_element(PrintContext& ctx, NodeIndex node, PrintFlags fla
   if (fields::jsx_opening_element::self_closing.get(n)) {
     w.prettySpace();
     w.writeToken("/>");
+    ctx.jsx_children = after_tag;
   } else {
     w.writeByte('>');
+    ctx.jsx_children = true;
   }
 }
 
 void print_jsx_closing_element(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
   EnterNode entry(ctx, node, flags, false);
   if (!entry) return;
+  ctx.jsx_children = false;
   ctx.w.writeToken("</");
   printNode(ctx, fields::jsx_closing_element::name.get(ctx.node(node)), 0);
   ctx.w.writeByte('>');
+  ctx.jsx_children = ctx.jsx_after_tag;
 }
 
 void print_jsx_opening_fragment(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
   EnterNode entry(ctx, node, flags, false);
   if (!entry) return;
+  ctx.jsx_children = false;
   ctx.w.writeByte('<');
   // "</*" would start a closing tag for a scanner that reads "</" first.
   if (ctx.hasComments(node)) ctx.w.requiredSpace();
   emitInnerComments(ctx, node);
   ctx.w.writeByte('>');
+  ctx.jsx_children = true;
 }
 
 void print_jsx_closing_fragment(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
   EnterNode entry(ctx, node, flags, false);
   if (!entry) return;
+  ctx.jsx_children = false;
   ctx.w.writeToken("</");
   emitInnerComments(ctx, node);
   ctx.w.writeByte('>');
+  ctx.jsx_children = ctx.jsx_after_tag;
 }
 
 void print_jsx_namespaced_name(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
@@ -192,15 +213,21 @@ void print_jsx_spread_attribute(PrintContext& ctx, NodeIndex node, PrintFlags fl
 void print_jsx_spread_child(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
   EnterNode entry(ctx, node, flags, false);
   if (!entry) return;
+  const bool children = ctx.jsx_children;
+  ctx.jsx_children = false;
   emitBracedSpread(ctx, fields::jsx_spread_child::expression.get(ctx.node(node)));
+  ctx.jsx_children = children;
 }
 
 void print_jsx_expression_container(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
   EnterNode entry(ctx, node, flags, false);
   if (!entry) return;
+  const bool children = ctx.jsx_children;
+  ctx.jsx_children = false;
   ctx.w.writeByte('{');
   printNode(ctx, fields::jsx_expression_container::expression.get(ctx.node(node)), level_assignment);
   ctx.w.writeByte('}');
+  ctx.jsx_children = children;
 }
 
 void print_jsx_empty_expression(PrintContext& ctx, NodeIndex node, PrintFlags flags) {

@@ -219,7 +219,10 @@ void print_export_default_declaration(PrintContext& ctx, NodeIndex node, PrintFl
   if (isDefaultDeclaration(ctx, declaration)) {
     PrintFlags declaration_flags = emitDecoratorsBeforeExport(ctx, declaration);
     w.writeToken("export default ");
+    // A line break before "async" would make the function an expression.
+    ctx.inline_leading = declaration;
     printNode(ctx, declaration, declaration_flags);
+    ctx.inline_leading = node_none;
     return;
   }
   w.writeToken("export default ");

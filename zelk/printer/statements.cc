@@ -112,7 +112,8 @@ void print_directive(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
   if (ctx.is(literal, NodeKind::string_literal)) {
     std::string_view text = ctx.text(fields::directive::text.get(n));
     std::string_view raw = ctx.text(fields::string_literal::raw.get(ctx.node(literal)));
-    if (raw.size() >= 2 && raw.substr(1, raw.size() - 2) == text) {
+    if (raw.size() >= 2 && (raw[0] == '"' || raw[0] == '\'') && raw.back() == raw[0] &&
+        raw.substr(1, raw.size() - 2) == text) {
       // As written: a directive keeps its quotes and escapes.
       emitNodeText(ctx, literal, raw);
     } else {

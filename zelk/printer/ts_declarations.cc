@@ -68,7 +68,7 @@ void print_ts_type_alias_declaration(PrintContext& ctx, NodeIndex node, PrintFla
   OutputWriter& w = ctx.w;
   writeDeclare(ctx, fields::ts_type_alias_declaration::declare.get(n));
   w.writeToken("type ");
-  printNode(ctx, fields::ts_type_alias_declaration::id.get(n), 0);
+  printOnTheLine(ctx, fields::ts_type_alias_declaration::id.get(n), 0);
   printNode(ctx, fields::ts_type_alias_declaration::tparams.get(n), 0);
   w.prettySpace();
   w.writeByte('=');
@@ -88,7 +88,9 @@ void print_ts_interface_declaration(PrintContext& ctx, NodeIndex node, PrintFlag
   OutputWriter& w = ctx.w;
   writeDeclare(ctx, fields::ts_interface_declaration::declare.get(n));
   w.writeToken("interface ");
-  printNode(ctx, fields::ts_interface_declaration::id.get(n), 0);
+  // "type", "interface", "namespace", "module" and "global" are names on
+  // a line of their own: no line may end after them.
+  printOnTheLine(ctx, fields::ts_interface_declaration::id.get(n), 0);
   printNode(ctx, fields::ts_interface_declaration::tparams.get(n), 0);
   ExtraRange heritage = fields::ts_interface_declaration::extends.get(n);
   if (heritage.count != 0) {
@@ -170,7 +172,7 @@ void print_ts_module_declaration(PrintContext& ctx, NodeIndex node, PrintFlags f
   AmbientScope ambient(ctx, fields::ts_module_declaration::declare.get(n));
   w.writeToken(spelling(fields::ts_module_declaration::keyword.get(n)));
   w.requiredSpace();
-  printNode(ctx, fields::ts_module_declaration::id.get(n), 0);
+  printOnTheLine(ctx, fields::ts_module_declaration::id.get(n), 0);
   NodeIndex body = fields::ts_module_declaration::body.get(n);
   if (body == node_none) {
     endStatement(ctx);
@@ -187,7 +189,7 @@ void print_ts_global_declaration(PrintContext& ctx, NodeIndex node, PrintFlags f
   writeDeclare(ctx, fields::ts_global_declaration::declare.get(n));
   // A global augmentation is ambient with or without `declare`.
   AmbientScope ambient(ctx, true);
-  printNode(ctx, fields::ts_global_declaration::name.get(n), 0);
+  printOnTheLine(ctx, fields::ts_global_declaration::name.get(n), 0);
   NodeIndex body = fields::ts_global_declaration::body.get(n);
   if (body == node_none) return;
   ctx.w.prettySpace();

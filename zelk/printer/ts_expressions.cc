@@ -62,11 +62,13 @@ bool instantiationParenthesize(const PrintContext&, NodeIndex, PrintFlags flags)
 }
 
 ChainOperand instantiationOperand(const PrintContext& ctx, NodeIndex node, PrintFlags) {
-  return {fields::ts_instantiation_expression::expression.get(ctx.node(node)), level_postfix | member_operand};
+  // No line may end before type arguments either.
+  NodeIndex operand = fields::ts_instantiation_expression::expression.get(ctx.node(node));
+  return {operand, level_postfix | member_operand, wrapWhenLineEnds(ctx, operand, false)};
 }
 
 void finishInstantiation(PrintContext& ctx, NodeIndex node, PrintFlags) {
-  printNode(ctx, fields::ts_instantiation_expression::targs.get(ctx.node(node)), 0);
+  printOnTheLine(ctx, fields::ts_instantiation_expression::targs.get(ctx.node(node)), 0);
 }
 
 }  // namespace

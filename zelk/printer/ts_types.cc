@@ -23,11 +23,36 @@ void emitKeywordType(PrintContext& ctx, NodeIndex node, PrintFlags flags, std::s
 }
 
 /// A name or expression and its type arguments: Map<string, number>, A.B<T>.
+/// A word that begins another type form than a reference, even before a
+/// dot.
+bool isTypeOperatorWord(std::string_view word) {
+  for (std::string_view keyword : {"readonly", "keyof", "unique", "infer", "asserts", "abstract"}) {
+    if (word == keyword) return true;
+  }
+  return false;
+}
+
+/// A word that, written plainly as a type, is a keyword type or begins
+/// another form than a reference, and that may be escaped (the reserved
+/// words among such words may not name a reference at all).
+bool isTypeWord(std::string_view word) {
+  for (std::string_view keyword :
+       {"any", "unknown", "never", "undefined", "string", "number", "bigint", "boolean", "symbol", "object"}) {
+    if (word == keyword) return true;
+  }
+  return isTypeOperatorWord(word);
+}
+
 void emitReference(PrintContext& ctx, NodeIndex node, PrintFlags flags, NodeIndex name, NodeIndex type_arguments) {
   EnterNode entry(ctx, node, flags, false);
   if (!entry) return;
-  printNode(ctx, name, 0);
-  printNode(ctx, type_arguments, 0);
+  // No line may end before type arguments.
+  if (type_arguments != node_none) {
+    printOnTheLine(ctx, name, 0);
+  } else {
+    printNode(ctx, name, 0);
+  }
+  printOnTheLine(ctx, type_arguments, 0);
 }
 
 /// "|" or "&" between the members; a lone member keeps its operator first.
@@ -191,7 +216,18 @@ void print_ts_intrinsic_keyword(PrintContext& ctx, NodeIndex node, PrintFlags fl
 
 void print_ts_type_reference(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
   const Node& n = ctx.node(node);
-  emitReference(ctx, node, flags, fields::ts_type_reference::name.get(n), fields::ts_type_reference::targs.get(n));
+  NodeIndex name = fields::ts_type_reference::name.get(n);
+  // A reference to a type named "any" or "keyof" (or, before a dot, "keyof")
+  // is written with its first letter escaped, as it was written: plain, the
+  // word is the keyword type or starts another form.
+  NodeIndex first = name;
+  while (ctx.is(first, NodeKind::ts_qualified_name)) first = fields::ts_qualified_name::left.get(ctx.node(first));
+  if (ctx.is(first, NodeKind::identifier_reference)) {
+    std::string_view word = ctx.text(fields::identifier_reference::name.get(ctx.node(first)));
+    if (first == name ? isTypeWord(word) : isTypeOperatorWord(word)) ctx.escaped_name = first;
+  }
+  emitReference(ctx, node, flags, name, fields::ts_type_reference::targs.get(n));
+  ctx.escaped_name = node_none;
 }
 
 void print_ts_interface_heritage(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
@@ -211,8 +247,14 @@ void print_ts_type_query(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
   if (!entry) return;
   const Node& n = ctx.node(node);
   ctx.w.writeToken("typeof ");
-  printNode(ctx, fields::ts_type_query::expression_name.get(n), 0);
-  printNode(ctx, fields::ts_type_query::targs.get(n), 0);
+  // No line may end before type arguments.
+  NodeIndex targs = fields::ts_type_query::targs.get(n);
+  if (targs != node_none) {
+    printOnTheLine(ctx, fields::ts_type_query::expression_name.get(n), 0);
+  } else {
+    printNode(ctx, fields::ts_type_query::expression_name.get(n), 0);
+  }
+  printOnTheLine(ctx, targs, 0);
 }
 
 void print_ts_import_type(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
@@ -230,11 +272,16 @@ void print_ts_import_type(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
   }
   w.writeByte(')');
   NodeIndex qualifier = fields::ts_import_type::qualifier.get(n);
+  NodeIndex targs = fields::ts_import_type::targs.get(n);
   if (qualifier != node_none) {
     w.writeByte('.');
-    printNode(ctx, qualifier, 0);
+    if (targs != node_none) {
+      printOnTheLine(ctx, qualifier, 0);
+    } else {
+      printNode(ctx, qualifier, 0);
+    }
   }
-  printNode(ctx, fields::ts_import_type::targs.get(n), 0);
+  printOnTheLine(ctx, targs, 0);
 }
 
 void print_ts_literal_type(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
@@ -293,7 +340,11 @@ void print_ts_type_parameter(PrintContext& ctx, NodeIndex node, PrintFlags flags
   if (fields::ts_type_parameter::const_.get(n)) w.writeToken("const ");
   if (fields::ts_type_parameter::in.get(n)) w.writeToken("in ");
   if (fields::ts_type_parameter::out.get(n)) w.writeToken("out ");
-  printNode(ctx, fields::ts_type_parameter::name.get(n), 0);
+  // No line may end after a modifier.
+  NodeIndex name = fields::ts_type_parameter::name.get(n);
+  ctx.inline_leading = name;
+  printNode(ctx, name, 0);
+  ctx.inline_leading = node_none;
   NodeIndex constraint = fields::ts_type_parameter::constraint.get(n);
   if (constraint != node_none) {
     w.writeToken(" extends ");
@@ -443,14 +494,20 @@ void print_ts_type_predicate(PrintContext& ctx, NodeIndex node, PrintFlags flags
   EnterNode entry(ctx, node, flags, false);
   if (!entry) return;
   const Node& n = ctx.node(node);
-  if (fields::ts_type_predicate::asserts.get(n)) ctx.w.writeToken("asserts ");
   NodeIndex name = fields::ts_type_predicate::parameter_name.get(n);
+  if (fields::ts_type_predicate::asserts.get(n)) {
+    // No line may end after "asserts".
+    ctx.w.writeToken("asserts ");
+    ctx.inline_leading = name;
+  }
   NodeIndex type = fields::ts_type_predicate::type.get(n);
   if (type == node_none) {
     printNode(ctx, name, 0);
+    ctx.inline_leading = node_none;
     return;
   }
   printNode(ctx, name, list_element);
+  ctx.inline_leading = node_none;
   writeInfixKeyword(ctx, " is");
   emitAnnotationType(ctx, type);
 }

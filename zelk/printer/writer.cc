@@ -95,7 +95,7 @@ void OutputWriter::appendBlanks(uint32_t count) {
 void OutputWriter::dropBlankBefore(uint8_t next) {
   if (pretty || pending_spaces != 1 || forced || output.length == 0) return;
   uint8_t last = output.data[output.length - 1];
-  if ((isIdentifierByte(last) || last >= 0x80) && next < 0x80 && !isIdentifierByte(next)) pending_spaces = 0;
+  if ((isIdentifierByte(last) || last >= 0x80) && !continuesName(next)) pending_spaces = 0;
 }
 
 bool OutputWriter::needsSeparation(uint8_t next) const {
@@ -274,45 +274,117 @@ void OutputWriter::advanceGeneratedPosition(const uint8_t* text, size_t length) 
   generated_column = column;
 }
 
-void OutputWriter::moveCursor(uint32_t offset) {
-  if (offset > source_length) offset = source_length;
+bool OutputWriter::scanSource(uint32_t offset) {
   const uint8_t* s = source;
-  uint32_t i = cursor_offset;
-  if (offset >= i) {
-    while (i < offset) {
-      if (i + 8 <= offset && plainAsciiWord(s + i)) {
-        cursor_units += 8;
+  uint32_t i = scanned;
+  uint32_t units = scanned_units;
+  if (line_starts.length == 0) {
+    // Sized for lines of 40 bytes; the marks exactly.
+    if (line_starts.setCapacity(*arena, source_length / 40 + 16) != ErrorCode::none ||
+        unit_marks.setCapacity(*arena, source_length / 64 + 1) != ErrorCode::none) {
+      return false;
+    }
+    line_starts.data[line_starts.length++] = 0;
+  }
+  bool grown = true;
+  while (i < offset && grown) {
+    // 64 bytes at a time, each run starting with its mark.
+    if ((i & 63) == 0 && (i >> 6) == unit_marks.length) unit_marks.data[unit_marks.length++] = units;
+    uint32_t end = (i | 63) + 1 < offset ? (i | 63) + 1 : offset;
+    while (i < end) {
+      if (i + 8 <= end && plainAsciiWord(s + i)) {
+        units += 8;
         i += 8;
         continue;
       }
-      cursor_units += unitsOf(s[i]);
+      units += unitsOf(s[i]);
       if (endsLine(s, source_length, i)) {
-        ++cursor_line;
-        cursor_line_start = cursor_units;
+        if (line_starts.push(*arena, i + 1, 64) != ErrorCode::none) {
+          grown = false;
+          break;
+        }
+        scanned_line_units = units;
       }
       ++i;
     }
-  } else {
-    bool crossed = false;
-    while (i > offset) {
-      --i;
-      cursor_units -= unitsOf(s[i]);
-      if (endsLine(s, source_length, i)) {
-        --cursor_line;
-        crossed = true;
-      }
+  }
+  scanned = i;
+  scanned_units = units;
+  return i >= offset;
+}
+
+uint32_t OutputWriter::unitsBefore(uint32_t offset) const {
+  if (offset >= scanned) return scanned_units;
+  uint32_t units = unit_marks.data[offset >> 6];
+  for (uint32_t j = offset & ~63u; j < offset; ++j) units += unitsOf(source[j]);
+  return units;
+}
+
+void OutputWriter::walkCursor(uint32_t offset) {
+  const uint8_t* s = source;
+  uint32_t i = cursor_offset;
+  while (i < offset) {
+    if (i + 8 <= offset && plainAsciiWord(s + i)) {
+      cursor_units += 8;
+      i += 8;
+      continue;
     }
-    if (crossed) {
-      uint32_t column = 0;
-      uint32_t j = offset;
-      while (j > 0 && !endsLine(s, source_length, j - 1)) {
-        --j;
-        column += unitsOf(s[j]);
-      }
-      cursor_line_start = cursor_units - column;
+    cursor_units += unitsOf(s[i]);
+    if (endsLine(s, source_length, i)) {
+      ++cursor_line;
+      cursor_line_start = cursor_units;
+    }
+    ++i;
+  }
+  cursor_offset = offset;
+}
+
+void OutputWriter::moveCursor(uint32_t offset) {
+  if (offset > source_length) offset = source_length;
+  if (line_starts.length == 0) {
+    // While mappings only move forward (a tree in source order) the cursor
+    // walks; the first step back scans what lies behind it into the
+    // tables, which then serve every later move.
+    if (offset >= cursor_offset) {
+      walkCursor(offset);
+      return;
+    }
+    if (!scanSource(cursor_offset)) {
+      failed = true;
+      return;
+    }
+  }
+  if (offset >= scanned) {
+    if (offset != scanned && !scanSource(offset)) {
+      failed = true;
+      return;
+    }
+    cursor_offset = offset;
+    cursor_units = scanned_units;
+    cursor_line = line_starts.length - 1;
+    cursor_line_start = scanned_line_units;
+    return;
+  }
+  if (offset >= cursor_offset && offset - cursor_offset <= 256) {
+    walkCursor(offset);  // a short step forward
+    return;
+  }
+  // Anywhere else: the last line starting at or before the offset.
+  const uint32_t* starts = line_starts.data;
+  uint32_t low = 0;
+  uint32_t high = line_starts.length;
+  while (high - low > 1) {
+    uint32_t middle = low + (high - low) / 2;
+    if (starts[middle] <= offset) {
+      low = middle;
+    } else {
+      high = middle;
     }
   }
   cursor_offset = offset;
+  cursor_units = unitsBefore(offset);
+  cursor_line = low;
+  cursor_line_start = unitsBefore(starts[low]);
 }
 
 void OutputWriter::recordMapping(uint32_t extra_columns) {

@@ -22,6 +22,10 @@ constexpr bool isIdentifierByte(uint8_t c) {
   return (lower >= 'a' && lower <= 'z') || (c >= '0' && c <= '9') || c == '$' || c == '_';
 }
 
+/// A byte that can go on a name: an identifier byte, one of a non-ASCII
+/// character, or the backslash of a `\u` escape.
+constexpr bool continuesName(uint8_t c) { return isIdentifierByte(c) || c >= 0x80 || c == '\\'; }
+
 /// Not empty, starts with a digit, and every further byte is a digit or `_`.
 bool isPlainInteger(std::string_view text);
 
@@ -70,6 +74,20 @@ struct OutputWriter {
   uint32_t cursor_units = 0;
   uint32_t cursor_line = 0;
   uint32_t cursor_line_start = 0;  // UTF-16 units before the cursor's line
+
+  // From the first mapping behind the cursor on, the source is scanned
+  // once, front to back, as far as mappings reach (`scanned` bytes,
+  // `scanned_units` UTF-16 units, the last line starting
+  // `scanned_line_units` units in). The scan keeps where each line starts
+  // and the units before every 64th byte, so a mapping far from the last
+  // one (a tree whose statements were reordered) finds its line by binary
+  // search and its column from the nearest mark: O(log lines), never a walk
+  // over the bytes in between.
+  ArenaList<uint32_t> line_starts;  // byte offsets; line_starts[0] = 0; empty until the first step back
+  ArenaList<uint32_t> unit_marks;   // units before byte 64 * i
+  uint32_t scanned = 0;
+  uint32_t scanned_units = 0;
+  uint32_t scanned_line_units = 0;
 
   uint32_t generated_line = 0;
   uint32_t generated_column = 0;
@@ -205,6 +223,12 @@ struct OutputWriter {
   void moveCursor(uint32_t offset);
 
  private:
+  /// Extends the scan to `offset`; false when its tables cannot grow.
+  bool scanSource(uint32_t offset);
+  /// UTF-16 units before a scanned byte offset.
+  uint32_t unitsBefore(uint32_t offset) const;
+  /// Moves the cursor forward byte by byte.
+  [[gnu::always_inline]] inline void walkCursor(uint32_t offset);
   void writeByteSlow(uint8_t c);
   void writeTokenSlow(std::string_view text);
   void writeLiteralTextSlow(std::string_view text);
@@ -231,8 +255,8 @@ struct OutputWriter {
     statement_start = 0;
     if (pending_spaces != 0) {
       uint8_t last = output.length != 0 ? out[-1] : 0;
-      if (pending_spaces == 1 && !pretty && !forced && (isIdentifierByte(last) || last >= 0x80) && first < 0x80 &&
-          !isIdentifierByte(first)) {
+      if (pending_spaces == 1 && !pretty && !forced && (isIdentifierByte(last) || last >= 0x80) &&
+          !continuesName(first)) {
         pending_spaces = 0;  // dropped; the separation rule still applies
       } else {
         return writeBlanksFast(out);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "zelk/testing/test_allocator.h"
@@ -229,12 +230,22 @@ TEST(OutputWriter, GeneratedPositions) {
 
 TEST(OutputWriter, SourceCursorMovesBothWays) {
   // LF, CR LF, CR, U+2028, U+2029, two- and four-byte characters, and a run
-  // long enough for the eight-byte steps.
-  std::string source = "ab\ncd\r\nef\rg\xe2\x80\xa8h\xe2\x80\xa9\xc3\xa9x\xf0\x9f\x98\x80y\n0123456789abcdefghij\nlast";
-  auto expected = [&](uint32_t offset) {
+  // long enough for the eight-byte steps; then the same many times over with
+  // a long line, so that moves also jump over more than the cursor walks.
+  std::string piece = "ab\ncd\r\nef\rg\xe2\x80\xa8h\xe2\x80\xa9\xc3\xa9x\xf0\x9f\x98\x80y\n0123456789abcdefghij\nlast";
+  std::string long_line = "\n" + std::string(300, 'z') + "\xc3\xa9" + std::string(100, 'w') + "\r";
+  std::string repeated;
+  for (int i = 0; i < 40; ++i) repeated += piece + (i % 3 == 0 ? long_line : "\n");
+  for (const std::string& source : {piece, repeated}) {
+    // Line and column of every offset that starts a character, in one pass.
+    std::vector<uint32_t> offsets;
+    std::vector<std::pair<uint32_t, uint32_t>> positions(source.size() + 1);
     uint32_t line = 0;
     uint32_t column = 0;
-    for (uint32_t i = 0; i < offset;) {
+    for (uint32_t i = 0; i <= source.size();) {
+      positions[i] = {line, column};
+      offsets.push_back(i);
+      if (i == source.size()) break;
       auto c = static_cast<uint8_t>(source[i]);
       if (c == '\r' && i + 1 < source.size() && source[i + 1] == '\n') {
         i += 2;
@@ -254,24 +265,19 @@ TEST(OutputWriter, SourceCursorMovesBothWays) {
         column += n == 4 ? 2 : 1;
       }
     }
-    return std::pair{line, column};
-  };
-  std::vector<uint32_t> offsets;
-  for (uint32_t i = 0; i <= source.size(); ++i) {
-    auto c = i < source.size() ? static_cast<uint8_t>(source[i]) : 0;
-    bool boundary = (c & 0xC0) != 0x80 && !(c == '\n' && i > 0 && source[i - 1] == '\r');
-    if (boundary) offsets.push_back(i);
-  }
-  // Forward, then backward, then jumping.
-  std::vector<uint32_t> order = offsets;
-  order.insert(order.end(), offsets.rbegin(), offsets.rend());
-  for (size_t i = 0; i < offsets.size(); ++i) order.push_back(offsets[(i * 7) % offsets.size()]);
-  Writer writer(true, source, true);
-  for (uint32_t offset : order) {
-    writer.w.moveCursor(offset);
-    auto [line, column] = expected(offset);
-    ASSERT_EQ(writer.w.cursor_line, line) << offset;
-    ASSERT_EQ(writer.w.cursor_units - writer.w.cursor_line_start, column) << offset;
+    // Forward, then backward, then jumping; and from a fresh writer
+    // straight to the middle and back to the start.
+    std::vector<uint32_t> order = offsets;
+    order.insert(order.end(), offsets.rbegin(), offsets.rend());
+    for (size_t i = 0; i < offsets.size(); ++i) order.push_back(offsets[(i * 7919) % offsets.size()]);
+    for (const std::vector<uint32_t>& moves : {order, std::vector<uint32_t>{offsets[offsets.size() / 2], 0}}) {
+      Writer writer(true, source, true);
+      for (uint32_t offset : moves) {
+        writer.w.moveCursor(offset);
+        ASSERT_EQ(writer.w.cursor_line, positions[offset].first) << offset;
+        ASSERT_EQ(writer.w.cursor_units - writer.w.cursor_line_start, positions[offset].second) << offset;
+      }
+    }
   }
 }
 

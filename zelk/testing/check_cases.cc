@@ -77,7 +77,7 @@ void expectEarlyErrors(const std::vector<EarlyErrorCase>& cases, const CaseOptio
     for (CheckPath path : {CheckPath::parse, CheckPath::analysis, CheckPath::explicit_stack}) {
       CheckedSource checked = checkSource(c.source, options, path);
       EXPECT_EQ(checked.error, ErrorCode::none) << c.source << " (" << pathName(path) << ")";
-      EXPECT_EQ(checked.parse_diagnostics, "") << c.source;
+      EXPECT_EQ(checked.parse_diagnostics, c.parse_diagnostics) << c.source;
       EXPECT_EQ(checked.diagnostics, c.diagnostics) << c.source << " (" << pathName(path) << ")";
       if (checked.diagnostics != c.diagnostics) break;  // one report per case is enough
     }

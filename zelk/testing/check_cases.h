@@ -19,8 +19,8 @@ enum class CheckPath {
 };
 
 struct CheckedSource {
-  std::string parse_diagnostics;  // the parser's, without labels
-  std::string diagnostics;        // the checks', with labels
+  std::string parse_diagnostics = {};  // the parser's, without labels
+  std::string diagnostics;             // the checks', with labels
   ErrorCode error = ErrorCode::none;
 };
 
@@ -29,11 +29,13 @@ CheckedSource checkSource(std::string_view source, const CaseOptions& options = 
 
 struct EarlyErrorCase {
   std::string source;
-  std::string diagnostics;  // "message [hint] @s-e {label @s-e; ...} | ..."
+  std::string diagnostics;             // "message [hint] @s-e {label @s-e; ...} | ..."
+  std::string parse_diagnostics = {};  // the parser's ("message @s-e | ..."); usually none
 };
 
-/// Checks every case along every path: the parse must be clean and the
-/// checks must give exactly the diagnostics of the case.
+/// Checks every case along every path: the parse must give the case's
+/// parser diagnostics (usually none) and the checks exactly its
+/// diagnostics.
 void expectEarlyErrors(const std::vector<EarlyErrorCase>& cases, const CaseOptions& options = {});
 
 }  // namespace zelk::testing

@@ -33,9 +33,12 @@ ParsedCase parseCase(std::string_view source, const CaseOptions& o) {
     parsed.statements = dumpStatements(result.tree);
     parsed.diagnostics = dumpDiagnostics(result.tree);
     parsed.node_count = result.tree.nodes.count;
-    // Every tree the parser makes, with or without diagnostics, comes back
-    // from JavaScript unchanged.
-    EXPECT_EQ(readBackDifference(result.tree, kReadBackPrint), "") << "source: " << source;
+    // Every tree the parser makes comes back from JavaScript unchanged, or,
+    // when the parse or the checks report an error, may be refused.
+    std::string difference = readBackDifference(result.tree, kReadBackPrint);
+    if (difference != kReadBackRefused || !hasReportedErrors(result.tree)) {
+      EXPECT_EQ(difference, "") << "source: " << source;
+    }
   }
   releaseTree(result.tree);
   return parsed;

@@ -62,9 +62,13 @@ PrintedCase printCase(std::string_view source, const PrintCaseOptions& o) {
     }
   }
   releasePrintOutput(out);
-  // The tree handed back from JavaScript prints the same.
+  // The tree handed back from JavaScript prints the same (or is refused,
+  // when the parse or the checks report an error).
   if (printed.error == ErrorCode::none) {
-    EXPECT_EQ(readBackDifference(result.tree, o.print), "") << "source: " << source;
+    std::string difference = readBackDifference(result.tree, o.print);
+    if (difference != kReadBackRefused || !hasReportedErrors(result.tree)) {
+      EXPECT_EQ(difference, "") << "source: " << source;
+    }
   }
   releaseTree(result.tree);
   return printed;

@@ -64,6 +64,12 @@ std::string analysisText(Tree& tree) {
 
 }  // namespace
 
+bool hasReportedErrors(Tree& tree) {
+  if (tree.diagnostics.length != 0) return true;
+  AnalysisResult result;
+  return runAnalysis(result, tree, true) == ErrorCode::none && tree.diagnostics.length != 0;
+}
+
 std::string readBackDifference(Tree& tree, uint32_t print_word) {
   TransferInput input = transferInputOf(tree);
   Tree back;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "zelk/tree/tree.h"
 
@@ -15,5 +16,15 @@ namespace zelk::testing {
 /// scopes, symbols and references (names compared as text), else what
 /// differs.
 std::string readBackDifference(Tree& tree, uint32_t print_word);
+
+/// What readBackDifference says of a tree the reader refuses as malformed.
+inline constexpr std::string_view kReadBackRefused = "not read back: error 1";
+
+/// Whether the parse reported an error in the tree, or the early-error
+/// checks do (they append theirs to the tree's diagnostics): a tree that
+/// the reader may refuse when the error is in a text or a place it holds to
+/// the language (a keyword as a name, a bad flag, a lexical declaration
+/// alone under `if`).
+bool hasReportedErrors(Tree& tree);
 
 }  // namespace zelk::testing

@@ -117,6 +117,65 @@ TransferInput transferInputOf(const Tree& tree) {
   return input;
 }
 
+Node TransferInput::node(uint32_t i) const {
+  TransferNode record;
+  std::memcpy(&record, nodes.data() + uint64_t{i} * sizeof record, sizeof record);
+  Node n = makeNode(static_cast<NodeKind>(record.kind));
+  unpackTransferFlags(n, record.flags);
+  for (uint32_t w = 0; w < transfer_word_count; ++w) n.words[w] = record.words[w];
+  return n;
+}
+
+void TransferInput::setNode(uint32_t i, const Node& n) {
+  TransferNode record;
+  std::memcpy(&record, nodes.data() + uint64_t{i} * sizeof record, sizeof record);
+  record.kind = static_cast<uint8_t>(n.kind);
+  record.flags = packTransferFlags(n);
+  for (uint32_t w = 0; w < transfer_word_count; ++w) record.words[w] = n.words[w];
+  std::memcpy(nodes.data() + uint64_t{i} * sizeof record, &record, sizeof record);
+}
+
+std::vector<uint32_t> TransferInput::nodesOf(NodeKind kind) const {
+  std::vector<uint32_t> found;
+  for (uint32_t i = 0; i < nodeCount(); ++i) {
+    if (nodes[uint64_t{i} * sizeof(TransferNode)] == static_cast<uint8_t>(kind)) found.push_back(i);
+  }
+  return found;
+}
+
+StringRef TransferInput::appendText(std::u16string_view text) {
+  StringRef ref{static_cast<uint32_t>(strings.size()), static_cast<uint32_t>(strings.size() + text.size())};
+  strings.insert(strings.end(), text.begin(), text.end());
+  return ref;
+}
+
+std::u16string TransferInput::text(StringRef ref) const {
+  if (ref.start >= ref.end || ref.end > strings.size()) return {};
+  return std::u16string(strings.begin() + ref.start, strings.begin() + ref.end);
+}
+
+TransferComment TransferInput::comment(uint32_t c) const {
+  TransferComment record;
+  std::memcpy(&record, comments.data() + uint64_t{c} * sizeof record, sizeof record);
+  return record;
+}
+
+void TransferInput::setComment(uint32_t c, const TransferComment& record) {
+  std::memcpy(comments.data() + uint64_t{c} * sizeof record, &record, sizeof record);
+}
+
+void TransferInput::addComment(uint32_t node, std::u16string_view text, bool block, CommentPlacement placement,
+                               bool same_line) {
+  TransferComment record{};
+  record.flags = static_cast<uint8_t>((block ? 1 : 0) | (static_cast<uint32_t>(placement) << 1) | (same_line ? 8 : 0));
+  record.node = static_cast<int32_t>(node);
+  StringRef ref = appendText(text);
+  record.text_start = ref.start;
+  record.text_end = ref.end;
+  const auto* bytes = reinterpret_cast<const uint8_t*>(&record);
+  comments.insert(comments.end(), bytes, bytes + sizeof record);
+}
+
 uint32_t parseWordOf(const Tree& tree) {
   return static_cast<uint32_t>(tree.source_type) | (static_cast<uint32_t>(tree.language) << 2);
 }

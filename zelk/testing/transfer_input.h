@@ -3,8 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 #include <vector>
 
+#include "zelk/binding/transfer_format.h"
 #include "zelk/binding/tree_reader.h"
 #include "zelk/tree/tree.h"
 
@@ -21,6 +24,23 @@ struct TransferInput {
 
   /// Views of the vectors, as readTransferArrays gives them.
   TransferArrays arrays() const;
+
+  // Edits as a caller makes them: records read and written through the
+  // node-kind table's fields, texts appended as ranges of their own.
+  uint32_t nodeCount() const { return static_cast<uint32_t>(nodes.size() / sizeof(TransferNode)); }
+  uint32_t commentCount() const { return static_cast<uint32_t>(comments.size() / sizeof(TransferComment)); }
+  /// Record i as a node (words and flags; the span is not part of it).
+  Node node(uint32_t i) const;
+  void setNode(uint32_t i, const Node& node);
+  /// The nodes of a kind, in index order.
+  std::vector<uint32_t> nodesOf(NodeKind kind) const;
+  /// A new range of `strings` holding `text`.
+  StringRef appendText(std::u16string_view text);
+  std::u16string text(StringRef ref) const;
+  TransferComment comment(uint32_t c) const;
+  void setComment(uint32_t c, const TransferComment& comment);
+  /// Appends a comment attached to `node`.
+  void addComment(uint32_t node, std::u16string_view text, bool block, CommentPlacement placement, bool same_line);
 };
 
 /// The arrays of `tree`, built from its tree buffer.

@@ -2,14 +2,15 @@
 // per-node bit, a node -> (first, last) map and a chain through the comments.
 #include <cstring>
 
+#include "zelk/tree/keyed_hash.h"
 #include "zelk/tree/tree.h"
 
 namespace zelk {
 namespace {
 
-uint32_t slotOf(NodeIndex node, uint32_t mask) {
-  return static_cast<uint32_t>((uint64_t{node} * 0x9E3779B97F4A7C15ull) >> 32) & mask;
-}
+// Keyed: a tree handed back from JavaScript may attach its comments to any
+// nodes it likes, so the nodes must not decide which share a run of slots.
+uint32_t slotOf(NodeIndex node, uint32_t mask) { return static_cast<uint32_t>(keyedIndexHash(node, hashKey())) & mask; }
 
 // Makes room for one more node in the map (kept at most 3/4 full).
 ErrorCode reserveMapEntry(CommentAttachmentStore& store, Arena& arena) {

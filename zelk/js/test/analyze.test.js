@@ -14,6 +14,7 @@ const { decode } = require('../decode.js');
 
 const MODULE = 1;
 const TS = 1 << 2;
+const DTS = 4 << 2;
 const KEEP_PARENS = 1 << 5;
 const CHECKS = 1 << 6;
 const ATTACH = 1 << 7;
@@ -152,9 +153,30 @@ test('import and export records', () => {
       exports: ['local_export x =x binding_identifier', 'export_assignment =x ts_export_assignment'],
       flags: 0,
     }],
+    ['import "s"; import * as ns from "n"; export * from "o"; let a; export { a, a as "\u00e9" }', MODULE, {
+      imports: ['side_effect_import s import_declaration', 'namespace_import ns n import_namespace_specifier'],
+      exports: ['star_reexport o export_all_declaration', 'local_export a =a export_specifier',
+        'local_export \u00e9 =a export_specifier'],
+      flags: 0,
+    }],
+    ['export { "\u00e9" as b, c as "\u{1F600}" } from "m"; export as namespace Lib;', MODULE | DTS, {
+      imports: [],
+      exports: ['reexport b \u00e9 m export_specifier', 'reexport \u{1F600} c m export_specifier',
+        'namespace_export Lib ts_namespace_export_declaration'],
+      flags: 0,
+    }],
+    // A named function or class expression binds its name inside itself.
+    ['var named = 1; export default (function named() {})', MODULE, {
+      imports: [], exports: ['local_export default export_default_declaration'], flags: 0,
+    }],
   ];
-  for (const [source, word, expected] of cases) {
-    assert.deepStrictEqual(summary(analyzed(source, word)), expected, JSON.stringify(source));
+  // Every name and specifier is a range of UTF-16 units of the source (or
+  // of the pool): after non-ASCII text the byte offsets are further on.
+  for (const prefix of ['', '/* \u00e9\u{1F600} */ ', '"\u{10FFFF}\u0800";\n']) {
+    for (const [source, word, expected] of cases) {
+      const what = JSON.stringify(prefix + source);
+      assert.deepStrictEqual(summary(analyzed(prefix + source, word)), expected, what);
+    }
   }
 });
 

@@ -73,3 +73,24 @@ test('the peak of a large parse stays near its result: under 80 bytes a node at 
     assert.ok(added / nodes < 80, `${(added / nodes).toFixed(0)} bytes a node at ${nodes} nodes`);
   }
 });
+
+// The peak of one "printSource" whose output dwarfs its source: statements
+// 250 blocks deep, printed with an indentation of 255. The printed text
+// grows by copies; the dead copies must not stay resident beside the live
+// one, so the peak holds about the text and the result made from it.
+const indented = `
+  const zelk = require(process.argv[1]);
+  const source = '{'.repeat(250) + 'x;'.repeat(Number(process.argv[2])) + '}'.repeat(250);
+  const before = process.resourceUsage().maxRSS * 1024;
+  const bytes = new Uint32Array(zelk.printSource(source, 0, 255 << 9), 0, 1)[0];
+  process.stdout.write(JSON.stringify({ bytes, added: process.resourceUsage().maxRSS * 1024 - before }));
+`;
+
+test('the peak of a large print stays near twice its result at two sizes', () => {
+  for (const statements of [300, 1000]) {
+    const out = execFileSync(process.execPath, ['-e', indented, addonPath, String(statements)], { encoding: 'utf8' });
+    const { bytes, added } = JSON.parse(out);
+    assert.ok(bytes > statements * 250 * 255, `${bytes} bytes printed`);
+    assert.ok(added < 2.25 * bytes + 16 * MiB, `${(added / MiB).toFixed(0)} MiB added for ${(bytes / MiB).toFixed(0)} MiB`);
+  }
+});

@@ -11,6 +11,8 @@ const { Worker } = require('node:worker_threads');
 const { zelk, addonPath, modules, javaScriptCorpus } = require('./helpers.js');
 const { decode, decodePrintResult, kinds, enums } = require('../decode.js');
 const { toInput } = require('../encode.js');
+const babel = require('@babel/parser');
+const typescript = require('typescript');
 
 const MODULE = 1;
 const TS = 1 << 2;
@@ -111,6 +113,146 @@ test('an edited tree prints what it says', () => {
   new DataView(input.nodes.buffer).setUint16(plus * 48 + 2, enums.BinaryOperator.indexOf('/'), true);
   const printed = decodePrintResult(printTree(input, source, 0, MINIFY), source);
   assert.strictEqual(printed.code, 'let a=other/c');
+});
+
+// Texts and comments a hostile caller puts in the arrays: each tree is
+// refused as malformed or prints as code that says what the tree says.
+test('a tree from a hostile caller never prints as other code', () => {
+  // Appends texts to the strings; returns the [start, end) of each.
+  const withTexts = (input, ...texts) => {
+    const strings = new Uint16Array(input.strings.length + texts.reduce((n, t) => n + t.length, 0));
+    strings.set(input.strings);
+    let at = input.strings.length;
+    const ranges = texts.map((t) => {
+      strings.set([...t].map((ch) => ch.charCodeAt(0)), at);
+      at += t.length;
+      return [at - t.length, at];
+    });
+    input.strings = strings;
+    return ranges;
+  };
+  const nodeOf = (source, word, kind) => decode(zelk.parse(source, word), source).nodes.find((n) => n.kind === kind).index;
+  const setWords = (input, node, word, [start, end]) => {
+    input.nodes[node * 12 + 1 + word] = start;
+    input.nodes[node * 12 + 2 + word] = end;
+  };
+  const print = (input, source, word) => decodePrintResult(printTree(input, source, word, 0), source).code;
+  // What a peer parser reads in printed code: it must read it without error,
+  // and find no call where the tree has none.
+  const peerCalls = (code, plugins = []) => {
+    let calls = 0;
+    const visit = (node) => {
+      if (node === null || typeof node !== 'object') return;
+      if (node.type === 'CallExpression') calls++;
+      for (const [key, value] of Object.entries(node)) {
+        if (key !== 'loc' && key !== 'start' && key !== 'end') visit(value);
+      }
+    };
+    visit(babel.parse(code, { plugins, errorRecovery: false }).program);
+    return calls;
+  };
+
+  // A directive whose raw text is no string token: 'x;alert(1);//x'.
+  let source = '"use strict"; a';
+  let input = inputOf(source, 0);
+  const directive = nodeOf(source, 0, 'directive');
+  const literal = nodeOf(source, 0, 'string_literal');
+  const [text, raw] = withTexts(input, ';alert(1);//', 'x;alert(1);//x');
+  setWords(input, directive, 1, text);
+  setWords(input, literal, 2, raw);
+  assert.throws(() => printTree(input, source, 0, 0), MALFORMED);
+  setWords(input, literal, 0, text);
+  assert.strictEqual(print(input, source, 0), '";alert(1);//";\na;');
+  assert.strictEqual(peerCalls(print(input, source, 0)), 0);
+
+  // A name that is a keyword, or empty.
+  source = 'f(1);';
+  for (const name of ['if', 'import', 'this', '\\u0069f', '']) {
+    input = inputOf(source, 0);
+    setWords(input, nodeOf(source, 0, 'identifier_reference'), 0, withTexts(input, name)[0]);
+    assert.throws(() => printTree(input, source, 0, 0), MALFORMED, name);
+  }
+
+  // A block comment on JSX text is written where it stays a comment.
+  source = '<a>text</a>';
+  input = inputOf(source, JSX);
+  const [comment] = withTexts(input, '{alert(1)}');
+  input.comments = new Int32Array([1 | (1 << 1), nodeOf(source, JSX, 'jsx_text'), ...comment, 0, 0]);
+  const jsx = decodePrintResult(printTree(input, source, JSX, ALL_COMMENTS), source).code;
+  assert.strictEqual(jsx, '<a>text{/*{alert(1)}*/}</a>;');
+  assert.strictEqual(peerCalls(jsx, ['jsx']), 0);
+
+  // A line comment between `return` and its argument keeps the argument.
+  source = 'function f() { return x }';
+  input = inputOf(source, 0);
+  const [line] = withTexts(input, ' c');
+  input.comments = new Int32Array([2 << 1, nodeOf(source, 0, 'return_statement'), ...line, 0, 0]);
+  const returned = decodePrintResult(printTree(input, source, 0, ALL_COMMENTS | MINIFY), source).code;
+  assert.strictEqual(returned, 'function f(){return/* c*/ x}');
+  assert.strictEqual(babel.parse(returned).program.body[0].body.body[0].argument.name, 'x');
+});
+
+// Names replaced and comments moved at random in the arrays of real code:
+// whatever "printTree" does not refuse, a peer parser reads without error
+// (TypeScript's for TypeScript, which takes any word as a type's name).
+test('edited trees that print are code a peer parser reads', () => {
+  const NAMES = ['if', 'this', 'yield', 'await', 'let', 'static', 'async', '', 'x', '\\u0069f', 'constructor', 'string'];
+  const TEXTS = [' c ', '\n', '*/', '{alert(1)}', '</a>'];
+  const sources = [
+    ['function* g(a) { yield a; return b } l: for (;;) { if (a) break l; continue l; } x++; a.b!;', TS],
+    ['const e = <div a="1">text{x}<b.c /></div>; class C { async m() {} static s = 1 }', JSX | MODULE],
+    [fs.readFileSync(path.join(modules, 'lodash', 'debounce.js'), 'utf8'), 0],
+    ["class C extends B { static #p = 1; accessor q; async *m() { yield* super.m(); } get g() { return new.target; } static { s: 1; } } o = { async f() {}, get x() {}, [k]: 1, v }; ({ v, w = 2 } = o); a?.b?.(c)[d]; x++; --y.z; new F; label: while (0) continue label;", 0],
+    ["export class D { async run() { await using r = f(); for await (const x of y) {} } } export * as ns from 'n'; import.meta.url; export default async function* () {} export async function q() {}", MODULE],
+    ["abstract class T<in out U> extends Z { declare readonly a?: U; private static override b!: number; protected abstract c(): void; constructor(public readonly d: string) { super(); } } function g(x: unknown): asserts x is string {} let h = <T,>(a: T): T => a; let i = f<string>(j)!.k as const; let l = m<T>; type M = typeof import('n').N<O>; declare module 'p' { export = q; } declare global { var r: any; }", TS | MODULE],
+    ["'use strict'; \"a\\x41\"; function f() { 'b'; return 1; } a = /re[/]x/giu; b = `a\\n${c}\\u{41}`; d = 1_000n; f = tag`\\unicode`;", 0],
+  ];
+  let state = 35;
+  const random = (n) => {
+    state = (state * 1103515245 + 12345) % 2147483648;
+    return state % n;
+  };
+  let printed = 0;
+  for (const [source, word] of sources) {
+    const tree = decode(zelk.parse(source, word | ATTACH), source);
+    const names = tree.nodes.filter((n) => 'name' in n.fields && n.kind !== 'jsx_identifier').map((n) => n.index);
+    const plugins = ['jsx', 'explicitResourceManagement', 'decoratorAutoAccessors'];
+    for (let round = 0; round < 150; round++) {
+      const input = inputOf(source, word | ATTACH);
+      const texts = [...NAMES, ...TEXTS];
+      const strings = new Uint16Array(input.strings.length + texts.join('').length);
+      strings.set(input.strings);
+      let at = input.strings.length;
+      const ranges = texts.map((t) => {
+        strings.set([...t].map((ch) => ch.charCodeAt(0)), at);
+        at += t.length;
+        return [at - t.length, at];
+      });
+      input.strings = strings;
+      const node = names[random(names.length)];
+      [input.nodes[node * 12 + 1], input.nodes[node * 12 + 2]] = ranges[random(NAMES.length)];
+      const comments = new Int32Array(6 * 2);
+      for (let c = 0; c < 2; c++) {
+        comments.set([random(8) & ~6 | (random(3) << 1), random(tree.nodes.length), ...ranges[NAMES.length + random(TEXTS.length)], 0, 0], 6 * c);
+      }
+      input.comments = comments;
+      let code;
+      try {
+        code = decodePrintResult(printTree(input, source, word, ALL_COMMENTS | INDENT2), source).code;
+      } catch (error) {
+        assert.deepStrictEqual({ message: error.message }, MALFORMED);
+        continue;
+      }
+      printed++;
+      if ((word & (3 << 2)) === TS) {
+        const file = typescript.createSourceFile('a.ts', code, typescript.ScriptTarget.Latest);
+        assert.deepStrictEqual(file.parseDiagnostics.map((d) => d.messageText), [], code);
+      } else {
+        assert.doesNotThrow(() => babel.parse(code, { sourceType: word & MODULE ? 'module' : 'script', plugins }), code);
+      }
+    }
+  }
+  assert.ok(printed > 100, `${printed} printed`);
 });
 
 // Right-nested assignments a = a = ... = v, made in JavaScript: the reader

@@ -1,0 +1,293 @@
+// Inputs shaped to make a call do more than linear work: names that an
+// unkeyed hash would send to one bucket, `var`s hoisted through many
+// blocks, repeated parameter and private names, a reordered tree printed
+// with mappings, and comments read back on nodes a fixed hash would crowd
+// together. Each shape runs at two sizes eight times apart; the larger may
+// take about three times as long per element as the smaller, and a
+// quadratic step takes eight. Beside each flood runs the same shape with
+// ordinary names or in source order, so a slow machine shows in both.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <ctime>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "zelk/analyzer/analyzer.h"
+#include "zelk/binding/transfer_format.h"
+#include "zelk/binding/tree_reader.h"
+#include "zelk/parser/driver.h"
+#include "zelk/printer/printer.h"
+#include "zelk/testing/transfer_input.h"
+
+namespace zelk {
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr uint32_t kSizeDivisor = 4;  // the sanitizer build is several times slower
+#else
+constexpr uint32_t kSizeDivisor = 1;
+#endif
+
+/// The thread's own processor time: a run preempted on a busy machine does
+/// not count the time it waited.
+double cpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+double secondsSince(double start) { return cpuSeconds() - start; }
+
+// Every call draws on one arena that keeps its memory from call to call, as
+// the binding's pooled arenas do: fresh pages would cost a fault each, which
+// on a busy machine can outweigh the work timed.
+Arena* warm_arena = nullptr;
+Allocator callAllocator() { return warm_arena->asAllocator(); }
+void endCall() { warm_arena->reset(size_t{256} << 20); }
+
+/// Eight letters from i, distinct for distinct i below 26^8.
+std::string word8(uint32_t i) {
+  std::string s(8, 'a');
+  for (char& c : s) {
+    c = static_cast<char>('a' + i % 26);
+    i /= 26;
+  }
+  return s;
+}
+
+using NameOf = std::string (*)(uint32_t);
+// 24 bytes whose first eight repeat in the next eight: without a key and
+// with a mix that zeroes on a repeated word, every one hashes alike.
+std::string floodName(uint32_t i) { return word8(i) + word8(i) + "tail_xyz"; }
+std::string plainName(uint32_t i) { return "v" + std::to_string(i); }
+
+struct Parsed {
+  std::string source;  // the tree points into it
+  ParseResult result;
+  explicit Parsed(std::string text, SourceType type = SourceType::script, Language language = Language::js)
+      : source(std::move(text)) {
+    ParseOptions options;
+    options.source_type = static_cast<uint8_t>(type);
+    options.language = static_cast<uint8_t>(language);
+    parseProgram(result, callAllocator(), source.data(), source.size(), options);
+    EXPECT_EQ(result.error, ErrorCode::none);
+  }
+  ~Parsed() {
+    releaseTree(result.tree);
+    endCall();
+  }
+  Tree& tree() { return result.tree; }
+};
+
+/// Seconds the analysis with the early-error checks takes.
+double analyzeTimed(const std::string& source, SourceType type = SourceType::script, Language language = Language::js) {
+  Parsed parsed(source, type, language);
+  auto start = cpuSeconds();
+  AnalysisResult result;
+  EXPECT_EQ(runAnalysis(result, parsed.tree(), true), ErrorCode::none);
+  return secondsSince(start);
+}
+
+std::string repeated(uint32_t n, const std::function<std::string(uint32_t)>& piece) {
+  std::string out;
+  for (uint32_t i = 0; i < n; ++i) out += piece(i);
+  return out;
+}
+
+// ---------------------------------------------------------------------------
+// The shapes: each builds an input of n elements and times the call.
+
+double declaredVars(uint32_t n, NameOf name) {
+  return analyzeTimed(repeated(n, [&](uint32_t i) { return "var " + name(i) + ";\n"; }));
+}
+double letsInOneBlock(uint32_t n, NameOf name) {
+  return analyzeTimed("{" + repeated(n, [&](uint32_t i) { return "let " + name(i) + ";"; }) + "}");
+}
+double parameters(uint32_t n, NameOf name) {
+  return analyzeTimed("function f(" + repeated(n, [&](uint32_t i) { return name(i) + ","; }) + "z) {}");
+}
+double references(uint32_t n, NameOf name) {
+  // Names declared in the function, and as many others looked up through it.
+  return analyzeTimed("function f() {" + repeated(n, [&](uint32_t i) { return "var " + name(i) + ";"; }) +
+                      repeated(n, [&](uint32_t i) { return name(n + i) + ";"; }) + "}");
+}
+double ambientModules(uint32_t n, NameOf name) {
+  return analyzeTimed(repeated(n, [&](uint32_t i) { return "declare module \"" + name(i) + "\" {}\n"; }),
+                      SourceType::module, Language::ts);
+}
+double stringExportNames(uint32_t n, NameOf name) {
+  return analyzeTimed("let x;" + repeated(n, [&](uint32_t i) { return "export { x as \"" + name(i) + "\" };"; }),
+                      SourceType::module);
+}
+double privateNames(uint32_t n, NameOf name) {
+  return analyzeTimed("class A {" + repeated(n, [&](uint32_t i) { return "#" + name(i) + ";"; }) + "}");
+}
+
+/// n `var`s in a function, inside about n / 67 nested blocks (at most 240,
+/// below the parser's nesting limit), analyzed as "analyze" and
+/// "analyzeTree" do without the checks. (With them, a `var` is held
+/// against the lexical names of the blocks it passes, which the nesting
+/// limit bounds.)
+double hoistedVars(uint32_t n, NameOf name) {
+  uint32_t blocks = std::min<uint32_t>(n / 67, 240);
+  Parsed parsed("function f() {" + std::string(blocks, '{') +
+                repeated(n, [&](uint32_t i) { return "var " + name(i) + ";"; }) + std::string(blocks, '}') + "}");
+  auto start = cpuSeconds();
+  AnalysisResult result;
+  EXPECT_EQ(runAnalysis(result, parsed.tree(), false), ErrorCode::none);
+  return secondsSince(start);
+}
+
+double repeatedParameter(uint32_t n, bool repeat) {
+  return analyzeTimed("function f(" + repeated(n, [&](uint32_t i) { return repeat ? "a," : plainName(i) + ","; }) +
+                      "z) {}");
+}
+double repeatedPrivateField(uint32_t n, bool repeat) {
+  return analyzeTimed("class A {" + repeated(n, [&](uint32_t i) { return repeat ? "#a;" : "#" + plainName(i) + ";"; }) +
+                      "}");
+}
+
+/// n statements, one a line, printed with mappings: in source order, or
+/// with the two halves interleaved, so every mapping lies half the source
+/// away from the last one.
+double printedWithMappings(uint32_t n, bool reordered) {
+  Parsed parsed(repeated(n, [](uint32_t i) { return "a" + std::to_string(i) + " = b + c;\n"; }));
+  Tree& tree = parsed.tree();
+  ExtraRange statements = fields::program::statements.get(nodeAt(tree, tree.root));
+  if (reordered) {
+    std::vector<uint32_t> order(statements.count);
+    for (uint32_t i = 0; i < statements.count; ++i) {
+      uint32_t half = (statements.count + 1) / 2;
+      order[i] = tree.extra.data[statements.start + (i % 2 == 0 ? i / 2 : half + i / 2)];
+    }
+    std::memcpy(tree.extra.data + statements.start, order.data(), order.size() * sizeof(uint32_t));
+  }
+  PrintOptions options;
+  options.source_map = true;
+  auto start = cpuSeconds();
+  PrintOutput out;
+  EXPECT_EQ(printTree(out, callAllocator(), tree, options), ErrorCode::none);
+  double seconds = secondsSince(start);
+  releasePrintOutput(out);
+  return seconds;
+}
+
+/// A tree of about 8n nodes read back with n comments and printed with
+/// them: on every eighth node, or on nodes whose index a multiplicative
+/// hash of the table's final size would place in its first eighth, one
+/// probe run for all of them.
+double commentsReadBack(uint32_t n, bool crowded) {
+  Parsed parsed(repeated(n * 4, [](uint32_t) { return "a;"; }));
+  testing::TransferInput input = testing::transferInputOf(parsed.tree());
+  uint64_t node_count = input.nodes.size() / sizeof(TransferNode);
+  uint64_t capacity = 16;
+  while (capacity * 3 < uint64_t{n} * 4) capacity *= 2;
+  std::vector<uint32_t> targets;
+  for (uint32_t node = 0; node < node_count && targets.size() < n; ++node) {
+    uint64_t slot = ((uint64_t{node} * 0x9E3779B97F4A7C15ull) >> 32) & (capacity - 1);
+    if (crowded ? slot < capacity / 8 : node % 8 == 0) targets.push_back(node);
+  }
+  EXPECT_GE(targets.size(), n * 9 / 10);
+  uint32_t text_start = static_cast<uint32_t>(input.strings.size());
+  for (char16_t c : std::u16string(u"/*c*/")) input.strings.push_back(c);
+  for (uint32_t node : targets) {
+    TransferComment comment{};
+    comment.flags = 1 << 1;  // a block comment, leading
+    comment.node = static_cast<int32_t>(node);
+    comment.text_start = text_start;
+    comment.text_end = text_start + 5;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(&comment);
+    input.comments.insert(input.comments.end(), bytes, bytes + sizeof comment);
+  }
+  const Tree& source_tree = parsed.tree();
+  auto start = cpuSeconds();
+  Tree tree;
+  EXPECT_EQ(decodeTransferTree(tree, callAllocator(), input.arrays(), source_tree.source, source_tree.source_length,
+                               testing::parseWordOf(source_tree)),
+            ErrorCode::none);
+  PrintOptions options;
+  options.comment_mode = PrintCommentMode::all_comments;
+  PrintOutput out;
+  EXPECT_EQ(printTree(out, callAllocator(), tree, options), ErrorCode::none);
+  double seconds = secondsSince(start);
+  releasePrintOutput(out);
+  releaseTree(tree);
+  return seconds;
+}
+
+struct Shape {
+  const char* name;
+  uint32_t small;  // elements of the smaller input; the larger has eight times as many
+  std::function<double(uint32_t)> run;
+};
+
+void expectLinear(const std::vector<Shape>& shapes) {
+  Arena arena(heapAllocator());
+  warm_arena = &arena;
+  for (const Shape& shape : shapes) {
+    uint32_t small = std::max<uint32_t>(shape.small / kSizeDivisor, 64);
+    uint32_t large = small * 8;
+    // The arena's blocks grow to what the larger input takes, and their
+    // pages are touched once.
+    shape.run(large);
+    shape.run(large);
+    double a = shape.run(small);
+    double b = shape.run(large);
+    // A busy machine can stall any single run, so a miss is measured
+    // again, keeping the best of each; a quadratic step misses every time.
+    auto linear = [&] { return b <= 3 * 8 * a + 0.002; };
+    for (int retry = 0; retry < 4 && !linear(); ++retry) {
+      a = std::min(a, shape.run(small));
+      b = std::min(b, shape.run(large));
+    }
+    EXPECT_TRUE(linear()) << shape.name << ": " << small << " elements " << a * 1e3 << " ms, " << large << " elements "
+                          << b * 1e3 << " ms";
+  }
+  warm_arena = nullptr;
+  arena.release();
+}
+
+TEST(LinearTime, NameFloods) {
+  expectLinear({
+      {"var names", 2000, [](uint32_t n) { return declaredVars(n, floodName); }},
+      {"var names (ordinary)", 2000, [](uint32_t n) { return declaredVars(n, plainName); }},
+      {"let names in one block", 2000, [](uint32_t n) { return letsInOneBlock(n, floodName); }},
+      {"let names in one block (ordinary)", 2000, [](uint32_t n) { return letsInOneBlock(n, plainName); }},
+      {"parameters", 2000, [](uint32_t n) { return parameters(n, floodName); }},
+      {"parameters (ordinary)", 2000, [](uint32_t n) { return parameters(n, plainName); }},
+      {"references", 1000, [](uint32_t n) { return references(n, floodName); }},
+      {"references (ordinary)", 1000, [](uint32_t n) { return references(n, plainName); }},
+      {"ambient module names", 1000, [](uint32_t n) { return ambientModules(n, floodName); }},
+      {"ambient module names (ordinary)", 1000, [](uint32_t n) { return ambientModules(n, plainName); }},
+      {"string export names", 1000, [](uint32_t n) { return stringExportNames(n, floodName); }},
+      {"string export names (ordinary)", 1000, [](uint32_t n) { return stringExportNames(n, plainName); }},
+      {"private names", 1000, [](uint32_t n) { return privateNames(n, floodName); }},
+      {"private names (ordinary)", 1000, [](uint32_t n) { return privateNames(n, plainName); }},
+  });
+}
+
+TEST(LinearTime, HoistingAndRepeatedNames) {
+  expectLinear({
+      {"vars hoisted through nested blocks", 2000, [](uint32_t n) { return hoistedVars(n, plainName); }},
+      {"a repeated parameter", 2000, [](uint32_t n) { return repeatedParameter(n, true); }},
+      {"distinct parameters", 2000, [](uint32_t n) { return repeatedParameter(n, false); }},
+      {"a repeated private field", 2000, [](uint32_t n) { return repeatedPrivateField(n, true); }},
+      {"distinct private fields", 2000, [](uint32_t n) { return repeatedPrivateField(n, false); }},
+  });
+}
+
+TEST(LinearTime, ReorderedTreesAndCommentsReadBack) {
+  expectLinear({
+      {"mappings of a reordered tree", 2000, [](uint32_t n) { return printedWithMappings(n, true); }},
+      {"mappings in source order", 2000, [](uint32_t n) { return printedWithMappings(n, false); }},
+      {"comments on crowded nodes", 1000, [](uint32_t n) { return commentsReadBack(n, true); }},
+      {"comments spread out", 1000, [](uint32_t n) { return commentsReadBack(n, false); }},
+  });
+}
+
+}  // namespace
+}  // namespace zelk
