@@ -49,11 +49,19 @@ TEST(ParseOptionsWord, Decoding) {
 
 napi_value parseWithFake(napi_env env, napi_callback_info info) { return runCall(fakeNapi(), env, info, parseBody); }
 
+// A program whose result takes the Buffer path (64 KiB or more).
+std::u16string largeProgram() {
+  std::u16string source;
+  for (int i = 0; i < 2000; ++i) source += u"x;\n";
+  return source;
+}
+
 TEST(ParseCall, ResultBufferAndItsFailures) {
-  // The result is the ArrayBuffer under a Node.js Buffer; a refused or
-  // pooled Buffer gives way to a cleared ArrayBuffer.
+  // A large result is the ArrayBuffer under a Node.js Buffer; a refused or
+  // pooled Buffer, or a small result, gives a cleared ArrayBuffer.
   struct Case {
     const char* name;
+    bool small;
     napi_status buffer_status;
     bool pooled;
     napi_status arraybuffer_status;
@@ -63,15 +71,18 @@ TEST(ParseCall, ResultBufferAndItsFailures) {
     int buffer_calls, arraybuffer_calls;
   };
   const Case cases[] = {
-      {"success", napi_ok, false, napi_ok, false, 0, "", 1, 0},
-      {"Buffer refused", napi_generic_failure, false, napi_ok, false, 0, "", 1, 1},
-      {"pooled Buffer", napi_ok, true, napi_ok, false, 0, "", 1, 1},
-      {"both refused", napi_generic_failure, false, napi_generic_failure, false, 0, "zelk: a Node-API call failed", 1,
+      {"success", false, napi_ok, false, napi_ok, false, 0, "", 1, 0},
+      {"small result", true, napi_ok, false, napi_ok, false, 0, "", 0, 1},
+      {"Buffer refused", false, napi_generic_failure, false, napi_ok, false, 0, "", 1, 1},
+      {"pooled Buffer", false, napi_ok, true, napi_ok, false, 0, "", 1, 1},
+      {"both refused", false, napi_generic_failure, false, napi_generic_failure, false, 0,
+       "zelk: a Node-API call failed", 1, 1},
+      {"cleared buffer without memory", false, napi_generic_failure, false, napi_ok, true, 0, "zelk: out of memory", 1,
        1},
-      {"cleared buffer without memory", napi_generic_failure, false, napi_ok, true, 0, "zelk: out of memory", 1, 1},
-      {"bad options: nothing parsed, no buffer", napi_ok, false, napi_ok, false, 3, "zelk: the tree is malformed", 0,
-       0},
+      {"bad options: nothing parsed, no buffer", false, napi_ok, false, napi_ok, false, 3,
+       "zelk: the tree is malformed", 0, 0},
   };
+  size_t large_size = 0;
   for (const Case& c : cases) {
     FakeNode node;
     node.buffer_status = c.buffer_status;
@@ -79,11 +90,18 @@ TEST(ParseCall, ResultBufferAndItsFailures) {
     node.arraybuffer_status = c.arraybuffer_status;
     node.arraybuffer_null_data = c.null_data;
     uint32_t pooled = g_arena_pool.count;
-    napi_value result = node.call(parseWithFake, {node.string(u""), node.number(c.word)});
+    napi_value result = node.call(parseWithFake, {node.string(c.small ? u"" : largeProgram()), node.number(c.word)});
     if (c.thrown.empty()) {
       ASSERT_NE(result, nullptr) << c.name;
       EXPECT_EQ(FakeNode::get(result)->kind, FakeValue::is_arraybuffer) << c.name;
-      EXPECT_EQ(FakeNode::get(result)->bytes.size(), 84u) << c.name;
+      size_t size = FakeNode::get(result)->bytes.size();
+      if (c.small) {
+        EXPECT_EQ(size, 84u) << c.name;
+      } else {
+        EXPECT_GE(size, kUnfilledResultMin) << c.name;
+        if (large_size == 0) large_size = size;
+        EXPECT_EQ(size, large_size) << c.name;
+      }
       EXPECT_TRUE(node.thrown.empty());
     } else {
       EXPECT_EQ(result, nullptr) << c.name;
@@ -122,8 +140,12 @@ TEST(ParseCall, EveryByteOfTheResultIsWritten) {
       for (int k = 0; k < 2; ++k) {
         FakeNode node;
         node.buffer_fill = k == 0 ? 0x00 : 0xFF;
-        napi_value result = node.call(parseWithFake, {node.string(source), node.number(word)});
+        // Enough statements beside it for a result that takes the Buffer path
+        // (after a hashbang, before anything else: recovery may skip the rest).
+        std::u16string text = source.starts_with(u"#!") ? source + u"\n" + largeProgram() : largeProgram() + source;
+        napi_value result = node.call(parseWithFake, {node.string(text), node.number(word)});
         ASSERT_NE(result, nullptr) << word;
+        ASSERT_EQ(node.buffer_calls, 1) << "word " << word << ", source of " << source.size() << " units";
         ASSERT_EQ(node.arraybuffer_calls, 0);
         results[k] = FakeNode::get(result)->bytes;
       }

@@ -99,7 +99,9 @@ ErrorCode createUnfilledResultBuffer(CallContext& ctx, uint64_t size, uint8_t** 
   if (size > 0xFFFFFFFFu) return ErrorCode::out_of_memory;
   void* bytes = nullptr;
   napi_value view = nullptr;
-  if (size == 0 || ctx.napi->create_buffer(ctx.env, static_cast<size_t>(size), &bytes, &view) != napi_ok) {
+  // Clearing a small buffer costs less than the Buffer object around it.
+  if (size < kUnfilledResultMin ||
+      ctx.napi->create_buffer(ctx.env, static_cast<size_t>(size), &bytes, &view) != napi_ok) {
     return createResultBuffer(ctx, size, data);
   }
   // The Buffer must be the whole of its ArrayBuffer: pooled memory would
