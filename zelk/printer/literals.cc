@@ -8,6 +8,11 @@
 #include <array>
 #include <cstring>
 #include <initializer_list>
+#include <iterator>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "zelk/printer/handlers.h"
 #include "zelk/printer/helpers.h"
@@ -81,6 +86,139 @@ void writeEscaped(OutputWriter& w, std::string_view text, const ByteSet& stops, 
   w.writeLiteralText(text.substr(run));
 }
 
+/// The bytes at which an escaping scan stops, tested 16 at a time: every
+/// byte below `below` and up to eight others.
+class StopScan {
+ public:
+  StopScan(uint8_t below, std::initializer_list<uint8_t> bytes) : below_(below) {
+    size_t k = 0;
+    for (uint8_t b : bytes) bytes_[k++] = b;
+    // Unused places repeat a byte already in the set.
+    for (; k < std::size(bytes_); ++k) bytes_[k] = bytes_[0];
+#if defined(__SSE2__)
+    below_v_ = _mm_set1_epi8(static_cast<char>(below));
+    for (size_t j = 0; j < std::size(bytes_); ++j) bytes_v_[j] = _mm_set1_epi8(static_cast<char>(bytes_[j]));
+#endif
+  }
+
+  bool stops(uint8_t c) const {
+    bool hit = c < below_;
+    for (uint8_t b : bytes_) hit |= c == b;
+    return hit;
+  }
+
+  /// Bit i set when p[i] stops the scan.
+  uint32_t mask16(const uint8_t* p) const {
+#if defined(__SSE2__)
+    __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    // below - x saturates to 0 exactly when x is not below.
+    __m128i m = _mm_andnot_si128(_mm_cmpeq_epi8(_mm_subs_epu8(below_v_, x), _mm_setzero_si128()), _mm_set1_epi8(-1));
+    m = _mm_or_si128(m, _mm_or_si128(_mm_cmpeq_epi8(x, bytes_v_[0]), _mm_cmpeq_epi8(x, bytes_v_[1])));
+    m = _mm_or_si128(m, _mm_or_si128(_mm_cmpeq_epi8(x, bytes_v_[2]), _mm_cmpeq_epi8(x, bytes_v_[3])));
+    m = _mm_or_si128(m, _mm_or_si128(_mm_cmpeq_epi8(x, bytes_v_[4]), _mm_cmpeq_epi8(x, bytes_v_[5])));
+    m = _mm_or_si128(m, _mm_or_si128(_mm_cmpeq_epi8(x, bytes_v_[6]), _mm_cmpeq_epi8(x, bytes_v_[7])));
+    return static_cast<uint32_t>(_mm_movemask_epi8(m));
+#else
+    uint32_t mask = 0;
+    for (uint32_t i = 0; i < 16; ++i) mask |= uint32_t{stops(p[i])} << i;
+    return mask;
+#endif
+  }
+
+ private:
+  uint8_t below_;
+  uint8_t bytes_[8];
+#if defined(__SSE2__)
+  __m128i below_v_;
+  __m128i bytes_v_[8];
+#endif
+};
+
+/// Room kept free ahead of a run: a 16-byte block and a replacement.
+constexpr uint64_t kRunSlack = 64;
+
+/// Copies 0 to 16 bytes with a few overlapping stores.
+inline void copyShort(uint8_t* to, const uint8_t* from, size_t n) {
+  if (n >= 8) {
+    std::memcpy(to, from, 8);
+    std::memcpy(to + n - 8, from + n - 8, 8);
+  } else if (n >= 4) {
+    std::memcpy(to, from, 4);
+    std::memcpy(to + n - 4, from + n - 4, 4);
+  } else if (n != 0) {
+    to[0] = from[0];
+    to[n / 2] = from[n / 2];
+    to[n - 1] = from[n - 1];
+  }
+}
+
+/// Whether text can be laid down as a run of the writer: no source map,
+/// whose positions are counted per write, and no blanks owed before it.
+bool runOpen(const OutputWriter& w) { return !w.tracking && w.pending_spaces == 0; }
+
+/// writeEscaped laid down as one run of the writer (runOpen must hold): the
+/// text is scanned 16 bytes at a time, blocks without a stop byte are copied
+/// whole, and `replace` is asked at each stop byte. `closing` (when not 0)
+/// is written after the text in the same run.
+template <typename Replace>
+void writeEscapedRun(OutputWriter& w, std::string_view text, const StopScan& scan, char closing, Replace&& replace) {
+  w.statement_start = 0;
+  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+  const size_t n = text.size();
+  uint8_t* out = w.beginRun(n + kRunSlack);
+  if (out == nullptr) return;
+  uint8_t* limit = w.output.data + w.output.capacity;
+  size_t i = 0;
+  while (i < n) {
+    if (static_cast<uint64_t>(limit - out) < kRunSlack) {
+      out = w.growRun(out, (n - i) + kRunSlack);
+      if (out == nullptr) return;
+      limit = w.output.data + w.output.capacity;
+    }
+    uint32_t mask;
+    size_t block = n - i;
+    if (block >= 16) {
+      block = 16;
+      mask = scan.mask16(bytes + i);
+      std::memcpy(out, bytes + i, 16);
+    } else {
+      // The last bytes, through a block of their own.
+      uint8_t last[16] = {};
+      copyShort(last, bytes + i, block);
+      mask = scan.mask16(last) & ((1u << block) - 1);
+      std::memcpy(out, last, 16);
+    }
+    if (mask == 0) {
+      out += block;
+      i += block;
+      continue;
+    }
+    auto at = static_cast<size_t>(__builtin_ctz(mask));
+    out += at;
+    i += at;
+    size_t consumed = 1;
+    std::string_view replacement = replace(text, i, &consumed);
+    if (replacement.data() == nullptr) {
+      *out++ = bytes[i++];
+      continue;
+    }
+    if (replacement.size() > 16) {
+      if (replacement.size() > static_cast<uint64_t>(limit - out)) {
+        out = w.growRun(out, (n - i) + replacement.size() + kRunSlack);
+        if (out == nullptr) return;
+        limit = w.output.data + w.output.capacity;
+      }
+      std::memcpy(out, replacement.data(), replacement.size());
+    } else {
+      copyShort(out, reinterpret_cast<const uint8_t*>(replacement.data()), replacement.size());
+    }
+    out += replacement.size();
+    i += consumed;
+  }
+  if (closing != 0) *out++ = static_cast<uint8_t>(closing);
+  w.endRun(out);
+}
+
 /// The HTML-sensitive replacement at text[i] when `html` is set, or none.
 std::string_view htmlReplacement(std::string_view text, size_t i, bool html) {
   return html ? findHtmlSensitive(text, i) : std::string_view{};
@@ -145,11 +283,7 @@ void writeQuotedString(PrintContext& ctx, std::string_view value, char quote) {
   bool html = ctx.minify_syntax;
   w.writeByte(static_cast<uint8_t>(quote));
   char buffer[6];
-  // Control characters up to CR, backslash, both quotes, "<" and ">" (the
-  // HTML-sensitive texts), and 0xED, the lead byte of a lone surrogate.
-  static constexpr ByteSet kStops =
-      byteSet({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, '\\', '"', '\'', '<', '>', 0xED});
-  writeEscaped(w, value, kStops, [&](std::string_view text, size_t i, size_t* consumed) -> std::string_view {
+  auto replace = [&](std::string_view text, size_t i, size_t* consumed) -> std::string_view {
     auto c = static_cast<uint8_t>(text[i]);
     if (c >= 0x80) {
       uint16_t unit = loneSurrogateAt(text, i);
@@ -161,7 +295,19 @@ void writeQuotedString(PrintContext& ctx, std::string_view value, char quote) {
     std::string_view html_escape = htmlReplacement(text, i, html);
     if (html_escape.data() != nullptr) return html_escape;
     return stringEscape(static_cast<char>(c), i + 1 < text.size() ? text[i + 1] : '\0', quote);
-  });
+  };
+  if (runOpen(w)) {
+    // Control characters up to CR, backslash, the quote, "<" and ">" (the
+    // HTML-sensitive texts) under minify syntax, and 0xED, the lead byte of
+    // a lone surrogate.
+    const uint8_t q = static_cast<uint8_t>(quote);
+    const StopScan scan = html ? StopScan(14, {'\\', q, 0xED, '<', '>'}) : StopScan(14, {'\\', q, 0xED});
+    writeEscapedRun(w, value, scan, quote, replace);
+    return;
+  }
+  static constexpr ByteSet kStops =
+      byteSet({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, '\\', '"', '\'', '<', '>', 0xED});
+  writeEscaped(w, value, kStops, replace);
   w.writeLiteralText({&quote, 1});
 }
 
@@ -169,8 +315,7 @@ void writeQuotedString(PrintContext& ctx, std::string_view value, char quote) {
 /// lone backslash that would end the template early (only in a tree from
 /// outside) is escaped.
 void writeTemplateRaw(PrintContext& ctx, std::string_view raw, bool html) {
-  static constexpr ByteSet kStops = byteSet({'\\', '`', '$', '\r', '<', '>'});
-  writeEscaped(ctx.w, raw, kStops, [&](std::string_view text, size_t i, size_t* consumed) -> std::string_view {
+  auto replace = [&](std::string_view text, size_t i, size_t* consumed) -> std::string_view {
     char c = text[i];
     switch (c) {
       case '\\':
@@ -194,14 +339,20 @@ void writeTemplateRaw(PrintContext& ctx, std::string_view raw, bool html) {
       default:
         return {};
     }
-  });
+  };
+  if (runOpen(ctx.w)) {
+    const StopScan scan = html ? StopScan(0, {'\\', '`', '$', '\r', '<', '>'}) : StopScan(0, {'\\', '`', '$', '\r'});
+    writeEscapedRun(ctx.w, raw, scan, 0, replace);
+    return;
+  }
+  static constexpr ByteSet kStops = byteSet({'\\', '`', '$', '\r', '<', '>'});
+  writeEscaped(ctx.w, raw, kStops, replace);
 }
 
 /// Cooked template text escaped for a template.
 void writeTemplateCooked(PrintContext& ctx, std::string_view cooked, bool html) {
   char buffer[6];
-  static constexpr ByteSet kStops = byteSet({0, '\\', '`', '$', '\r', '<', '>', 0xED});
-  writeEscaped(ctx.w, cooked, kStops, [&](std::string_view text, size_t i, size_t* consumed) -> std::string_view {
+  auto replace = [&](std::string_view text, size_t i, size_t* consumed) -> std::string_view {
     auto c = static_cast<uint8_t>(text[i]);
     switch (c) {
       case '\0':
@@ -226,7 +377,15 @@ void writeTemplateCooked(PrintContext& ctx, std::string_view cooked, bool html) 
         }
         return {};
     }
-  });
+  };
+  if (runOpen(ctx.w)) {
+    const StopScan scan =
+        html ? StopScan(1, {'\\', '`', '$', '\r', 0xED, '<', '>'}) : StopScan(1, {'\\', '`', '$', '\r', 0xED});
+    writeEscapedRun(ctx.w, cooked, scan, 0, replace);
+    return;
+  }
+  static constexpr ByteSet kStops = byteSet({0, '\\', '`', '$', '\r', '<', '>', 0xED});
+  writeEscaped(ctx.w, cooked, kStops, replace);
 }
 
 /// Whether a regular-expression pattern reads back as the same literal: no
