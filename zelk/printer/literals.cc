@@ -134,8 +134,11 @@ class StopScan {
 #endif
 };
 
-/// Room kept free ahead of a run: a 16-byte block and a replacement.
-constexpr uint64_t kRunSlack = 64;
+/// Replacements a run writes are at most this long (the longest is six).
+constexpr size_t kMaxReplacement = 16;
+/// Room kept free ahead of a run: a 16-byte block whose every byte is
+/// replaced, and the 16-byte stores that overshoot.
+constexpr uint64_t kRunSlack = 16 * kMaxReplacement + 64;
 
 /// Copies 0 to 16 bytes with a few overlapping stores.
 inline void copyShort(uint8_t* to, const uint8_t* from, size_t n) {
@@ -157,9 +160,10 @@ inline void copyShort(uint8_t* to, const uint8_t* from, size_t n) {
 bool runOpen(const OutputWriter& w) { return !w.tracking && w.pending_spaces == 0; }
 
 /// writeEscaped laid down as one run of the writer (runOpen must hold): the
-/// text is scanned 16 bytes at a time, blocks without a stop byte are copied
-/// whole, and `replace` is asked at each stop byte. `closing` (when not 0)
-/// is written after the text in the same run.
+/// text is taken 16 bytes at a time, the stop bytes of each block found at
+/// once, the bytes between them copied whole and `replace` asked at each.
+/// Its replacements may be no longer than kMaxReplacement. `closing` (when
+/// not 0) is written after the text in the same run.
 template <typename Replace>
 void writeEscapedRun(OutputWriter& w, std::string_view text, const StopScan& scan, char closing, Replace&& replace) {
   w.statement_start = 0;
@@ -175,45 +179,39 @@ void writeEscapedRun(OutputWriter& w, std::string_view text, const StopScan& sca
       if (out == nullptr) return;
       limit = w.output.data + w.output.capacity;
     }
-    uint32_t mask;
-    size_t block = n - i;
-    if (block >= 16) {
-      block = 16;
-      mask = scan.mask16(bytes + i);
-      std::memcpy(out, bytes + i, 16);
+    // The block and zeros after it, so that a copy from any of its bytes
+    // may take 16.
+    uint8_t block[32] = {};
+    const size_t length = n - i < 16 ? n - i : 16;
+    if (length == 16) {
+      std::memcpy(block, bytes + i, 16);
     } else {
-      // The last bytes, through a block of their own.
-      uint8_t last[16] = {};
-      copyShort(last, bytes + i, block);
-      mask = scan.mask16(last) & ((1u << block) - 1);
-      std::memcpy(out, last, 16);
+      copyShort(block, bytes + i, length);
     }
-    if (mask == 0) {
-      out += block;
-      i += block;
-      continue;
-    }
-    auto at = static_cast<size_t>(__builtin_ctz(mask));
-    out += at;
-    i += at;
-    size_t consumed = 1;
-    std::string_view replacement = replace(text, i, &consumed);
-    if (replacement.data() == nullptr) {
-      *out++ = bytes[i++];
-      continue;
-    }
-    if (replacement.size() > 16) {
-      if (replacement.size() > static_cast<uint64_t>(limit - out)) {
-        out = w.growRun(out, (n - i) + replacement.size() + kRunSlack);
-        if (out == nullptr) return;
-        limit = w.output.data + w.output.capacity;
+    uint32_t mask = scan.mask16(block) & ((1u << length) - 1);
+    size_t done = 0;  // bytes of the block written or replaced
+    while (mask != 0) {
+      auto at = static_cast<size_t>(__builtin_ctz(mask));
+      std::memcpy(out, block + done, 16);
+      out += at - done;
+      size_t consumed = 1;
+      std::string_view replacement = replace(text, i + at, &consumed);
+      if (replacement.data() == nullptr) {
+        *out++ = block[at];
+      } else {
+        copyShort(out, reinterpret_cast<const uint8_t*>(replacement.data()), replacement.size());
+        out += replacement.size();
       }
-      std::memcpy(out, replacement.data(), replacement.size());
-    } else {
-      copyShort(out, reinterpret_cast<const uint8_t*>(replacement.data()), replacement.size());
+      // A replacement may take bytes past the block.
+      done = at + consumed;
+      mask = done >= 16 ? 0 : mask & (~0u << done);
     }
-    out += replacement.size();
-    i += consumed;
+    if (done < length) {
+      std::memcpy(out, block + done, 16);
+      out += length - done;
+      done = length;
+    }
+    i += done;
   }
   if (closing != 0) *out++ = static_cast<uint8_t>(closing);
   w.endRun(out);
