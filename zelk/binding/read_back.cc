@@ -3,6 +3,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace zelk {
 namespace {
 
@@ -22,6 +26,43 @@ bool hasNonAscii(const char* text, uint32_t length) {
 }
 
 constexpr bool isContinuation(uint8_t b) { return (b & 0xC0) == 0x80; }
+
+/// Copies 1 to 15 units with a few overlapping loads and stores.
+inline void copyUnits(uint16_t* to, const uint8_t* from, uint32_t n) {
+  auto* bytes = reinterpret_cast<uint8_t*>(to);
+  const size_t length = size_t{n} * 2;
+  if (length >= 16) {
+    std::memcpy(bytes, from, 16);
+    std::memcpy(bytes + length - 16, from + length - 16, 16);
+  } else if (length >= 8) {
+    std::memcpy(bytes, from, 8);
+    std::memcpy(bytes + length - 8, from + length - 8, 8);
+  } else if (length >= 4) {
+    std::memcpy(bytes, from, 4);
+    std::memcpy(bytes + length - 4, from + length - 4, 4);
+  } else {
+    std::memcpy(bytes, from, 2);
+  }
+}
+
+/// When all 16 units of the block are below 0x80: their 16 bytes at `out`,
+/// and true.
+inline bool narrowAscii16(const uint16_t* block, uint8_t* out) {
+#if defined(__SSE2__)
+  __m128i a = _mm_load_si128(reinterpret_cast<const __m128i*>(block));
+  __m128i b = _mm_load_si128(reinterpret_cast<const __m128i*>(block + 8));
+  __m128i high = _mm_and_si128(_mm_or_si128(a, b), _mm_set1_epi16(static_cast<short>(0xFF80)));
+  if (_mm_movemask_epi8(_mm_cmpeq_epi16(high, _mm_setzero_si128())) != 0xFFFF) return false;
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(a, b));
+  return true;
+#else
+  uint16_t any = 0;
+  for (int k = 0; k < 16; ++k) any |= block[k];
+  if ((any & 0xFF80) != 0) return false;
+  for (int k = 0; k < 16; ++k) out[k] = static_cast<uint8_t>(block[k]);
+  return true;
+#endif
+}
 
 /// Appends UTF-8 to `out` one UTF-16 unit at a time; a high surrogate waits
 /// for the next unit to see whether it makes a pair.
@@ -121,17 +162,22 @@ ErrorCode appendUtf16Slice(ReaderContext& context, uint32_t start, uint32_t end,
 
   const uint8_t* in = context.strings + uint64_t{start} * 2;
   Utf16Encoder encoder{pool.data + pool.length};
+  const uint8_t* const room_end = pool.data + pool.capacity;
   uint32_t i = 0;
   while (i < count) {
-    uint16_t block[16];
+    // Each unit is loaded into the block once; every decision and every
+    // byte written comes from the block.
+    alignas(16) uint16_t block[16];
     uint32_t n = count - i < 16 ? count - i : 16;
-    std::memcpy(block, in + uint64_t{i} * 2, size_t{n} * 2);
+    if (n == 16) {
+      std::memcpy(block, in + uint64_t{i} * 2, 32);
+    } else {
+      std::memset(block, 0, sizeof block);
+      copyUnits(block, in + uint64_t{i} * 2, n);
+    }
     i += n;
-    uint16_t any_high = 0;
-    for (uint32_t k = 0; k < n; ++k) any_high |= block[k];
-    if (n == 16 && (any_high & 0xFF80) == 0 && encoder.high == 0) {
-      for (uint32_t k = 0; k < 16; ++k) encoder.out[k] = static_cast<uint8_t>(block[k]);
-      encoder.out += 16;
+    if (encoder.high == 0 && room_end - encoder.out >= 16 && narrowAscii16(block, encoder.out)) {
+      encoder.out += n;
       continue;
     }
     for (uint32_t k = 0; k < n; ++k) encoder.unit(block[k]);
