@@ -526,6 +526,65 @@ TEST(ReadBack, TranscodesUtf16Slices) {
   EXPECT_EQ(error, ErrorCode::malformed);
 }
 
+/// UTF-8 of UTF-16 units one at a time: pairs joined, lone surrogates in
+/// their three-byte form.
+std::string referenceUtf8(std::u16string_view units) {
+  std::string out;
+  auto put = [&](uint32_t cp) {
+    if (cp < 0x80) {
+      out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+      out += static_cast<char>(0xC0 | (cp >> 6));
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+      out += static_cast<char>(0xE0 | (cp >> 12));
+      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (cp >> 18));
+      out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+  };
+  for (size_t i = 0; i < units.size(); ++i) {
+    uint32_t u = units[i];
+    if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
+      put(0x10000 + ((u - 0xD800) << 10) + (units[i + 1] - 0xDC00));
+      ++i;
+    } else {
+      put(u);
+    }
+  }
+  return out;
+}
+
+// ASCII runs are narrowed 16 units at a time and shorter texts through a
+// block of their own; every length, with one other unit at every place and
+// a pool with no room beyond the 3 bytes per unit it must have, gives what
+// a unit-by-unit transcoder gives.
+TEST(ReadBack, EveryLengthAndPlaceTranscodesAsUnitByUnit) {
+  const std::u16string_view others[] = {u"", u"\u00E9", u"\u0800", u"\xD83D\xDE00", u"\xD83D", u"\xDE00", u"\x7F"};
+  for (size_t length = 1; length <= 40; ++length) {
+    for (std::u16string_view other : others) {
+      for (size_t at = 0; at <= length; at += other.empty() ? length + 1 : 1) {
+        std::u16string units;
+        for (size_t k = 0; k < length; ++k) units += static_cast<char16_t>('a' + k % 26);
+        units.insert(at, other);
+        Arena arena(heapAllocator());
+        ArenaList<uint8_t> pool;
+        ASSERT_EQ(pool.setCapacity(arena, static_cast<uint32_t>(3 * units.size())), ErrorCode::none);
+        ReaderContext context{reinterpret_cast<const uint8_t*>(units.data()), units.size(), &pool, 0};
+        StringRef ref;
+        ASSERT_EQ(appendUtf16Slice(context, 0, static_cast<uint32_t>(units.size()), &ref), ErrorCode::none);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(pool.data), pool.length), referenceUtf8(units))
+            << "length " << length << " other at " << at;
+        arena.release();
+      }
+    }
+  }
+}
+
 TEST(ReadBack, ThePoolReserveBoundsSharedTexts) {
   // 4 units reserve 12 + 6 + 128 = 146 bytes: 34 texts naming all four fit
   // (each needs 12 spare), the 35th does not.
