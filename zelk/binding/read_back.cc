@@ -120,13 +120,40 @@ ErrorCode buildReversePositionTable(Allocator allocator, const char* source, uin
   if (length == 0 || !hasNonAscii(source, length)) return ErrorCode::none;
   const auto* s = reinterpret_cast<const uint8_t*>(source);
   uint64_t units = 0;
-  for (uint32_t b = 0; b < length; ++b) units += (isContinuation(s[b]) ? 0 : 1) + (s[b] >= 0xF0 ? 1 : 0);
+  uint32_t b = 0;
+#if defined(__SSE2__)
+  for (; b + 16 <= length; b += 16) {
+    __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + b));
+    __m128i continuation = _mm_cmpeq_epi8(_mm_and_si128(x, _mm_set1_epi8(static_cast<char>(0xC0))),
+                                          _mm_set1_epi8(static_cast<char>(0x80)));
+    __m128i four = _mm_cmpeq_epi8(_mm_max_epu8(x, _mm_set1_epi8(static_cast<char>(0xF0))), x);
+    units += 16 - __builtin_popcount(static_cast<unsigned>(_mm_movemask_epi8(continuation))) +
+             __builtin_popcount(static_cast<unsigned>(_mm_movemask_epi8(four)));
+  }
+#endif
+  for (; b < length; ++b) units += (isContinuation(s[b]) ? 0 : 1) + (s[b] >= 0xF0 ? 1 : 0);
   // The source came from a JavaScript string: it has no more units than bytes.
   if (units >= 0xFFFFFFFFu) return ErrorCode::out_of_memory;
   auto* entries = static_cast<uint32_t*>(allocator.alloc((units + 1) * sizeof(uint32_t), alignof(uint32_t)));
   if (entries == nullptr) return ErrorCode::out_of_memory;
   uint32_t at = 0;
-  for (uint32_t b = 0; b < length; ++b) {
+  for (b = 0; b < length; ++b) {
+#if defined(__SSE2__)
+    // Sixteen ASCII bytes are sixteen units at consecutive offsets.
+    if ((b & 15) == 0 && b + 16 <= length) {
+      __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + b));
+      if (_mm_movemask_epi8(x) == 0) {
+        __m128i offsets = _mm_add_epi32(_mm_set1_epi32(static_cast<int>(b)), _mm_setr_epi32(0, 1, 2, 3));
+        for (int k = 0; k < 4; ++k) {
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(entries + at + 4 * k), offsets);
+          offsets = _mm_add_epi32(offsets, _mm_set1_epi32(4));
+        }
+        at += 16;
+        b += 15;
+        continue;
+      }
+    }
+#endif
     if (isContinuation(s[b])) continue;
     entries[at++] = b;
     // Both units of a surrogate pair map to the first byte of its character.
@@ -141,12 +168,6 @@ ErrorCode buildReversePositionTable(Allocator allocator, const char* source, uin
 void freeReversePositionTable(Allocator allocator, ReversePositionTable& table) {
   if (table.entries != nullptr) allocator.free(table.entries, (size_t{table.utf16_length} + 1) * sizeof(uint32_t));
   table.entries = nullptr;
-}
-
-Span readBackSpan(const ReversePositionTable& table, uint32_t start, uint32_t end) {
-  if (start > end || end > table.utf16_length || table.byte_length == 0) return Span{0, 0};
-  if (table.entries == nullptr) return Span{start, end};
-  return Span{table.entries[start], table.entries[end]};
 }
 
 ErrorCode appendUtf16Slice(ReaderContext& context, uint32_t start, uint32_t end, StringRef* ref) {

@@ -585,6 +585,35 @@ TEST(ReadBack, EveryLengthAndPlaceTranscodesAsUnitByUnit) {
   }
 }
 
+// The table counts and fills 16 bytes at a time where it can: sources of
+// every length up to three blocks, with one character of each UTF-8 length
+// at every place, map every unit as a byte-by-byte walk does.
+TEST(ReadBack, ReversePositionTableOfEveryShape) {
+  for (std::string_view other : {"\xC3\xA9", "\xE2\x80\xA8", "\xF0\x9F\x98\x80"}) {
+    for (size_t length = 0; length <= 48; ++length) {
+      for (size_t at = 0; at <= length; ++at) {
+        std::string source(length, 'a');
+        source.insert(at, other);
+        std::vector<uint32_t> expected;
+        for (uint32_t b = 0; b < source.size(); ++b) {
+          auto c = static_cast<uint8_t>(source[b]);
+          if ((c & 0xC0) == 0x80) continue;
+          expected.push_back(b);
+          if (c >= 0xF0) expected.push_back(b);
+        }
+        expected.push_back(static_cast<uint32_t>(source.size()));
+        ReversePositionTable table;
+        ASSERT_EQ(buildReversePositionTable(heapAllocator(), source.data(), static_cast<uint32_t>(source.size()), &table),
+                  ErrorCode::none);
+        ASSERT_EQ(table.utf16_length + 1, expected.size()) << length << " " << at;
+        EXPECT_EQ(std::vector<uint32_t>(table.entries, table.entries + expected.size()), expected)
+            << length << " " << at;
+        freeReversePositionTable(heapAllocator(), table);
+      }
+    }
+  }
+}
+
 TEST(ReadBack, ThePoolReserveBoundsSharedTexts) {
   // 4 units reserve 12 + 6 + 128 = 146 bytes: 34 texts naming all four fit
   // (each needs 12 spare), the 35th does not.
