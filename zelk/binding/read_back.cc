@@ -45,24 +45,17 @@ inline void copyUnits(uint16_t* to, const uint8_t* from, uint32_t n) {
   }
 }
 
+#if !defined(__SSE2__)
 /// When all 16 units of the block are below 0x80: their 16 bytes at `out`,
 /// and true.
 inline bool narrowAscii16(const uint16_t* block, uint8_t* out) {
-#if defined(__SSE2__)
-  __m128i a = _mm_load_si128(reinterpret_cast<const __m128i*>(block));
-  __m128i b = _mm_load_si128(reinterpret_cast<const __m128i*>(block + 8));
-  __m128i high = _mm_and_si128(_mm_or_si128(a, b), _mm_set1_epi16(static_cast<short>(0xFF80)));
-  if (_mm_movemask_epi8(_mm_cmpeq_epi16(high, _mm_setzero_si128())) != 0xFFFF) return false;
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(a, b));
-  return true;
-#else
   uint16_t any = 0;
   for (int k = 0; k < 16; ++k) any |= block[k];
   if ((any & 0xFF80) != 0) return false;
   for (int k = 0; k < 16; ++k) out[k] = static_cast<uint8_t>(block[k]);
   return true;
-#endif
 }
+#endif
 
 /// Appends UTF-8 to `out` one UTF-16 unit at a time; a high surrogate waits
 /// for the next unit to see whether it makes a pair.
@@ -111,6 +104,7 @@ struct Utf16Encoder {
     high = 0;
   }
 };
+
 
 }  // namespace
 
@@ -186,10 +180,41 @@ ErrorCode appendUtf16Slice(ReaderContext& context, uint32_t start, uint32_t end,
   const uint8_t* const room_end = pool.data + pool.capacity;
   uint32_t i = 0;
   while (i < count) {
-    // Each unit is loaded into the block once; every decision and every
-    // byte written comes from the block.
+    // Each unit is loaded once, into registers or the block; every decision
+    // and every byte written comes from them.
     alignas(16) uint16_t block[16];
     uint32_t n = count - i < 16 ? count - i : 16;
+#if defined(__SSE2__)
+    __m128i low_units;
+    __m128i high_units;
+    if (uint64_t{start} + i + 16 <= context.string_count) {
+      // Sixteen units lie in the array: loaded whole, those past the slice
+      // cleared.
+      low_units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + uint64_t{i} * 2));
+      high_units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + uint64_t{i} * 2 + 16));
+      if (n < 16) {
+        const __m128i limit = _mm_set1_epi16(static_cast<short>(n));
+        low_units = _mm_and_si128(low_units, _mm_cmplt_epi16(_mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7), limit));
+        high_units = _mm_and_si128(high_units, _mm_cmplt_epi16(_mm_setr_epi16(8, 9, 10, 11, 12, 13, 14, 15), limit));
+      }
+    } else {
+      std::memset(block, 0, sizeof block);
+      copyUnits(block, in + uint64_t{i} * 2, n);
+      low_units = _mm_load_si128(reinterpret_cast<const __m128i*>(block));
+      high_units = _mm_load_si128(reinterpret_cast<const __m128i*>(block + 8));
+    }
+    i += n;
+    if (encoder.high == 0 && room_end - encoder.out >= 16) {
+      __m128i high = _mm_and_si128(_mm_or_si128(low_units, high_units), _mm_set1_epi16(static_cast<short>(0xFF80)));
+      if (_mm_movemask_epi8(_mm_cmpeq_epi16(high, _mm_setzero_si128())) == 0xFFFF) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(encoder.out), _mm_packus_epi16(low_units, high_units));
+        encoder.out += n;
+        continue;
+      }
+    }
+    _mm_store_si128(reinterpret_cast<__m128i*>(block), low_units);
+    _mm_store_si128(reinterpret_cast<__m128i*>(block + 8), high_units);
+#else
     if (n == 16) {
       std::memcpy(block, in + uint64_t{i} * 2, 32);
     } else {
@@ -201,6 +226,7 @@ ErrorCode appendUtf16Slice(ReaderContext& context, uint32_t start, uint32_t end,
       encoder.out += n;
       continue;
     }
+#endif
     for (uint32_t k = 0; k < n; ++k) encoder.unit(block[k]);
   }
   encoder.finish();

@@ -559,27 +559,34 @@ std::string referenceUtf8(std::u16string_view units) {
   return out;
 }
 
-// ASCII runs are narrowed 16 units at a time and shorter texts through a
-// block of their own; every length, with one other unit at every place and
-// a pool with no room beyond the 3 bytes per unit it must have, gives what
-// a unit-by-unit transcoder gives.
+// ASCII runs are narrowed 16 units at a time, the last units of a slice
+// with whatever follows them in the array cleared, or through a block of
+// their own at the array's end; every length, with one other unit at every
+// place, at the end of the array or before units that are not ASCII, in a
+// pool with no room beyond the 3 bytes per unit it must have, gives what a
+// unit-by-unit transcoder gives.
 TEST(ReadBack, EveryLengthAndPlaceTranscodesAsUnitByUnit) {
   const std::u16string_view others[] = {u"", u"\u00E9", u"\u0800", u"\xD83D\xDE00", u"\xD83D", u"\xDE00", u"\x7F"};
   for (size_t length = 1; length <= 40; ++length) {
     for (std::u16string_view other : others) {
       for (size_t at = 0; at <= length; at += other.empty() ? length + 1 : 1) {
-        std::u16string units;
-        for (size_t k = 0; k < length; ++k) units += static_cast<char16_t>('a' + k % 26);
-        units.insert(at, other);
-        Arena arena(heapAllocator());
-        ArenaList<uint8_t> pool;
-        ASSERT_EQ(pool.setCapacity(arena, static_cast<uint32_t>(3 * units.size())), ErrorCode::none);
-        ReaderContext context{reinterpret_cast<const uint8_t*>(units.data()), units.size(), &pool, 0};
-        StringRef ref;
-        ASSERT_EQ(appendUtf16Slice(context, 0, static_cast<uint32_t>(units.size()), &ref), ErrorCode::none);
-        EXPECT_EQ(std::string(reinterpret_cast<const char*>(pool.data), pool.length), referenceUtf8(units))
-            << "length " << length << " other at " << at;
-        arena.release();
+        for (std::u16string_view after : {u"", u"\u00E9\xDE00\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9"}) {
+          std::u16string units;
+          for (size_t k = 0; k < length; ++k) units += static_cast<char16_t>('a' + k % 26);
+          units.insert(at, other);
+          const auto end = static_cast<uint32_t>(units.size());
+          units += after;
+          Arena arena(heapAllocator());
+          ArenaList<uint8_t> pool;
+          ASSERT_EQ(pool.setCapacity(arena, 3 * end), ErrorCode::none);
+          ReaderContext context{reinterpret_cast<const uint8_t*>(units.data()), units.size(), &pool, 0};
+          StringRef ref;
+          ASSERT_EQ(appendUtf16Slice(context, 0, end, &ref), ErrorCode::none);
+          EXPECT_EQ(std::string(reinterpret_cast<const char*>(pool.data), pool.length),
+                    referenceUtf8(std::u16string_view(units).substr(0, end)))
+              << "length " << length << " other at " << at << (after.empty() ? " at the end" : " before more");
+          arena.release();
+        }
       }
     }
   }
