@@ -1,6 +1,7 @@
 // Read-back positions and strings.
 #include "zelk/binding/read_back.h"
 
+#include <cstddef>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -232,7 +233,11 @@ ErrorCode appendUtf16Slice(ReaderContext& context, uint32_t start, uint32_t end,
   encoder.finish();
   uint32_t old_length = pool.length;
   pool.length = static_cast<uint32_t>(encoder.out - pool.data);
-  *ref = StringRef{context.source_length + old_length, context.source_length + pool.length};
+  // One store of both halves: the caller reads the reference whole, and a
+  // read over two smaller stores waits until both have reached the cache.
+  const uint64_t both = (uint64_t{context.source_length + pool.length} << 32) | (context.source_length + old_length);
+  static_assert(sizeof(StringRef) == sizeof both && offsetof(StringRef, end) == 4);
+  std::memcpy(ref, &both, sizeof both);
   return ErrorCode::none;
 }
 

@@ -172,6 +172,10 @@ ErrorCode Reader::readNode(uint32_t i) {
   // Each kind's row of the layout table is turned into code of its own: the
   // fields, their words and the kinds they accept are constants there.
   static constexpr std::array<ReadKind, node_kind_count> kReaders = readTable(std::make_index_sequence<node_kind_count>{});
+  // The records are read in order, each once: the one eight ahead is
+  // fetched meanwhile (past the last record the address is only a hint).
+  __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(arrays_.nodes) +
+                                                   (uint64_t{i} + 8) * kNodeRecordBytes));
   TransferNode record;
   std::memcpy(&record, arrays_.nodes + uint64_t{i} * kNodeRecordBytes, kNodeRecordBytes);
   if (record.kind >= node_kind_count) return ErrorCode::malformed;
