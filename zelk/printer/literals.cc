@@ -654,9 +654,9 @@ void print_boolean_literal(PrintContext& ctx, NodeIndex node, PrintFlags flags) 
   if (!enterLeaf(ctx, node, flags, parenthesize)) return;
   bool value = fields::boolean_literal::value.get(ctx.node(node));
   if (shorten) {
-    ctx.w.writeToken(value ? "!0" : "!1");
+    ctx.w.writeToken(value ? std::string_view("!0") : std::string_view("!1"));
   } else {
-    ctx.w.writeToken(value ? "true" : "false");
+    ctx.w.writeToken(value ? std::string_view("true") : std::string_view("false"));
   }
 }
 

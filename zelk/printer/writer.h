@@ -154,6 +154,20 @@ struct OutputWriter {
     }
     writeTokenSlow(text);
   }
+  /// A name: what writeToken does, laid down where it is called when the
+  /// text has no trailing blank and starts with no byte that separation
+  /// looks at (names always).
+  [[gnu::always_inline]] void writeName(std::string_view text) {
+    size_t n = text.size();
+    if (fastPathOpen() && n - 1 < kFastTokenLength && text[n - 1] != ' ' &&
+        !kMaySeparate[static_cast<uint8_t>(text[0])]) [[likely]] {
+      uint8_t* out = settleBlanksFast(static_cast<uint8_t>(text[0]));
+      copySmall(out, reinterpret_cast<const uint8_t*>(text.data()), n);
+      output.length = static_cast<uint32_t>(out + n - output.data);
+      return;
+    }
+    writeToken(text);
+  }
   /// The body of a literal; trailing blanks become forced pending spaces.
   void writeLiteralText(std::string_view text) {
     size_t n = text.size();
