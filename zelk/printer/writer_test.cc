@@ -13,7 +13,7 @@
 namespace zelk {
 namespace {
 
-enum class Op { token, byte, literal, raw, newline, pretty_space, required_space, number };
+enum class Op { token, name, byte, literal, raw, newline, pretty_space, required_space, number };
 
 struct Step {
   Op op;
@@ -39,6 +39,9 @@ struct Writer {
       switch (s.op) {
         case Op::token:
           w.writeToken(s.text);
+          break;
+        case Op::name:
+          w.writeName(s.text);
           break;
         case Op::byte:
           w.writeByte(static_cast<uint8_t>(s.text[0]));
@@ -70,6 +73,7 @@ struct Writer {
 };
 
 Step token(std::string_view t) { return {Op::token, t}; }
+Step name(std::string_view t) { return {Op::name, t}; }
 Step byte(std::string_view t) { return {Op::byte, t}; }
 Step literal(std::string_view t) { return {Op::literal, t}; }
 Step number(std::string_view t) { return {Op::number, t}; }
@@ -134,6 +138,18 @@ TEST(OutputWriter, InlineWritesMatchTheGeneralOnes) {
        "a+bc+defg+hijklmnop+qrstuvwxyz012345+6789ABCDEFGHIJKLMNOPQRSTUVWXYZ+abcdefghijklmnopqrstuvwxyz0123456789"},
       {"a dropped blank, then the separation after a number", false, {number("1"), token(" "), byte(".")}, "1 ."},
       {"a blank-only token", false, {token("a"), token("  "), token("b")}, "a  b"},
+      // Names take writeToken's way where they can be written inline, and
+      // writeToken itself for any other text.
+      {"names of every length after blanks and words",
+       false,
+       {name("a"), token("var "), name("bc"), token(" "), name("defgh"), required_space, name("ijklmnopq"),
+        token("in "), name("rstuvwxyz0123456789ABCDEFGHIJKL"), token("="), name("MNOPQRSTUVWXYZabcdefghijklmnopqrst")},
+       "avar bc defgh ijklmnopqin rstuvwxyz0123456789ABCDEFGHIJKL=MNOPQRSTUVWXYZabcdefghijklmnopqrst"},
+      {"texts that are no names",
+       false,
+       {name("a"), name("-"), name("-b"), name("c "), name("d"), name(" "), name("."), number("1"), name(".e")},
+       "a- -bc d.1 .e"},
+      {"names in pretty output", true, {name("a"), pretty_space, name("b"), token(a40), name("c")}, "a b" + a40 + "c"},
       {"literal texts keep the blanks before and after them",
        false,
        {token("a "), literal("'b'"), literal("c  "), token("d"), token(a40), literal("e")},
