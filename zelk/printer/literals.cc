@@ -8,7 +8,6 @@
 #include <array>
 #include <cstring>
 #include <initializer_list>
-#include <iterator>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -87,36 +86,23 @@ void writeEscaped(OutputWriter& w, std::string_view text, const ByteSet& stops, 
 }
 
 /// The bytes at which an escaping scan stops, tested 16 at a time: every
-/// byte below `below` and up to eight others.
-class StopScan {
- public:
-  StopScan(uint8_t below, std::initializer_list<uint8_t> bytes) : below_(below) {
-    size_t k = 0;
-    for (uint8_t b : bytes) bytes_[k++] = b;
-    // Unused places repeat a byte already in the set.
-    for (; k < std::size(bytes_); ++k) bytes_[k] = bytes_[0];
-#if defined(__SSE2__)
-    below_v_ = _mm_set1_epi8(static_cast<char>(below));
-    for (size_t j = 0; j < std::size(bytes_); ++j) bytes_v_[j] = _mm_set1_epi8(static_cast<char>(bytes_[j]));
-#endif
-  }
-
-  bool stops(uint8_t c) const {
-    bool hit = c < below_;
-    for (uint8_t b : bytes_) hit |= c == b;
-    return hit;
-  }
+/// byte below `Below` and the `Bytes`. As constants, the compares need no
+/// set-up per text.
+template <uint8_t Below, uint8_t... Bytes>
+struct StopScan {
+  static bool stops(uint8_t c) { return c < Below || ((c == Bytes) || ...); }
 
   /// Bit i set when p[i] stops the scan.
-  uint32_t mask16(const uint8_t* p) const {
+  static uint32_t mask16(const uint8_t* p) {
 #if defined(__SSE2__)
     __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    // below - x saturates to 0 exactly when x is not below.
-    __m128i m = _mm_andnot_si128(_mm_cmpeq_epi8(_mm_subs_epu8(below_v_, x), _mm_setzero_si128()), _mm_set1_epi8(-1));
-    m = _mm_or_si128(m, _mm_or_si128(_mm_cmpeq_epi8(x, bytes_v_[0]), _mm_cmpeq_epi8(x, bytes_v_[1])));
-    m = _mm_or_si128(m, _mm_or_si128(_mm_cmpeq_epi8(x, bytes_v_[2]), _mm_cmpeq_epi8(x, bytes_v_[3])));
-    m = _mm_or_si128(m, _mm_or_si128(_mm_cmpeq_epi8(x, bytes_v_[4]), _mm_cmpeq_epi8(x, bytes_v_[5])));
-    m = _mm_or_si128(m, _mm_or_si128(_mm_cmpeq_epi8(x, bytes_v_[6]), _mm_cmpeq_epi8(x, bytes_v_[7])));
+    __m128i m = _mm_setzero_si128();
+    if constexpr (Below != 0) {
+      // Below - x saturates to 0 exactly when x is not below.
+      m = _mm_andnot_si128(_mm_cmpeq_epi8(_mm_subs_epu8(_mm_set1_epi8(static_cast<char>(Below)), x), m),
+                           _mm_set1_epi8(-1));
+    }
+    ((m = _mm_or_si128(m, _mm_cmpeq_epi8(x, _mm_set1_epi8(static_cast<char>(Bytes))))), ...);
     return static_cast<uint32_t>(_mm_movemask_epi8(m));
 #else
     uint32_t mask = 0;
@@ -124,14 +110,6 @@ class StopScan {
     return mask;
 #endif
   }
-
- private:
-  uint8_t below_;
-  uint8_t bytes_[8];
-#if defined(__SSE2__)
-  __m128i below_v_;
-  __m128i bytes_v_[8];
-#endif
 };
 
 /// Replacements a run writes are at most this long (the longest is six).
@@ -164,8 +142,8 @@ bool runOpen(const OutputWriter& w) { return !w.tracking && w.pending_spaces == 
 /// once, the bytes between them copied whole and `replace` asked at each.
 /// Its replacements may be no longer than kMaxReplacement. `closing` (when
 /// not 0) is written after the text in the same run.
-template <typename Replace>
-void writeEscapedRun(OutputWriter& w, std::string_view text, const StopScan& scan, char closing, Replace&& replace) {
+template <typename Scan, typename Replace>
+void writeEscapedRun(OutputWriter& w, std::string_view text, char closing, Replace&& replace) {
   w.statement_start = 0;
   const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
   const size_t n = text.size();
@@ -188,7 +166,7 @@ void writeEscapedRun(OutputWriter& w, std::string_view text, const StopScan& sca
     } else {
       copyShort(block, bytes + i, length);
     }
-    uint32_t mask = scan.mask16(block) & ((1u << length) - 1);
+    uint32_t mask = Scan::mask16(block) & ((1u << length) - 1);
     size_t done = 0;  // bytes of the block written or replaced
     while (mask != 0) {
       auto at = static_cast<size_t>(__builtin_ctz(mask));
@@ -298,9 +276,17 @@ void writeQuotedString(PrintContext& ctx, std::string_view value, char quote) {
     // Control characters up to CR, backslash, the quote, "<" and ">" (the
     // HTML-sensitive texts) under minify syntax, and 0xED, the lead byte of
     // a lone surrogate.
-    const uint8_t q = static_cast<uint8_t>(quote);
-    const StopScan scan = html ? StopScan(14, {'\\', q, 0xED, '<', '>'}) : StopScan(14, {'\\', q, 0xED});
-    writeEscapedRun(w, value, scan, quote, replace);
+    if (quote == '"') {
+      if (html) {
+        writeEscapedRun<StopScan<14, '\\', '"', 0xED, '<', '>'>>(w, value, quote, replace);
+      } else {
+        writeEscapedRun<StopScan<14, '\\', '"', 0xED>>(w, value, quote, replace);
+      }
+    } else if (html) {
+      writeEscapedRun<StopScan<14, '\\', '\'', 0xED, '<', '>'>>(w, value, quote, replace);
+    } else {
+      writeEscapedRun<StopScan<14, '\\', '\'', 0xED>>(w, value, quote, replace);
+    }
     return;
   }
   static constexpr ByteSet kStops =
@@ -339,8 +325,11 @@ void writeTemplateRaw(PrintContext& ctx, std::string_view raw, bool html) {
     }
   };
   if (runOpen(ctx.w)) {
-    const StopScan scan = html ? StopScan(0, {'\\', '`', '$', '\r', '<', '>'}) : StopScan(0, {'\\', '`', '$', '\r'});
-    writeEscapedRun(ctx.w, raw, scan, 0, replace);
+    if (html) {
+      writeEscapedRun<StopScan<0, '\\', '`', '$', '\r', '<', '>'>>(ctx.w, raw, 0, replace);
+    } else {
+      writeEscapedRun<StopScan<0, '\\', '`', '$', '\r'>>(ctx.w, raw, 0, replace);
+    }
     return;
   }
   static constexpr ByteSet kStops = byteSet({'\\', '`', '$', '\r', '<', '>'});
@@ -377,9 +366,11 @@ void writeTemplateCooked(PrintContext& ctx, std::string_view cooked, bool html) 
     }
   };
   if (runOpen(ctx.w)) {
-    const StopScan scan =
-        html ? StopScan(1, {'\\', '`', '$', '\r', 0xED, '<', '>'}) : StopScan(1, {'\\', '`', '$', '\r', 0xED});
-    writeEscapedRun(ctx.w, cooked, scan, 0, replace);
+    if (html) {
+      writeEscapedRun<StopScan<1, '\\', '`', '$', '\r', 0xED, '<', '>'>>(ctx.w, cooked, 0, replace);
+    } else {
+      writeEscapedRun<StopScan<1, '\\', '`', '$', '\r', 0xED>>(ctx.w, cooked, 0, replace);
+    }
     return;
   }
   static constexpr ByteSet kStops = byteSet({0, '\\', '`', '$', '\r', '<', '>', 0xED});
