@@ -569,8 +569,15 @@ bool RuleWalk::nameAllowed(std::string_view name, Context context) const {
   // Every keyword is 2 to 11 lowercase letters; most names are no keyword.
   const uint8_t first = static_cast<uint8_t>(name[0]);
   if (first != '\\' && (first < 'a' || first > 'z' || name.size() > 11)) return true;
-  // A name written with escapes is the word its escapes spell.
-  const bool escaped = name.find('\\') != std::string_view::npos;
+  // A name written with escapes is the word its escapes spell; any other
+  // byte than a lowercase letter makes a name no word.
+  bool escaped = false;
+  bool lowercase = true;
+  for (char c : name) {
+    escaped |= c == '\\';
+    lowercase &= c >= 'a' && c <= 'z';
+  }
+  if (!escaped && !lowercase) return true;
   TokenKind word = escaped ? lookupEscapedKeyword(name.data(), name.size()) : lookupKeyword(name.data(), name.size());
   // A type may be named by nearly any word ("as const", "T extends class";
   // the printer escapes "any" and its kin), but not by the reserved words
@@ -753,7 +760,8 @@ bool RuleWalk::checkNode(NodeIndex i, Context context) {
   const Node& n = node(i);
   if (isTypeScriptKind(n.kind) && !typescript_) return false;
   if (isJsxKind(n.kind) && !jsx_) return false;
-  if (!typescript_ && hasTypeScriptOnlyField(n)) return false;
+  // Every field only TypeScript writes is a flag or a value other than 0.
+  if (!typescript_ && n.flags != 0 && hasTypeScriptOnlyField(n)) return false;
   switch (n.kind) {
     case NodeKind::identifier_reference:
       return nameAllowed(text(fields::identifier_reference::name.get(n)), context);
