@@ -76,6 +76,25 @@ bool isPlainAsciiName(std::string_view text) {
   return all != 0;
 }
 
+/// Whether the text is a plain decimal number, "0" or digits not starting
+/// with 0, with at most a fraction of digits: the common case of the number
+/// rule, which such a text always follows, in base decimal.
+bool isPlainDecimal(std::string_view text) {
+  size_t i = 0;
+  if (text.empty() || text[0] < '0' || text[0] > '9') return false;
+  if (text[0] == '0') {
+    i = 1;
+  } else {
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+  }
+  if (i == text.size()) return true;
+  if (text[i] != '.' || i + 1 == text.size()) return false;
+  for (++i; i < text.size(); ++i) {
+    if (text[i] < '0' || text[i] > '9') return false;
+  }
+  return true;
+}
+
 class Reader {
  public:
   Reader(Allocator allocator, Tree& tree, const TransferArrays& arrays)
@@ -155,12 +174,17 @@ ErrorCode Reader::readText(const FieldLayout& field, const TransferNode& record,
   ErrorCode error = appendUtf16Slice(strings_, record.words[field.position], record.words[field.position + 1], &ref);
   if (error != ErrorCode::none) return error;
   std::string_view text = textOf(tree_, ref);
-  const bool plain_name = field.text_rule == TextRule::identifier && isPlainAsciiName(text);
-  if (!plain_name && !followsTextRule(field.text_rule, text)) return ErrorCode::malformed;
-  // A number's base is written beside its text; they must agree, or
-  // minified output would read the digits in the wrong base.
-  if (field.text_rule == TextRule::number &&
-      baseOfToken(numericLiteralKind(text)) != fields::numeric_literal::base.get(node)) {
+  if (field.text_rule == TextRule::number) {
+    // A number's base is written beside its text; they must agree, or
+    // minified output would read the digits in the wrong base.
+    if (isPlainDecimal(text)) {
+      if (fields::numeric_literal::base.get(node) != NumericBase::decimal) return ErrorCode::malformed;
+    } else if (!followsTextRule(field.text_rule, text) ||
+               baseOfToken(numericLiteralKind(text)) != fields::numeric_literal::base.get(node)) {
+      return ErrorCode::malformed;
+    }
+  } else if (!(field.text_rule == TextRule::identifier && isPlainAsciiName(text)) &&
+             !followsTextRule(field.text_rule, text)) {
     return ErrorCode::malformed;
   }
   node.words[field.position] = ref.start;

@@ -16,6 +16,8 @@
 #include "zelk/analyzer/analyzer.h"
 #include "zelk/binding/read_back.h"
 #include "zelk/binding/transfer_format.h"
+#include "zelk/lexer/token_texts.h"
+#include "zelk/parser/token_enums.h"
 #include "zelk/parser/driver.h"
 #include "zelk/printer/printer.h"
 #include "zelk/testing/corpus.h"
@@ -391,6 +393,39 @@ TEST(TreeReader, AcceptsWhatTheTableAllows) {
     EXPECT_EQ(d.error, ErrorCode::none) << c.name;
     if (d.error == ErrorCode::none) {
       EXPECT_EQ(d.tree.root, in.nodes.size() - 1) << c.name;
+    }
+  }
+}
+
+std::string referenceUtf8(std::u16string_view units);
+
+// Plain names and decimal numbers are held to their rules without the
+// lexer; every text must still be taken or refused as the lexer's rule
+// takes it, and a number only with the base the lexer gives it.
+TEST(TreeReader, NamesAndNumbersFollowTheLexersRules) {
+  const std::u16string_view names[] = {u"a",  u"Z9", u"$_", u"_1$", u"abcdefghijklmnopqrstuvwxyz012345", u"1a",
+                                       u"a-b", u"a b", u"é",  u"\\u0061", u"a\\u0062", u"#a", u""};
+  for (std::u16string_view name : names) {
+    Input in;
+    in.program({in.statement(in.identifier(name))});
+    const std::u16string units(name);
+    const std::string utf8 = referenceUtf8(units);
+    const bool expected = !utf8.empty() && followsTextRule(TextRule::identifier, utf8);
+    Decoded d(in);
+    EXPECT_EQ(d.error == ErrorCode::none, expected) << utf8;
+  }
+  const std::u16string_view numbers[] = {u"0",   u"7",     u"10",  u"0.5", u"12.25", u"0.0", u"00",   u"07",
+                                         u"08",  u"0.",    u"1.",  u".5",  u"1_0",   u"1e3", u"1.5e3", u"0x1F",
+                                         u"0b1", u"0o7",   u"1n",  u"1.2.3", u"1a", u"-1",  u"1 ",   u""};
+  for (std::u16string_view number : numbers) {
+    const std::string utf8 = referenceUtf8(number);
+    for (NumericBase base : {NumericBase::decimal, NumericBase::hexadecimal, NumericBase::octal, NumericBase::binary}) {
+      Input in;
+      in.program({in.statement(in.add(draft::numeric_literal{.raw = in.text(number), .base = base}))});
+      const bool expected = followsTextRule(TextRule::number, utf8) &&
+                            enumFromToken<NumericBase>(numericLiteralKind(utf8)) == base;
+      Decoded d(in);
+      EXPECT_EQ(d.error == ErrorCode::none, expected) << utf8 << " base " << static_cast<int>(base);
     }
   }
 }
