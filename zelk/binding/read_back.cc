@@ -106,7 +106,6 @@ struct Utf16Encoder {
   }
 };
 
-
 }  // namespace
 
 ErrorCode buildReversePositionTable(Allocator allocator, const char* source, uint32_t length,

@@ -195,11 +195,12 @@ ErrorCode Reader::readText(const FieldLayout& field, const TransferNode& record,
 ErrorCode Reader::readNode(uint32_t i) {
   // Each kind's row of the layout table is turned into code of its own: the
   // fields, their words and the kinds they accept are constants there.
-  static constexpr std::array<ReadKind, node_kind_count> kReaders = readTable(std::make_index_sequence<node_kind_count>{});
+  static constexpr std::array<ReadKind, node_kind_count> kReaders =
+      readTable(std::make_index_sequence<node_kind_count>{});
   // The records are read in order, each once: the one eight ahead is
   // fetched meanwhile (past the last record the address is only a hint).
-  __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(arrays_.nodes) +
-                                                   (uint64_t{i} + 8) * kNodeRecordBytes));
+  __builtin_prefetch(
+      reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(arrays_.nodes) + (uint64_t{i} + 8) * kNodeRecordBytes));
   TransferNode record;
   std::memcpy(&record, arrays_.nodes + uint64_t{i} * kNodeRecordBytes, kNodeRecordBytes);
   if (record.kind >= node_kind_count) return ErrorCode::malformed;
@@ -247,9 +248,8 @@ ErrorCode Reader::readKind(uint32_t i, const TransferNode& record) {
   // the wrong kind finds empty lists and texts.
   Node node = makeNode(kind);
   node.flags = static_cast<uint16_t>(record.flags & flagsMask(layout));
-  const bool ok = [&]<size_t... F>(std::index_sequence<F...>) {
-    return (readField<K, F>(i, record, node) && ...);
-  }(std::make_index_sequence<layout.field_count>{});
+  const bool ok = [&]<size_t... F>(std::index_sequence<F...>) { return (readField<K, F>(i, record, node) && ...); }
+  (std::make_index_sequence<layout.field_count>{});
   if (!ok) return ErrorCode::malformed;
   // Without its flag an import has no phase, whatever the phase bit says.
   if constexpr (kind == NodeKind::import_expression) {
@@ -267,7 +267,8 @@ ErrorCode Reader::readKind(uint32_t i, const TransferNode& record) {
 // same holds for the extra values the reached lists name, which also keeps
 // lists from overlapping: a list's entries are visited once in all.
 ErrorCode Reader::walkFromRoot() {
-  static constexpr std::array<WalkKind, node_kind_count> kWalkers = walkTable(std::make_index_sequence<node_kind_count>{});
+  static constexpr std::array<WalkKind, node_kind_count> kWalkers =
+      walkTable(std::make_index_sequence<node_kind_count>{});
   const uint32_t n = tree_.nodes.count;
   BitSet reached(allocator_, n);
   BitSet named(allocator_, tree_.extra.length);
@@ -308,9 +309,8 @@ bool Reader::walkKind(uint32_t i, BitSet& reached, BitSet& named) {
       return true;
     }
   };
-  return [&]<size_t... F>(std::index_sequence<F...>) {
-    return (walkField(std::integral_constant<size_t, F>{}) && ...);
-  }(std::make_index_sequence<layout.field_count>{});
+  return [&]<size_t... F>(std::index_sequence<F...>) { return (walkField(std::integral_constant<size_t, F>{}) && ...); }
+  (std::make_index_sequence<layout.field_count>{});
 }
 
 ErrorCode Reader::readComments() {

@@ -17,8 +17,8 @@
 #include "zelk/binding/read_back.h"
 #include "zelk/binding/transfer_format.h"
 #include "zelk/lexer/token_texts.h"
-#include "zelk/parser/token_enums.h"
 #include "zelk/parser/driver.h"
+#include "zelk/parser/token_enums.h"
 #include "zelk/printer/printer.h"
 #include "zelk/testing/corpus.h"
 #include "zelk/testing/failure_injection.h"
@@ -403,8 +403,9 @@ std::string referenceUtf8(std::u16string_view units);
 // lexer; every text must still be taken or refused as the lexer's rule
 // takes it, and a number only with the base the lexer gives it.
 TEST(TreeReader, NamesAndNumbersFollowTheLexersRules) {
-  const std::u16string_view names[] = {u"a",  u"Z9", u"$_", u"_1$", u"abcdefghijklmnopqrstuvwxyz012345", u"1a",
-                                       u"a-b", u"a b", u"é",  u"\\u0061", u"a\\u0062", u"#a", u""};
+  const std::u16string_view names[] = {u"a",        u"Z9",  u"$_",  u"_1$", u"abcdefghijklmnopqrstuvwxyz012345",
+                                       u"1a",       u"a-b", u"a b", u"é",   u"\\u0061",
+                                       u"a\\u0062", u"#a",  u""};
   for (std::u16string_view name : names) {
     Input in;
     in.program({in.statement(in.identifier(name))});
@@ -414,16 +415,16 @@ TEST(TreeReader, NamesAndNumbersFollowTheLexersRules) {
     Decoded d(in);
     EXPECT_EQ(d.error == ErrorCode::none, expected) << utf8;
   }
-  const std::u16string_view numbers[] = {u"0",   u"7",     u"10",  u"0.5", u"12.25", u"0.0", u"00",   u"07",
-                                         u"08",  u"0.",    u"1.",  u".5",  u"1_0",   u"1e3", u"1.5e3", u"0x1F",
-                                         u"0b1", u"0o7",   u"1n",  u"1.2.3", u"1a", u"-1",  u"1 ",   u""};
+  const std::u16string_view numbers[] = {u"0",   u"7",   u"10", u"0.5",   u"12.25", u"0.0", u"00",    u"07",
+                                         u"08",  u"0.",  u"1.", u".5",    u"1_0",   u"1e3", u"1.5e3", u"0x1F",
+                                         u"0b1", u"0o7", u"1n", u"1.2.3", u"1a",    u"-1",  u"1 ",    u""};
   for (std::u16string_view number : numbers) {
     const std::string utf8 = referenceUtf8(number);
     for (NumericBase base : {NumericBase::decimal, NumericBase::hexadecimal, NumericBase::octal, NumericBase::binary}) {
       Input in;
       in.program({in.statement(in.add(draft::numeric_literal{.raw = in.text(number), .base = base}))});
-      const bool expected = followsTextRule(TextRule::number, utf8) &&
-                            enumFromToken<NumericBase>(numericLiteralKind(utf8)) == base;
+      const bool expected =
+          followsTextRule(TextRule::number, utf8) && enumFromToken<NumericBase>(numericLiteralKind(utf8)) == base;
       Decoded d(in);
       EXPECT_EQ(d.error == ErrorCode::none, expected) << utf8 << " base " << static_cast<int>(base);
     }
@@ -605,7 +606,9 @@ TEST(ReadBack, EveryLengthAndPlaceTranscodesAsUnitByUnit) {
   for (size_t length = 1; length <= 40; ++length) {
     for (std::u16string_view other : others) {
       for (size_t at = 0; at <= length; at += other.empty() ? length + 1 : 1) {
-        for (std::u16string_view after : {u"", u"\u00E9\xDE00\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9"}) {
+        for (std::u16string_view after :
+             {u"",
+              u"\u00E9\xDE00\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9"}) {
           std::u16string units;
           for (size_t k = 0; k < length; ++k) units += static_cast<char16_t>('a' + k % 26);
           units.insert(at, other);
@@ -645,8 +648,9 @@ TEST(ReadBack, ReversePositionTableOfEveryShape) {
         }
         expected.push_back(static_cast<uint32_t>(source.size()));
         ReversePositionTable table;
-        ASSERT_EQ(buildReversePositionTable(heapAllocator(), source.data(), static_cast<uint32_t>(source.size()), &table),
-                  ErrorCode::none);
+        ASSERT_EQ(
+            buildReversePositionTable(heapAllocator(), source.data(), static_cast<uint32_t>(source.size()), &table),
+            ErrorCode::none);
         ASSERT_EQ(table.utf16_length + 1, expected.size()) << length << " " << at;
         EXPECT_EQ(std::vector<uint32_t>(table.entries, table.entries + expected.size()), expected)
             << length << " " << at;

@@ -410,9 +410,8 @@ bool RuleWalk::passFieldsOf(NodeIndex i, Context bits) {
       return true;
     }
   };
-  return [&]<size_t... F>(std::index_sequence<F...>) {
-    return (passField(std::integral_constant<size_t, F>{}) && ...);
-  }(std::make_index_sequence<layout.field_count>{});
+  return [&]<size_t... F>(std::index_sequence<F...>) { return (passField(std::integral_constant<size_t, F>{}) && ...); }
+  (std::make_index_sequence<layout.field_count>{});
 }
 
 bool RuleWalk::passChildren(NodeIndex i, Context context) {

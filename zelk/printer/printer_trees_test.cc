@@ -237,7 +237,9 @@ void templateProgram(TreeBuilder& b, std::string_view cooked, std::string_view r
 TEST(PrintEscaping, TextsAcrossBlockEdgesPrintAsPieceByPiece) {
   const std::string_view pieces[] = {
       std::string_view("\0", 1),
-      std::string_view("\0" "7", 2),
+      std::string_view("\0"
+                       "7",
+                       2),
       "\x01\x07\b\t\n\v\f\r\x0e",
       "\\",
       "'",
@@ -269,8 +271,8 @@ TEST(PrintEscaping, TextsAcrossBlockEdgesPrintAsPieceByPiece) {
     for (size_t before = 0; before <= 34; ++before) {
       for (size_t after : {size_t{0}, size_t{1}, size_t{15}, size_t{17}}) {
         std::string text = std::string(before, 'a') + std::string(piece) + std::string(after, 'b');
-        std::string label = "piece " + std::to_string(&piece - pieces) + " at " + std::to_string(before) + "+" +
-                            std::to_string(after);
+        std::string label =
+            "piece " + std::to_string(&piece - pieces) + " at " + std::to_string(before) + "+" + std::to_string(after);
         {
           TreeBuilder b;
           program(b, {statement(b, b.add(draft::sequence_expression{
