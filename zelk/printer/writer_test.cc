@@ -286,13 +286,30 @@ TEST(OutputWriter, SourceCursorMovesBothWays) {
     std::vector<uint32_t> order = offsets;
     order.insert(order.end(), offsets.rbegin(), offsets.rend());
     for (size_t i = 0; i < offsets.size(); ++i) order.push_back(offsets[(i * 7919) % offsets.size()]);
-    for (const std::vector<uint32_t>& moves : {order, std::vector<uint32_t>{offsets[offsets.size() / 2], 0}}) {
+    std::vector<std::vector<uint32_t>> orders{order, {offsets[offsets.size() / 2], 0}};
+    // Forward in strides, so that walks take whole blocks of 16 bytes with
+    // their line ends anywhere in them.
+    for (size_t stride : {5, 17, 37, 101}) {
+      std::vector<uint32_t> forward;
+      for (size_t i = 0; i < offsets.size(); i += stride) forward.push_back(offsets[i]);
+      forward.push_back(offsets.back());
+      orders.push_back(forward);
+    }
+    for (const std::vector<uint32_t>& moves : orders) {
       Writer writer(true, source, true);
       for (uint32_t offset : moves) {
         writer.w.moveCursor(offset);
         ASSERT_EQ(writer.w.cursor_line, positions[offset].first) << offset;
         ASSERT_EQ(writer.w.cursor_units - writer.w.cursor_line_start, positions[offset].second) << offset;
       }
+    }
+    // Written out, every prefix that ends on a character counts to the
+    // same line and column.
+    for (size_t k = 0; k < offsets.size(); k += 3) {
+      Writer writer(true, {}, true);
+      writer.w.advanceGeneratedPosition(reinterpret_cast<const uint8_t*>(source.data()), offsets[k]);
+      ASSERT_EQ(writer.w.generated_line, positions[offsets[k]].first) << offsets[k];
+      ASSERT_EQ(writer.w.generated_column, positions[offsets[k]].second) << offsets[k];
     }
   }
 }
