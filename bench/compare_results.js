@@ -2,7 +2,8 @@
 'use strict';
 // Compares the results of two builds of the addon, byte for byte, for a
 // change that must not change them (a speed-up, a move of code):
-//   node zelk/js/tools/compare-results.js OLD.node NEW.node [--quick]
+//   node bench/compare_results.js BEFORE.node [AFTER.node] [--quick]
+// AFTER defaults to build/libzelk.node.
 // Every file of the test corpus with every parse options word, plus
 // "analyze" (with and without the checks) and "printSource"; the valid,
 // invalid and early-error files of test262-parser-tests under four
@@ -13,15 +14,17 @@
 const fs = require('node:fs');
 const path = require('node:path');
 
-const [oldPath, newPath] = process.argv.slice(2).filter((a) => !a.startsWith('--'));
-if (!oldPath || !newPath) {
-  console.error('usage: compare-results.js OLD.node NEW.node [--quick]');
+const root = path.join(__dirname, '..');
+const args = process.argv.slice(2).filter((a) => !a.startsWith('--'));
+if (args.length < 1) {
+  console.error('usage: node bench/compare_results.js BEFORE.node [AFTER.node] [--quick]');
   process.exit(2);
 }
+const [oldPath, newPath = path.join(root, 'build', 'libzelk.node')] = args;
 const quick = process.argv.includes('--quick');
 const before = require(path.resolve(oldPath));
 const after = require(path.resolve(newPath));
-const modules = path.join(__dirname, '..', '..', '..', 'node_modules');
+const modules = path.join(root, 'node_modules');
 
 const MODULE = 1;
 const COMMONJS = 2;
