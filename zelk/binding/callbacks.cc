@@ -32,7 +32,7 @@ ErrorCode writeTreeResult(CallContext& ctx, Arena& arena, Tree& tree) {
   ErrorCode e = buildPositionMap(arena, tree.source, tree.source_length, &map);
   if (e != ErrorCode::none) return e;
   uint8_t* data = nullptr;
-  e = createResultBuffer(ctx, treeBufferSize(tree, true), &data);
+  e = createUnfilledResultBuffer(ctx, treeBufferSize(tree, true), &data);
   // The tree is released once written.
   if (e == ErrorCode::none) writeTreeBuffer(tree, map, data, true, &tree.arena);
   freePositionMap(map, arena);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "zelk/binding/arena_pool.h"
 #include "zelk/testing/fake_node.h"
@@ -14,6 +15,7 @@ namespace {
 
 using testing::fakeNapi;
 using testing::FakeNode;
+using testing::FakeValue;
 
 TEST(ParseOptionsWord, Decoding) {
   struct Case {
@@ -47,37 +49,108 @@ TEST(ParseOptionsWord, Decoding) {
 
 napi_value parseWithFake(napi_env env, napi_callback_info info) { return runCall(fakeNapi(), env, info, parseBody); }
 
+// A program whose result takes the Buffer path (64 KiB or more).
+std::u16string largeProgram() {
+  std::u16string source;
+  for (int i = 0; i < 2000; ++i) source += u"x;\n";
+  return source;
+}
+
 TEST(ParseCall, ResultBufferAndItsFailures) {
+  // A large result is the ArrayBuffer under a Node.js Buffer; a refused or
+  // pooled Buffer, or a small result, gives a cleared ArrayBuffer.
   struct Case {
     const char* name;
+    bool small;
+    napi_status buffer_status;
+    bool pooled;
     napi_status arraybuffer_status;
     bool null_data;
     uint32_t word;
     std::string thrown;
+    int buffer_calls, arraybuffer_calls;
   };
   const Case cases[] = {
-      {"success", napi_ok, false, 0, ""},
-      {"buffer refused", napi_generic_failure, false, 0, "zelk: a Node-API call failed"},
-      {"buffer without memory", napi_ok, true, 0, "zelk: out of memory"},
-      {"bad options: nothing parsed, no buffer", napi_ok, false, 3, "zelk: the tree is malformed"},
+      {"success", false, napi_ok, false, napi_ok, false, 0, "", 1, 0},
+      {"small result", true, napi_ok, false, napi_ok, false, 0, "", 0, 1},
+      {"Buffer refused", false, napi_generic_failure, false, napi_ok, false, 0, "", 1, 1},
+      {"pooled Buffer", false, napi_ok, true, napi_ok, false, 0, "", 1, 1},
+      {"both refused", false, napi_generic_failure, false, napi_generic_failure, false, 0,
+       "zelk: a Node-API call failed", 1, 1},
+      {"cleared buffer without memory", false, napi_generic_failure, false, napi_ok, true, 0, "zelk: out of memory", 1,
+       1},
+      {"bad options: nothing parsed, no buffer", false, napi_ok, false, napi_ok, false, 3,
+       "zelk: the tree is malformed", 0, 0},
   };
+  size_t large_size = 0;
   for (const Case& c : cases) {
     FakeNode node;
+    node.buffer_status = c.buffer_status;
+    node.buffer_pooled = c.pooled;
     node.arraybuffer_status = c.arraybuffer_status;
     node.arraybuffer_null_data = c.null_data;
     uint32_t pooled = g_arena_pool.count;
-    napi_value result = node.call(parseWithFake, {node.string(u""), node.number(c.word)});
+    napi_value result = node.call(parseWithFake, {node.string(c.small ? u"" : largeProgram()), node.number(c.word)});
     if (c.thrown.empty()) {
       ASSERT_NE(result, nullptr) << c.name;
-      EXPECT_EQ(FakeNode::get(result)->bytes.size(), 84u);
+      EXPECT_EQ(FakeNode::get(result)->kind, FakeValue::is_arraybuffer) << c.name;
+      size_t size = FakeNode::get(result)->bytes.size();
+      if (c.small) {
+        EXPECT_EQ(size, 84u) << c.name;
+      } else {
+        EXPECT_GE(size, kUnfilledResultMin) << c.name;
+        if (large_size == 0) large_size = size;
+        EXPECT_EQ(size, large_size) << c.name;
+      }
       EXPECT_TRUE(node.thrown.empty());
     } else {
       EXPECT_EQ(result, nullptr) << c.name;
       EXPECT_EQ(node.thrown, std::vector<std::string>{c.thrown}) << c.name;
     }
-    EXPECT_EQ(node.arraybuffer_calls, c.word == 3 ? 0 : 1) << c.name;
+    EXPECT_EQ(node.buffer_calls, c.buffer_calls) << c.name;
+    EXPECT_EQ(node.arraybuffer_calls, c.arraybuffer_calls) << c.name;
     // The arena went back to the pool (a fresh one was made if it was empty).
     EXPECT_EQ(g_arena_pool.count, pooled == 0 ? 1u : pooled) << c.name;
+  }
+}
+
+// Node.js does not clear the result's memory: every byte must come from the
+// writer, or the caller would read what the memory held before. Two calls
+// on memory filled differently must give the same bytes.
+TEST(ParseCall, EveryByteOfTheResultIsWritten) {
+  const std::u16string sources[] = {
+      u"",
+      u"#!/usr/bin/env node\n// a line\nlet a = 'x\\u0041y', b = /* c */ `t\\n${a}`; /* after */",
+      u"f(a, [b, { c }] /* in */) // end",
+      u"let \u00e9t\u00e9 = '\u2028\U0001F600'; x = \"\\u00e9\\uD800\"",  // non-ASCII and escapes
+      u"if (a { b(; ] )",                                                 // diagnostics with hints and labels
+      u"const x = <a b=\"&amp;\">t {y} &hellip;</a>;",
+      u"interface I<T> extends J { m?(x: T): void } enum E { A = 1 }",
+  };
+  const uint32_t words[] = {0,
+                            2,
+                            1 | (1u << 7),
+                            2 | (1u << 8),
+                            1 | (2u << 2) | (15u << 5),
+                            1 | (3u << 2) | (15u << 5),
+                            1 | (1u << 2) | (1u << 7) | (1u << 8)};
+  for (const std::u16string& source : sources) {
+    for (uint32_t word : words) {
+      std::vector<uint8_t> results[2];
+      for (int k = 0; k < 2; ++k) {
+        FakeNode node;
+        node.buffer_fill = k == 0 ? 0x00 : 0xFF;
+        // Enough statements beside it for a result that takes the Buffer path
+        // (after a hashbang, before anything else: recovery may skip the rest).
+        std::u16string text = source.starts_with(u"#!") ? source + u"\n" + largeProgram() : largeProgram() + source;
+        napi_value result = node.call(parseWithFake, {node.string(text), node.number(word)});
+        ASSERT_NE(result, nullptr) << word;
+        ASSERT_EQ(node.buffer_calls, 1) << "word " << word << ", source of " << source.size() << " units";
+        ASSERT_EQ(node.arraybuffer_calls, 0);
+        results[k] = FakeNode::get(result)->bytes;
+      }
+      EXPECT_EQ(results[0], results[1]) << "word " << word << ", source of " << source.size() << " units";
+    }
   }
 }
 

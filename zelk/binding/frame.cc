@@ -95,6 +95,34 @@ ErrorCode createResultBuffer(CallContext& ctx, uint64_t size, uint8_t** data) {
   return ErrorCode::none;
 }
 
+ErrorCode createUnfilledResultBuffer(CallContext& ctx, uint64_t size, uint8_t** data) {
+  if (size > 0xFFFFFFFFu) return ErrorCode::out_of_memory;
+  void* bytes = nullptr;
+  napi_value view = nullptr;
+  // Clearing a small buffer costs less than the Buffer object around it.
+  if (size < kUnfilledResultMin ||
+      ctx.napi->create_buffer(ctx.env, static_cast<size_t>(size), &bytes, &view) != napi_ok) {
+    return createResultBuffer(ctx, size, data);
+  }
+  // The Buffer must be the whole of its ArrayBuffer: pooled memory would
+  // hand the caller bytes of other buffers.
+  napi_value buffer = nullptr;
+  size_t length = 0;
+  size_t offset = 1;
+  void* whole = nullptr;
+  size_t whole_length = 0;
+  if (ctx.napi->get_typedarray_info(ctx.env, view, nullptr, &length, nullptr, &buffer, &offset) != napi_ok ||
+      buffer == nullptr || offset != 0 || length != size ||
+      ctx.napi->get_arraybuffer_info(ctx.env, buffer, &whole, &whole_length) != napi_ok || whole != bytes ||
+      whole_length != size || bytes == nullptr) {
+    return createResultBuffer(ctx, size, data);
+  }
+  adviseHugePages(bytes, static_cast<size_t>(size));
+  ctx.result = buffer;
+  *data = static_cast<uint8_t*>(bytes);
+  return ErrorCode::none;
+}
+
 napi_value registerFunctions(const NapiTable& napi, napi_env env, napi_value exports, const JsFunction* functions,
                              size_t count) {
   for (size_t i = 0; i < count; ++i) {

@@ -41,6 +41,15 @@ napi_value runCall(const NapiTable& napi, napi_env env, napi_callback_info info,
 /// that a result transfers and clones like any other ArrayBuffer.
 [[nodiscard]] ErrorCode createResultBuffer(CallContext& ctx, uint64_t size, uint8_t** data);
 
+/// The same for a caller that writes every byte itself: from
+/// kUnfilledResultMin bytes on, the buffer is the ArrayBuffer under a
+/// Node.js Buffer, whose bytes Node.js does not clear first (recycled memory
+/// is not zeroed again only to be overwritten). Still a plain ArrayBuffer of
+/// exactly `size` bytes; for smaller sizes, or where Node.js gives anything
+/// else, a cleared one from createResultBuffer.
+[[nodiscard]] ErrorCode createUnfilledResultBuffer(CallContext& ctx, uint64_t size, uint8_t** data);
+inline constexpr uint64_t kUnfilledResultMin = 64 * 1024;
+
 /// One function on the exports object.
 struct JsFunction {
   const char* name;

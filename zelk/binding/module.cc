@@ -12,8 +12,9 @@ namespace zelk {
 namespace {
 
 constexpr NapiTable kNodeApi = {
-    napi_create_function,  napi_set_named_property,  napi_get_cb_info,        napi_get_value_string_utf16,
-    napi_get_value_uint32, napi_get_typedarray_info, napi_create_arraybuffer, napi_throw_error,
+    napi_create_function,  napi_set_named_property,   napi_get_cb_info,        napi_get_value_string_utf16,
+    napi_get_value_uint32, napi_get_typedarray_info,  napi_create_arraybuffer, napi_throw_error,
+    napi_create_buffer,    napi_get_arraybuffer_info,
 };
 
 napi_value parseCallback(napi_env env, napi_callback_info info) { return runCall(kNodeApi, env, info, parseBody); }

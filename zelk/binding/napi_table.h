@@ -16,6 +16,8 @@ struct NapiTable {
   decltype(&napi_get_typedarray_info) get_typedarray_info;
   decltype(&napi_create_arraybuffer) create_arraybuffer;
   decltype(&napi_throw_error) throw_error;
+  decltype(&napi_create_buffer) create_buffer;
+  decltype(&napi_get_arraybuffer_info) get_arraybuffer_info;
 };
 
 /// What a call hands to the code that creates its ArrayBuffer: the table, the

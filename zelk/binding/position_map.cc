@@ -1,6 +1,8 @@
 // Position map construction: one pass over 16-byte vectors.
 #include "zelk/binding/position_map.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -21,16 +23,25 @@ inline uint32_t highBits16(const uint8_t* p) {
 #endif
 }
 
+// True when none of the 64 bytes at p has its high bit set.
+inline bool ascii64(const uint8_t* p) {
+#if defined(__SSE2__)
+  const auto* v = reinterpret_cast<const __m128i*>(p);
+  __m128i any = _mm_or_si128(_mm_or_si128(_mm_loadu_si128(v), _mm_loadu_si128(v + 1)),
+                             _mm_or_si128(_mm_loadu_si128(v + 2), _mm_loadu_si128(v + 3)));
+  return _mm_movemask_epi8(any) == 0;
+#else
+  uint64_t words[8];
+  std::memcpy(words, p, 64);
+  uint64_t any = 0;
+  for (uint64_t w : words) any |= w;
+  return (any & 0x8080808080808080ull) == 0;
+#endif
+}
+
 uint32_t findAsciiPrefix(const uint8_t* text, uint32_t length) {
   uint32_t i = 0;
-  while (length - i >= 64) {
-    uint64_t words[8];
-    std::memcpy(words, text + i, 64);
-    uint64_t any = 0;
-    for (uint64_t w : words) any |= w;
-    if ((any & 0x8080808080808080ull) != 0) break;
-    i += 64;
-  }
+  while (length - i >= 64 && ascii64(text + i)) i += 64;
   while (length - i >= 16) {
     uint32_t bits = highBits16(text + i);
     if (bits != 0) return i + static_cast<uint32_t>(std::countr_zero(bits));
@@ -69,6 +80,31 @@ inline void classify64(const uint8_t* p, uint64_t* starts, uint64_t* lead4) {
 #endif
 }
 
+// Byte i (from `ascii`, the first byte >= 0x80) is silent when it continues
+// a character and the byte before it leads no four-byte one. Collects their
+// offsets while there are at most `capacity`; false once there are more.
+bool collectSilentBytes(const uint8_t* text, uint32_t ascii, uint32_t length, uint32_t* silent, uint32_t capacity,
+                        uint32_t* count) {
+  uint32_t n = 0;
+  auto visit = [&](uint32_t i) {
+    if (text[i] > 0xBF || (i != 0 && text[i - 1] >= 0xF0)) return true;
+    if (n == capacity) return false;
+    silent[n++] = i;
+    return true;
+  };
+  uint32_t i = ascii;
+  for (; length - i >= 16; i += 16) {
+    for (uint32_t bits = highBits16(text + i); bits != 0; bits &= bits - 1) {
+      if (!visit(i + static_cast<uint32_t>(std::countr_zero(bits)))) return false;
+    }
+  }
+  for (; i < length; ++i) {
+    if (text[i] >= 0x80 && !visit(i)) return false;
+  }
+  *count = n;
+  return true;
+}
+
 }  // namespace
 
 ErrorCode buildPositionMap(Arena& arena, const char* chars, uint32_t length, PositionMap* map) {
@@ -79,6 +115,21 @@ ErrorCode buildPositionMap(Arena& arena, const char* chars, uint32_t length, Pos
   map->byte_length = length;
   map->utf16_length = length;
   if (ascii == length) return ErrorCode::none;
+
+  // Mostly ASCII with a few other characters, as most code is: their silent
+  // bytes alone, at most one per 64 bytes on average.
+  uint32_t capacity = std::max<uint32_t>(16, (length - ascii) / 64);
+  uint32_t* silent = arena.allocArray<uint32_t>(capacity);
+  if (silent == nullptr) return ErrorCode::out_of_memory;
+  uint32_t silent_count = 0;
+  if (collectSilentBytes(text, ascii, length, silent, capacity, &silent_count)) {
+    map->silent = silent;
+    map->silent_count = silent_count;
+    map->silent_capacity = capacity;
+    map->utf16_length = length - silent_count;
+    return ErrorCode::none;
+  }
+  arena.freeLast(silent, size_t{capacity} * sizeof(uint32_t));
 
   uint32_t first = ascii / 64;
   uint32_t count = length / 64 + 1 - first;
@@ -121,6 +172,10 @@ ErrorCode buildPositionMap(Arena& arena, const char* chars, uint32_t length, Pos
 }
 
 void freePositionMap(PositionMap& map, Arena& arena) {
+  if (map.silent != nullptr) arena.freeLast(map.silent, size_t{map.silent_capacity} * sizeof(uint32_t));
+  map.silent = nullptr;
+  map.silent_count = 0;
+  map.silent_capacity = 0;
   // Most recent first, so the arena can take both back.
   if (map.bitmaps != nullptr) arena.freeLast(map.bitmaps, size_t{map.block_count} * sizeof(uint64_t));
   if (map.prefix_counts != nullptr) arena.freeLast(map.prefix_counts, size_t{map.block_count} * sizeof(uint32_t));

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -65,13 +66,75 @@ TEST_F(MapFixture, FixedCases) {
 }
 
 TEST_F(MapFixture, ExactlyTwoBlocksAfterTheFirstNonAsciiByte) {
-  std::string text(128, 'a');
-  text[70] = '\xC3';
-  text[71] = '\xA9';
+  // Dense enough for the block form: 29 two-byte characters from byte 70.
+  std::string text(70, 'a');
+  for (int i = 0; i < 29; ++i) text += "\xC3\xA9";
   PositionMap map = build(text);
+  ASSERT_NE(map.bitmaps, nullptr);
   EXPECT_EQ(map.first_block, 1u);
   EXPECT_EQ(map.block_count, 2u);  // block 2 is empty and holds position 128
-  EXPECT_EQ(map.position(128), 127u);
+  EXPECT_EQ(map.position(128), 99u);
+}
+
+// The units before offset p by definition: the bytes before p that start a
+// unit (no continuation byte, or the one after a four-byte lead).
+uint32_t unitsBefore(const std::string& text, uint32_t p) {
+  uint32_t units = 0;
+  for (uint32_t i = 0; i < p && i < text.size(); ++i) {
+    auto b = static_cast<uint8_t>(text[i]);
+    bool lead4_before = i > 0 && static_cast<uint8_t>(text[i - 1]) >= 0xF0;
+    if (b < 0x80 || b > 0xBF || lead4_before) ++units;
+  }
+  return units;
+}
+
+// Both forms, at every offset (inside characters too, and for bytes that
+// are no UTF-8), and the cursor over the same offsets in several orders.
+TEST_F(MapFixture, EveryOffsetOfSparseAndDenseTexts) {
+  std::string euro = "\xE2\x82\xAC", emoji = "\xF0\x9F\x98\x80";
+  std::string sparse_long = std::string(300, 'x') + euro + std::string(500, 'y') + emoji + std::string(200, 'z');
+  std::string dense;
+  for (int i = 0; i < 40; ++i) dense += "ab" + euro + emoji;
+  const std::string texts[] = {
+      "\xC3\xA9",
+      "\xA9"
+      "abc",                                                 // a continuation byte first
+      std::string(63, 'q') + emoji + std::string(90, 'r'),   // the low surrogate in the next block
+      std::string(40, 'q') + "\xF0" + std::string(40, 'r'),  // a four-byte lead cut short
+      std::string(30, 'q') + "\xBF\xBF\xF0\x80\x80" + std::string(60, 'r'),
+      sparse_long,
+      dense,
+      std::string(100, 'w') + dense + sparse_long,
+  };
+  for (const std::string& text : texts) {
+    PositionMap map = build(text);
+    auto length = static_cast<uint32_t>(text.size());
+    EXPECT_EQ(map.utf16_length, unitsBefore(text, length));
+    std::vector<uint32_t> offsets;
+    for (uint32_t p = 0; p <= length + 2; ++p) {
+      offsets.push_back(p);
+      EXPECT_EQ(map.position(p), std::min(unitsBefore(text, p), map.utf16_length)) << text.size() << " @" << p;
+    }
+    // Forward, backward and a shuffle, as a tree walk gives them.
+    std::vector<uint32_t> shuffled = offsets;
+    std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(3));
+    for (const std::vector<uint32_t>& order :
+         {offsets, std::vector<uint32_t>(offsets.rbegin(), offsets.rend()), shuffled}) {
+      PositionCursor cursor(map);
+      for (uint32_t p : order) ASSERT_EQ(cursor.position(p), map.position(p)) << text.size() << " @" << p;
+      EXPECT_EQ(cursor.stringRef({length + 1, length + 4}), map.stringRef({length + 1, length + 4}));
+    }
+    freePositionMap(map, arena);
+  }
+}
+
+TEST_F(MapFixture, FewNonAsciiCharactersKeepOnlyTheirSilentBytes) {
+  std::string text = std::string(500, 'a') + "\xC3\xA9" + std::string(500, 'b') + "\xF0\x9F\x98\x80";
+  PositionMap map = build(text);
+  EXPECT_EQ(map.bitmaps, nullptr);
+  ASSERT_NE(map.silent, nullptr);
+  EXPECT_EQ(map.silent_count, 3u);     // the A9, and the 98 and 80 after the emoji's low surrogate
+  EXPECT_EQ(map.utf16_length, 1003u);  // 1,006 bytes
 }
 
 TEST_F(MapFixture, AsciiTextHasNoArraysAndMapsToItself) {

@@ -32,7 +32,11 @@ void freeReversePositionTable(Allocator allocator, ReversePositionTable& table);
 /// leave the source: a reversed span, one past the source's end, and every
 /// span of an empty source become (0, 0), which the printer takes as "no
 /// position".
-Span readBackSpan(const ReversePositionTable& table, uint32_t start, uint32_t end);
+inline Span readBackSpan(const ReversePositionTable& table, uint32_t start, uint32_t end) {
+  if (start > end || end > table.utf16_length || table.byte_length == 0) return Span{0, 0};
+  if (table.entries == nullptr) return Span{start, end};
+  return Span{table.entries[start], table.entries[end]};
+}
 
 /// What appendUtf16Slice reads and writes.
 struct ReaderContext {

@@ -4,7 +4,9 @@
 // rebuilt nodes (lists followed, nothing reached twice), then the comments.
 #include "zelk/binding/tree_reader.h"
 
+#include <array>
 #include <cstring>
+#include <utility>
 
 #include "zelk/binding/read_back.h"
 #include "zelk/binding/transfer_format.h"
@@ -53,6 +55,46 @@ class BitSet {
 
 NumericBase baseOfToken(TokenKind kind) { return enumFromToken<NumericBase>(kind); }
 
+/// Bytes that may start (1) or continue (2) a name written without escapes
+/// in ASCII: letters, `$` and `_`; digits continue only.
+constexpr auto kAsciiNameBytes = [] {
+  std::array<uint8_t, 256> table{};
+  for (int c = 0; c < 256; ++c) {
+    bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '$' || c == '_';
+    table[c] = letter ? 3 : (c >= '0' && c <= '9') ? 2 : 0;
+  }
+  return table;
+}();
+
+/// Whether the text is a name of ASCII letters, digits, `$` and `_` not
+/// starting with a digit: the common case of the identifier rule, which
+/// such a name always follows.
+bool isPlainAsciiName(std::string_view text) {
+  if (text.empty() || (kAsciiNameBytes[static_cast<uint8_t>(text[0])] & 1) == 0) return false;
+  uint8_t all = 2;
+  for (size_t k = 1; k < text.size(); ++k) all &= kAsciiNameBytes[static_cast<uint8_t>(text[k])];
+  return all != 0;
+}
+
+/// Whether the text is a plain decimal number, "0" or digits not starting
+/// with 0, with at most a fraction of digits: the common case of the number
+/// rule, which such a text always follows, in base decimal.
+bool isPlainDecimal(std::string_view text) {
+  size_t i = 0;
+  if (text.empty() || text[0] < '0' || text[0] > '9') return false;
+  if (text[0] == '0') {
+    i = 1;
+  } else {
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+  }
+  if (i == text.size()) return true;
+  if (text[i] != '.' || i + 1 == text.size()) return false;
+  for (++i; i < text.size(); ++i) {
+    if (text[i] < '0' || text[i] > '9') return false;
+  }
+  return true;
+}
+
 class Reader {
  public:
   Reader(Allocator allocator, Tree& tree, const TransferArrays& arrays)
@@ -65,9 +107,26 @@ class Reader {
 
  private:
   ErrorCode readNode(uint32_t i);
+  template <uint32_t K>
+  ErrorCode readKind(uint32_t i, const TransferNode& record);
+  template <uint32_t K, uint32_t F>
+  bool readField(uint32_t i, const TransferNode& record, Node& node);
   ErrorCode readText(const FieldLayout& field, const TransferNode& record, Node& node);
   ErrorCode walkFromRoot();
+  template <uint32_t K>
+  bool walkKind(uint32_t i, BitSet& reached, BitSet& named);
   ErrorCode readComments();
+
+  using ReadKind = ErrorCode (Reader::*)(uint32_t, const TransferNode&);
+  using WalkKind = bool (Reader::*)(uint32_t, BitSet&, BitSet&);
+  template <size_t... K>
+  static constexpr std::array<ReadKind, node_kind_count> readTable(std::index_sequence<K...>) {
+    return {&Reader::readKind<K>...};
+  }
+  template <size_t... K>
+  static constexpr std::array<WalkKind, node_kind_count> walkTable(std::index_sequence<K...>) {
+    return {&Reader::walkKind<K>...};
+  }
 
   Allocator allocator_;
   Tree& tree_;
@@ -115,11 +174,17 @@ ErrorCode Reader::readText(const FieldLayout& field, const TransferNode& record,
   ErrorCode error = appendUtf16Slice(strings_, record.words[field.position], record.words[field.position + 1], &ref);
   if (error != ErrorCode::none) return error;
   std::string_view text = textOf(tree_, ref);
-  if (!followsTextRule(field.text_rule, text)) return ErrorCode::malformed;
-  // A number's base is written beside its text; they must agree, or
-  // minified output would read the digits in the wrong base.
-  if (field.text_rule == TextRule::number &&
-      baseOfToken(numericLiteralKind(text)) != fields::numeric_literal::base.get(node)) {
+  if (field.text_rule == TextRule::number) {
+    // A number's base is written beside its text; they must agree, or
+    // minified output would read the digits in the wrong base.
+    if (isPlainDecimal(text)) {
+      if (fields::numeric_literal::base.get(node) != NumericBase::decimal) return ErrorCode::malformed;
+    } else if (!followsTextRule(field.text_rule, text) ||
+               baseOfToken(numericLiteralKind(text)) != fields::numeric_literal::base.get(node)) {
+      return ErrorCode::malformed;
+    }
+  } else if (!(field.text_rule == TextRule::identifier && isPlainAsciiName(text)) &&
+             !followsTextRule(field.text_rule, text)) {
     return ErrorCode::malformed;
   }
   node.words[field.position] = ref.start;
@@ -128,56 +193,69 @@ ErrorCode Reader::readText(const FieldLayout& field, const TransferNode& record,
 }
 
 ErrorCode Reader::readNode(uint32_t i) {
+  // Each kind's row of the layout table is turned into code of its own: the
+  // fields, their words and the kinds they accept are constants there.
+  static constexpr std::array<ReadKind, node_kind_count> kReaders =
+      readTable(std::make_index_sequence<node_kind_count>{});
+  // The records are read in order, each once: the one eight ahead is
+  // fetched meanwhile (past the last record the address is only a hint).
+  __builtin_prefetch(
+      reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(arrays_.nodes) + (uint64_t{i} + 8) * kNodeRecordBytes));
   TransferNode record;
   std::memcpy(&record, arrays_.nodes + uint64_t{i} * kNodeRecordBytes, kNodeRecordBytes);
   if (record.kind >= node_kind_count) return ErrorCode::malformed;
-  const auto kind = static_cast<NodeKind>(record.kind);
+  return (this->*kReaders[record.kind])(i, record);
+}
+
+template <uint32_t K, uint32_t F>
+[[gnu::always_inline]] inline bool Reader::readField(uint32_t i, const TransferNode& record, Node& node) {
+  static constexpr FieldLayout field = node_layouts[K].fields[F];
+  if constexpr (field.form == FieldForm::child) {
+    NodeIndex child = record.words[field.position];
+    if (child == node_none) {
+      if constexpr (!field.or_none) return false;
+    } else if (child >= i || !field.allowed.contains(tree_.nodes.nodes[child].kind)) {
+      // Checked on the rebuilt child, never on the caller's array.
+      return false;
+    }
+    node.words[field.position] = child;
+  } else if constexpr (field.form == FieldForm::list) {
+    uint32_t start = record.words[field.position];
+    uint32_t count = record.words[field.position + 1];
+    if (start > tree_.extra.length || count > tree_.extra.length - start) return false;
+    node.words[field.position] = start;
+    node.words[field.position + 1] = count;
+  } else if constexpr (field.form == FieldForm::text) {
+    // A program's hashbang words mean something only with its flag.
+    if constexpr (K == static_cast<uint32_t>(NodeKind::program)) {
+      if (!fields::program::has_hashbang.get(node)) return true;
+    }
+    return readText(field, record, node) == ErrorCode::none;
+  } else {
+    // Only a field whose bits can hold more than its values is checked.
+    if constexpr (field.max_value < (1u << field.transfer_width) - 1) {
+      if (byteFieldValue(node, field) > field.max_value) return false;
+    }
+  }
+  return true;
+}
+
+template <uint32_t K>
+ErrorCode Reader::readKind(uint32_t i, const TransferNode& record) {
+  static constexpr const KindLayout& layout = node_layouts[K];
+  constexpr auto kind = static_cast<NodeKind>(K);
   // Words the kind does not use stay 0, so a reader that takes a field of
   // the wrong kind finds empty lists and texts.
   Node node = makeNode(kind);
-  unpackTransferFlags(node, record.flags);
-  // A program's hashbang words mean something only with its flag.
-  const bool hashbang_absent = kind == NodeKind::program && !fields::program::has_hashbang.get(node);
-
-  const KindLayout& layout = kindLayout(kind);
-  for (uint32_t f = 0; f < layout.field_count; ++f) {
-    const FieldLayout& field = layout.fields[f];
-    switch (field.form) {
-      case FieldForm::child: {
-        NodeIndex child = record.words[field.position];
-        if (child == node_none) {
-          if (!field.or_none) return ErrorCode::malformed;
-        } else if (child >= i || !field.allowed.contains(tree_.nodes.nodes[child].kind)) {
-          // Checked on the rebuilt child, never on the caller's array.
-          return ErrorCode::malformed;
-        }
-        node.words[field.position] = child;
-        break;
-      }
-      case FieldForm::list: {
-        uint32_t start = record.words[field.position];
-        uint32_t count = record.words[field.position + 1];
-        if (start > tree_.extra.length || count > tree_.extra.length - start) return ErrorCode::malformed;
-        node.words[field.position] = start;
-        node.words[field.position + 1] = count;
-        break;
-      }
-      case FieldForm::text: {
-        if (hashbang_absent) break;
-        ErrorCode error = readText(field, record, node);
-        if (error != ErrorCode::none) return error;
-        break;
-      }
-      case FieldForm::byte:
-        if (byteFieldValue(node, field) > field.max_value) return ErrorCode::malformed;
-        break;
-    }
-  }
+  node.flags = static_cast<uint16_t>(record.flags & flagsMask(layout));
+  const bool ok = [&]<size_t... F>(std::index_sequence<F...>) { return (readField<K, F>(i, record, node) && ...); }
+  (std::make_index_sequence<layout.field_count>{});
+  if (!ok) return ErrorCode::malformed;
   // Without its flag an import has no phase, whatever the phase bit says.
-  if (kind == NodeKind::import_expression && !fields::import_expression::has_phase.get(node)) {
-    fields::import_expression::phase.set(node, ImportPhase{});
-  } else if (kind == NodeKind::import_declaration && !fields::import_declaration::has_phase.get(node)) {
-    fields::import_declaration::phase.set(node, ImportPhase{});
+  if constexpr (kind == NodeKind::import_expression) {
+    if (!fields::import_expression::has_phase.get(node)) fields::import_expression::phase.set(node, ImportPhase{});
+  } else if constexpr (kind == NodeKind::import_declaration) {
+    if (!fields::import_declaration::has_phase.get(node)) fields::import_declaration::phase.set(node, ImportPhase{});
   }
   NodeResult appended = appendNode(tree_, node, readBackSpan(table_, record.start, record.end));
   return appended.failed() ? appended.error() : ErrorCode::none;
@@ -189,6 +267,8 @@ ErrorCode Reader::readNode(uint32_t i) {
 // same holds for the extra values the reached lists name, which also keeps
 // lists from overlapping: a list's entries are visited once in all.
 ErrorCode Reader::walkFromRoot() {
+  static constexpr std::array<WalkKind, node_kind_count> kWalkers =
+      walkTable(std::make_index_sequence<node_kind_count>{});
   const uint32_t n = tree_.nodes.count;
   BitSet reached(allocator_, n);
   BitSet named(allocator_, tree_.extra.length);
@@ -196,29 +276,41 @@ ErrorCode Reader::walkFromRoot() {
   (void)reached.setOnce(n - 1);
   for (uint32_t i = n; i-- > 0;) {
     if (!reached.test(i)) continue;
-    const Node& node = tree_.nodes.nodes[i];
-    const KindLayout& layout = kindLayout(node.kind);
-    for (uint32_t f = 0; f < layout.field_count; ++f) {
-      const FieldLayout& field = layout.fields[f];
-      if (field.form == FieldForm::child) {
-        NodeIndex child = node.words[field.position];
-        if (child != node_none && !reached.setOnce(child)) return ErrorCode::malformed;
-      } else if (field.form == FieldForm::list) {
-        ExtraRange range{node.words[field.position], node.words[field.position + 1]};
-        for (uint32_t k = range.start; k < range.start + range.count; ++k) {
-          if (!named.setOnce(k)) return ErrorCode::malformed;
-          NodeIndex child = tree_.extra.data[k];
-          if (child == node_none) {
-            if (!field.holes) return ErrorCode::malformed;
-            continue;
-          }
-          if (child >= i || !field.allowed.contains(tree_.nodes.nodes[child].kind)) return ErrorCode::malformed;
-          if (!reached.setOnce(child)) return ErrorCode::malformed;
-        }
-      }
+    if (!(this->*kWalkers[static_cast<uint8_t>(tree_.nodes.nodes[i].kind)])(i, reached, named)) {
+      return ErrorCode::malformed;
     }
   }
   return ErrorCode::none;
+}
+
+template <uint32_t K>
+bool Reader::walkKind(uint32_t i, BitSet& reached, BitSet& named) {
+  static constexpr const KindLayout& layout = node_layouts[K];
+  const Node& node = tree_.nodes.nodes[i];
+  auto walkField = [&]<size_t F>(std::integral_constant<size_t, F>) -> bool {
+    static constexpr FieldLayout field = layout.fields[F];
+    if constexpr (field.form == FieldForm::child) {
+      NodeIndex child = node.words[field.position];
+      return child == node_none || reached.setOnce(child);
+    } else if constexpr (field.form == FieldForm::list) {
+      ExtraRange range{node.words[field.position], node.words[field.position + 1]};
+      for (uint32_t k = range.start; k < range.start + range.count; ++k) {
+        if (!named.setOnce(k)) return false;
+        NodeIndex child = tree_.extra.data[k];
+        if (child == node_none) {
+          if constexpr (!field.holes) return false;
+          continue;
+        }
+        if (child >= i || !field.allowed.contains(tree_.nodes.nodes[child].kind)) return false;
+        if (!reached.setOnce(child)) return false;
+      }
+      return true;
+    } else {
+      return true;
+    }
+  };
+  return [&]<size_t... F>(std::index_sequence<F...>) { return (walkField(std::integral_constant<size_t, F>{}) && ...); }
+  (std::make_index_sequence<layout.field_count>{});
 }
 
 ErrorCode Reader::readComments() {

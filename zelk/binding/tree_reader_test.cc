@@ -16,7 +16,9 @@
 #include "zelk/analyzer/analyzer.h"
 #include "zelk/binding/read_back.h"
 #include "zelk/binding/transfer_format.h"
+#include "zelk/lexer/token_texts.h"
 #include "zelk/parser/driver.h"
+#include "zelk/parser/token_enums.h"
 #include "zelk/printer/printer.h"
 #include "zelk/testing/corpus.h"
 #include "zelk/testing/failure_injection.h"
@@ -395,6 +397,40 @@ TEST(TreeReader, AcceptsWhatTheTableAllows) {
   }
 }
 
+std::string referenceUtf8(std::u16string_view units);
+
+// Plain names and decimal numbers are held to their rules without the
+// lexer; every text must still be taken or refused as the lexer's rule
+// takes it, and a number only with the base the lexer gives it.
+TEST(TreeReader, NamesAndNumbersFollowTheLexersRules) {
+  const std::u16string_view names[] = {u"a",        u"Z9",  u"$_",  u"_1$", u"abcdefghijklmnopqrstuvwxyz012345",
+                                       u"1a",       u"a-b", u"a b", u"é",   u"\\u0061",
+                                       u"a\\u0062", u"#a",  u""};
+  for (std::u16string_view name : names) {
+    Input in;
+    in.program({in.statement(in.identifier(name))});
+    const std::u16string units(name);
+    const std::string utf8 = referenceUtf8(units);
+    const bool expected = !utf8.empty() && followsTextRule(TextRule::identifier, utf8);
+    Decoded d(in);
+    EXPECT_EQ(d.error == ErrorCode::none, expected) << utf8;
+  }
+  const std::u16string_view numbers[] = {u"0",   u"7",   u"10", u"0.5",   u"12.25", u"0.0", u"00",    u"07",
+                                         u"08",  u"0.",  u"1.", u".5",    u"1_0",   u"1e3", u"1.5e3", u"0x1F",
+                                         u"0b1", u"0o7", u"1n", u"1.2.3", u"1a",    u"-1",  u"1 ",    u""};
+  for (std::u16string_view number : numbers) {
+    const std::string utf8 = referenceUtf8(number);
+    for (NumericBase base : {NumericBase::decimal, NumericBase::hexadecimal, NumericBase::octal, NumericBase::binary}) {
+      Input in;
+      in.program({in.statement(in.add(draft::numeric_literal{.raw = in.text(number), .base = base}))});
+      const bool expected =
+          followsTextRule(TextRule::number, utf8) && enumFromToken<NumericBase>(numericLiteralKind(utf8)) == base;
+      Decoded d(in);
+      EXPECT_EQ(d.error == ErrorCode::none, expected) << utf8 << " base " << static_cast<int>(base);
+    }
+  }
+}
+
 TEST(TreeReader, RebuildsNodesTextsAndComments) {
   Input in;
   uint32_t yes = in.add(NodeKind::boolean_literal);
@@ -524,6 +560,104 @@ TEST(ReadBack, TranscodesUtf16Slices) {
   EXPECT_EQ(error, ErrorCode::malformed);
   (void)sliceBytes(u"abc", 0, 4, &error);
   EXPECT_EQ(error, ErrorCode::malformed);
+}
+
+/// UTF-8 of UTF-16 units one at a time: pairs joined, lone surrogates in
+/// their three-byte form.
+std::string referenceUtf8(std::u16string_view units) {
+  std::string out;
+  auto put = [&](uint32_t cp) {
+    if (cp < 0x80) {
+      out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+      out += static_cast<char>(0xC0 | (cp >> 6));
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+      out += static_cast<char>(0xE0 | (cp >> 12));
+      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (cp >> 18));
+      out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+  };
+  for (size_t i = 0; i < units.size(); ++i) {
+    uint32_t u = units[i];
+    if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
+      put(0x10000 + ((u - 0xD800) << 10) + (units[i + 1] - 0xDC00));
+      ++i;
+    } else {
+      put(u);
+    }
+  }
+  return out;
+}
+
+// ASCII runs are narrowed 16 units at a time, the last units of a slice
+// with whatever follows them in the array cleared, or through a block of
+// their own at the array's end; every length, with one other unit at every
+// place, at the end of the array or before units that are not ASCII, in a
+// pool with no room beyond the 3 bytes per unit it must have, gives what a
+// unit-by-unit transcoder gives.
+TEST(ReadBack, EveryLengthAndPlaceTranscodesAsUnitByUnit) {
+  const std::u16string_view others[] = {u"", u"\u00E9", u"\u0800", u"\xD83D\xDE00", u"\xD83D", u"\xDE00", u"\x7F"};
+  for (size_t length = 1; length <= 40; ++length) {
+    for (std::u16string_view other : others) {
+      for (size_t at = 0; at <= length; at += other.empty() ? length + 1 : 1) {
+        for (std::u16string_view after :
+             {u"",
+              u"\u00E9\xDE00\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9"}) {
+          std::u16string units;
+          for (size_t k = 0; k < length; ++k) units += static_cast<char16_t>('a' + k % 26);
+          units.insert(at, other);
+          const auto end = static_cast<uint32_t>(units.size());
+          units += after;
+          Arena arena(heapAllocator());
+          ArenaList<uint8_t> pool;
+          ASSERT_EQ(pool.setCapacity(arena, 3 * end), ErrorCode::none);
+          ReaderContext context{reinterpret_cast<const uint8_t*>(units.data()), units.size(), &pool, 0};
+          StringRef ref;
+          ASSERT_EQ(appendUtf16Slice(context, 0, end, &ref), ErrorCode::none);
+          EXPECT_EQ(std::string(reinterpret_cast<const char*>(pool.data), pool.length),
+                    referenceUtf8(std::u16string_view(units).substr(0, end)))
+              << "length " << length << " other at " << at << (after.empty() ? " at the end" : " before more");
+          arena.release();
+        }
+      }
+    }
+  }
+}
+
+// The table counts and fills 16 bytes at a time where it can: sources of
+// every length up to three blocks, with one character of each UTF-8 length
+// at every place, map every unit as a byte-by-byte walk does.
+TEST(ReadBack, ReversePositionTableOfEveryShape) {
+  for (std::string_view other : {"\xC3\xA9", "\xE2\x80\xA8", "\xF0\x9F\x98\x80"}) {
+    for (size_t length = 0; length <= 48; ++length) {
+      for (size_t at = 0; at <= length; ++at) {
+        std::string source(length, 'a');
+        source.insert(at, other);
+        std::vector<uint32_t> expected;
+        for (uint32_t b = 0; b < source.size(); ++b) {
+          auto c = static_cast<uint8_t>(source[b]);
+          if ((c & 0xC0) == 0x80) continue;
+          expected.push_back(b);
+          if (c >= 0xF0) expected.push_back(b);
+        }
+        expected.push_back(static_cast<uint32_t>(source.size()));
+        ReversePositionTable table;
+        ASSERT_EQ(
+            buildReversePositionTable(heapAllocator(), source.data(), static_cast<uint32_t>(source.size()), &table),
+            ErrorCode::none);
+        ASSERT_EQ(table.utf16_length + 1, expected.size()) << length << " " << at;
+        EXPECT_EQ(std::vector<uint32_t>(table.entries, table.entries + expected.size()), expected)
+            << length << " " << at;
+        freeReversePositionTable(heapAllocator(), table);
+      }
+    }
+  }
 }
 
 TEST(ReadBack, ThePoolReserveBoundsSharedTexts) {

@@ -7,9 +7,11 @@
 // context.
 #include "zelk/binding/tree_rules.h"
 
+#include <array>
 #include <cstring>
 #include <initializer_list>
 #include <string_view>
+#include <utility>
 
 #include "zelk/lexer/keywords.h"
 #include "zelk/lexer/lexer.h"
@@ -202,10 +204,20 @@ class RuleWalk {
   bool checkNode(NodeIndex i, Context context);
   bool passChildren(NodeIndex i, Context context);
   bool passFields(NodeIndex i, Context bits);
+  template <uint32_t K>
+  bool passFieldsOf(NodeIndex i, Context bits);
   bool pass(NodeIndex child, Context bits, Slot slot);
+  template <Slot S>
+  bool passTo(NodeIndex child, Context bits);
+
+  using PassFields = bool (RuleWalk::*)(NodeIndex, Context);
+  template <size_t... K>
+  static constexpr std::array<PassFields, node_kind_count> passFieldsTable(std::index_sequence<K...>) {
+    return {&RuleWalk::passFieldsOf<K>...};
+  }
   bool passList(ExtraRange list, Context bits, Slot slot);
   bool passStatements(ExtraRange list, Context bits, Slot slot, bool prologue);
-  bool fits(NodeIndex child, Slot slot) const;
+  [[gnu::always_inline]] bool fits(NodeIndex child, Slot slot) const;
 
   bool isDeclarationForm(NodeIndex i) const;
   bool nameAllowed(std::string_view name, Context context) const;
@@ -303,7 +315,7 @@ bool RuleWalk::isDeclarationForm(NodeIndex i) const {
   return n.kind == NodeKind::class_definition && !fields::class_definition::expression.get(n);
 }
 
-bool RuleWalk::fits(NodeIndex child, Slot slot) const {
+inline bool RuleWalk::fits(NodeIndex child, Slot slot) const {
   if (slot == Slot::any) return true;
   NodeKind k = kind(child);
   const bool statement = isStatementKind(k);
@@ -342,6 +354,15 @@ bool RuleWalk::pass(NodeIndex child, Context bits, Slot slot) {
   return true;
 }
 
+template <Slot S>
+[[gnu::always_inline]] inline bool RuleWalk::passTo(NodeIndex child, Context bits) {
+  if (child == node_none) return true;
+  if (!fits(child, S)) return false;
+  context_[child] = static_cast<Context>(bits | reached);
+  if (labels_ != nullptr) labels_[child] = child_labels_;
+  return true;
+}
+
 bool RuleWalk::passList(ExtraRange list, Context bits, Slot slot) {
   const uint32_t* entries = extraEntries(tree_, list);
   for (uint32_t k = 0; k < list.count; ++k) {
@@ -361,24 +382,36 @@ bool RuleWalk::passStatements(ExtraRange list, Context bits, Slot slot, bool pro
 }
 
 /// Every child slot of the kind: expressions where the table allows any
-/// general kind, the named kinds elsewhere.
+/// general kind, the named kinds elsewhere. Each kind's row of the layout
+/// table is turned into code of its own, its slots constants there.
 bool RuleWalk::passFields(NodeIndex i, Context bits) {
+  static constexpr std::array<PassFields, node_kind_count> kPassers =
+      passFieldsTable(std::make_index_sequence<node_kind_count>{});
+  return (this->*kPassers[static_cast<uint8_t>(kind(i))])(i, bits);
+}
+
+template <uint32_t K>
+bool RuleWalk::passFieldsOf(NodeIndex i, Context bits) {
+  static constexpr const KindLayout& layout = node_layouts[K];
   const Node& n = node(i);
-  const KindLayout& layout = kindLayout(n.kind);
-  for (uint32_t f = 0; f < layout.field_count; ++f) {
-    const FieldLayout& field = layout.fields[f];
-    Slot slot = field.allowed.contains(NodeKind::expression_statement) ? Slot::expression : Slot::any;
-    if (field.form == FieldForm::child) {
-      if (!pass(n.words[field.position], bits, slot)) return false;
-    } else if (field.form == FieldForm::list) {
+  auto passField = [&]<size_t F>(std::integral_constant<size_t, F>) -> bool {
+    static constexpr FieldLayout field = layout.fields[F];
+    constexpr Slot slot = field.allowed.contains(NodeKind::expression_statement) ? Slot::expression : Slot::any;
+    if constexpr (field.form == FieldForm::child) {
+      return passTo<slot>(n.words[field.position], bits);
+    } else if constexpr (field.form == FieldForm::list) {
       const ExtraRange list{n.words[field.position], n.words[field.position + 1]};
       const uint32_t* entries = extraEntries(tree_, list);
       for (uint32_t k = 0; k < list.count; ++k) {
-        if (entries[k] != node_none && !pass(entries[k], bits, slot)) return false;
+        if (!passTo<slot>(entries[k], bits)) return false;
       }
+      return true;
+    } else {
+      return true;
     }
-  }
-  return true;
+  };
+  return [&]<size_t... F>(std::index_sequence<F...>) { return (passField(std::integral_constant<size_t, F>{}) && ...); }
+  (std::make_index_sequence<layout.field_count>{});
 }
 
 bool RuleWalk::passChildren(NodeIndex i, Context context) {
@@ -535,8 +568,15 @@ bool RuleWalk::nameAllowed(std::string_view name, Context context) const {
   // Every keyword is 2 to 11 lowercase letters; most names are no keyword.
   const uint8_t first = static_cast<uint8_t>(name[0]);
   if (first != '\\' && (first < 'a' || first > 'z' || name.size() > 11)) return true;
-  // A name written with escapes is the word its escapes spell.
-  const bool escaped = name.find('\\') != std::string_view::npos;
+  // A name written with escapes is the word its escapes spell; any other
+  // byte than a lowercase letter makes a name no word.
+  bool escaped = false;
+  bool lowercase = true;
+  for (char c : name) {
+    escaped |= c == '\\';
+    lowercase &= c >= 'a' && c <= 'z';
+  }
+  if (!escaped && !lowercase) return true;
   TokenKind word = escaped ? lookupEscapedKeyword(name.data(), name.size()) : lookupKeyword(name.data(), name.size());
   // A type may be named by nearly any word ("as const", "T extends class";
   // the printer escapes "any" and its kin), but not by the reserved words
@@ -719,7 +759,8 @@ bool RuleWalk::checkNode(NodeIndex i, Context context) {
   const Node& n = node(i);
   if (isTypeScriptKind(n.kind) && !typescript_) return false;
   if (isJsxKind(n.kind) && !jsx_) return false;
-  if (!typescript_ && hasTypeScriptOnlyField(n)) return false;
+  // Every field only TypeScript writes is a flag or a value other than 0.
+  if (!typescript_ && n.flags != 0 && hasTypeScriptOnlyField(n)) return false;
   switch (n.kind) {
     case NodeKind::identifier_reference:
       return nameAllowed(text(fields::identifier_reference::name.get(n)), context);

@@ -72,13 +72,14 @@ void writeNodeSlice(const Node* nodes, const Span* spans, uint32_t begin, uint32
     }
     return;
   }
+  PositionCursor cursor(map);
   for (uint32_t i = begin; i < end; ++i, out += sizeof(TransferNode)) {
     const Node& node = nodes[i];
     const KindPacking& p = kind_packing[static_cast<uint8_t>(node.kind)];
-    copyRecord(node, p, Span{map.position(spans[i].start), map.position(spans[i].end)}, out);
+    copyRecord(node, p, Span{cursor.position(spans[i].start), cursor.position(spans[i].end)}, out);
     for (uint32_t texts = p.text_words; texts != 0; texts &= texts - 1) {
       uint32_t w = static_cast<uint32_t>(std::countr_zero(texts));
-      StringRef ref = map.stringRef({node.words[w], node.words[w + 1]});
+      StringRef ref = cursor.stringRef({node.words[w], node.words[w + 1]});
       std::memcpy(out + offsetof(TransferNode, words) + 4 * w, &ref, 8);
     }
   }
@@ -106,16 +107,17 @@ uint64_t writeNodes(const Tree& tree, const PositionMap& map, uint8_t* dest, uin
 uint64_t writeComments(const Tree& tree, const PositionMap& map, uint8_t* dest, uint64_t at) {
   uint32_t total = totalComments(tree);
   TransferComment* out = reinterpret_cast<TransferComment*>(dest + at);  // 4-aligned: after the padded strings
+  PositionCursor cursor(map);
   for (uint32_t i = 0; i < total; ++i) {
     const Comment& c = commentAt(tree, i);
     TransferComment t{};
     t.flags = static_cast<uint8_t>((c.kind & 1) | ((c.placement & 3) << 1) | ((c.same_line & 1) << 3));
     t.node = -1;
-    StringRef text = map.stringRef({c.text_start, c.text_end});
+    StringRef text = cursor.stringRef({c.text_start, c.text_end});
     t.text_start = text.start;
     t.text_end = text.end;
-    t.start = map.position(c.start);
-    t.end = map.position(c.end);
+    t.start = cursor.position(c.start);
+    t.end = cursor.position(c.end);
     std::memcpy(out + i, &t, sizeof t);
   }
   // Every comment on a node's chain names that node.
@@ -141,8 +143,9 @@ uint64_t writeTokens(const Tree& tree, const PositionMap& map, uint8_t* dest, ui
   if (bytes == 0) return at;
   std::memcpy(dest + at, tree.tokens, bytes);
   if (!map.allAscii()) {
+    PositionCursor cursor(map);
     for (uint32_t i = 0; i < tree.token_count; ++i) {
-      uint32_t se[2] = {map.position(tree.tokens[i].start), map.position(tree.tokens[i].end)};
+      uint32_t se[2] = {cursor.position(tree.tokens[i].start), cursor.position(tree.tokens[i].end)};
       std::memcpy(dest + at + uint64_t{i} * sizeof(Token), se, 8);
     }
   }

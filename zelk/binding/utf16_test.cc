@@ -41,14 +41,16 @@ TEST(Utf16ToUtf8, Cases) {
 }
 
 TEST(Utf16ToUtf8, AsciiRunsAroundOtherCharactersAtEveryOffset) {
-  // A pair that straddles a 16-unit step must still be joined.
-  for (size_t before = 0; before < 40; ++before) {
+  // A pair that straddles a 16- or 64-unit step must still be joined, and
+  // a lone surrogate there still replaced.
+  for (size_t before = 0; before < 140; ++before) {
     std::u16string in(before, u'a');
     in += u"\U0001F600\u00e9";
-    in += std::u16string(33, u'b');
+    in += u'\xD800';
+    in += std::u16string(133, u'b');
     std::string expected(before, 'a');
-    expected += "\xF0\x9F\x98\x80\xC3\xA9";
-    expected += std::string(33, 'b');
+    expected += "\xF0\x9F\x98\x80\xC3\xA9\xEF\xBF\xBD";
+    expected += std::string(133, 'b');
     EXPECT_EQ(convert(in), expected) << before;
   }
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "zelk/lexer/char_classes.h"
+#include "zelk/lexer/fast_path.h"
 #include "zelk/lexer/keywords.h"
 #include "zelk/lexer/simd.h"
 #include "zelk/lexer/text.h"
@@ -135,12 +136,17 @@ ErrorCode skipBlockComment(Lexer& lx) {
       ++i;
     }
   }
-  while (i < lx.length) {
-    const void* hit = std::memchr(lx.source + i, '*', lx.length - i);
+  // The end is the first '/' after a '*' of the body: searching for '/'
+  // skips the '*' that starts each line of a documentation comment.
+  for (size_t j = i + 1; j < lx.length;) {
+    const void* hit = std::memchr(lx.source + j, '/', lx.length - j);
     if (hit == nullptr) break;
-    i = static_cast<size_t>(static_cast<const char*>(hit) - lx.source);
-    if (byteAt(lx, i + 1) == '/') goto found;
-    ++i;
+    j = static_cast<size_t>(static_cast<const char*>(hit) - lx.source);
+    if (lx.source[j - 1] == '*') {
+      i = j - 1;
+      goto found;
+    }
+    ++j;
   }
   lx.position = static_cast<uint32_t>(lx.length);
   return LexerError::unterminated_comment;
@@ -582,6 +588,8 @@ ErrorCode nextToken(Lexer& lx, Token& out) {
 
 ScanResult lookaheadToken(Lexer& lx) {
   ScanResult r{};
+  // The fast step gives nextToken's token wherever it decides.
+  if (lx.position < lx.fast_limit && scanFastToken(lx, r.token)) return r;
   r.error = nextToken(lx, r.token);
   return r;
 }

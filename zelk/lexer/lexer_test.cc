@@ -99,6 +99,11 @@ TEST(Lexer, Comments) {
       {"a // x \xE2\x80\xA8 b", "identifier_token(a) identifier_token(b){lb}"},
       {"a // x \xE2\x82\xAC b", "identifier_token(a)"},
       {"a /* x */ /* y */ // z\n b", "identifier_token(a) identifier_token(b){lb}"},
+      // After a line break only "*/" ends the comment, wherever its '*' is.
+      {"a /*\n*/ b", "identifier_token(a) identifier_token(b){lb}"},
+      {"a /*\n**/ b /*\n * x/y * /\n */ c", "identifier_token(a) identifier_token(b){lb} identifier_token(c){lb}"},
+      {"a /*\n/ b", "identifier_token(a) !unterminated_comment@8-8"},
+      {"a /*\n*\n/ b", "identifier_token(a) !unterminated_comment@10-10"},
       {"/ /= //", "slash(/) slash_equal(/=)"},
   };
   expectLexed(cases);

@@ -8,6 +8,8 @@
 #include <emmintrin.h>
 #endif
 
+#include "zelk/lexer/simd.h"
+
 namespace zelk {
 namespace {
 
@@ -144,15 +146,17 @@ uint32_t decodeEscapedText(const char* text, uint32_t length, uint8_t* b) {
   const uint32_t end = length;
   uint32_t n = 0;
   for (uint32_t i = 0; i < end;) {
-    uint8_t c = s[i];
-    if (c == '\r') {
+    // Text between escapes and carriage returns is copied in one piece.
+    auto stop = static_cast<uint32_t>(findAny4(text, i, end, '\\', '\r', '\\', '\r'));
+    if (stop != i) {
+      std::memcpy(b + n, s + i, stop - i);
+      n += stop - i;
+      i = stop;
+      if (i == end) break;
+    }
+    if (s[i] == '\r') {
       b[n++] = '\n';
       i += (i + 1 < end && s[i + 1] == '\n') ? 2 : 1;
-      continue;
-    }
-    if (c != '\\') {
-      b[n++] = c;
-      ++i;
       continue;
     }
     if (i + 1 >= end) break;  // a lone trailing backslash gives nothing
@@ -220,7 +224,8 @@ uint32_t decodeEscapedText(const char* text, uint32_t length, uint8_t* b) {
         break;
     }
   }
-  return pairSurrogates(b, n);
+  // Only an escaped surrogate (a lead byte 0xED) can need pairing.
+  return n != 0 && std::memchr(b, 0xED, n) != nullptr ? pairSurrogates(b, n) : n;
 }
 
 uint32_t encodeUtf8(uint32_t cp, char* out) {

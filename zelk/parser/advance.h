@@ -37,7 +37,7 @@ AdvanceResult advanceSlow(Parser& parser);
 /// Advances to the next token: the previous end becomes the current
 /// token's end, then the fast path (below `inline_limit`, which is 0 when
 /// tokens are collected or in JSX mode), else advanceSlow.
-inline AdvanceResult advance(Parser& parser) {
+[[gnu::always_inline]] inline AdvanceResult advance(Parser& parser) {
   parser.previous_end = parser.current.end;
   Lexer& lexer = parser.lexer;
   if (lexer.position < lexer.inline_limit && scanFastToken(lexer, parser.current)) [[likely]] {

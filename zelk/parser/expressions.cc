@@ -211,7 +211,7 @@ NodeResult parseOperand(Parser& p, uint8_t min_precedence, uint8_t flags) {
 }
 
 NodeResult foldMember(Parser& p, NodeIndex object) {
-  if (Stepped s = next(p); !s.ok()) return s.result();
+  if (Stepped s = nextInline(p); !s.ok()) return s.result();
   NodeResult property = NodeResult::absent();
   if (tokenHas(currentKind(p), k_identifier_like)) {
     property = parseIdentifierName(p);
@@ -412,7 +412,7 @@ NodeResult parseExpressionBody(Parser& p, uint8_t min_precedence, uint8_t flags)
         return NodeResult::failure(e);
       }
     }
-    if (Stepped s = next(p); !s.ok()) return s.result();
+    if (Stepped s = nextInline(p); !s.ok()) return s.result();
     operand = emit(p, draft::identifier_reference{.name = name}, spanOf(t));
   } else {
     operand = parseOperand(p, min_precedence, flags);

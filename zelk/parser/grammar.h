@@ -74,6 +74,11 @@ inline Stepped stepped(AdvanceResult r) { return Stepped{r.error(), r.ok()}; }
 /// Moves to the next token (the inline fast path first, then the slow step).
 Stepped next(Parser& p);
 
+/// `next` with its fast path inlined, for the few places that step past
+/// most of a file's tokens (operands, member names, arguments, literals,
+/// statement ends); elsewhere the call is cheaper in code size.
+[[gnu::always_inline]] inline Stepped nextInline(Parser& p) { return stepped(advance(p)); }
+
 /// `next`, after reporting a keyword written with escapes.
 Stepped advancePastKeyword(Parser& p);
 

@@ -14,7 +14,7 @@ NodeResult leaf(Parser& p, const LeafDraft& draft) {
   if ((t.flags & has_escape) != 0 && tokenHas(t.kind, k_keyword)) {
     if (ErrorCode e = reportEscapedKeyword(p, spanOf(t)); e != ErrorCode::none) return NodeResult::failure(e);
   }
-  if (Stepped s = next(p); !s.ok()) return s.result();
+  if (Stepped s = nextInline(p); !s.ok()) return s.result();
   return emit(p, draft, spanOf(t));
 }
 

@@ -120,7 +120,7 @@ namespace {
 [[gnu::always_inline]] inline NodeResult parseArgumentList(Parser& p, std::string_view unclosed, ExtraRange* arguments,
                                                            uint32_t* end) {
   Span open = spanOf(current(p));
-  if (Stepped s = next(p); !s.ok()) return s.result();
+  if (Stepped s = nextInline(p); !s.ok()) return s.result();
   ScratchMark mark(p, list_stack);
   while (!at(p, tok::right_paren) && !at(p, tok::eof)) {
     NodeResult argument = at(p, tok::dot_dot_dot) ? parseSpreadElement(p)
@@ -128,14 +128,14 @@ namespace {
     if (!argument.present()) return argument;
     if (ErrorCode e = pushScratch(p, list_stack, argument.index()); e != ErrorCode::none) return fail(e);
     if (!at(p, tok::comma)) break;
-    if (Stepped s = next(p); !s.ok()) return s.result();
+    if (Stepped s = nextInline(p); !s.ok()) return s.result();
   }
   ListResult list = copyToExtra(p, list_stack, mark);
   if (list.failed()) return fail(list.error);
   if (!at(p, tok::right_paren)) return absentOr(reportUnclosed(p, unclosed, "Separate the arguments with ','", open));
   *arguments = list.range;
   *end = current(p).end;
-  if (Stepped s = next(p); !s.ok()) return s.result();
+  if (Stepped s = nextInline(p); !s.ok()) return s.result();
   return NodeResult::node(0);
 }
 

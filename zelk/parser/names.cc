@@ -141,7 +141,7 @@ NodeResult parseIdentifierName(Parser& p) {
   Token t = current(p);
   StringRef name;
   if (ErrorCode e = identifierText(p, t, &name); e != ErrorCode::none) return NodeResult::failure(e);
-  if (Stepped s = next(p); !s.ok()) return s.result();
+  if (Stepped s = nextInline(p); !s.ok()) return s.result();
   return emit(p, draft::identifier_name{.name = name}, spanOf(t));
 }
 

@@ -544,7 +544,7 @@ NodeResult consumeStatementSemicolon(Parser& p, uint32_t* end) {
   if (t.kind == tok::right_brace || t.kind == tok::eof) return NodeResult::node(0);
   if (t.kind == tok::semicolon) {
     *end = t.end;
-    if (Stepped s = next(p); !s.ok()) return s.result();
+    if (Stepped s = nextInline(p); !s.ok()) return s.result();
     return NodeResult::node(0);
   }
   if (hasLineBreakBefore(t)) return NodeResult::node(0);

@@ -14,7 +14,7 @@ Stepped advancePastKeyword(Parser& p) {
   if ((t.flags & has_escape) != 0 && tokenHas(t.kind, k_keyword)) {
     if (ErrorCode e = reportEscapedKeyword(p, spanOf(t)); e != ErrorCode::none) return Stepped{e, false};
   }
-  return next(p);
+  return nextInline(p);
 }
 
 LookaheadState saveLookahead(const Parser& p) {

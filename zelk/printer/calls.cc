@@ -33,7 +33,11 @@ void finishMember(PrintContext& ctx, NodeIndex node, PrintFlags) {
   NodeIndex property = fields::member_expression::property.get(n);
   bool optional = fields::member_expression::optional.get(n);
   if (!fields::member_expression::computed.get(n)) {
-    w.writeToken(optional ? "?." : ".");
+    if (optional) {
+      w.writeToken("?.");
+    } else {
+      w.writeByte('.');
+    }
     // "a.\nb as T" reads as "a." with its name missing to TypeScript.
     ctx.inline_leading = property;
     printNode(ctx, property, 0);
@@ -43,7 +47,11 @@ void finishMember(PrintContext& ctx, NodeIndex node, PrintFlags) {
   // a["b"] is a.b; the literal keeps its comments and position.
   std::string_view name = ctx.minify_syntax ? stringAsIdentifierName(ctx, property) : std::string_view{};
   if (!name.empty()) {
-    w.writeToken(optional ? "?." : ".");
+    if (optional) {
+      w.writeToken("?.");
+    } else {
+      w.writeByte('.');
+    }
     emitNodeText(ctx, property, name);
     return;
   }

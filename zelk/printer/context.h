@@ -164,6 +164,22 @@ inline void printNode(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
   print_table[static_cast<uint8_t>(ctx.nodes[node].kind)](ctx, node, flags);
 }
 
+/// Starts loading the records of a node and of the nodes just below it,
+/// where its subtree's first printed nodes lie (children come before their
+/// parents), so that a list printer fetches its next item while it prints
+/// this one: a large tree does not fit the cache, and each miss would
+/// otherwise wait in turn.
+/// Always inlined: a function of prefetches alone counts as one without
+/// effects, and its calls would be dropped.
+[[gnu::always_inline]] inline void prefetchSubtree(const PrintContext& ctx, NodeIndex node) {
+  constexpr uint32_t kNodesBelow = 16;
+  if (node >= ctx.node_count) return;
+  const uint32_t below = node < kNodesBelow ? node : kNodesBelow;
+  const uintptr_t last = reinterpret_cast<uintptr_t>(ctx.nodes + node + 1) - 1;
+  const uint32_t lines = static_cast<uint32_t>((below + 1) * sizeof(Node) + 63) / 64;
+  for (uint32_t k = 0; k < lines; ++k) __builtin_prefetch(reinterpret_cast<const void*>(last - 64 * k));
+}
+
 /// Prints the node through its handler inside parentheses (when asked) and
 /// its attached comments.
 void emitChild(PrintContext& ctx, NodeIndex node, PrintFlags flags, bool parenthesize);

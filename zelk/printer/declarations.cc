@@ -23,7 +23,7 @@ void emitIdentifierName(PrintContext& ctx, NodeIndex node, PrintFlags flags, Str
   if (!enterLeaf(ctx, node, flags, false)) return;
   std::string_view text = ctx.text(name);
   if (node != ctx.escaped_name || text.empty() || static_cast<uint8_t>(text[0]) >= 0x80) {
-    ctx.w.writeToken(text);
+    ctx.w.writeName(text);
     return;
   }
   // \u0061ny: the name, not the word its letters spell.
@@ -214,7 +214,7 @@ void print_binding_identifier(PrintContext& ctx, NodeIndex node, PrintFlags flag
   NodeIndex annotation = fields::binding_identifier::ann.get(n);
   bool optional = fields::binding_identifier::optional.get(n);
   if (decorators.count == 0 && annotation == node_none && !optional && ctx.binding_pending == 0) {
-    w.writeToken(name);
+    w.writeName(name);
     return;
   }
   bool escape_of = (ctx.binding_pending & binding_escape_of) != 0 && name == "of";

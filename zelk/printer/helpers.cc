@@ -172,6 +172,7 @@ void emitCommaList(PrintContext& ctx, const uint32_t* items, uint32_t count, Nod
   PrintFlags item_flags = flags | list_element;
   bool raised = false;
   for (uint32_t i = 0; i < count; ++i) {
+    if (i + 1 < count) prefetchSubtree(ctx, items[i + 1]);
     printNode(ctx, items[i], item_flags);
     if (i + 1 < count || rest != node_none) {
       ctx.w.writeByte(',');

@@ -9,6 +9,10 @@
 #include <cstring>
 #include <initializer_list>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "zelk/printer/handlers.h"
 #include "zelk/printer/helpers.h"
 
@@ -81,6 +85,116 @@ void writeEscaped(OutputWriter& w, std::string_view text, const ByteSet& stops, 
   w.writeLiteralText(text.substr(run));
 }
 
+/// The bytes at which an escaping scan stops, tested 16 at a time: every
+/// byte below `Below` and the `Bytes`. As constants, the compares need no
+/// set-up per text.
+template <uint8_t Below, uint8_t... Bytes>
+struct StopScan {
+  static bool stops(uint8_t c) { return c < Below || ((c == Bytes) || ...); }
+
+  /// Bit i set when p[i] stops the scan.
+  static uint32_t mask16(const uint8_t* p) {
+#if defined(__SSE2__)
+    __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    __m128i m = _mm_setzero_si128();
+    if constexpr (Below != 0) {
+      // Below - x saturates to 0 exactly when x is not below.
+      m = _mm_andnot_si128(_mm_cmpeq_epi8(_mm_subs_epu8(_mm_set1_epi8(static_cast<char>(Below)), x), m),
+                           _mm_set1_epi8(-1));
+    }
+    ((m = _mm_or_si128(m, _mm_cmpeq_epi8(x, _mm_set1_epi8(static_cast<char>(Bytes))))), ...);
+    return static_cast<uint32_t>(_mm_movemask_epi8(m));
+#else
+    uint32_t mask = 0;
+    for (uint32_t i = 0; i < 16; ++i) mask |= uint32_t{stops(p[i])} << i;
+    return mask;
+#endif
+  }
+};
+
+/// Replacements a run writes are at most this long (the longest is six).
+constexpr size_t kMaxReplacement = 16;
+/// Room kept free ahead of a run: a 16-byte block whose every byte is
+/// replaced, and the 16-byte stores that overshoot.
+constexpr uint64_t kRunSlack = 16 * kMaxReplacement + 64;
+
+/// Copies 0 to 16 bytes with a few overlapping stores.
+inline void copyShort(uint8_t* to, const uint8_t* from, size_t n) {
+  if (n >= 8) {
+    std::memcpy(to, from, 8);
+    std::memcpy(to + n - 8, from + n - 8, 8);
+  } else if (n >= 4) {
+    std::memcpy(to, from, 4);
+    std::memcpy(to + n - 4, from + n - 4, 4);
+  } else if (n != 0) {
+    to[0] = from[0];
+    to[n / 2] = from[n / 2];
+    to[n - 1] = from[n - 1];
+  }
+}
+
+/// Whether text can be laid down as a run of the writer: no source map,
+/// whose positions are counted per write, and no blanks owed before it.
+bool runOpen(const OutputWriter& w) { return !w.tracking && w.pending_spaces == 0; }
+
+/// writeEscaped laid down as one run of the writer (runOpen must hold): the
+/// text is taken 16 bytes at a time, the stop bytes of each block found at
+/// once, the bytes between them copied whole and `replace` asked at each.
+/// Its replacements may be no longer than kMaxReplacement. `closing` (when
+/// not 0) is written after the text in the same run.
+template <typename Scan, typename Replace>
+void writeEscapedRun(OutputWriter& w, std::string_view text, char closing, Replace&& replace) {
+  w.statement_start = 0;
+  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+  const size_t n = text.size();
+  uint8_t* out = w.beginRun(n + kRunSlack);
+  if (out == nullptr) return;
+  uint8_t* limit = w.output.data + w.output.capacity;
+  size_t i = 0;
+  while (i < n) {
+    if (static_cast<uint64_t>(limit - out) < kRunSlack) {
+      out = w.growRun(out, (n - i) + kRunSlack);
+      if (out == nullptr) return;
+      limit = w.output.data + w.output.capacity;
+    }
+    // The block and zeros after it, so that a copy from any of its bytes
+    // may take 16.
+    uint8_t block[32] = {};
+    const size_t length = n - i < 16 ? n - i : 16;
+    if (length == 16) {
+      std::memcpy(block, bytes + i, 16);
+    } else {
+      copyShort(block, bytes + i, length);
+    }
+    uint32_t mask = Scan::mask16(block) & ((1u << length) - 1);
+    size_t done = 0;  // bytes of the block written or replaced
+    while (mask != 0) {
+      auto at = static_cast<size_t>(__builtin_ctz(mask));
+      std::memcpy(out, block + done, 16);
+      out += at - done;
+      size_t consumed = 1;
+      std::string_view replacement = replace(text, i + at, &consumed);
+      if (replacement.data() == nullptr) {
+        *out++ = block[at];
+      } else {
+        copyShort(out, reinterpret_cast<const uint8_t*>(replacement.data()), replacement.size());
+        out += replacement.size();
+      }
+      // A replacement may take bytes past the block.
+      done = at + consumed;
+      mask = done >= 16 ? 0 : mask & (~0u << done);
+    }
+    if (done < length) {
+      std::memcpy(out, block + done, 16);
+      out += length - done;
+      done = length;
+    }
+    i += done;
+  }
+  if (closing != 0) *out++ = static_cast<uint8_t>(closing);
+  w.endRun(out);
+}
+
 /// The HTML-sensitive replacement at text[i] when `html` is set, or none.
 std::string_view htmlReplacement(std::string_view text, size_t i, bool html) {
   return html ? findHtmlSensitive(text, i) : std::string_view{};
@@ -145,11 +259,7 @@ void writeQuotedString(PrintContext& ctx, std::string_view value, char quote) {
   bool html = ctx.minify_syntax;
   w.writeByte(static_cast<uint8_t>(quote));
   char buffer[6];
-  // Control characters up to CR, backslash, both quotes, "<" and ">" (the
-  // HTML-sensitive texts), and 0xED, the lead byte of a lone surrogate.
-  static constexpr ByteSet kStops =
-      byteSet({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, '\\', '"', '\'', '<', '>', 0xED});
-  writeEscaped(w, value, kStops, [&](std::string_view text, size_t i, size_t* consumed) -> std::string_view {
+  auto replace = [&](std::string_view text, size_t i, size_t* consumed) -> std::string_view {
     auto c = static_cast<uint8_t>(text[i]);
     if (c >= 0x80) {
       uint16_t unit = loneSurrogateAt(text, i);
@@ -161,7 +271,27 @@ void writeQuotedString(PrintContext& ctx, std::string_view value, char quote) {
     std::string_view html_escape = htmlReplacement(text, i, html);
     if (html_escape.data() != nullptr) return html_escape;
     return stringEscape(static_cast<char>(c), i + 1 < text.size() ? text[i + 1] : '\0', quote);
-  });
+  };
+  if (runOpen(w)) {
+    // Control characters up to CR, backslash, the quote, "<" and ">" (the
+    // HTML-sensitive texts) under minify syntax, and 0xED, the lead byte of
+    // a lone surrogate.
+    if (quote == '"') {
+      if (html) {
+        writeEscapedRun<StopScan<14, '\\', '"', 0xED, '<', '>'>>(w, value, quote, replace);
+      } else {
+        writeEscapedRun<StopScan<14, '\\', '"', 0xED>>(w, value, quote, replace);
+      }
+    } else if (html) {
+      writeEscapedRun<StopScan<14, '\\', '\'', 0xED, '<', '>'>>(w, value, quote, replace);
+    } else {
+      writeEscapedRun<StopScan<14, '\\', '\'', 0xED>>(w, value, quote, replace);
+    }
+    return;
+  }
+  static constexpr ByteSet kStops =
+      byteSet({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, '\\', '"', '\'', '<', '>', 0xED});
+  writeEscaped(w, value, kStops, replace);
   w.writeLiteralText({&quote, 1});
 }
 
@@ -169,8 +299,7 @@ void writeQuotedString(PrintContext& ctx, std::string_view value, char quote) {
 /// lone backslash that would end the template early (only in a tree from
 /// outside) is escaped.
 void writeTemplateRaw(PrintContext& ctx, std::string_view raw, bool html) {
-  static constexpr ByteSet kStops = byteSet({'\\', '`', '$', '\r', '<', '>'});
-  writeEscaped(ctx.w, raw, kStops, [&](std::string_view text, size_t i, size_t* consumed) -> std::string_view {
+  auto replace = [&](std::string_view text, size_t i, size_t* consumed) -> std::string_view {
     char c = text[i];
     switch (c) {
       case '\\':
@@ -194,14 +323,23 @@ void writeTemplateRaw(PrintContext& ctx, std::string_view raw, bool html) {
       default:
         return {};
     }
-  });
+  };
+  if (runOpen(ctx.w)) {
+    if (html) {
+      writeEscapedRun<StopScan<0, '\\', '`', '$', '\r', '<', '>'>>(ctx.w, raw, 0, replace);
+    } else {
+      writeEscapedRun<StopScan<0, '\\', '`', '$', '\r'>>(ctx.w, raw, 0, replace);
+    }
+    return;
+  }
+  static constexpr ByteSet kStops = byteSet({'\\', '`', '$', '\r', '<', '>'});
+  writeEscaped(ctx.w, raw, kStops, replace);
 }
 
 /// Cooked template text escaped for a template.
 void writeTemplateCooked(PrintContext& ctx, std::string_view cooked, bool html) {
   char buffer[6];
-  static constexpr ByteSet kStops = byteSet({0, '\\', '`', '$', '\r', '<', '>', 0xED});
-  writeEscaped(ctx.w, cooked, kStops, [&](std::string_view text, size_t i, size_t* consumed) -> std::string_view {
+  auto replace = [&](std::string_view text, size_t i, size_t* consumed) -> std::string_view {
     auto c = static_cast<uint8_t>(text[i]);
     switch (c) {
       case '\0':
@@ -226,7 +364,17 @@ void writeTemplateCooked(PrintContext& ctx, std::string_view cooked, bool html) 
         }
         return {};
     }
-  });
+  };
+  if (runOpen(ctx.w)) {
+    if (html) {
+      writeEscapedRun<StopScan<1, '\\', '`', '$', '\r', 0xED, '<', '>'>>(ctx.w, cooked, 0, replace);
+    } else {
+      writeEscapedRun<StopScan<1, '\\', '`', '$', '\r', 0xED>>(ctx.w, cooked, 0, replace);
+    }
+    return;
+  }
+  static constexpr ByteSet kStops = byteSet({0, '\\', '`', '$', '\r', '<', '>', 0xED});
+  writeEscaped(ctx.w, cooked, kStops, replace);
 }
 
 /// Whether a regular-expression pattern reads back as the same literal: no
@@ -497,9 +645,9 @@ void print_boolean_literal(PrintContext& ctx, NodeIndex node, PrintFlags flags) 
   if (!enterLeaf(ctx, node, flags, parenthesize)) return;
   bool value = fields::boolean_literal::value.get(ctx.node(node));
   if (shorten) {
-    ctx.w.writeToken(value ? "!0" : "!1");
+    ctx.w.writeToken(value ? std::string_view("!0") : std::string_view("!1"));
   } else {
-    ctx.w.writeToken(value ? "true" : "false");
+    ctx.w.writeToken(value ? std::string_view("true") : std::string_view("false"));
   }
 }
 

@@ -45,6 +45,7 @@ void emitMemberBlock(PrintContext& ctx, NodeIndex owner, ExtraRange members) {
   if (members.count != 0) {
     ++w.indent_level;
     for (uint32_t i = 0; i < members.count; ++i) {
+      if (i + 1 < members.count) prefetchSubtree(ctx, ctx.entries(members)[i + 1]);
       writePendingSemicolon(ctx);
       if (w.pretty) w.writeNewline();
       printNode(ctx, ctx.entries(members)[i], 0);

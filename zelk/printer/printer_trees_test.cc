@@ -217,6 +217,90 @@ TEST(PrintEscaping, StringValues) {
   EXPECT_EQ(print(b.tree(), b.tree().root, kMinified).code, "('a\\'\"\\\\\\n\\r\xe2\x80\xa8\\udfff')");
 }
 
+/// A program of one template whose only element has these texts.
+void templateProgram(TreeBuilder& b, std::string_view cooked, std::string_view raw) {
+  Node element = makeNode(NodeKind::template_element);
+  fields::template_element::cooked.set(element, b.text(cooked));
+  fields::template_element::raw.set(element, b.text(raw));
+  fields::template_element::tail.set(element, true);
+  NodeIndex e = b.add(element);
+  Node t = makeNode(NodeKind::template_literal);
+  fields::template_literal::quasis.set(t, b.list({e}));
+  program(b, {statement(b, b.add(t))});
+}
+
+// Without a source map, string and template texts are scanned 16 bytes at a
+// time and laid down in one run; with one, piece by piece as each write
+// counts positions. Every escape, at every place around the blocks' edges
+// and at the end of the text, must come out as the piece-by-piece writes
+// make it; the tree has no source, so the output also grows from nothing.
+TEST(PrintEscaping, TextsAcrossBlockEdgesPrintAsPieceByPiece) {
+  const std::string_view pieces[] = {
+      std::string_view("\0", 1),
+      std::string_view("\0"
+                       "7",
+                       2),
+      "\x01\x07\b\t\n\v\f\r\x0e",
+      "\\",
+      "'",
+      "\"",
+      "`",
+      "${",
+      "$",
+      "\r\n",
+      "\\`",
+      "</script>",
+      "</ScRiPt/",
+      "<!--",
+      "-->",
+      "\xed\xa0\x80",  // a lone surrogate in its three-byte form
+      "\xed\x9f\xbf",  // U+D7FF, which is not one
+      "\xe2\x80\xa8",
+      "\xc3\xa9",
+      "\xf0\x9f\x98\x80",
+  };
+  const uint32_t words[] = {kMinified, kMinified | print_minify_syntax, kMinified | (3u << 4),
+                            kMinified | print_minify_syntax | (2u << 4)};
+  auto expectSame = [&](TreeBuilder& b, const std::string& label) {
+    for (uint32_t word : words) {
+      std::string pieces_written = print(b.tree(), b.tree().root, word | print_source_map).code;
+      EXPECT_EQ(print(b.tree(), b.tree().root, word).code, pieces_written) << label << " word " << word;
+    }
+  };
+  for (std::string_view piece : pieces) {
+    for (size_t before = 0; before <= 34; ++before) {
+      for (size_t after : {size_t{0}, size_t{1}, size_t{15}, size_t{17}}) {
+        std::string text = std::string(before, 'a') + std::string(piece) + std::string(after, 'b');
+        std::string label =
+            "piece " + std::to_string(&piece - pieces) + " at " + std::to_string(before) + "+" + std::to_string(after);
+        {
+          TreeBuilder b;
+          program(b, {statement(b, b.add(draft::sequence_expression{
+                                       .expressions = b.list({identifier(b, "x"), stringLiteral(b, text, "''")})}))});
+          expectSame(b, "string " + label);
+        }
+        {
+          TreeBuilder b;
+          templateProgram(b, text, "");
+          expectSame(b, "cooked " + label);
+        }
+        if (piece != "\\" && piece != "`" && piece != "${") {
+          TreeBuilder b;
+          templateProgram(b, "", text);
+          expectSame(b, "raw " + label);
+        }
+      }
+    }
+  }
+  // A long text of escapes grows the output several times within one run.
+  std::string many;
+  for (int i = 0; i < 20000; ++i) many += i % 3 == 0 ? std::string_view("\xed\xb0\x80") : std::string_view("\n\0", 2);
+  TreeBuilder b;
+  program(b, {statement(b, b.add(draft::sequence_expression{
+                               .expressions = b.list({identifier(b, "x"), stringLiteral(b, many, "''")})}))});
+  expectSame(b, "many escapes");
+}
+
 /// Parses `source` with the options, or prints the tree back to text.
 ParseResult parsed(std::string_view source, Language language) {
   ParseOptions options;
@@ -446,6 +530,31 @@ TEST(PrintMemory, OutOfMemoryAtEveryAllocation) {
       "printTree");
   EXPECT_GT(points, 2u);
   releaseTree(parsed.tree);
+}
+
+TEST(PrintMemory, OutOfMemoryWhileATextRunGrows) {
+  // No source: the output starts empty and the string's run grows it.
+  std::string value;
+  for (int i = 0; i < 3000; ++i) value += "a\n\xed\xa0\x80";
+  TreeBuilder b;
+  program(b, {statement(b, b.add(draft::sequence_expression{
+                               .expressions = b.list({identifier(b, "x"), stringLiteral(b, value, "''")})}))});
+  PrintOptions options;
+  ASSERT_EQ(decodePrintOptions(kMinified, &options), ErrorCode::none);
+  const std::string expected = print(b.tree(), b.tree().root, kMinified).code;
+  ASSERT_GT(expected.size(), value.size() * 3 / 2);
+  uint64_t points = testing::failAtEveryAllocation(
+      [&](testing::TestAllocator& allocator) {
+        PrintOutput out;
+        ErrorCode e = printTree(out, allocator.allocator(), b.tree(), options);
+        if (e == ErrorCode::none) {
+          EXPECT_EQ(out.code, expected);
+          releasePrintOutput(out);
+        }
+        return e;
+      },
+      "printTree");
+  EXPECT_GT(points, 1u);
 }
 
 }  // namespace

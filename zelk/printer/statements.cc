@@ -58,6 +58,7 @@ void emitStatementList(PrintContext& ctx, ExtraRange statements, bool prologue_a
   const uint32_t* list = ctx.entries(statements);
   bool in_prologue = prologue_allowed;
   for (uint32_t i = 0; i < statements.count; ++i) {
+    if (i + 1 < statements.count) prefetchSubtree(ctx, list[i + 1]);
     if (i != 0 && ctx.w.pretty) ctx.w.writeNewline();
     writePendingSemicolon(ctx);
     ctx.directive_position = in_prologue;

@@ -3,6 +3,10 @@
 // so pretty and minified output differ here only by the pretty flag.
 #include "zelk/printer/writer.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace zelk {
 namespace {
 
@@ -20,6 +24,26 @@ inline bool plainAsciiWord(const uint8_t* p) {
   uint64_t word;
   std::memcpy(&word, p, 8);
   return (word & kHighBits) == 0 && !hasByte(word, '\n') && !hasByte(word, '\r');
+}
+
+/// Sixteen bytes at p with neither a byte of 0x80 or above nor a CR: true,
+/// and the bits of their LFs in *line_feeds. Such a block adds sixteen
+/// units, and a line end at each LF.
+inline bool asciiBlock16(const uint8_t* p, uint32_t* line_feeds) {
+#if defined(__SSE2__)
+  __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  if ((_mm_movemask_epi8(x) | _mm_movemask_epi8(_mm_cmpeq_epi8(x, _mm_set1_epi8('\r')))) != 0) return false;
+  *line_feeds = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, _mm_set1_epi8('\n'))));
+  return true;
+#else
+  uint32_t feeds = 0;
+  for (uint32_t k = 0; k < 16; ++k) {
+    if (p[k] >= 0x80 || p[k] == '\r') return false;
+    feeds |= uint32_t{p[k] == '\n'} << k;
+  }
+  *line_feeds = feeds;
+  return true;
+#endif
 }
 
 /// UTF-16 units a source byte adds: lead bytes count, a four-byte lead twice.
@@ -81,7 +105,13 @@ void OutputWriter::append(const uint8_t* bytes, size_t length) {
     std::memcpy(output.data + output.length, bytes, length);
     output.length += static_cast<uint32_t>(length);
   }
-  if (tracking) advanceGeneratedPosition(bytes, length);
+  if (!tracking) return;
+  // Most writes are one ASCII byte that ends no line: one more column.
+  if (length == 1 && bytes[0] < 0x80 && bytes[0] != '\n' && bytes[0] != '\r') {
+    ++generated_column;
+    return;
+  }
+  advanceGeneratedPosition(bytes, length);
 }
 
 void OutputWriter::appendBlanks(uint32_t count) {
@@ -239,6 +269,18 @@ void OutputWriter::advanceGeneratedPosition(const uint8_t* text, size_t length) 
   uint32_t line = generated_line;
   uint32_t column = generated_column;
   size_t i = 0;
+  // A long text (a comment, a template) in whole blocks while they hold no
+  // CR and no byte of 0x80 or above.
+  uint32_t line_feeds;
+  while (i + 16 <= length && asciiBlock16(text + i, &line_feeds)) {
+    if (line_feeds != 0) {
+      line += static_cast<uint32_t>(__builtin_popcount(line_feeds));
+      column = static_cast<uint32_t>(__builtin_clz(line_feeds)) - 16;  // bytes after the last LF
+    } else {
+      column += 16;
+    }
+    i += 16;
+  }
   while (i < length) {
     while (i + 8 <= length && plainAsciiWord(text + i)) {
       column += 8;
@@ -324,12 +366,33 @@ void OutputWriter::walkCursor(uint32_t offset) {
   const uint8_t* s = source;
   uint32_t i = cursor_offset;
   while (i < offset) {
+    uint32_t line_feeds;
+    if (i + 16 <= offset && asciiBlock16(s + i, &line_feeds)) {
+      if (line_feeds != 0) {
+        cursor_line += static_cast<uint32_t>(__builtin_popcount(line_feeds));
+        cursor_line_start = cursor_units + static_cast<uint32_t>(32 - __builtin_clz(line_feeds));
+      }
+      cursor_units += 16;
+      i += 16;
+      continue;
+    }
     if (i + 8 <= offset && plainAsciiWord(s + i)) {
       cursor_units += 8;
       i += 8;
       continue;
     }
-    cursor_units += unitsOf(s[i]);
+    const uint8_t c = s[i];
+    if (c < 0x80) {
+      ++cursor_units;
+      // LF, or CR not followed by LF (CR LF ends its line at the LF).
+      if (c == '\n' || (c == '\r' && !(i + 1 < source_length && s[i + 1] == '\n'))) {
+        ++cursor_line;
+        cursor_line_start = cursor_units;
+      }
+      ++i;
+      continue;
+    }
+    cursor_units += unitsOf(c);
     if (endsLine(s, source_length, i)) {
       ++cursor_line;
       cursor_line_start = cursor_units;

@@ -154,6 +154,20 @@ struct OutputWriter {
     }
     writeTokenSlow(text);
   }
+  /// A name: what writeToken does, laid down where it is called when the
+  /// text has no trailing blank and starts with no byte that separation
+  /// looks at (names always).
+  [[gnu::always_inline]] void writeName(std::string_view text) {
+    size_t n = text.size();
+    if (fastPathOpen() && n - 1 < kFastTokenLength && text[n - 1] != ' ' &&
+        !kMaySeparate[static_cast<uint8_t>(text[0])]) [[likely]] {
+      uint8_t* out = settleBlanksFast(static_cast<uint8_t>(text[0]));
+      copySmall(out, reinterpret_cast<const uint8_t*>(text.data()), n);
+      output.length = static_cast<uint32_t>(out + n - output.data);
+      return;
+    }
+    writeToken(text);
+  }
   /// The body of a literal; trailing blanks become forced pending spaces.
   void writeLiteralText(std::string_view text) {
     size_t n = text.size();
@@ -168,6 +182,22 @@ struct OutputWriter {
   }
   /// Comment text: no mapping, no separation, statement start untouched.
   void writeRaw(std::string_view text);
+
+  /// Literal text that its printer lays down itself, byte by byte, right
+  /// after what it wrote last through writeByte or writeLiteralText (no
+  /// blanks pending): beginRun gives where the bytes go with room for `room`
+  /// of them, growRun more room from `at` on, endRun takes the bytes up to
+  /// `end` as output. Only without a source map, whose positions are counted
+  /// per write; null when the room cannot be had (failed is then set).
+  uint8_t* beginRun(uint64_t room) {
+    if (!ensureCapacity(room)) return nullptr;
+    return output.data + output.length;
+  }
+  uint8_t* growRun(uint8_t* at, uint64_t room) {
+    output.length = static_cast<uint32_t>(at - output.data);
+    return beginRun(room);
+  }
+  void endRun(uint8_t* end) { output.length = static_cast<uint32_t>(end - output.data); }
   /// Ends the line (once) and owes the indentation of the next.
   void writeNewline();
   /// One optional blank, in pretty output only.

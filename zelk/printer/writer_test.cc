@@ -13,7 +13,7 @@
 namespace zelk {
 namespace {
 
-enum class Op { token, byte, literal, raw, newline, pretty_space, required_space, number };
+enum class Op { token, name, byte, literal, raw, newline, pretty_space, required_space, number };
 
 struct Step {
   Op op;
@@ -39,6 +39,9 @@ struct Writer {
       switch (s.op) {
         case Op::token:
           w.writeToken(s.text);
+          break;
+        case Op::name:
+          w.writeName(s.text);
           break;
         case Op::byte:
           w.writeByte(static_cast<uint8_t>(s.text[0]));
@@ -70,6 +73,7 @@ struct Writer {
 };
 
 Step token(std::string_view t) { return {Op::token, t}; }
+Step name(std::string_view t) { return {Op::name, t}; }
 Step byte(std::string_view t) { return {Op::byte, t}; }
 Step literal(std::string_view t) { return {Op::literal, t}; }
 Step number(std::string_view t) { return {Op::number, t}; }
@@ -134,6 +138,18 @@ TEST(OutputWriter, InlineWritesMatchTheGeneralOnes) {
        "a+bc+defg+hijklmnop+qrstuvwxyz012345+6789ABCDEFGHIJKLMNOPQRSTUVWXYZ+abcdefghijklmnopqrstuvwxyz0123456789"},
       {"a dropped blank, then the separation after a number", false, {number("1"), token(" "), byte(".")}, "1 ."},
       {"a blank-only token", false, {token("a"), token("  "), token("b")}, "a  b"},
+      // Names take writeToken's way where they can be written inline, and
+      // writeToken itself for any other text.
+      {"names of every length after blanks and words",
+       false,
+       {name("a"), token("var "), name("bc"), token(" "), name("defgh"), required_space, name("ijklmnopq"),
+        token("in "), name("rstuvwxyz0123456789ABCDEFGHIJKL"), token("="), name("MNOPQRSTUVWXYZabcdefghijklmnopqrst")},
+       "avar bc defgh ijklmnopqin rstuvwxyz0123456789ABCDEFGHIJKL=MNOPQRSTUVWXYZabcdefghijklmnopqrst"},
+      {"texts that are no names",
+       false,
+       {name("a"), name("-"), name("-b"), name("c "), name("d"), name(" "), name("."), number("1"), name(".e")},
+       "a- -bc d.1 .e"},
+      {"names in pretty output", true, {name("a"), pretty_space, name("b"), token(a40), name("c")}, "a b" + a40 + "c"},
       {"literal texts keep the blanks before and after them",
        false,
        {token("a "), literal("'b'"), literal("c  "), token("d"), token(a40), literal("e")},
@@ -270,13 +286,30 @@ TEST(OutputWriter, SourceCursorMovesBothWays) {
     std::vector<uint32_t> order = offsets;
     order.insert(order.end(), offsets.rbegin(), offsets.rend());
     for (size_t i = 0; i < offsets.size(); ++i) order.push_back(offsets[(i * 7919) % offsets.size()]);
-    for (const std::vector<uint32_t>& moves : {order, std::vector<uint32_t>{offsets[offsets.size() / 2], 0}}) {
+    std::vector<std::vector<uint32_t>> orders{order, {offsets[offsets.size() / 2], 0}};
+    // Forward in strides, so that walks take whole blocks of 16 bytes with
+    // their line ends anywhere in them.
+    for (size_t stride : {5, 17, 37, 101}) {
+      std::vector<uint32_t> forward;
+      for (size_t i = 0; i < offsets.size(); i += stride) forward.push_back(offsets[i]);
+      forward.push_back(offsets.back());
+      orders.push_back(forward);
+    }
+    for (const std::vector<uint32_t>& moves : orders) {
       Writer writer(true, source, true);
       for (uint32_t offset : moves) {
         writer.w.moveCursor(offset);
         ASSERT_EQ(writer.w.cursor_line, positions[offset].first) << offset;
         ASSERT_EQ(writer.w.cursor_units - writer.w.cursor_line_start, positions[offset].second) << offset;
       }
+    }
+    // Written out, every prefix that ends on a character counts to the
+    // same line and column.
+    for (size_t k = 0; k < offsets.size(); k += 3) {
+      Writer writer(true, {}, true);
+      writer.w.advanceGeneratedPosition(reinterpret_cast<const uint8_t*>(source.data()), offsets[k]);
+      ASSERT_EQ(writer.w.generated_line, positions[offsets[k]].first) << offsets[k];
+      ASSERT_EQ(writer.w.generated_column, positions[offsets[k]].second) << offsets[k];
     }
   }
 }

@@ -1,7 +1,6 @@
 // The stand-in Node-API functions.
 #include "zelk/testing/fake_node.h"
 
-
 #include <cmath>
 #include <cstring>
 
@@ -66,8 +65,39 @@ napi_status getTypedarrayInfo(napi_env, napi_value value, napi_typedarray_type* 
   if (type != nullptr) *type = v->typed_type;
   if (length != nullptr) *length = v->typed_length;
   if (data != nullptr) *data = v->typed_data;
-  if (arraybuffer != nullptr) *arraybuffer = nullptr;
-  if (byte_offset != nullptr) *byte_offset = 0;
+  if (arraybuffer != nullptr) *arraybuffer = reinterpret_cast<napi_value>(v->typed_buffer);
+  if (byte_offset != nullptr) *byte_offset = v->typed_offset;
+  return napi_ok;
+}
+
+napi_status getArraybufferInfo(napi_env, napi_value value, void** data, size_t* length) {
+  FakeValue* v = FakeNode::get(value);
+  if (v->kind != FakeValue::is_arraybuffer) return napi_invalid_arg;
+  if (data != nullptr) *data = v->bytes.data();
+  if (length != nullptr) *length = v->bytes.size();
+  return napi_ok;
+}
+
+// A Node.js Buffer: a Uint8Array over an ArrayBuffer of its own (or, when
+// asked, over part of a larger one, as pooled Buffers are).
+napi_status createBuffer(napi_env env, size_t length, void** data, napi_value* result) {
+  FakeNode* n = node(env);
+  n->buffer_calls++;
+  if (n->buffer_status != napi_ok) return n->buffer_status;
+  size_t offset = n->buffer_pooled ? 8 : 0;
+  FakeValue b;
+  b.kind = FakeValue::is_arraybuffer;
+  b.bytes.assign(length + 2 * offset, n->buffer_fill);  // not cleared: the writer must write every byte
+  FakeValue* buffer = FakeNode::get(n->value(std::move(b)));
+  FakeValue view;
+  view.kind = FakeValue::is_typedarray;
+  view.typed_type = napi_uint8_array;
+  view.typed_length = length;
+  view.typed_data = buffer->bytes.data() + offset;
+  view.typed_buffer = buffer;
+  view.typed_offset = offset;
+  *result = n->value(std::move(view));
+  *data = buffer->bytes.data() + offset;
   return napi_ok;
 }
 
@@ -88,8 +118,8 @@ napi_status throwError(napi_env env, const char*, const char* msg) {
   return napi_ok;
 }
 
-constexpr NapiTable kFake = {createFunction,    setNamedProperty,  getCbInfo,  getValueStringUtf16,
-                             getValueUint32,    getTypedarrayInfo, createArraybuffer, throwError};
+constexpr NapiTable kFake = {createFunction,    setNamedProperty,  getCbInfo,  getValueStringUtf16, getValueUint32,
+                             getTypedarrayInfo, createArraybuffer, throwError, createBuffer,        getArraybufferInfo};
 
 }  // namespace
 
@@ -133,6 +163,5 @@ napi_value FakeNode::call(napi_callback callback, std::vector<napi_value> argume
 }
 
 const NapiTable& fakeNapi() { return kFake; }
-
 
 }  // namespace zelk::testing

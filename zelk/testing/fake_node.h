@@ -38,6 +38,8 @@ struct FakeValue {
   napi_typedarray_type typed_type = napi_int8_array;
   size_t typed_length = 0;
   void* typed_data = nullptr;
+  FakeValue* typed_buffer = nullptr;  // the ArrayBuffer under a Buffer made by create_buffer
+  size_t typed_offset = 0;
 };
 
 struct FakeNode {
@@ -52,6 +54,10 @@ struct FakeNode {
   int fail_set_property_at = -1;
   napi_status arraybuffer_status = napi_ok;
   bool arraybuffer_null_data = false;
+  int buffer_calls = 0;
+  napi_status buffer_status = napi_ok;
+  bool buffer_pooled = false;  // create_buffer gives a view 8 bytes into a larger ArrayBuffer
+  uint8_t buffer_fill = 0xAB;  // what a new Buffer holds before it is written
 
   napi_env env() { return reinterpret_cast<napi_env>(this); }
   napi_value value(FakeValue v);

@@ -74,7 +74,10 @@ inline uint64_t keyedTextHash(const char* text, size_t n, const HashKey& key) {
 
 /// 64 bits over an integer (node indexes, symbols, positions).
 inline uint64_t keyedIndexHash(uint64_t value, const HashKey& key) {
-  return keyed_hash_detail::mum(value ^ key.words[2], key.words[3] | 1);
+  using namespace keyed_hash_detail;
+  // Two rounds: under one, about one key in seventy sends some family of
+  // strided indexes (multiples of 2^20, say) into a few hundred slots.
+  return mum(mum(value ^ key.words[2], key.words[3] | 1) ^ key.words[0], key.words[1] | 1);
 }
 
 }  // namespace zelk

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,17 @@ Spread spreadOf(const std::vector<uint64_t>& hashes, uint32_t slots) {
   return out;
 }
 
+/// Keys drawn from a fixed seed: the spread is a property of almost every
+/// key, and a test run on the process's own key would fail now and then on
+/// one of the rare keys that spread a family less evenly.
+std::vector<HashKey> seededKeys(size_t count) {
+  std::mt19937_64 draw(20261214);
+  std::vector<HashKey> keys(count);
+  for (HashKey& key : keys)
+    for (uint64_t& word : key.words) word = draw();
+  return keys;
+}
+
 TEST(KeyedHash, NameFamiliesSpread) {
   const struct {
     const char* what;
@@ -54,36 +66,39 @@ TEST(KeyedHash, NameFamiliesSpread) {
       {"runs of one letter", [](uint32_t i) { return std::string(1 + i % 200, static_cast<char>('a' + i / 200)); }},
       {"short", [](uint32_t i) { return word8(i).substr(0, 1 + i % 7); }},
   };
-  const HashKey& key = hashKey();
-  for (const auto& family : families) {
-    std::vector<uint64_t> hashes;
-    for (uint32_t i = 0; i < 4096; ++i) {
-      std::string name = family.name(i);
-      hashes.push_back(keyedTextHash(name.data(), name.size(), key));
+  for (const HashKey& key : seededKeys(24)) {
+    for (const auto& family : families) {
+      std::vector<uint64_t> hashes;
+      for (uint32_t i = 0; i < 4096; ++i) {
+        std::string name = family.name(i);
+        hashes.push_back(keyedTextHash(name.data(), name.size(), key));
+      }
+      std::vector<uint64_t> sorted = hashes;
+      std::sort(sorted.begin(), sorted.end());
+      std::vector<uint64_t> distinct(sorted.begin(), std::unique(sorted.begin(), sorted.end()));
+      // "short" repeats names; every other family is 4096 distinct names.
+      if (std::string_view(family.what) != "short") {
+        EXPECT_EQ(distinct.size(), 4096u) << family.what;
+      }
+      // 4096 hashes over 8192 slots (about 7 expected at most) and 64 filter
+      // bits (64 on average).
+      Spread spread = spreadOf(distinct, 8192);
+      EXPECT_LE(spread.slot_load, 16u) << family.what;
+      EXPECT_LE(spread.filter_load, 2 * distinct.size() / 64 + 16) << family.what;
     }
-    std::vector<uint64_t> sorted = hashes;
-    std::sort(sorted.begin(), sorted.end());
-    std::vector<uint64_t> distinct(sorted.begin(), std::unique(sorted.begin(), sorted.end()));
-    // "short" repeats names; every other family is 4096 distinct names.
-    if (std::string_view(family.what) != "short") {
-      EXPECT_EQ(distinct.size(), 4096u) << family.what;
-    }
-    // 4096 hashes over 8192 slots (about 7 expected at most) and 64 filter
-    // bits (64 on average).
-    Spread spread = spreadOf(distinct, 8192);
-    EXPECT_LE(spread.slot_load, 16u) << family.what;
-    EXPECT_LE(spread.filter_load, 2 * distinct.size() / 64 + 16) << family.what;
   }
 }
 
 TEST(KeyedHash, IndexFamiliesSpread) {
   // Indexes a fixed multiplier sends into one run of slots: multiples of a
   // power of two, and consecutive ones.
-  const HashKey& key = hashKey();
-  for (uint64_t stride : {1ull, 2ull, 1024ull, 1ull << 16, 1ull << 20, 40503ull}) {
-    std::vector<uint64_t> hashes;
-    for (uint64_t i = 0; i < 4096; ++i) hashes.push_back(keyedIndexHash(i * stride, key));
-    EXPECT_LE(spreadOf(hashes, 8192).slot_load, 16u) << stride;
+  // Enough keys that a mix weak for one key in a hundred fails here.
+  for (const HashKey& key : seededKeys(400)) {
+    for (uint64_t stride : {1ull, 2ull, 1024ull, 1ull << 16, 1ull << 20, 40503ull}) {
+      std::vector<uint64_t> hashes;
+      for (uint64_t i = 0; i < 4096; ++i) hashes.push_back(keyedIndexHash(i * stride, key));
+      EXPECT_LE(spreadOf(hashes, 8192).slot_load, 16u) << stride;
+    }
   }
 }
 

@@ -1,6 +1,7 @@
 // The string pool: decoded texts stored once each, named by offsets past the
 // source. Entries live in an open-addressing set (linear probing, 7-bit tags,
 // at most 80% full) keyed by the Wyhash of the text.
+#include <bit>
 #include <cstring>
 
 #include "zelk/tree/tree.h"
@@ -24,11 +25,21 @@ inline uint64_t mix(uint64_t a, uint64_t b) {
 }
 // Little-endian loads, whatever the host.
 inline uint64_t read8(const uint8_t* p) {
+  if constexpr (std::endian::native == std::endian::little) {
+    uint64_t v;
+    std::memcpy(&v, p, 8);
+    return v;
+  }
   uint64_t v = 0;
   for (int i = 7; i >= 0; --i) v = (v << 8) | p[i];
   return v;
 }
 inline uint64_t read4(const uint8_t* p) {
+  if constexpr (std::endian::native == std::endian::little) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+  }
   return uint64_t{p[0]} | uint64_t{p[1]} << 8 | uint64_t{p[2]} << 16 | uint64_t{p[3]} << 24;
 }
 inline uint64_t read3(const uint8_t* p, size_t k) {

@@ -149,7 +149,13 @@ inline ListResult copyToExtra(Tree& tree, const uint32_t* entries, uint32_t star
     ErrorCode e = ensureExtraCapacity(tree, count);
     if (e != ErrorCode::none) return {{at, 0}, e};
   }
-  if (count != 0) std::memcpy(tree.extra.data + at, entries + start, size_t{count} * sizeof(uint32_t));
+  uint32_t* to = tree.extra.data + at;
+  if (count <= 4) {
+    // Most lists are short: a few stores beat a call to memcpy.
+    for (uint32_t i = 0; i < count; ++i) to[i] = entries[start + i];
+  } else {
+    std::memcpy(to, entries + start, size_t{count} * sizeof(uint32_t));
+  }
   tree.extra.length = at + count;
   return {{at, count}, ErrorCode::none};
 }

@@ -81,6 +81,30 @@ test('template cooked texts equal what a tag receives', () => {
   }
 });
 
+// Long bodies are copied in blocks between escapes: put each escape, line
+// continuation and line break at every offset around a block's edges.
+test('escapes at every offset of a long literal decode as eval gives them', () => {
+  const escapes = ['\\n', '\\x41', '\\u00e9', '\\uD83D\\uDE00', '\\uD800', '\\\r\n', '\\\r', '\\101', '\\\\', '\\"'];
+  for (const escape of escapes) {
+    for (let before = 0; before <= 40; before++) {
+      const body = `${'a'.repeat(before)}${escape}${'b'.repeat(40 - before)}${escape}`;
+      const literal = `"${body}"`;
+      const source = `x = ${literal};`;
+      const r = decode(zelk.parse(source, 0), source);
+      assert.deepStrictEqual(r.diagnostics, [], literal);
+      // Indirect: sloppy mode, where octal escapes are allowed.
+      assert.strictEqual(only(r, 'string_literal')[0].fields.value, (0, eval)(literal), JSON.stringify(literal));
+      // A template cooks a raw CR or CRLF as LF besides its escapes.
+      if (escape === '\\101') continue;  // invalid in a template
+      const template = `\`${body}\r\n${'c'.repeat(before)}\r${'d'.repeat(before)}\``;
+      const t = decode(zelk.parse(`tag${template};`, 0), `tag${template};`);
+      assert.deepStrictEqual(t.diagnostics, [], template);
+      const tag = (cooked) => cooked[0];
+      assert.strictEqual(only(t, 'template_element')[0].fields.cooked, eval(`tag${template}`), JSON.stringify(template));
+    }
+  }
+});
+
 test('JSX character references give the code unit they name', () => {
   const cases = [
     ['<a>&#xD83D;</a>', '\uD83D'],

@@ -1,0 +1,143 @@
+#!/usr/bin/env node
+'use strict';
+// Compares the results of two builds of the addon, byte for byte, for a
+// change that must not change them (a speed-up, a move of code):
+//   node bench/compare_results.js BEFORE.node [AFTER.node] [--quick]
+// AFTER defaults to build/libzelk.node.
+// Every file of the test corpus with every parse options word, plus
+// "analyze" (with and without the checks) and "printSource"; the valid,
+// invalid and early-error files of test262-parser-tests under four
+// languages; and, unless --quick, every .js file of 1 KB to 1 MB in
+// node_modules (the benchmark's workload candidates) with three words.
+// A call that throws must throw the same message in both. Prints the first
+// differences and exits with 1 when there is any.
+const fs = require('node:fs');
+const path = require('node:path');
+
+const root = path.join(__dirname, '..');
+const args = process.argv.slice(2).filter((a) => !a.startsWith('--'));
+if (args.length < 1) {
+  console.error('usage: node bench/compare_results.js BEFORE.node [AFTER.node] [--quick]');
+  process.exit(2);
+}
+const [oldPath, newPath = path.join(root, 'build', 'libzelk.node')] = args;
+const quick = process.argv.includes('--quick');
+const before = require(path.resolve(oldPath));
+const after = require(path.resolve(newPath));
+const modules = path.join(root, 'node_modules');
+
+const MODULE = 1;
+const COMMONJS = 2;
+const LANGUAGE = { js: 0, ts: 1, jsx: 2, tsx: 3, dts: 4 };
+
+function list(directory, recursive, keep) {
+  const found = [];
+  const walk = (d) => {
+    let entries;
+    try {
+      entries = fs.readdirSync(d, { withFileTypes: true });
+    } catch {
+      return;
+    }
+    for (const e of entries) {
+      const full = path.join(d, e.name);
+      if (e.isDirectory()) {
+        if (recursive) walk(full);
+      } else if (e.isFile() && keep(e.name, full)) {
+        found.push(full);
+      }
+    }
+  };
+  walk(path.join(modules, directory));
+  return found.sort();
+}
+
+// Each entry: a file and the option words it is parsed with; `full` files
+// are also analyzed and printed.
+const entries = [];
+const everyWord = (sourceType, language) => {
+  const words = [];
+  for (let bits = 0; bits < 16; bits++) {
+    for (const type of [sourceType, sourceType === MODULE ? 0 : MODULE]) words.push(type | (language << 2) | (bits << 5));
+  }
+  return words;
+};
+for (const [directory, sourceType] of [
+  ['three/src', MODULE],
+  ['three/examples/jsm', MODULE],
+  ['lodash', COMMONJS],
+  ['react', COMMONJS],
+  ['scheduler', COMMONJS],
+]) {
+  for (const file of list(directory, true, (n) => n.endsWith('.js'))) {
+    entries.push({ file, base: sourceType, words: everyWord(sourceType, LANGUAGE.js), full: true });
+  }
+}
+for (const [directory, recursive] of [
+  ['typescript/lib', false],
+  ['@tanstack/query-core/src', true],
+  ['@tanstack/react-query/src', true],
+  ['rxjs/src', true],
+  ['zod/src', true],
+]) {
+  for (const file of list(directory, recursive, (n) => /\.tsx?$/.test(n))) {
+    const language = file.endsWith('.d.ts') ? LANGUAGE.dts : file.endsWith('.tsx') ? LANGUAGE.tsx : LANGUAGE.ts;
+    entries.push({ file, base: MODULE | (language << 2), words: everyWord(MODULE, language), full: true });
+  }
+}
+for (const [file, base] of [
+  ['three/build/three.module.js', MODULE],
+  ['react-dom/cjs/react-dom-client.development.js', COMMONJS],
+]) {
+  entries.push({ file: path.join(modules, file), base, words: everyWord(base, LANGUAGE.js), full: true });
+}
+for (const directory of ['pass', 'pass-explicit', 'fail', 'early']) {
+  for (const file of list(`test262-parser-tests/${directory}`, false, (n) => n.endsWith('.js'))) {
+    const base = file.endsWith('.module.js') ? MODULE : COMMONJS;
+    const words = [base, base | (15 << 5), base | (LANGUAGE.jsx << 2), base | (LANGUAGE.tsx << 2)];
+    entries.push({ file, base, words, full: true });
+  }
+}
+if (!quick) {
+  const workload = list('', true, (n, full) => {
+    if (!n.endsWith('.js')) return false;
+    const { size } = fs.statSync(full);
+    return size >= 1000 && size <= 1000000;
+  });
+  for (const file of workload) entries.push({ file, base: COMMONJS, words: [COMMONJS, MODULE, COMMONJS | (15 << 5)] });
+}
+
+let results = 0;
+let differ = 0;
+function compare(what, call) {
+  const outcome = (addon) => {
+    try {
+      return { bytes: Buffer.from(call(addon)) };
+    } catch (e) {
+      return { thrown: e.message };
+    }
+  };
+  const a = outcome(before);
+  const b = outcome(after);
+  results++;
+  const same = a.thrown !== undefined || b.thrown !== undefined ? a.thrown === b.thrown : a.bytes.equals(b.bytes);
+  if (!same) {
+    differ++;
+    if (differ <= 20) console.log(`differs: ${what}`);
+  }
+}
+
+const started = Date.now();
+for (const { file, base, words, full } of entries) {
+  const source = fs.readFileSync(file, 'utf8');
+  for (const word of words) compare(`parse ${file} ${word}`, (z) => z.parse(source, word));
+  if (full) {
+    compare(`analyze ${file}`, (z) => z.analyze(source, base));
+    compare(`analyze with checks ${file}`, (z) => z.analyze(source, base | (1 << 6) | (1 << 7)));
+    compare(`printSource ${file}`, (z) => z.printSource(source, base, 0));
+  }
+}
+console.log(
+  `${entries.length} files, ${results} results, ${differ} differ (${((Date.now() - started) / 1000).toFixed(0)} s)`,
+);
+process.exit(differ === 0 ? 0 : 1);
