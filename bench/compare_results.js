@@ -5,7 +5,8 @@
 //   node bench/compare_results.js BEFORE.node [AFTER.node] [--quick]
 // AFTER defaults to build/libzelk.node.
 // Every file of the test corpus with every parse options word, plus
-// "analyze" (with and without the checks) and "printSource"; the valid,
+// "analyze" (with and without the checks), "analyzeTree" of the tree
+// "parse" gave, and "printSource"; the valid,
 // invalid and early-error files of test262-parser-tests under four
 // languages; and, unless --quick, every .js file of 1 KB to 1 MB in
 // node_modules (the benchmark's workload candidates) with three words.
@@ -13,6 +14,7 @@
 // differences and exits with 1 when there is any.
 const fs = require('node:fs');
 const path = require('node:path');
+const { toInput } = require('../zelk/js/encode.js');
 
 const root = path.join(__dirname, '..');
 const args = process.argv.slice(2).filter((a) => !a.startsWith('--'));
@@ -134,6 +136,15 @@ for (const { file, base, words, full } of entries) {
   if (full) {
     compare(`analyze ${file}`, (z) => z.analyze(source, base));
     compare(`analyze with checks ${file}`, (z) => z.analyze(source, base | (1 << 6) | (1 << 7)));
+    let input = null;
+    try {
+      input = toInput(after.parse(source, base | (1 << 7)), source);
+    } catch {
+      input = null;
+    }
+    if (input !== null) {
+      compare(`analyzeTree ${file}`, (z) => z.analyzeTree(input.nodes, input.extra, input.comments, input.strings, base));
+    }
     compare(`printSource ${file}`, (z) => z.printSource(source, base, 0));
   }
 }

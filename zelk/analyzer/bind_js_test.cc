@@ -153,6 +153,12 @@ TEST(BindJavaScript, AnnexBBlockFunctions) {
        "g@2 00->1"},
       {"switch (1) { case 1: function h() {} } h;", "", "0 h@0 function", "h@0 00->0"},
       {"if (c) function g() {} else function g() {}", "", "0 g@0 function x2", "c@0 00->free"},
+      // A function declared twice in one block is hoisted once, and stays
+      // one symbol, also beside a var or a function of another block.
+      {"{ function a() {} function a() {} a(); } a;", "", "0 a@0 function x2", "a@1 00->0 | a@0 00->0"},
+      {"(function () { { function a() {} function a() {} a(); } }());", "", "0 a@1 function x2", "a@3 00->0"},
+      {"var a; { function a() {} function a() {} } a;", "", "0 a@0 var,function x3", "a@0 00->0"},
+      {"{ function a() {} } { function a() {} function a() {} } a;", "", "0 a@0 function x3", "a@0 00->0"},
       // Not for async functions, generators, strict code or `arguments`
       // inside a function.
       {"{ async function a() {} function* b() {} }", "", "0 a@1 function | 1 b@1 function", ""},

@@ -125,6 +125,9 @@ ErrorCode hoistBlockFunctions(AnalyzerState& state) {
     ErrorCode e = insertHoistedName(state, var_scope, name, hash, pair.symbol, pair.scope);
     if (e != ErrorCode::none) return e;
     SymbolLookup existing = lookupScopeName(state, var_scope, name);
+    // A function declared twice in its block has a pair per declaration:
+    // the first hoisted it, and it must not replace itself.
+    if (existing.found && existing.symbol == pair.symbol) continue;
     if (existing.found) {
       state.symbols.data[existing.symbol].flags |= state.symbols.data[pair.symbol].flags;
       if (replaced_by == nullptr) {
