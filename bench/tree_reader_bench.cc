@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "zelk/binding/tree_reader.h"
+#include "zelk/transfer/tree_reader.h"
 #include "zelk/parser/driver.h"
 #include "zelk/printer/printer.h"
 #include "zelk/testing/transfer_input.h"
@@ -79,7 +79,7 @@ uint64_t totalBytes() {
 bool readBack(Allocator allocator, const File& file, Tree& tree) {
   const TransferArrays arrays = file.input.arrays();
   return decodeTransferTree(tree, allocator, arrays, file.source.data(), static_cast<uint32_t>(file.source.size()),
-                            static_cast<uint32_t>(SourceType::module)) == ErrorCode::none;
+                            SourceType::module, Language::js) == ErrorCode::none;
 }
 
 bool print(const Tree& tree, Allocator allocator) {

@@ -2,7 +2,7 @@
 // every section against the analysis result it copies, the padding before
 // the analysis header, positions in UTF-16 units, and "analyze" against a
 // stand-in Node.js with its failure paths.
-#include "zelk/binding/analysis_writer.h"
+#include "zelk/transfer/analysis_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,9 @@
 
 #include "zelk/binding/arena_pool.h"
 #include "zelk/binding/callbacks.h"
-#include "zelk/binding/transfer_format.h"
-#include "zelk/binding/tree_writer.h"
+#include "zelk/binding/module_records.h"
+#include "zelk/transfer/transfer_format.h"
+#include "zelk/transfer/tree_writer.h"
 #include "zelk/testing/analysis_dump.h"
 #include "zelk/testing/fake_node.h"
 

@@ -3,40 +3,23 @@
 #include "zelk/binding/callbacks.h"
 
 #include "zelk/analyzer/analyzer.h"
-#include "zelk/binding/analysis_writer.h"
-#include "zelk/binding/position_map.h"
-#include "zelk/binding/print_result.h"
-#include "zelk/binding/tree_writer.h"
+#include "zelk/binding/result_buffers.h"
 #include "zelk/parser/driver.h"
 #include "zelk/printer/printer.h"
 
 namespace zelk {
 
 ErrorCode decodeParseOptions(uint32_t word, ParseOptions* options) {
-  uint32_t source_type = word & 3;
-  if (source_type == 3) return ErrorCode::malformed;
-  uint32_t language = (word >> 2) & 7;
-  if (language > 4) return ErrorCode::malformed;
+  if (!optionWordFits(parse_option_fields, word)) return ErrorCode::malformed;
   options->nesting_limit = default_nesting_limit;
-  options->source_type = static_cast<uint8_t>(source_type);
-  options->language = static_cast<uint8_t>(language);
-  options->keep_parentheses = (word & parse_keep_parentheses) != 0 ? 1 : 0;
-  options->comment_mode =
-      static_cast<uint8_t>((word & parse_attach_comments) != 0 ? CommentMode::attach : CommentMode::collect);
-  options->collect_tokens = (word & parse_collect_tokens) != 0 ? 1 : 0;
+  options->source_type = static_cast<uint8_t>(parse_option::source_type.of(word));
+  options->language = static_cast<uint8_t>(parse_option::language.of(word));
+  options->keep_parentheses = static_cast<uint8_t>(parse_option::keep_parentheses.of(word));
+  options->comment_mode = static_cast<uint8_t>(parse_option::attach_comments.of(word) != 0 ? CommentMode::attach
+                                                                                             : CommentMode::collect);
+  options->collect_tokens = static_cast<uint8_t>(parse_option::collect_tokens.of(word));
+  options->run_checks = static_cast<uint8_t>(parse_option::run_checks.of(word));
   return ErrorCode::none;
-}
-
-ErrorCode writeTreeResult(CallContext& ctx, Arena& arena, Tree& tree) {
-  PositionMap map;
-  ErrorCode e = buildPositionMap(arena, tree.source, tree.source_length, &map);
-  if (e != ErrorCode::none) return e;
-  uint8_t* data = nullptr;
-  e = createUnfilledResultBuffer(ctx, treeBufferSize(tree, true), &data);
-  // The tree is released once written.
-  if (e == ErrorCode::none) writeTreeBuffer(tree, map, data, true, &tree.arena);
-  freePositionMap(map, arena);
-  return e;
 }
 
 namespace {
@@ -44,7 +27,7 @@ namespace {
 /// The head "parse" and "analyze" share: the source and the options word
 /// read, the word decoded, the source parsed.
 [[nodiscard]] ErrorCode parseSourceArgs(CallContext& ctx, Arena& arena, napi_callback_info info, ParseResult& result,
-                                        uint32_t* word) {
+                                        ParseOptions& options) {
   napi_value argv[2];
   ErrorCode e = getArgs(ctx, info, 2, argv);
   if (e != ErrorCode::none) return e;
@@ -52,10 +35,10 @@ namespace {
   uint32_t length = 0;
   e = readStringArg(arena, ctx, argv[0], &source, &length);
   if (e != ErrorCode::none) return e;
-  e = readWordArg(ctx, argv[1], word);
+  uint32_t word = 0;
+  e = readWordArg(ctx, argv[1], &word);
   if (e != ErrorCode::none) return e;
-  ParseOptions options;
-  e = decodeParseOptions(*word, &options);
+  e = decodeParseOptions(word, &options);
   if (e != ErrorCode::none) return e;
   parseProgram(result, arena.asAllocator(), source, length, options);
   return result.error;
@@ -65,10 +48,10 @@ namespace {
 
 ErrorCode parseBody(CallContext& ctx, Arena& arena, napi_callback_info info) {
   ParseResult result;
-  uint32_t word = 0;
-  ErrorCode e = parseSourceArgs(ctx, arena, info, result, &word);
+  ParseOptions options;
+  ErrorCode e = parseSourceArgs(ctx, arena, info, result, options);
   if (e != ErrorCode::none) return e;
-  if ((word & parse_run_checks) != 0) {
+  if (options.run_checks != 0) {
     // The early errors follow the parser's diagnostics; nothing else of the
     // analysis is kept.
     AnalyzerState state;
@@ -86,13 +69,13 @@ ErrorCode parseBody(CallContext& ctx, Arena& arena, napi_callback_info info) {
 
 ErrorCode analyzeBody(CallContext& ctx, Arena& arena, napi_callback_info info) {
   ParseResult parsed;
-  uint32_t word = 0;
-  ErrorCode e = parseSourceArgs(ctx, arena, info, parsed, &word);
+  ParseOptions options;
+  ErrorCode e = parseSourceArgs(ctx, arena, info, parsed, options);
   if (e != ErrorCode::none) return e;
-  // Bit 6 asks for the early errors as well, appended to the tree's
-  // diagnostics.
+  // The checks bit asks for the early errors as well, appended to the
+  // tree's diagnostics.
   AnalysisResult analysis;
-  e = runAnalysis(analysis, parsed.tree, (word & parse_run_checks) != 0);
+  e = runAnalysis(analysis, parsed.tree, options.run_checks != 0);
   if (e == ErrorCode::none) e = writeAnalysisBuffer(ctx, arena, parsed.tree, analysis, true);
   releaseTree(parsed.tree);
   return e;
@@ -122,7 +105,7 @@ ErrorCode printSourceBody(CallContext& ctx, Arena& arena, napi_callback_info inf
   ParseResult result;
   parseProgram(result, arena.asAllocator(), source, length, options);
   if (result.error != ErrorCode::none) return result.error;
-  e = printTreeToBuffer(ctx, arena, result.tree, print_word);
+  e = printTreeToBuffer(ctx, arena, result.tree, print_options);
   releaseTree(result.tree);
   return e;
 }

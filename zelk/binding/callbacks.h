@@ -6,24 +6,21 @@
 
 #include "zelk/binding/frame.h"
 #include "zelk/parser/parser.h"
+#include "zelk/tree/options.h"
 #include "zelk/tree/tree.h"
 
 namespace zelk {
 
 // Parse options word: bits 0-1 SourceType, bits 2-4 Language, then these.
-inline constexpr uint32_t parse_keep_parentheses = 1u << 5;
-inline constexpr uint32_t parse_run_checks = 1u << 6;
-inline constexpr uint32_t parse_attach_comments = 1u << 7;
-inline constexpr uint32_t parse_collect_tokens = 1u << 8;
+inline constexpr uint32_t parse_keep_parentheses = parse_option::keep_parentheses.mask();
+inline constexpr uint32_t parse_run_checks = parse_option::run_checks.mask();
+inline constexpr uint32_t parse_attach_comments = parse_option::attach_comments.mask();
+inline constexpr uint32_t parse_collect_tokens = parse_option::collect_tokens.mask();
 
-/// The options word as ParseOptions; malformed for source type 3 or a
-/// language above 4. Bits 9-31 are ignored.
+/// The options word (zelk/tree/options.def) as ParseOptions, decoded once
+/// where a call enters; malformed for source type 3 or a language above 4.
+/// Bits 9-31 are ignored.
 [[nodiscard]] ErrorCode decodeParseOptions(uint32_t word, ParseOptions* options);
-
-/// Maps positions, creates the ArrayBuffer at its exact size and writes the
-/// whole tree buffer into it. The tree's node records are spent: the caller
-/// only releases the tree afterwards.
-[[nodiscard]] ErrorCode writeTreeResult(CallContext& ctx, Arena& arena, Tree& tree);
 
 /// "parse"(source, options): the tree buffer.
 [[nodiscard]] ErrorCode parseBody(CallContext& ctx, Arena& arena, napi_callback_info info);

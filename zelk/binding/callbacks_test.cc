@@ -21,18 +21,19 @@ TEST(ParseOptionsWord, Decoding) {
   struct Case {
     uint32_t word;
     ErrorCode error;
-    uint8_t source_type, language, keep_parentheses, comment_mode, collect_tokens;
+    uint8_t source_type, language, keep_parentheses, comment_mode, collect_tokens, run_checks;
   };
   const Case cases[] = {
-      {0, ErrorCode::none, 0, 0, 0, 1, 0},
-      {0x1000, ErrorCode::none, 0, 0, 0, 1, 0},
-      {0xFFFFFE00, ErrorCode::none, 0, 0, 0, 1, 0},
-      {1 | (4 << 2), ErrorCode::none, 1, 4, 0, 1, 0},
-      {2 | (3 << 2) | (1 << 5) | (1 << 6) | (1 << 7) | (1 << 8), ErrorCode::none, 2, 3, 1, 2, 1},
-      {3, ErrorCode::malformed, 0, 0, 0, 0, 0},
-      {5 << 2, ErrorCode::malformed, 0, 0, 0, 0, 0},
-      {7 << 2, ErrorCode::malformed, 0, 0, 0, 0, 0},
-      {3 | (7 << 2), ErrorCode::malformed, 0, 0, 0, 0, 0},
+      {0, ErrorCode::none, 0, 0, 0, 1, 0, 0},
+      {0x1000, ErrorCode::none, 0, 0, 0, 1, 0, 0},
+      {0xFFFFFE00, ErrorCode::none, 0, 0, 0, 1, 0, 0},
+      {1 | (4 << 2), ErrorCode::none, 1, 4, 0, 1, 0, 0},
+      {1 << 6, ErrorCode::none, 0, 0, 0, 1, 0, 1},
+      {2 | (3 << 2) | (1 << 5) | (1 << 6) | (1 << 7) | (1 << 8), ErrorCode::none, 2, 3, 1, 2, 1, 1},
+      {3, ErrorCode::malformed, 0, 0, 0, 0, 0, 0},
+      {5 << 2, ErrorCode::malformed, 0, 0, 0, 0, 0, 0},
+      {7 << 2, ErrorCode::malformed, 0, 0, 0, 0, 0, 0},
+      {3 | (7 << 2), ErrorCode::malformed, 0, 0, 0, 0, 0, 0},
   };
   for (const Case& c : cases) {
     ParseOptions o;
@@ -44,6 +45,7 @@ TEST(ParseOptionsWord, Decoding) {
     EXPECT_EQ(o.keep_parentheses, c.keep_parentheses) << c.word;
     EXPECT_EQ(o.comment_mode, c.comment_mode) << c.word;
     EXPECT_EQ(o.collect_tokens, c.collect_tokens) << c.word;
+    EXPECT_EQ(o.run_checks, c.run_checks) << c.word;
   }
 }
 

@@ -5,7 +5,7 @@
 
 #include "zelk/binding/arena_pool.h"
 #include "zelk/binding/page_memory.h"
-#include "zelk/binding/utf16.h"
+#include "zelk/transfer/utf16.h"
 
 namespace zelk {
 namespace {

@@ -8,19 +8,11 @@
 #include <cstdint>
 
 #include "zelk/analyzer/analyzer.h"
-#include "zelk/binding/transfer_format.h"
+#include "zelk/transfer/transfer_format.h"
 #include "zelk/tree/arena.h"
 #include "zelk/tree/tree.h"
 
 namespace zelk {
-
-/// The records in their transfer layout, except that names and specifiers
-/// are still the tree's string references (the writer converts them).
-struct ModuleRecords {
-  ArenaList<ImportRecord> imports;  // statement records in statement order, then calls in node order
-  ArenaList<ExportRecord> exports;  // in statement order
-  uint8_t flags = 0;                // ModuleFlags
-};
 
 /// Builds the records in the tree's arena. Interns "default" into the
 /// tree's string pool first, so measure the tree part after this call.

@@ -1,6 +1,6 @@
 // "printSource" against a stand-in Node.js: the print result's layout, the
 // parse diagnostics ahead of the printer's, and the failure paths.
-#include "zelk/binding/print_result.h"
+#include "zelk/binding/result_buffers.h"
 
 #include <gtest/gtest.h>
 
@@ -91,7 +91,9 @@ ErrorCode printDeepTreeBody(CallContext& ctx, Arena& arena, napi_callback_info) 
   d.message = "Expected an expression, but found end of file";
   d.span = {11, 11};
   EXPECT_EQ(appendDiagnostic(b.tree().diagnostics, b.tree().arena, d), ErrorCode::none);
-  return printTreeToBuffer(ctx, arena, b.tree(), 4);
+  PrintOptions options;
+  options.minify_whitespace = true;
+  return printTreeToBuffer(ctx, arena, b.tree(), options);
 }
 
 napi_value printDeepTreeWithFake(napi_env env, napi_callback_info info) {

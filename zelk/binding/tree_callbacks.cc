@@ -2,12 +2,27 @@
 #include "zelk/binding/tree_callbacks.h"
 
 #include "zelk/analyzer/analyzer.h"
-#include "zelk/binding/analysis_writer.h"
-#include "zelk/binding/print_result.h"
-#include "zelk/binding/tree_reader.h"
+#include "zelk/binding/callbacks.h"
+#include "zelk/binding/result_buffers.h"
 #include "zelk/printer/printer.h"
 
 namespace zelk {
+
+void readTransferArrays(TransferArrays& result, const CallContext& ctx, const napi_value values[4]) {
+  result.error = ErrorCode::none;
+  for (uint32_t k = 0; k < 4; ++k) {
+    napi_typedarray_type type = napi_int8_array;
+    size_t length = 0;
+    void* data = nullptr;
+    if (ctx.napi->get_typedarray_info(ctx.env, values[k], &type, &length, &data, nullptr, nullptr) != napi_ok) {
+      result.error = ErrorCode::napi_failed;
+      return;
+    }
+    uint32_t element_bytes = type == napi_int32_array ? 4 : type == napi_uint16_array ? 2 : 0;
+    result.error = setTransferArray(result, k, element_bytes, length, data);
+    if (result.error != ErrorCode::none) return;
+  }
+}
 
 ErrorCode printTreeBody(CallContext& ctx, Arena& arena, napi_callback_info info) {
   napi_value argv[7];
@@ -31,10 +46,17 @@ ErrorCode printTreeBody(CallContext& ctx, Arena& arena, napi_callback_info info)
   TransferArrays arrays;
   readTransferArrays(arrays, ctx, argv);
   if (arrays.error != ErrorCode::none) return arrays.error;
-  Tree tree;
-  e = decodeTransferTree(tree, arena.asAllocator(), arrays, source, length, parse_word);
+  // Keep parentheses, checks, comment attachment and tokens do not apply:
+  // the tree has exactly the nodes and comments the arrays describe.
+  ParseOptions parse_options;
+  e = decodeParseOptions(parse_word, &parse_options);
   if (e != ErrorCode::none) return e;
-  e = printTreeToBuffer(ctx, arena, tree, print_word);
+  Tree tree;
+  e = decodeTransferTree(tree, arena.asAllocator(), arrays, source, length,
+                         static_cast<SourceType>(parse_options.source_type),
+                         static_cast<Language>(parse_options.language));
+  if (e != ErrorCode::none) return e;
+  e = printTreeToBuffer(ctx, arena, tree, print_options);
   releaseTree(tree);
   return e;
 }
@@ -49,9 +71,13 @@ ErrorCode analyzeTreeBody(CallContext& ctx, Arena& arena, napi_callback_info inf
   TransferArrays arrays;
   readTransferArrays(arrays, ctx, argv);
   if (arrays.error != ErrorCode::none) return arrays.error;
+  ParseOptions parse_options;
+  e = decodeParseOptions(word, &parse_options);
+  if (e != ErrorCode::none) return e;
   // No source: the positions are not needed for an analysis.
   Tree tree;
-  e = decodeTransferTree(tree, arena.asAllocator(), arrays, "", 0, word);
+  e = decodeTransferTree(tree, arena.asAllocator(), arrays, "", 0, static_cast<SourceType>(parse_options.source_type),
+                         static_cast<Language>(parse_options.language));
   if (e != ErrorCode::none) return e;
   if (kindAt(tree, tree.root) != NodeKind::program) {
     releaseTree(tree);

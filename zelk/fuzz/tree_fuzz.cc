@@ -16,7 +16,7 @@
 #include <memory>
 
 #include "zelk/analyzer/analyzer.h"
-#include "zelk/binding/tree_reader.h"
+#include "zelk/transfer/tree_reader.h"
 #include "zelk/fuzz/fuzz_options.h"
 #include "zelk/parser/driver.h"
 #include "zelk/printer/printer.h"
@@ -90,7 +90,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   parseProgram(parsed, heapAllocator(), source.get(), static_cast<uint32_t>(length), options);
   if (parsed.error != ErrorCode::none) fail("parse failed", static_cast<uint64_t>(parsed.error));
   testing::TransferInput input = testing::transferInputOf(parsed.tree);
-  const uint32_t word = testing::parseWordOf(parsed.tree);
+  const SourceType source_type = parsed.tree.source_type;
+  const Language language = parsed.tree.language;
   releaseTree(parsed.tree);
   for (size_t r = 0; r < records; ++r) damage(input, script + r * kRecordBytes);
 
@@ -108,7 +109,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   Tree tree;
   ErrorCode error =
-      decodeTransferTree(tree, heapAllocator(), arrays, source.get(), static_cast<uint32_t>(length), word);
+      decodeTransferTree(tree, heapAllocator(), arrays, source.get(), static_cast<uint32_t>(length),
+                         source_type, language);
   if (error == ErrorCode::malformed) return 0;
   if (error != ErrorCode::none) fail("read failed", static_cast<uint64_t>(error));
   PrintOptions print_options;

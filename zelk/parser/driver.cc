@@ -21,6 +21,13 @@ constexpr std::string_view kShorthandDefaultMessage =
 
 uint8_t moduleByte(SourceType type) { return type == SourceType::module ? 1 : 0; }
 
+// Out-of-range values (only a caller that fills ParseOptions by hand can
+// give them) fall back to a script in JavaScript.
+void setTreeMode(Tree& tree, const ParseOptions& options) {
+  tree.source_type = options.source_type <= 2 ? static_cast<SourceType>(options.source_type) : SourceType::script;
+  tree.language = options.language <= 4 ? static_cast<Language>(options.language) : Language::js;
+}
+
 void failWith(ParseResult& result, ErrorCode code) {
   result.tree = Tree{};
   result.error = code;
@@ -31,10 +38,7 @@ void failWith(ParseResult& result, ErrorCode code) {
 void initParser(Parser& parser, Allocator allocator, const char* source, uint32_t source_length,
                 const ParseOptions& options) {
   initTree(parser.tree, allocator, source, source_length);
-  uint8_t type = options.source_type & 3;
-  uint8_t language = options.language & 7;
-  parser.tree.source_type = type <= 2 ? static_cast<SourceType>(type) : SourceType::script;
-  parser.tree.language = language <= 4 ? static_cast<Language>(language) : Language::js;
+  setTreeMode(parser.tree, options);
   parser.source = source;
   parser.source_length = source_length;
   parser.lexer = Lexer{};
@@ -51,9 +55,9 @@ void initParser(Parser& parser, Allocator allocator, const char* source, uint32_
   parser.pending_shorthand_defaults = 0;
   parser.paren_target = node_none;
   parser.paren_target_set = 0;
-  parser.keep_parentheses = options.keep_parentheses & 1;
-  parser.comment_mode = options.comment_mode & 3;
-  parser.collect_tokens = options.collect_tokens & 1;
+  parser.keep_parentheses = options.keep_parentheses != 0 ? 1 : 0;
+  parser.comment_mode = options.comment_mode;
+  parser.collect_tokens = options.collect_tokens != 0 ? 1 : 0;
   parser.context_flags = 0;
   if (parser.tree.source_type == SourceType::commonjs) parser.context_flags = return_allowed;
   if (parser.tree.source_type == SourceType::module) parser.context_flags = in_async;
@@ -168,10 +172,7 @@ void nestingTooDeepResult(ParseResult& result, Allocator allocator, const char* 
                           const ParseOptions& options, Span span) {
   Tree& tree = result.tree;
   initTree(tree, allocator, source, source_length);
-  uint8_t type = options.source_type & 3;
-  uint8_t language = options.language & 7;
-  tree.source_type = type <= 2 ? static_cast<SourceType>(type) : SourceType::script;
-  tree.language = language <= 4 ? static_cast<Language>(language) : Language::js;
+  setTreeMode(tree, options);
 
   auto fail = [&] {
     tree.arena.release();
@@ -185,7 +186,7 @@ void nestingTooDeepResult(ParseResult& result, Allocator allocator, const char* 
   if (r.failed()) return fail();
   tree.root = r.index();
 
-  if (options.collect_tokens & 1) {
+  if (options.collect_tokens != 0) {
     Token* token = tree.arena.allocArray<Token>(1);
     if (token == nullptr) return fail();
     *token = Token{source_length, source_length, tok::eof, 0, {0, 0, 0}};

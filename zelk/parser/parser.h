@@ -24,11 +24,12 @@ enum class CommentMode : uint8_t { none = 0, collect = 1, attach = 2 };
 /// Filled by the binding, read by the driver.
 struct ParseOptions {
   uint32_t nesting_limit = default_nesting_limit;
-  uint8_t source_type = 0;       // SourceType; low 2 bits used
-  uint8_t language = 0;          // Language; low 3 bits used
-  uint8_t keep_parentheses = 0;  // bit 0: do not collapse parenthesised nodes
-  uint8_t comment_mode = 0;      // CommentMode; low 2 bits used
-  uint8_t collect_tokens = 0;    // bit 0: keep the token list
+  uint8_t source_type = 0;       // SourceType
+  uint8_t language = 0;          // Language
+  uint8_t keep_parentheses = 0;  // 1: do not collapse parenthesised nodes
+  uint8_t comment_mode = 0;      // CommentMode
+  uint8_t collect_tokens = 0;    // 1: keep the token list
+  uint8_t run_checks = 0;        // 1: the caller runs the early-error checks after the parse
 };
 
 /// ContextFlags bits. Only these five are saved and compared by speculation.

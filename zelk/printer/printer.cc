@@ -14,14 +14,17 @@ uint32_t initialCapacity(uint64_t needed) {
 }  // namespace
 
 ErrorCode decodePrintOptions(uint32_t word, PrintOptions* options) {
-  uint32_t comment_mode = (word >> 6) & 7;
-  if (comment_mode > 4) return ErrorCode::malformed;
-  options->minify_syntax = (word & print_minify_syntax) != 0;
-  options->minify_whitespace = (word & print_minify_whitespace) != 0;
-  options->source_map = (word & print_source_map) != 0;
-  options->quote_style = static_cast<QuoteStyle>((word >> 4) & 3);
-  options->comment_mode = static_cast<PrintCommentMode>(comment_mode);
-  options->indent_width = static_cast<uint8_t>((word >> 9) & 0xFF);
+  if (!optionWordFits(print_option_fields, word)) return ErrorCode::malformed;
+#define OPTION(word_name, name, first_bit, bit_count, max_value, Type) ZELK_PRINT_FIELD_##word_name(name, Type)
+#define OPTION_VALUE(Type, name, value) \
+  static_assert(static_cast<uint32_t>(Type::name) == (value), "the option table names another value");
+#define ZELK_PRINT_FIELD_parse(name, Type)
+#define ZELK_PRINT_FIELD_print(name, Type) options->name = static_cast<Type>(print_option::name.of(word));
+#include "zelk/tree/options.def"
+#undef ZELK_PRINT_FIELD_parse
+#undef ZELK_PRINT_FIELD_print
+#undef OPTION_VALUE
+#undef OPTION
   return ErrorCode::none;
 }
 

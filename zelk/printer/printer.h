@@ -9,25 +9,27 @@
 
 #include "zelk/printer/context.h"
 #include "zelk/tree/arena.h"
+#include "zelk/tree/options.h"
 #include "zelk/tree/tree.h"
 
 namespace zelk {
 
-/// The print options word, decoded.
+/// The print options word (zelk/tree/options.def), decoded.
 struct PrintOptions {
-  bool minify_syntax = false;                                     // bit 1
-  bool minify_whitespace = false;                                 // bit 2
-  bool source_map = false;                                        // bit 3
-  QuoteStyle quote_style = QuoteStyle::keep_quotes;               // bits 4-5
-  PrintCommentMode comment_mode = PrintCommentMode::no_comments;  // bits 6-8
-  uint8_t indent_width = 0;                                       // bits 9-16
+  bool minify_syntax = false;
+  bool minify_whitespace = false;
+  bool source_map = false;
+  QuoteStyle quote_style = QuoteStyle::keep_quotes;
+  PrintCommentMode comment_mode = PrintCommentMode::no_comments;
+  uint8_t indent_width = 0;
 };
 
-inline constexpr uint32_t print_minify_syntax = 1u << 1;
-inline constexpr uint32_t print_minify_whitespace = 1u << 2;
-inline constexpr uint32_t print_source_map = 1u << 3;
+inline constexpr uint32_t print_minify_syntax = print_option::minify_syntax.mask();
+inline constexpr uint32_t print_minify_whitespace = print_option::minify_whitespace.mask();
+inline constexpr uint32_t print_source_map = print_option::source_map.mask();
 
-/// malformed for a comment mode above 4; other bits are ignored.
+/// malformed for a field out of its range (a comment mode above 4); bits no
+/// field names are ignored. The binding decodes a call's word once, on entry.
 [[nodiscard]] ErrorCode decodePrintOptions(uint32_t word, PrintOptions* options);
 
 /// What a print leaves: the text, the mappings (empty unless asked for) and

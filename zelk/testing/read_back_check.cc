@@ -6,7 +6,7 @@
 
 #include "zelk/analyzer/analyzer.h"
 #include "zelk/binding/module_records.h"
-#include "zelk/binding/tree_reader.h"
+#include "zelk/transfer/tree_reader.h"
 #include "zelk/printer/printer.h"
 #include "zelk/testing/analysis_dump.h"
 #include "zelk/testing/transfer_input.h"
@@ -74,7 +74,8 @@ std::string readBackDifference(Tree& tree, uint32_t print_word) {
   TransferInput input = transferInputOf(tree);
   Tree back;
   ErrorCode error =
-      decodeTransferTree(back, heapAllocator(), input.arrays(), tree.source, tree.source_length, parseWordOf(tree));
+      decodeTransferTree(back, heapAllocator(), input.arrays(), tree.source, tree.source_length, tree.source_type,
+                         tree.language);
   if (error != ErrorCode::none) return "not read back: error " + std::to_string(static_cast<int>(error));
   std::string difference;
   Printed expected = printWith(tree, print_word);

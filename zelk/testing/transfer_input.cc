@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "zelk/binding/position_map.h"
-#include "zelk/binding/transfer_format.h"
-#include "zelk/binding/tree_writer.h"
+#include "zelk/transfer/position_map.h"
+#include "zelk/transfer/transfer_format.h"
+#include "zelk/transfer/tree_writer.h"
 
 namespace zelk::testing {
 namespace {
@@ -174,10 +174,6 @@ void TransferInput::addComment(uint32_t node, std::u16string_view text, bool blo
   record.text_end = ref.end;
   const auto* bytes = reinterpret_cast<const uint8_t*>(&record);
   comments.insert(comments.end(), bytes, bytes + sizeof record);
-}
-
-uint32_t parseWordOf(const Tree& tree) {
-  return static_cast<uint32_t>(tree.source_type) | (static_cast<uint32_t>(tree.language) << 2);
 }
 
 }  // namespace zelk::testing

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "zelk/binding/transfer_format.h"
-#include "zelk/binding/tree_reader.h"
+#include "zelk/transfer/transfer_format.h"
+#include "zelk/transfer/tree_reader.h"
 #include "zelk/tree/tree.h"
 
 namespace zelk::testing {
@@ -45,9 +45,5 @@ struct TransferInput {
 
 /// The arrays of `tree`, built from its tree buffer.
 TransferInput transferInputOf(const Tree& tree);
-
-/// The parse options word that gives a tree of this source type and
-/// language.
-uint32_t parseWordOf(const Tree& tree);
 
 }  // namespace zelk::testing

@@ -2,15 +2,15 @@
 // records in order (each loaded once, checked against its kind's row of the
 // layout table and rebuilt), one pass back down from the root over the
 // rebuilt nodes (lists followed, nothing reached twice), then the comments.
-#include "zelk/binding/tree_reader.h"
+#include "zelk/transfer/tree_reader.h"
 
 #include <array>
 #include <cstring>
 #include <utility>
 
-#include "zelk/binding/read_back.h"
-#include "zelk/binding/transfer_format.h"
-#include "zelk/binding/tree_rules.h"
+#include "zelk/transfer/read_back.h"
+#include "zelk/transfer/transfer_format.h"
+#include "zelk/transfer/tree_rules.h"
 #include "zelk/lexer/token_texts.h"
 #include "zelk/parser/token_enums.h"
 #include "zelk/tree/node_layout.h"
@@ -355,50 +355,29 @@ constexpr ArrayShape kShapes[4] = {{kNodeRecordBytes, 4}, {4, 4}, {kCommentRecor
 
 }  // namespace
 
-void readTransferArrays(TransferArrays& result, const CallContext& ctx, const napi_value values[4]) {
-  const uint8_t** views[4] = {&result.nodes, &result.extra, &result.comments, &result.strings};
-  uint64_t* counts[4] = {&result.node_count, &result.extra_count, &result.comment_count, &result.string_count};
-  result.error = ErrorCode::none;
-  for (int k = 0; k < 4; ++k) {
-    napi_typedarray_type type = napi_int8_array;
-    size_t length = 0;
-    void* data = nullptr;
-    if (ctx.napi->get_typedarray_info(ctx.env, values[k], &type, &length, &data, nullptr, nullptr) != napi_ok) {
-      result.error = ErrorCode::napi_failed;
-      return;
-    }
-    // The element type only sizes the view; the bytes are read as the
-    // records say.
-    uint64_t element = type == napi_int32_array ? 4 : type == napi_uint16_array ? 2 : 0;
-    if (element == 0 || length > UINT64_MAX / 4) {
-      result.error = ErrorCode::malformed;
-      return;
-    }
-    uint64_t bytes = length * element;
-    const ArrayShape shape = kShapes[k];
-    if (bytes % shape.record_bytes != 0) {
-      result.error = ErrorCode::malformed;
-      return;
-    }
-    if (length != 0 && (data == nullptr || reinterpret_cast<uintptr_t>(data) % shape.alignment != 0)) {
-      result.error = ErrorCode::malformed;
-      return;
-    }
-    *views[k] = length == 0 ? nullptr : static_cast<const uint8_t*>(data);
-    *counts[k] = bytes / shape.record_bytes;
+ErrorCode setTransferArray(TransferArrays& arrays, uint32_t which, uint32_t element_bytes, uint64_t length,
+                           const void* data) {
+  const uint8_t** views[4] = {&arrays.nodes, &arrays.extra, &arrays.comments, &arrays.strings};
+  uint64_t* counts[4] = {&arrays.node_count, &arrays.extra_count, &arrays.comment_count, &arrays.string_count};
+  // The element type only sizes the view; the bytes are read as the records
+  // say.
+  if (which > 3 || (element_bytes != 4 && element_bytes != 2) || length > UINT64_MAX / 4) return ErrorCode::malformed;
+  uint64_t bytes = length * element_bytes;
+  const ArrayShape shape = kShapes[which];
+  if (bytes % shape.record_bytes != 0) return ErrorCode::malformed;
+  if (length != 0 && (data == nullptr || reinterpret_cast<uintptr_t>(data) % shape.alignment != 0)) {
+    return ErrorCode::malformed;
   }
+  *views[which] = length == 0 ? nullptr : static_cast<const uint8_t*>(data);
+  *counts[which] = bytes / shape.record_bytes;
+  return ErrorCode::none;
 }
 
 ErrorCode decodeTransferTree(Tree& tree, Allocator allocator, const TransferArrays& arrays, const char* source,
-                             uint32_t source_length, uint32_t options) {
-  uint32_t source_type = options & 3;
-  uint32_t language = (options >> 2) & 7;
-  if (source_type == 3 || language > 4) return ErrorCode::malformed;
-  // Keep parentheses, checks, comment attachment and tokens (bits 5-8) do not
-  // apply: the tree has exactly the nodes and comments the arrays describe.
+                             uint32_t source_length, SourceType source_type, Language language) {
   initTree(tree, allocator, source, source_length);
-  tree.source_type = static_cast<SourceType>(source_type);
-  tree.language = static_cast<Language>(language);
+  tree.source_type = source_type;
+  tree.language = language;
   ErrorCode error = decodeTree(allocator, tree, arrays);
   if (error != ErrorCode::none) releaseTree(tree);
   return error;

@@ -1,6 +1,6 @@
 // Position map: the fixed cases, and every boundary of random mixed texts
 // against a plain count of UTF-16 units.
-#include "zelk/binding/position_map.h"
+#include "zelk/transfer/position_map.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "zelk/binding/page_memory.h"
 
 namespace zelk {
 namespace {

@@ -1,7 +1,7 @@
 // The tree buffer on hand-built trees: the exact size, every section, the
 // position conversion, and the packing of each kind checked against the
 // node-kind table and, for a few kinds, against the documented bit layout.
-#include "zelk/binding/tree_writer.h"
+#include "zelk/transfer/tree_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "zelk/binding/transfer_format.h"
+#include "zelk/transfer/transfer_format.h"
 #include "zelk/testing/test_allocator.h"
 
 namespace zelk {

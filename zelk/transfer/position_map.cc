@@ -1,5 +1,5 @@
 // Position map construction: one pass over 16-byte vectors.
-#include "zelk/binding/position_map.h"
+#include "zelk/transfer/position_map.h"
 
 #include <algorithm>
 #include <bit>

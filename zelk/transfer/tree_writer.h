@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "zelk/binding/position_map.h"
+#include "zelk/transfer/position_map.h"
 #include "zelk/tree/diagnostics.h"
 #include "zelk/tree/tree.h"
 

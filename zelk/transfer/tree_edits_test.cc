@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "zelk/binding/tree_reader.h"
+#include "zelk/transfer/tree_reader.h"
 #include "zelk/parser/driver.h"
 #include "zelk/printer/printer.h"
 #include "zelk/testing/corpus.h"
@@ -24,6 +24,7 @@
 #include "zelk/testing/tree_compare.h"
 #include "zelk/testing/tree_dump.h"
 #include "zelk/tree/node_layout.h"
+#include "zelk/tree/options.h"
 
 namespace zelk {
 namespace {
@@ -100,7 +101,9 @@ Outcome printAndReadAgain(const TransferInput& input, std::string_view source, u
   Outcome outcome;
   Tree tree;
   outcome.read = decodeTransferTree(tree, heapAllocator(), input.arrays(), source.data(),
-                                    static_cast<uint32_t>(source.size()), parse_word);
+                                    static_cast<uint32_t>(source.size()),
+                                    static_cast<SourceType>(parse_option::source_type.of(parse_word)),
+                                    static_cast<Language>(parse_option::language.of(parse_word)));
   if (outcome.read != ErrorCode::none) return outcome;
   outcome.empty_name = hasEmptyName(tree);
   PrintOptions options;

@@ -1,5 +1,5 @@
 // UTF-16 to UTF-8: runs of 64 or 16 ASCII units are narrowed in one step.
-#include "zelk/binding/utf16.h"
+#include "zelk/transfer/utf16.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

@@ -9,7 +9,6 @@
 
 #include <cstdint>
 
-#include "zelk/binding/napi_table.h"
 #include "zelk/tree/arena.h"
 #include "zelk/tree/tree.h"
 
@@ -29,21 +28,21 @@ struct TransferArrays {
   ErrorCode error = ErrorCode::none;
 };
 
-/// Fills `result` from values[0..3] (nodes, extra, comments, strings), in
-/// that order, stopping at the first failure, whose code goes to
-/// result.error: napi_failed when a value is not a typed array; malformed
-/// for a type other than Int32Array and Uint16Array, a byte length that is
-/// not a whole number of records (48 for nodes, 4 for extra, 24 for
-/// comments), or a non-empty view that is null or misaligned (4 bytes; 2 for
-/// strings).
-void readTransferArrays(TransferArrays& result, const CallContext& ctx, const napi_value values[4]);
+/// Sets array `which` (0 nodes, 1 extra, 2 comments, 3 strings) to `length`
+/// elements of `element_bytes` (4 for an Int32Array, 2 for a Uint16Array;
+/// 0 for any other type) at `data`: malformed for another element size, a
+/// byte length that is not a whole number of records (48 for nodes, 4 for
+/// extra, 24 for comments), or a non-empty view that is null or misaligned
+/// (4 bytes; 2 for strings). On failure the arrays are left as they were.
+[[nodiscard]] ErrorCode setTransferArray(TransferArrays& arrays, uint32_t which, uint32_t element_bytes,
+                                         uint64_t length, const void* data);
 
-/// Builds `tree` over `source` (not copied) from the arrays: malformed for a
-/// source type of 3 or a language above 4 in the parse options word (its
-/// other bits are ignored) or for any invalid input, out_of_memory when an
-/// allocation fails. On failure the tree holds nothing.
+/// Builds `tree` of the given source type and language over `source` (not
+/// copied) from the arrays: malformed for any invalid input, out_of_memory
+/// when an allocation fails. On failure the tree holds nothing.
 [[nodiscard]] ErrorCode decodeTransferTree(Tree& tree, Allocator allocator, const TransferArrays& arrays,
-                                           const char* source, uint32_t source_length, uint32_t options);
+                                           const char* source, uint32_t source_length, SourceType source_type,
+                                           Language language);
 
 /// Fills an empty tree from the arrays: every node record checked against
 /// its kind's row of the node-kind table and rebuilt (children, lists and

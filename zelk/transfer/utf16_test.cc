@@ -1,5 +1,5 @@
 // UTF-16 to UTF-8, including the 16-unit ASCII step at every alignment.
-#include "zelk/binding/utf16.h"
+#include "zelk/transfer/utf16.h"
 
 #include <gtest/gtest.h>
 

@@ -2,13 +2,12 @@
 // per-symbol lists having one entry per scope and per symbol, as the
 // analyzer builds them; a shorter list writes -1 or 0 rather than reading
 // past its end.
-#include "zelk/binding/analysis_writer.h"
+#include "zelk/transfer/analysis_writer.h"
 
 #include <cstring>
 
-#include "zelk/binding/frame.h"
-#include "zelk/binding/transfer_format.h"
-#include "zelk/binding/tree_writer.h"
+#include "zelk/transfer/transfer_format.h"
+#include "zelk/transfer/tree_writer.h"
 
 namespace zelk {
 namespace {
@@ -100,23 +99,6 @@ uint64_t writeAnalysis(const Tree& tree, const AnalysisResult& result, const Mod
     at += uint64_t{result.node_scopes.count} * 4;
   }
   return at;
-}
-
-ErrorCode writeAnalysisBuffer(CallContext& ctx, Arena& arena, Tree& tree, const AnalysisResult& result,
-                              bool with_tree_sections) {
-  ModuleRecords records;
-  ErrorCode e = buildModuleRecords(tree, result, &records);
-  if (e != ErrorCode::none) return e;
-  PositionMap map;
-  e = buildPositionMap(arena, tree.source, tree.source_length, &map);
-  if (e != ErrorCode::none) return e;
-  uint64_t size =
-      measureAnalysisBuffer(tree, result, records.imports.length, records.exports.length, with_tree_sections);
-  uint8_t* data = nullptr;
-  e = createResultBuffer(ctx, size, &data);
-  if (e == ErrorCode::none) writeAnalysis(tree, result, records, map, data, with_tree_sections, &tree.arena);
-  freePositionMap(map, arena);
-  return e;
 }
 
 }  // namespace zelk

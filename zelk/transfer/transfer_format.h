@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "zelk/tree/arena.h"
 #include "zelk/tree/node.h"
 #include "zelk/tree/node_layout.h"
 
@@ -177,6 +178,14 @@ struct ExportRecord {
   uint32_t zero;
 };
 static_assert(sizeof(ExportRecord) == 40 && offsetof(ExportRecord, node) == 32);
+
+/// The records in their transfer layout, except that names and specifiers
+/// are still the tree's string references (the writer converts them).
+struct ModuleRecords {
+  ArenaList<ImportRecord> imports;  // statement records in statement order, then calls in node order
+  ArenaList<ExportRecord> exports;  // in statement order
+  uint8_t flags = 0;                // ModuleFlags
+};
 
 static_assert(sizeof(Node) + sizeof(Span) == sizeof(TransferNode));
 static_assert(offsetof(Node, flags) == offsetof(TransferNode, flags) &&

@@ -1,14 +1,13 @@
 // The result of "analyze" (and "analyzeTree"): a tree buffer followed by the
-// analysis section, sized exactly before the ArrayBuffer exists and written
-// in one pass without allocating.
+// analysis section, sized exactly before the buffer exists and written in
+// one pass without allocating.
 #pragma once
 
 #include <cstdint>
 
 #include "zelk/analyzer/analyzer.h"
-#include "zelk/binding/module_records.h"
-#include "zelk/binding/napi_table.h"
-#include "zelk/binding/position_map.h"
+#include "zelk/transfer/position_map.h"
+#include "zelk/transfer/transfer_format.h"
 #include "zelk/tree/arena.h"
 #include "zelk/tree/tree.h"
 
@@ -24,12 +23,5 @@ uint64_t measureAnalysisBuffer(const Tree& tree, const AnalysisResult& result, u
 /// `spent` as for writeTreeBuffer.
 uint64_t writeAnalysis(const Tree& tree, const AnalysisResult& result, const ModuleRecords& records,
                        const PositionMap& map, uint8_t* dest, bool with_tree_sections, Arena* spent = nullptr);
-
-/// Builds the module records (interning "default" into the tree's pool),
-/// maps positions, creates the ArrayBuffer and writes it; the buffer is
-/// then in ctx.result. The records stay in the tree's arena; the tree's
-/// node records are spent (the caller only releases the tree afterwards).
-[[nodiscard]] ErrorCode writeAnalysisBuffer(CallContext& ctx, Arena& arena, Tree& tree, const AnalysisResult& result,
-                                            bool with_tree_sections);
 
 }  // namespace zelk

@@ -1,13 +1,13 @@
 // Tree buffer writer. Relies on the node store holding only kinds of the
 // node-kind table and on comment chains indexing the tree's comments; a chain
 // that does not is cut short rather than followed out of the buffer.
-#include "zelk/binding/tree_writer.h"
+#include "zelk/transfer/tree_writer.h"
 
 #include <bit>
 #include <cstddef>
 #include <cstring>
 
-#include "zelk/binding/transfer_format.h"
+#include "zelk/transfer/transfer_format.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

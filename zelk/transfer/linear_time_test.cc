@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "zelk/analyzer/analyzer.h"
-#include "zelk/binding/transfer_format.h"
-#include "zelk/binding/tree_reader.h"
+#include "zelk/transfer/transfer_format.h"
+#include "zelk/transfer/tree_reader.h"
 #include "zelk/parser/driver.h"
 #include "zelk/printer/printer.h"
 #include "zelk/testing/transfer_input.h"
@@ -207,7 +207,7 @@ double commentsReadBack(uint32_t n, bool crowded) {
   auto start = cpuSeconds();
   Tree tree;
   EXPECT_EQ(decodeTransferTree(tree, callAllocator(), input.arrays(), source_tree.source, source_tree.source_length,
-                               testing::parseWordOf(source_tree)),
+                               source_tree.source_type, source_tree.language),
             ErrorCode::none);
   PrintOptions options;
   options.comment_mode = PrintCommentMode::all_comments;

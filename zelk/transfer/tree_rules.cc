@@ -5,7 +5,7 @@
 // may stand there, and what the slot holds (a statement, an expression, a
 // declaration). Each node is then held to the rules of its kind in that
 // context.
-#include "zelk/binding/tree_rules.h"
+#include "zelk/transfer/tree_rules.h"
 
 #include <array>
 #include <cstring>

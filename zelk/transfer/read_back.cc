@@ -1,5 +1,5 @@
 // Read-back positions and strings.
-#include "zelk/binding/read_back.h"
+#include "zelk/transfer/read_back.h"
 
 #include <cstddef>
 #include <cstring>

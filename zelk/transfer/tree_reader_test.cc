@@ -1,7 +1,7 @@
 // The tree reader on hand-made input arrays: what it refuses, what it
 // accepts and how it rebuilds nodes, texts, spans and comments; and on the
 // arrays of parsed trees, mutated at random.
-#include "zelk/binding/tree_reader.h"
+#include "zelk/transfer/tree_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -14,22 +14,21 @@
 #include <vector>
 
 #include "zelk/analyzer/analyzer.h"
-#include "zelk/binding/read_back.h"
-#include "zelk/binding/transfer_format.h"
+#include "zelk/transfer/read_back.h"
+#include "zelk/transfer/transfer_format.h"
 #include "zelk/lexer/token_texts.h"
 #include "zelk/parser/driver.h"
 #include "zelk/parser/token_enums.h"
 #include "zelk/printer/printer.h"
 #include "zelk/testing/corpus.h"
 #include "zelk/testing/failure_injection.h"
-#include "zelk/testing/fake_node.h"
 #include "zelk/testing/read_back_check.h"
 #include "zelk/testing/transfer_input.h"
+#include "zelk/tree/options.h"
 
 namespace zelk {
 namespace {
 
-using testing::FakeNode;
 using testing::TransferInput;
 
 /// Input arrays written record by record.
@@ -100,8 +99,9 @@ struct Decoded {
   Tree tree;
   ErrorCode error;
   Decoded(const TransferArrays& arrays, std::string_view source = {}, uint32_t options = 0) {
-    error =
-        decodeTransferTree(tree, heapAllocator(), arrays, source.data(), static_cast<uint32_t>(source.size()), options);
+    error = decodeTransferTree(tree, heapAllocator(), arrays, source.data(), static_cast<uint32_t>(source.size()),
+                               static_cast<SourceType>(parse_option::source_type.of(options)),
+                               static_cast<Language>(parse_option::language.of(options)));
   }
   explicit Decoded(const Input& input, std::string_view source = {}, uint32_t options = 0)
       : Decoded(input.arrays(), source, options) {}
@@ -228,8 +228,6 @@ TEST(TreeReader, RefusesMalformedTrees) {
          in.program({});
          in.comment(0, {0, 1});
        }},
-      {"source type 3 in the options word", [](Input& in) { in.program({}); }, 3},
-      {"language 5 in the options word", [](Input& in) { in.program({}); }, 5 << 2},
       // Sharing: nothing may be reached twice from the root, so a small
       // array cannot make the printer or the analyzer do exponential work.
       {"one child named by two parents",
@@ -715,7 +713,7 @@ TEST(TreeReader, GivesBackEveryAllocationWhenOneFails) {
       [&](testing::TestAllocator& allocator) {
         Tree tree;
         ErrorCode e = decodeTransferTree(tree, allocator.allocator(), arrays, kSample.data(),
-                                         static_cast<uint32_t>(kSample.size()), 1);
+                                         static_cast<uint32_t>(kSample.size()), SourceType::module, Language::js);
         if (e == ErrorCode::none) releaseTree(tree);
         return e;
       },
@@ -846,67 +844,6 @@ TEST(TreeReader, SurvivesDamagedArraysOfParsedTrees) {
   std::printf("damaged arrays: %u rounds, %u accepted\n", rounds, accepted);
   EXPECT_GT(rounds, 50u);
   EXPECT_GT(accepted, 0u);
-}
-
-// ---------------------------------------------------------------------------
-// The typed arrays as Node-API hands them over.
-
-TEST(ReadTransferArrays, TypesLengthsAndAlignment) {
-  alignas(8) static uint8_t memory[4096];
-  struct View {
-    napi_typedarray_type type;
-    size_t offset;  // into `memory`
-    size_t length;  // elements
-    bool not_typed = false;
-  };
-  struct Case {
-    const char* name;
-    View views[4];
-    ErrorCode error;
-    uint64_t counts[4];
-  };
-  const View none{napi_int32_array, 0, 0};
-  const Case cases[] = {
-      {"four empty arrays", {none, none, none, {napi_uint16_array, 0, 0}}, ErrorCode::none, {0, 0, 0, 0}},
-      {"nodes as 24 u16", {{napi_uint16_array, 0, 24}, none, none, none}, ErrorCode::none, {1, 0, 0, 0}},
-      {"nodes as 25 u16", {{napi_uint16_array, 0, 25}, none, none, none}, ErrorCode::malformed, {}},
-      {"nodes as 13 i32", {{napi_int32_array, 0, 13}, none, none, none}, ErrorCode::malformed, {}},
-      {"extra as odd u16", {none, {napi_uint16_array, 0, 3}, none, none}, ErrorCode::malformed, {}},
-      {"extra as even u16", {none, {napi_uint16_array, 0, 4}, none, none}, ErrorCode::none, {0, 2, 0, 0}},
-      {"comments as 6 i32", {none, none, {napi_int32_array, 0, 6}, none}, ErrorCode::none, {0, 0, 1, 0}},
-      {"comments as 5 i32", {none, none, {napi_int32_array, 0, 5}, none}, ErrorCode::malformed, {}},
-      {"strings as i32", {none, none, none, {napi_int32_array, 0, 3}}, ErrorCode::none, {0, 0, 0, 6}},
-      {"strings as odd u16", {none, none, none, {napi_uint16_array, 2, 3}}, ErrorCode::none, {0, 0, 0, 3}},
-      {"Float64Array", {none, {napi_float64_array, 0, 2}, none, none}, ErrorCode::malformed, {}},
-      {"Uint8Array", {none, none, none, {napi_uint8_array, 0, 2}}, ErrorCode::malformed, {}},
-      {"Uint32Array", {{napi_uint32_array, 0, 12}, none, none, none}, ErrorCode::malformed, {}},
-      {"not a typed array", {none, none, {napi_int32_array, 0, 0, true}, none}, ErrorCode::napi_failed, {}},
-      {"extra misaligned", {none, {napi_uint16_array, 2, 2}, none, none}, ErrorCode::malformed, {}},
-      {"strings odd", {none, none, none, {napi_uint16_array, 1, 2}}, ErrorCode::malformed, {}},
-      // The first failure ends the read.
-      {"bad nodes before a non-array",
-       {{napi_float64_array, 0, 6}, {napi_int32_array, 0, 0, true}, none, none},
-       ErrorCode::malformed,
-       {}},
-  };
-  for (const Case& c : cases) {
-    FakeNode node;
-    napi_value values[4];
-    for (int k = 0; k < 4; ++k) {
-      const View& v = c.views[k];
-      values[k] =
-          v.not_typed ? node.number(1) : node.typedArray(v.type, v.length == 0 ? nullptr : memory + v.offset, v.length);
-    }
-    CallContext ctx{&testing::fakeNapi(), node.env(), nullptr};
-    TransferArrays arrays;
-    readTransferArrays(arrays, ctx, values);
-    EXPECT_EQ(arrays.error, c.error) << c.name;
-    if (c.error != ErrorCode::none) continue;
-    EXPECT_EQ(arrays.node_count, c.counts[0]) << c.name;
-    EXPECT_EQ(arrays.extra_count, c.counts[1]) << c.name;
-    EXPECT_EQ(arrays.comment_count, c.counts[2]) << c.name;
-    EXPECT_EQ(arrays.string_count, c.counts[3]) << c.name;
-  }
 }
 
 }  // namespace
