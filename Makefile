@@ -45,7 +45,7 @@ test: test-release test-asan tsan
 tidy: configure
 	@scripts/setup.sh tidy
 	@cmake --build build -j $(JOBS) --target libzelk
-	@run-clang-tidy -quiet -p build -j $(JOBS) '$(CURDIR)/zelk/(tree|lexer|parser|analyzer|printer|binding)/[^/]*\.cc$$'
+	@run-clang-tidy -quiet -p build -j $(JOBS) '$(CURDIR)/zelk/(tree|lexer|parser|analyzer|printer|transfer|binding)/[^/]*\.cc$$'
 
 bench: setup
 	@cmake -S . -B build-bench $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DZELK_BUILD_TESTS=OFF -DZELK_BUILD_BENCH=ON >/dev/null

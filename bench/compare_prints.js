@@ -20,27 +20,22 @@ if (args.length < 1) {
 }
 const before = require(path.resolve(args[0]));
 const after = require(path.resolve(args[1] ?? path.join(root, 'build', 'libzelk.node')));
+const { parseWord, printWord } = require('../zelk/js/options.js');
 
-const MODULE = 1;
-const COMMONJS = 2;
-const LANGUAGE = { js: 0, ts: 1, jsx: 2, tsx: 3, dts: 4 };
-const ATTACH = 1 << 7;
-
-// Print option words: minify syntax (bit 1), minify whitespace (2), source
-// map (3), quote style (4-5), comment mode (6-8), indent width (9-16).
+// The print option words compared.
 const modes = [
-  0,
-  (1 << 6) | (2 << 9),
-  1 << 2,
-  (1 << 2) | (1 << 1),
-  (1 << 3) | (1 << 6) | (4 << 9),
-  (1 << 3) | (1 << 2) | (1 << 1),
-  (1 << 4) | (1 << 2),
-  (2 << 4) | (2 << 9),
-  (3 << 4) | (1 << 2) | (1 << 1) | (2 << 6),
-  (3 << 6) | (2 << 9),
-  (4 << 6) | (1 << 2),
-];
+  {},
+  { commentMode: 'allComments', indentWidth: 2 },
+  { minifyWhitespace: true },
+  { minifyWhitespace: true, minifySyntax: true },
+  { sourceMap: true, commentMode: 'allComments', indentWidth: 4 },
+  { sourceMap: true, minifyWhitespace: true, minifySyntax: true },
+  { quoteStyle: 'doubleQuotes', minifyWhitespace: true },
+  { quoteStyle: 'singleQuotes', indentWidth: 2 },
+  { quoteStyle: 'fewestEscapes', minifyWhitespace: true, minifySyntax: true, commentMode: 'legalComments' },
+  { commentMode: 'lineComments', indentWidth: 2 },
+  { commentMode: 'blockComments', minifyWhitespace: true },
+].map(printWord);
 
 // [directory below node_modules, language, module, recursive]
 const roots = [
@@ -102,7 +97,7 @@ let differences = 0;
 let calls = 0;
 for (const file of chosen) {
   const source = fs.readFileSync(file.path, 'utf8');
-  const word = (file.module ? MODULE : COMMONJS) | (LANGUAGE[file.lang] << 2) | ATTACH;
+  const word = parseWord({ sourceType: file.module ? 'module' : 'commonjs', language: file.lang, attachComments: true });
   const parsed = attempt(() => after.parse(source, word));
   const input = typeof parsed === 'string' ? null : toInput(parsed, source);
   for (const mode of modes) {

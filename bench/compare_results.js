@@ -26,11 +26,13 @@ const [oldPath, newPath = path.join(root, 'build', 'libzelk.node')] = args;
 const quick = process.argv.includes('--quick');
 const before = require(path.resolve(oldPath));
 const after = require(path.resolve(newPath));
+const { language: LANGUAGE, parseFields, parseWord } = require('../zelk/js/options.js');
 const modules = path.join(root, 'node_modules');
 
-const MODULE = 1;
-const COMMONJS = 2;
-const LANGUAGE = { js: 0, ts: 1, jsx: 2, tsx: 3, dts: 4 };
+const MODULE = parseWord({ sourceType: 'module' });
+const COMMONJS = parseWord({ sourceType: 'commonjs' });
+// Keep parentheses, checks, comment attachment and tokens together.
+const EVERY_FLAG = parseWord({ keepParentheses: true, runChecks: true, attachComments: true, collectTokens: true });
 
 function list(directory, recursive, keep) {
   const found = [];
@@ -60,7 +62,9 @@ const entries = [];
 const everyWord = (sourceType, language) => {
   const words = [];
   for (let bits = 0; bits < 16; bits++) {
-    for (const type of [sourceType, sourceType === MODULE ? 0 : MODULE]) words.push(type | (language << 2) | (bits << 5));
+    for (const type of [sourceType, sourceType === MODULE ? 0 : MODULE]) {
+      words.push(type | parseWord({ language }) | (bits * 2 ** parseFields.keepParentheses.firstBit));
+    }
   }
   return words;
 };
@@ -84,7 +88,7 @@ for (const [directory, recursive] of [
 ]) {
   for (const file of list(directory, recursive, (n) => /\.tsx?$/.test(n))) {
     const language = file.endsWith('.d.ts') ? LANGUAGE.dts : file.endsWith('.tsx') ? LANGUAGE.tsx : LANGUAGE.ts;
-    entries.push({ file, base: MODULE | (language << 2), words: everyWord(MODULE, language), full: true });
+    entries.push({ file, base: MODULE | parseWord({ language }), words: everyWord(MODULE, language), full: true });
   }
 }
 for (const [file, base] of [
@@ -96,7 +100,7 @@ for (const [file, base] of [
 for (const directory of ['pass', 'pass-explicit', 'fail', 'early']) {
   for (const file of list(`test262-parser-tests/${directory}`, false, (n) => n.endsWith('.js'))) {
     const base = file.endsWith('.module.js') ? MODULE : COMMONJS;
-    const words = [base, base | (15 << 5), base | (LANGUAGE.jsx << 2), base | (LANGUAGE.tsx << 2)];
+    const words = [base, base | EVERY_FLAG, base | parseWord({ language: 'jsx' }), base | parseWord({ language: 'tsx' })];
     entries.push({ file, base, words, full: true });
   }
 }
@@ -106,7 +110,7 @@ if (!quick) {
     const { size } = fs.statSync(full);
     return size >= 1000 && size <= 1000000;
   });
-  for (const file of workload) entries.push({ file, base: COMMONJS, words: [COMMONJS, MODULE, COMMONJS | (15 << 5)] });
+  for (const file of workload) entries.push({ file, base: COMMONJS, words: [COMMONJS, MODULE, COMMONJS | EVERY_FLAG] });
 }
 
 let results = 0;
@@ -135,10 +139,10 @@ for (const { file, base, words, full } of entries) {
   for (const word of words) compare(`parse ${file} ${word}`, (z) => z.parse(source, word));
   if (full) {
     compare(`analyze ${file}`, (z) => z.analyze(source, base));
-    compare(`analyze with checks ${file}`, (z) => z.analyze(source, base | (1 << 6) | (1 << 7)));
+    compare(`analyze with checks ${file}`, (z) => z.analyze(source, base | parseWord({ runChecks: true, attachComments: true })));
     let input = null;
     try {
-      input = toInput(after.parse(source, base | (1 << 7)), source);
+      input = toInput(after.parse(source, base | parseWord({ attachComments: true })), source);
     } catch {
       input = null;
     }

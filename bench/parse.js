@@ -22,7 +22,7 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const { fork, execFileSync } = require('node:child_process');
-const { tools, ours, node22, LANGUAGE, MODULE, COMMONJS } = require('./tools.js');
+const { tools, ours, node22, parseWord } = require('./tools.js');
 
 const root = path.join(__dirname, '..');
 const modules = path.join(root, 'node_modules');
@@ -39,7 +39,7 @@ const corpusFiles = [
   ['@tanstack/react-query/src/HydrationBoundary.tsx', 'tsx', true],
 ].map(([file, lang, module]) => ({ path: path.join(modules, file), lang, module }));
 
-const wordOf = (f) => (f.module ? MODULE : COMMONJS) | (LANGUAGE[f.lang] << 2);
+const wordOf = parseWord;
 
 // The candidates of the workload: every .js file of 1,000 to 1,000,000 bytes
 // under node_modules (links are not followed), by path.

@@ -8,6 +8,7 @@ const path = require('node:path');
 const crypto = require('node:crypto');
 const { Worker } = require('node:worker_threads');
 const { corpus } = require('./parse.js');
+const { parseWord } = require('../zelk/js/options.js');
 
 const addonPath = process.env.ZELK_ADDON || path.join(__dirname, '..', 'build', 'libzelk.node');
 const zelk = require(addonPath);
@@ -16,7 +17,7 @@ const fn = process.argv[3] ?? 'parse';
 if (fn !== 'parse' && fn !== 'analyze') throw new Error(`bench: ${fn} is neither parse nor analyze`);
 const files = corpus.filter(([file]) => fs.existsSync(file));
 const sources = files.map(([file]) => fs.readFileSync(file, 'utf8'));
-const options = files.map(([, o]) => o | (1 << 7) | (1 << 8));
+const options = files.map(([, o]) => o | parseWord({ attachComments: true, collectTokens: true }));
 const digest = (buffer) => crypto.createHash('sha256').update(new Uint8Array(buffer)).digest('hex');
 const expected = sources.map((s, i) => digest(zelk[fn](s, options[i])));
 

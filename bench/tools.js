@@ -19,16 +19,17 @@
 // add an entry here; bench/parse.js picks it up.
 const path = require('node:path');
 const { readHeader } = require('../zelk/js/decode.js');
+const options = require('../zelk/js/options.js');
 
 // Our option words.
-const MODULE = 1;
-const COMMONJS = 2;
-const LANGUAGE = { js: 0, ts: 1, jsx: 2, tsx: 3, dts: 4 };
-const CHECKS = 1 << 6;
-const MINIFY_WHITESPACE = 1 << 2;
+const MODULE = options.parseWord({ sourceType: 'module' });
+const COMMONJS = options.parseWord({ sourceType: 'commonjs' });
+const LANGUAGE = options.language;
+const CHECKS = options.parseWord({ runChecks: true });
+const MINIFY_WHITESPACE = options.printWord({ minifyWhitespace: true });
 
 function parseWord(file) {
-  return (file.module ? MODULE : COMMONJS) | (LANGUAGE[file.lang] << 2);
+  return options.parseWord({ sourceType: file.module ? 'module' : 'commonjs', language: file.lang });
 }
 
 // oxc-parser takes the file name's extension as a hint; the lang option

@@ -11,15 +11,13 @@ const { toInput } = require('./encode.js');
 const { kinds } = require('./node_kinds.js');
 
 const zelk = require(process.env.ZELK_ADDON || path.join(__dirname, '..', '..', 'build', 'libzelk.node'));
+const { parseWord } = require('./options.js');
 
-const LANGUAGES = { '.js': 0, '.mjs': 0, '.cjs': 0, '.ts': 1, '.mts': 1, '.cts': 1, '.jsx': 2, '.tsx': 3 };
-const MODULE = 1;
-const ATTACH_COMMENTS = 1 << 7;
-const COLLECT_TOKENS = 1 << 8;
+const LANGUAGES = { '.js': 'js', '.mjs': 'js', '.cjs': 'js', '.ts': 'ts', '.mts': 'ts', '.cts': 'ts', '.jsx': 'jsx', '.tsx': 'tsx' };
 
 function optionsFor(file) {
-  const language = file.endsWith('.d.ts') ? 4 : LANGUAGES[path.extname(file)] ?? 0;
-  return MODULE | (language << 2) | ATTACH_COMMENTS | COLLECT_TOKENS;
+  const language = file.endsWith('.d.ts') ? 'dts' : LANGUAGES[path.extname(file)] ?? 'js';
+  return parseWord({ sourceType: 'module', language, attachComments: true, collectTokens: true });
 }
 
 function describeImport(i, symbols) {

@@ -11,14 +11,15 @@ const path = require('node:path');
 const { Worker } = require('node:worker_threads');
 const { zelk, addonPath, modules, javaScriptCorpus } = require('./helpers.js');
 const { decode } = require('../decode.js');
+const { parseWord } = require('../options.js');
 
-const MODULE = 1;
-const TS = 1 << 2;
-const DTS = 4 << 2;
-const KEEP_PARENS = 1 << 5;
-const CHECKS = 1 << 6;
-const ATTACH = 1 << 7;
-const TOKENS = 1 << 8;
+const MODULE = parseWord({ sourceType: 'module' });
+const TS = parseWord({ language: 'ts' });
+const DTS = parseWord({ language: 'dts' });
+const KEEP_PARENS = parseWord({ keepParentheses: true });
+const CHECKS = parseWord({ runChecks: true });
+const ATTACH = parseWord({ attachComments: true });
+const TOKENS = parseWord({ collectTokens: true });
 const examples = path.join(__dirname, '..', '..', '..', 'examples');
 
 const analyzed = (source, word) => decode(zelk.analyze(source, word), source);

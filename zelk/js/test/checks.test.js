@@ -8,12 +8,13 @@ const fs = require('node:fs');
 const path = require('node:path');
 const { zelk } = require('./helpers.js');
 const { decode } = require('../decode.js');
+const { parseWord } = require('../options.js');
 
-const MODULE = 1;
-const TS = 1 << 2;
-const CHECKS = 1 << 6;
-const TOKENS = 1 << 8;
-const ATTACH = 1 << 7;
+const MODULE = parseWord({ sourceType: 'module' });
+const TS = parseWord({ language: 'ts' });
+const CHECKS = parseWord({ runChecks: true });
+const TOKENS = parseWord({ collectTokens: true });
+const ATTACH = parseWord({ attachComments: true });
 
 const diagnosticsOf = (source, word) =>
   decode(zelk.parse(source, word), source).diagnostics.map((d) => ({

@@ -3,11 +3,12 @@
 // JavaScript files of the test corpus.
 const fs = require('node:fs');
 const path = require('node:path');
+const { parseWord } = require('../options.js');
 
 const addonPath = process.env.ZELK_ADDON || path.join(__dirname, '..', '..', '..', 'build', 'libzelk.node');
 const modules = path.join(__dirname, '..', '..', '..', 'node_modules');
-const MODULE = 1;
-const COMMONJS = 2;
+const MODULE = parseWord({ sourceType: 'module' });
+const COMMONJS = parseWord({ sourceType: 'commonjs' });
 
 // Real-world JavaScript from the pinned development dependencies: three.js's
 // modules, the CommonJS builds of lodash, React and its scheduler. Each

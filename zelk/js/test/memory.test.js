@@ -6,6 +6,7 @@ const test = require('node:test');
 const assert = require('node:assert');
 const { execFileSync } = require('node:child_process');
 const { addonPath } = require('./helpers.js');
+const { printWord } = require('../options.js');
 
 const MiB = 1 << 20;
 const POOL_RETENTION = 256 * MiB;
@@ -82,7 +83,7 @@ const indented = `
   const zelk = require(process.argv[1]);
   const source = '{'.repeat(250) + 'x;'.repeat(Number(process.argv[2])) + '}'.repeat(250);
   const before = process.resourceUsage().maxRSS * 1024;
-  const bytes = new Uint32Array(zelk.printSource(source, 0, 255 << 9), 0, 1)[0];
+  const bytes = new Uint32Array(zelk.printSource(source, 0, ${printWord({ indentWidth: 255 })}), 0, 1)[0];
   process.stdout.write(JSON.stringify({ bytes, added: process.resourceUsage().maxRSS * 1024 - before }));
 `;
 

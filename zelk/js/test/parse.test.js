@@ -8,6 +8,7 @@ const path = require('node:path');
 const { Worker } = require('node:worker_threads');
 const { zelk, addonPath } = require('./helpers.js');
 const { decode } = require('../decode.js');
+const { parseWord } = require('../options.js');
 
 const examples = path.join(__dirname, '..', '..', '..', 'examples');
 const sources = [
@@ -19,9 +20,9 @@ const sources = [
   fs.readFileSync(path.join(examples, 'hello.js'), 'utf8'),
   fs.readFileSync(path.join(examples, 'shapes.ts'), 'utf8'),
 ];
-const TOKENS = 1 << 8;
-const ATTACH = 1 << 7;
-const TS = 1 << 2;
+const TOKENS = parseWord({ collectTokens: true });
+const ATTACH = parseWord({ attachComments: true });
+const TS = parseWord({ language: 'ts' });
 
 test('exports the five functions in order', () => {
   assert.deepStrictEqual(Object.keys(zelk), ['parse', 'analyze', 'printSource', 'printTree', 'analyzeTree']);

@@ -9,17 +9,20 @@ const babel = require('@babel/parser');
 const typescript = require('typescript');
 const { zelk } = require('./helpers.js');
 const { decodePrintResult } = require('../decode.js');
+const options = require('../options.js');
 
-// The parse options word: source type in bits 0-1, language in bits 2-4.
-const SOURCE_TYPES = ['script', 'module', 'commonjs'];
-const LANGUAGES = ['js', 'ts', 'jsx', 'tsx', 'dts'];
-const ATTACH = 1 << 7;
+// The names of a parse options word's source type and language.
+const SOURCE_TYPES = Object.keys(options.sourceType);
+const LANGUAGES = Object.keys(options.language);
+const sourceTypeOf = (word) => SOURCE_TYPES[options.fieldOf(options.parseFields.sourceType, word)];
+const languageOf = (word) => LANGUAGES[options.fieldOf(options.parseFields.language, word)];
+const ATTACH = options.parseWord({ attachComments: true });
 
 // The print options words every input is judged in.
-const MINIFY_SYNTAX = 1 << 1;
-const MINIFY = 1 << 2;
-const ALL_COMMENTS = 1 << 6;
-const INDENT2 = 2 << 9;
+const MINIFY_SYNTAX = options.printWord({ minifySyntax: true });
+const MINIFY = options.printWord({ minifyWhitespace: true });
+const ALL_COMMENTS = options.printWord({ commentMode: 'allComments' });
+const INDENT2 = options.printWord({ indentWidth: 2 });
 const MODES = [
   { name: 'pretty with comments', word: INDENT2 | ALL_COMMENTS },
   { name: 'minified', word: MINIFY },
@@ -37,8 +40,8 @@ const SHARED_PLUGINS = ['explicitResourceManagement', ['decorators', { version: 
   'deferredImportEvaluation', 'sourcePhaseImports'];
 
 function peerOptions(parseWord) {
-  const sourceType = SOURCE_TYPES[parseWord & 3];
-  const language = LANGUAGES[(parseWord >> 2) & 7];
+  const sourceType = sourceTypeOf(parseWord);
+  const language = languageOf(parseWord);
   return {
     sourceType: sourceType === 'module' ? 'module' : 'script',
     allowReturnOutsideFunction: sourceType === 'commonjs',
@@ -79,7 +82,7 @@ const TS_FILES = {
 };
 
 function typeScriptErrors(code, parseWord) {
-  const file = TS_FILES[LANGUAGES[(parseWord >> 2) & 7]];
+  const file = TS_FILES[languageOf(parseWord)];
   if (file === undefined) return new Set();
   const source = typescript.createSourceFile(file[0], code, typescript.ScriptTarget.Latest, false, file[1]);
   return new Set(source.parseDiagnostics.map((d) => typescript.flattenDiagnosticMessageText(d.messageText, ' ')));
@@ -180,7 +183,7 @@ function difference(a, b, path = '') {
 }
 
 function printWith(source, parseWord, printWord) {
-  const attach = (printWord & (7 << 6)) !== 0 ? ATTACH : 0;
+  const attach = options.fieldOf(options.printFields.commentMode, printWord) !== 0 ? ATTACH : 0;
   return decodePrintResult(zelk.printSource(source, parseWord | attach, printWord), source);
 }
 
@@ -215,7 +218,7 @@ function judge(source, parseWord, extraWords = []) {
     }
     const again = printWith(printed.code, parseWord, word).code;
     // Comments may move once to a neighbour; then the text settles.
-    const settled = (word & (7 << 6)) !== 0 ? printWith(again, parseWord, word).code : printed.code;
+    const settled = options.fieldOf(options.printFields.commentMode, word) !== 0 ? printWith(again, parseWord, word).code : printed.code;
     if (again !== settled) faults.push(`${name}: ${JSON.stringify(printed.code)} prints again as ${JSON.stringify(again)}`);
   }
   return { faults };

@@ -13,12 +13,13 @@ const { zelk, modules, addonPath } = require('./helpers.js');
 const { judge } = require('./peer.js');
 const { kinds, decode, decodePrintResult } = require('../decode.js');
 const { toInput } = require('../encode.js');
+const { parseWord, printWord } = require('../options.js');
 
-const MODULE = 1;
-const JSX = 2 << 2;
-const MINIFY_SYNTAX = 1 << 1;
-const MINIFY = 1 << 2;
-const INDENT2 = 2 << 9;
+const MODULE = parseWord({ sourceType: 'module' });
+const JSX = parseWord({ language: 'jsx' });
+const MINIFY_SYNTAX = printWord({ minifySyntax: true });
+const MINIFY = printWord({ minifyWhitespace: true });
+const INDENT2 = printWord({ indentWidth: 2 });
 // An input node record: the kind and flags word, then the payload words.
 const NODE_WORDS = 12;
 

@@ -5,16 +5,17 @@ const test = require('node:test');
 const assert = require('node:assert');
 const { zelk } = require('./helpers.js');
 const { decodePrintResult } = require('../decode.js');
+const { parseWord, printWord } = require('../options.js');
 
-const MODULE = 1;
-const TYPESCRIPT = 1 << 2;
-const ATTACH = 1 << 7;
-const MINIFY_SYNTAX = 1 << 1;
-const MINIFY = 1 << 2;
-const SOURCE_MAP = 1 << 3;
-const ALL_COMMENTS = 1 << 6;
-const LEGAL = 2 << 6;
-const INDENT2 = 2 << 9;
+const MODULE = parseWord({ sourceType: 'module' });
+const TYPESCRIPT = parseWord({ language: 'ts' });
+const ATTACH = parseWord({ attachComments: true });
+const MINIFY_SYNTAX = printWord({ minifySyntax: true });
+const MINIFY = printWord({ minifyWhitespace: true });
+const SOURCE_MAP = printWord({ sourceMap: true });
+const ALL_COMMENTS = printWord({ commentMode: 'allComments' });
+const LEGAL = printWord({ commentMode: 'legalComments' });
+const INDENT2 = printWord({ indentWidth: 2 });
 
 const print = (source, parseWord, printWord) => decodePrintResult(zelk.printSource(source, parseWord, printWord), source);
 
@@ -52,7 +53,7 @@ test('a chain of 100,000 links prints whole', () => {
 });
 
 test('TypeScript and JSX', () => {
-  const TSX = 3 << 2;
+  const TSX = parseWord({ language: 'tsx' });
   assert.strictEqual(print('let x: A | (B & C)[] = y as T', TYPESCRIPT, MINIFY).code, 'let x:A|(B&C)[]=y as T');
   assert.strictEqual(print('type T = ((a: string) => void) | undefined', TYPESCRIPT, 0).code, 'type T = ((a: string) => void) | undefined;');
   assert.strictEqual(print('const f = <T,>(x: T) => x', TSX, INDENT2).code, 'const f = <T,>(x: T) => x;');

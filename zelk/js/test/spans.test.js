@@ -11,9 +11,10 @@ const path = require('node:path');
 const acorn = require('acorn');
 const { zelk, modules, javaScriptCorpus } = require('./helpers.js');
 const { decode, kinds } = require('../decode.js');
+const { parseWord } = require('../options.js');
 
-const MODULE = 1;
-const ATTACH = 1 << 7;
+const MODULE = parseWord({ sourceType: 'module' });
+const ATTACH = parseWord({ attachComments: true });
 
 // Our kinds under acorn's names. Kinds left out have no acorn node of the same
 // extent (parameter lists, parentheses) or are TypeScript or JSX.

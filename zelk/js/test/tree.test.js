@@ -13,16 +13,17 @@ const { decode, decodePrintResult, kinds, enums } = require('../decode.js');
 const { toInput } = require('../encode.js');
 const babel = require('@babel/parser');
 const typescript = require('typescript');
+const { fieldOf, language, parseFields, parseWord, printWord } = require('../options.js');
 
-const MODULE = 1;
-const TS = 1 << 2;
-const JSX = 2 << 2;
-const ATTACH = 1 << 7;
-const MINIFY_SYNTAX = 1 << 1;
-const MINIFY = 1 << 2;
-const SOURCE_MAP = 1 << 3;
-const ALL_COMMENTS = 1 << 6;
-const INDENT2 = 2 << 9;
+const MODULE = parseWord({ sourceType: 'module' });
+const TS = parseWord({ language: 'ts' });
+const JSX = parseWord({ language: 'jsx' });
+const ATTACH = parseWord({ attachComments: true });
+const MINIFY_SYNTAX = printWord({ minifySyntax: true });
+const MINIFY = printWord({ minifyWhitespace: true });
+const SOURCE_MAP = printWord({ sourceMap: true });
+const ALL_COMMENTS = printWord({ commentMode: 'allComments' });
+const INDENT2 = printWord({ indentWidth: 2 });
 const MALFORMED = { message: 'zelk: the tree is malformed' };
 const NAPI_FAILED = { message: 'zelk: a Node-API call failed' };
 
@@ -244,7 +245,7 @@ test('edited trees that print are code a peer parser reads', () => {
         continue;
       }
       printed++;
-      if ((word & (3 << 2)) === TS) {
+      if (fieldOf(parseFields.language, word) === language.ts) {
         const file = typescript.createSourceFile('a.ts', code, typescript.ScriptTarget.Latest);
         assert.deepStrictEqual(file.parseDiagnostics.map((d) => d.messageText), [], code);
       } else {

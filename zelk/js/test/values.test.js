@@ -7,8 +7,9 @@ const test = require('node:test');
 const assert = require('node:assert');
 const { zelk } = require('./helpers.js');
 const { decode, decodeText } = require('../decode.js');
+const { parseWord } = require('../options.js');
 
-const JSX = 2 << 2;
+const JSX = parseWord({ language: 'jsx' });
 
 // Literals whose escapes build lone surrogates, pairs, and their neighbours.
 const strings = [
