@@ -9,17 +9,35 @@
 const { kinds, enums } = require('./node_kinds.js');
 
 const NODE_NONE = 0xffffffff;
-const HEADER_BYTES = 36;
-const NODE_BYTES = 48;
-const COMMENT_BYTES = 24;
-const TOKEN_BYTES = 16;
-
-const ANALYSIS_HEADER_BYTES = 32;
-const SCOPE_BYTES = 20;
-const SYMBOL_BYTES = 24;
-const REFERENCE_BYTES = 24;
-const IMPORT_BYTES = 32;
-const EXPORT_BYTES = 40;
+// Every record's size and its fields' byte offsets, named as in
+// zelk/transfer/transfer_format.h (decode.test.js holds them to the build).
+const LAYOUT = {
+  header: { bytes: 36, fields: { node_count: 0, extra_count: 4, string_bytes: 8, utf16_length: 12, comment_count: 16,
+    token_count: 20, diagnostic_count: 24, root: 28, flags: 32 } },
+  node: { bytes: 48, fields: { kind: 0, flags: 2, words: 4, start: 40, end: 44 } },
+  comment: { bytes: 24, fields: { flags: 0, node: 4, text_start: 8, text_end: 12, start: 16, end: 20 } },
+  token: { bytes: 16, fields: { start: 0, end: 4, kind: 8, flags: 12 } },
+  analysis_header: { bytes: 32, fields: { scope_count: 0, symbol_count: 4, reference_count: 8, declaration_count: 12,
+    import_count: 16, export_count: 20, node_scope_count: 24, module_flags: 28 } },
+  scope: { bytes: 20, fields: { node: 0, parent: 4, var_scope: 8, kind: 12, merge_next: 16 } },
+  symbol: { bytes: 24, fields: { name_start: 0, name_end: 4, flags: 8, scope: 12, first_declaration: 16,
+    declaration_count: 20 } },
+  reference: { bytes: 24, fields: { name_start: 0, name_end: 4, scope: 8, node: 12, flags: 16, resolved: 20 } },
+  import: { bytes: 32, fields: { local_symbol: 0, flags: 4, imported_start: 8, imported_end: 12, specifier_start: 16,
+    specifier_end: 20, node: 24, body_scope: 28 } },
+  export: { bytes: 40, fields: { flags: 0, exported_start: 4, exported_end: 8, local_symbol: 12, local_start: 16,
+    local_end: 20, specifier_start: 24, specifier_end: 28, node: 32 } },
+};
+// Flag bits of the analysis records and the module flags, named as there.
+const BITS = {
+  reference_is_write: 0x1, reference_meaning_mask: 0xe, reference_type_position: 0x10, record_kind_mask: 7,
+  record_type_only: 0x8, import_has_phase: 0x10, import_phase_shift: 5, uses_require: 0x1, uses_module: 0x2,
+  uses_exports: 0x4, uses_import_meta: 0x8,
+};
+const HEADER_BYTES = LAYOUT.header.bytes;
+const NODE_BYTES = LAYOUT.node.bytes;
+const COMMENT_BYTES = LAYOUT.comment.bytes;
+const TOKEN_BYTES = LAYOUT.token.bytes;
 
 const SCOPE_KINDS = ['global_scope', 'module_scope', 'function_scope', 'block_scope', 'class_scope',
   'static_block_scope', 'name_scope', 'namespace_scope', 'function_body_scope'];
@@ -61,17 +79,18 @@ function decodeText(bytes) {
 }
 
 function readHeader(view) {
-  const w = (i) => view.getUint32(4 * i, true);
-  const flags = w(8);
+  const F = LAYOUT.header.fields;
+  const w = (field) => view.getUint32(field, true);
+  const flags = w(F.flags);
   return {
-    nodeCount: w(0),
-    extraCount: w(1),
-    stringBytes: w(2),
-    sourceLength: w(3),
-    commentCount: w(4),
-    tokenCount: w(5),
-    diagnosticCount: w(6),
-    root: w(7),
+    nodeCount: w(F.node_count),
+    extraCount: w(F.extra_count),
+    stringBytes: w(F.string_bytes),
+    sourceLength: w(F.utf16_length),
+    commentCount: w(F.comment_count),
+    tokenCount: w(F.token_count),
+    diagnosticCount: w(F.diagnostic_count),
+    root: w(F.root),
     flags,
     isTypeScript: (flags & 1) !== 0,
     commentsAttached: (flags & 2) !== 0,
@@ -158,36 +177,40 @@ const flagNames = (value, names) => names.filter((_, bit) => ((value >>> bit) & 
 function readAnalysis(view, offset, text) {
   const u32 = (at) => view.getUint32(at, true);
   let o = (offset + 3) & ~3;
-  const w = (i) => u32(o + 4 * i);
+  const H = LAYOUT.analysis_header.fields;
   const counts = {
-    scopes: w(0), symbols: w(1), references: w(2), declarations: w(3),
-    imports: w(4), exports: w(5), nodeScopes: w(6),
+    scopes: u32(o + H.scope_count), symbols: u32(o + H.symbol_count), references: u32(o + H.reference_count),
+    declarations: u32(o + H.declaration_count), imports: u32(o + H.import_count), exports: u32(o + H.export_count),
+    nodeScopes: u32(o + H.node_scope_count),
   };
-  const flags = w(7);
+  const flags = u32(o + H.module_flags);
   const moduleFlags = {
     value: flags,
-    usesRequire: (flags & 1) !== 0,
-    usesModule: (flags & 2) !== 0,
-    usesExports: (flags & 4) !== 0,
-    usesImportMeta: (flags & 8) !== 0,
+    usesRequire: (flags & BITS.uses_require) !== 0,
+    usesModule: (flags & BITS.uses_module) !== 0,
+    usesExports: (flags & BITS.uses_exports) !== 0,
+    usesImportMeta: (flags & BITS.uses_import_meta) !== 0,
   };
-  o += ANALYSIS_HEADER_BYTES;
+  o += LAYOUT.analysis_header.bytes;
 
   const scopes = [];
-  for (let i = 0; i < counts.scopes; i++, o += SCOPE_BYTES) {
-    const kind = u32(o + 12);
+  const S = LAYOUT.scope.fields;
+  for (let i = 0; i < counts.scopes; i++, o += LAYOUT.scope.bytes) {
+    const kind = u32(o + S.kind);
     scopes.push({
-      index: i, node: u32(o), parent: index(u32(o + 4)), varScope: u32(o + 8),
+      index: i, node: u32(o + S.node), parent: index(u32(o + S.parent)), varScope: u32(o + S.var_scope),
       kind: SCOPE_KINDS[kind & 0xff] ?? `kind ${kind & 0xff}`, strict: ((kind >> 8) & 1) === 1,
-      mergeNext: index(u32(o + 16)),
+      mergeNext: index(u32(o + S.merge_next)),
     });
   }
   const symbols = [];
-  for (let i = 0; i < counts.symbols; i++, o += SYMBOL_BYTES) {
-    const symbolFlags = u32(o + 8);
+  const Y = LAYOUT.symbol.fields;
+  for (let i = 0; i < counts.symbols; i++, o += LAYOUT.symbol.bytes) {
+    const symbolFlags = u32(o + Y.flags);
     symbols.push({
-      index: i, name: text(u32(o), u32(o + 4)), flags: symbolFlags, flagNames: flagNames(symbolFlags, SYMBOL_FLAGS),
-      scope: u32(o + 12), firstDeclaration: u32(o + 16), declarationCount: u32(o + 20),
+      index: i, name: text(u32(o + Y.name_start), u32(o + Y.name_end)), flags: symbolFlags,
+      flagNames: flagNames(symbolFlags, SYMBOL_FLAGS), scope: u32(o + Y.scope),
+      firstDeclaration: u32(o + Y.first_declaration), declarationCount: u32(o + Y.declaration_count),
     });
   }
   const declarations = [];
@@ -195,37 +218,42 @@ function readAnalysis(view, offset, text) {
   for (const s of symbols) s.declarations = declarations.slice(s.firstDeclaration, s.firstDeclaration + s.declarationCount);
 
   const references = [];
-  for (let i = 0; i < counts.references; i++, o += REFERENCE_BYTES) {
-    const f = u32(o + 16);
+  const R = LAYOUT.reference.fields;
+  for (let i = 0; i < counts.references; i++, o += LAYOUT.reference.bytes) {
+    const f = u32(o + R.flags);
     references.push({
-      index: i, name: text(u32(o), u32(o + 4)), scope: u32(o + 8), node: u32(o + 12), flags: f,
-      isWrite: (f & 1) !== 0, meaning: REFERENCE_MEANINGS[(f >> 1) & 7] ?? `meaning ${(f >> 1) & 7}`,
-      typePosition: (f & 0x10) !== 0, resolved: index(u32(o + 20)),
+      index: i, name: text(u32(o + R.name_start), u32(o + R.name_end)), scope: u32(o + R.scope),
+      node: u32(o + R.node), flags: f, isWrite: (f & BITS.reference_is_write) !== 0,
+      meaning: REFERENCE_MEANINGS[(f & BITS.reference_meaning_mask) >> 1] ?? `meaning ${(f & BITS.reference_meaning_mask) >> 1}`,
+      typePosition: (f & BITS.reference_type_position) !== 0, resolved: index(u32(o + R.resolved)),
     });
   }
   const imports = [];
-  for (let i = 0; i < counts.imports; i++, o += IMPORT_BYTES) {
-    const f = u32(o + 4);
-    const kind = IMPORT_KINDS[f & 7] ?? `kind ${f & 7}`;
+  const I = LAYOUT.import.fields;
+  for (let i = 0; i < counts.imports; i++, o += LAYOUT.import.bytes) {
+    const f = u32(o + I.flags);
+    const kind = IMPORT_KINDS[f & BITS.record_kind_mask] ?? `kind ${f & BITS.record_kind_mask}`;
     imports.push({
-      kind, typeOnly: (f & 8) !== 0, phase: (f & 16) !== 0 ? enums.ImportPhase[(f >> 5) & 1] : null,
-      localSymbol: index(u32(o)),
-      imported: IMPORT_HAS_IMPORTED.has(kind) ? text(u32(o + 8), u32(o + 12)) : null,
-      specifier: text(u32(o + 16), u32(o + 20)),
-      node: u32(o + 24), bodyScope: index(u32(o + 28)),
+      kind, typeOnly: (f & BITS.record_type_only) !== 0,
+      phase: (f & BITS.import_has_phase) !== 0 ? enums.ImportPhase[(f >> BITS.import_phase_shift) & 1] : null,
+      localSymbol: index(u32(o + I.local_symbol)),
+      imported: IMPORT_HAS_IMPORTED.has(kind) ? text(u32(o + I.imported_start), u32(o + I.imported_end)) : null,
+      specifier: text(u32(o + I.specifier_start), u32(o + I.specifier_end)),
+      node: u32(o + I.node), bodyScope: index(u32(o + I.body_scope)),
     });
   }
   const exports = [];
-  for (let i = 0; i < counts.exports; i++, o += EXPORT_BYTES) {
-    const f = u32(o);
-    const kind = EXPORT_KINDS[f & 7] ?? `kind ${f & 7}`;
+  const E = LAYOUT.export.fields;
+  for (let i = 0; i < counts.exports; i++, o += LAYOUT.export.bytes) {
+    const f = u32(o + E.flags);
+    const kind = EXPORT_KINDS[f & BITS.record_kind_mask] ?? `kind ${f & BITS.record_kind_mask}`;
     exports.push({
-      kind, typeOnly: (f & 8) !== 0,
-      exported: EXPORT_HAS_EXPORTED.has(kind) ? text(u32(o + 4), u32(o + 8)) : null,
-      localSymbol: index(u32(o + 12)),
-      local: kind === 'reexport' ? text(u32(o + 16), u32(o + 20)) : null,
-      specifier: EXPORT_HAS_SPECIFIER.has(kind) ? text(u32(o + 24), u32(o + 28)) : null,
-      node: u32(o + 32),
+      kind, typeOnly: (f & BITS.record_type_only) !== 0,
+      exported: EXPORT_HAS_EXPORTED.has(kind) ? text(u32(o + E.exported_start), u32(o + E.exported_end)) : null,
+      localSymbol: index(u32(o + E.local_symbol)),
+      local: kind === 'reexport' ? text(u32(o + E.local_start), u32(o + E.local_end)) : null,
+      specifier: EXPORT_HAS_SPECIFIER.has(kind) ? text(u32(o + E.specifier_start), u32(o + E.specifier_end)) : null,
+      node: u32(o + E.node),
     });
   }
   const nodeScopes = new Uint32Array(view.buffer.slice(o, o + 4 * counts.nodeScopes));
@@ -256,13 +284,14 @@ function decode(buffer, source) {
   const nodes = [];
   for (let i = 0; i < header.nodeCount; i++) {
     const o = at.nodes + NODE_BYTES * i;
-    const kindId = bytes[o];
+    const N = LAYOUT.node.fields;
+    const kindId = bytes[o + N.kind];
     const kind = kinds[kindId];
-    const flags = view.getUint16(o + 2, true);
+    const flags = view.getUint16(o + N.flags, true);
     const words = [];
-    for (let w = 0; w < 9; w++) words.push(u32(o + 4 + 4 * w));
+    for (let w = 0; w < 9; w++) words.push(u32(o + N.words + 4 * w));
     const fields = {};
-    const node = { index: i, kind: kind ? kind.name : `kind ${kindId}`, start: u32(o + 40), end: u32(o + 44), flags, words, fields };
+    const node = { index: i, kind: kind ? kind.name : `kind ${kindId}`, start: u32(o + N.start), end: u32(o + N.end), flags, words, fields };
     for (const [form, word, name] of kind ? kind.fields : []) {
       if (form === 'list') {
         const list = [];
@@ -284,22 +313,24 @@ function decode(buffer, source) {
   const comments = [];
   for (let i = 0; i < header.commentCount; i++) {
     const o = at.comments + COMMENT_BYTES * i;
-    const f = bytes[o];
+    const C = LAYOUT.comment.fields;
+    const f = bytes[o + C.flags];
     comments.push({
       kind: (f & 1) === 0 ? 'line' : 'block',
       placement: ['leading', 'trailing', 'dangling', 'unknown'][(f >> 1) & 3],
       sameLine: (f & 8) !== 0,
-      node: view.getInt32(o + 4, true),
-      text: text(u32(o + 8), u32(o + 12)),
-      start: u32(o + 16),
-      end: u32(o + 20),
+      node: view.getInt32(o + C.node, true),
+      text: text(u32(o + C.text_start), u32(o + C.text_end)),
+      start: u32(o + C.start),
+      end: u32(o + C.end),
     });
   }
 
   const tokens = [];
   for (let i = 0; i < header.tokenCount; i++) {
     const o = at.tokens + TOKEN_BYTES * i;
-    tokens.push({ start: u32(o), end: u32(o + 4), kind: u32(o + 8), flags: bytes[o + 12] });
+    const T = LAYOUT.token.fields;
+    tokens.push({ start: u32(o + T.start), end: u32(o + T.end), kind: u32(o + T.kind), flags: bytes[o + T.flags] });
   }
 
   const { diagnostics, end } = readDiagnostics(view, at.diagnostics, header.diagnosticCount, source);
@@ -333,5 +364,5 @@ function decodePrintResult(buffer, source) {
 
 module.exports = {
   decode, decodeText, decodePrintResult, readHeader, sectionOffsets, lineIndex, kinds, enums, NODE_NONE,
-  SCOPE_KINDS, SYMBOL_FLAGS, IMPORT_KINDS, EXPORT_KINDS,
+  SCOPE_KINDS, SYMBOL_FLAGS, REFERENCE_MEANINGS, IMPORT_KINDS, EXPORT_KINDS, LAYOUT, BITS,
 };
