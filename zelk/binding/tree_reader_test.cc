@@ -18,7 +18,7 @@
 #include "zelk/binding/transfer_format.h"
 #include "zelk/lexer/token_texts.h"
 #include "zelk/parser/driver.h"
-#include "zelk/parser/token_enums.h"
+#include "zelk/lexer/token_enums.h"
 #include "zelk/printer/printer.h"
 #include "zelk/testing/corpus.h"
 #include "zelk/testing/failure_injection.h"

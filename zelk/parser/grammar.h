@@ -13,7 +13,7 @@
 #include "zelk/parser/advance.h"
 #include "zelk/parser/parser.h"
 #include "zelk/parser/report.h"
-#include "zelk/parser/token_enums.h"
+#include "zelk/lexer/token_enums.h"
 #include "zelk/parser/typescript.h"
 #include "zelk/tree/base.h"
 
