@@ -101,8 +101,6 @@ Token peekToken(Parser& p);
 // ---------------------------------------------------------------------------
 // Nodes
 
-inline uint32_t nodeCount(const Parser& p) { return p.tree.nodes.count; }
-
 /// Appends the node a draft describes; its index is the node count before
 /// the call: emit(p, draft::await_expression{.argument = argument}, span).
 template <typename Draft>
