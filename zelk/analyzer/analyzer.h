@@ -184,11 +184,60 @@ struct SymbolRange {
   uint32_t count;
 };
 
-/// A call whose callee is an identifier_reference named `require`, and the
-/// reference its callee made.
-struct RequireCall {
-  uint32_t call;
-  uint32_t reference;
+// ---------------------------------------------------------------------------
+// Module records: what a module imports and exports.
+
+enum class ImportKind : uint8_t {
+  binding_import = 0,
+  namespace_import = 1,
+  side_effect_import = 2,
+  import_equals = 3,
+  dynamic_import = 4,
+  require_call = 5,
+  ambient_module = 6,
+};
+
+enum class ExportKind : uint8_t {
+  local_export = 0,
+  reexport = 1,
+  namespace_reexport = 2,
+  star_reexport = 3,
+  export_assignment = 4,
+  namespace_export = 5,
+};
+
+// Flag bits of the two module records: the kind in bits 0-2, then these.
+inline constexpr uint32_t record_kind_mask = 7;
+inline constexpr uint32_t record_type_only = 1u << 3;
+inline constexpr uint32_t import_has_phase = 1u << 4;
+inline constexpr uint32_t import_phase_shift = 5;
+
+// ModuleFlags bits.
+inline constexpr uint8_t uses_require = 1u << 0;
+inline constexpr uint8_t uses_module = 1u << 1;
+inline constexpr uint8_t uses_exports = 1u << 2;
+inline constexpr uint8_t uses_import_meta = 1u << 3;
+
+/// One import binding, side-effect import, import-equals of an external
+/// module, static `import()`, call of the free `require` or ambient module.
+/// An absent name or specifier is (0, 0).
+struct ModuleImport {
+  uint32_t local_symbol;  // or no_symbol
+  uint32_t flags;         // ImportKind, type only, has phase, ImportPhase
+  StringRef imported;
+  StringRef specifier;
+  uint32_t node;
+  uint32_t body_scope;  // an ambient module's body scope, else no_scope
+};
+
+/// One exported name (or `export *`, `export =`).
+struct ModuleExport {
+  uint32_t flags;  // ExportKind, type only
+  StringRef exported;
+  uint32_t local_symbol;  // or no_symbol
+  StringRef local;
+  StringRef specifier;
+  uint32_t node;
 };
 
 /// Everything one analysis produced; the lists live in the tree's arena.
@@ -205,9 +254,11 @@ struct AnalysisResult {
   ResultList<HoistTable> hoisting_tables;       // per scope; only var scopes hold names
   ResultList<uint32_t> merge_next;              // per scope: next scope of its ring, or no_scope
   U32Map namespace_bodies;
-  ResultList<uint32_t> node_scopes;       // per node; 0 for the nodes the root does not reach
-  ResultList<uint32_t> import_nodes;      // the import() calls and meta properties reached, in walk order
-  ResultList<RequireCall> require_calls;  // calls of a name `require` reached, in walk order
+  ResultList<uint32_t> node_scopes;  // per node; 0 for the nodes the root does not reach
+  // Statement records in statement order, then calls in node order.
+  ResultList<ModuleImport> imports;
+  ResultList<ModuleExport> exports;  // in statement order
+  uint8_t module_flags = 0;          // ModuleFlags
   ErrorCode error = ErrorCode::none;
 };
 
@@ -220,9 +271,10 @@ struct AnalyzerState;
 /// not used).
 [[nodiscard]] ErrorCode initAnalyzer(AnalyzerState& state, Tree& tree, bool recording);
 
-/// The whole analysis of `tree` into `result`; returns result.error.
-/// `checks` asks for the early errors as well: they are appended to the
-/// tree's diagnostics, after the parser's.
+/// The whole analysis of `tree` into `result`, module records included;
+/// returns result.error. `checks` asks for the early errors as well: they
+/// are appended to the tree's diagnostics, after the parser's. Interns
+/// "default" into the tree's string pool.
 ErrorCode runAnalysis(AnalysisResult& result, Tree& tree, bool checks);
 
 /// The walk with checks over `tree`, with `state` fresh from initAnalyzer

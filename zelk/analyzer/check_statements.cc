@@ -69,22 +69,8 @@ ErrorCode setSloppyFunctionBinding(AnalyzerState& state, NodeIndex id) {
 }
 
 /// Where a function declaration may stand in any code.
-bool isDeclarationParent(NodeKind kind) {
-  switch (kind) {
-    case function_body:
-    case block_statement:
-    case class_body:
-    case static_block:
-    case switch_case:
-    case program:
-    case export_named_declaration:
-    case export_default_declaration:
-    case ts_module_block:
-      return true;
-    default:
-      return false;
-  }
-}
+constexpr KindSet declaration_parent_set = kindsFlagged(declaration_parent);
+bool isDeclarationParent(NodeKind kind) { return declaration_parent_set.contains(kind); }
 
 }  // namespace
 

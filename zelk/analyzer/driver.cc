@@ -1,5 +1,5 @@
-// Setting up an analysis, running it, and the two questions the binding
-// asks besides: whether a declaration file exports implicitly, and which
+// Setting up an analysis, running it, and the two questions the module
+// records ask besides: whether a declaration file exports implicitly, and which
 // symbol a top-level name means.
 #include <cstring>
 
@@ -99,7 +99,9 @@ ErrorCode runAnalysis(AnalysisResult& result, Tree& tree, bool checks) {
     e = walkTree(state, tree.root, ancestors);
   }
   if (e != ErrorCode::none) return result.error = e;
-  return buildAnalysisResult(result, state);
+  e = buildAnalysisResult(result, state);
+  if (e == ErrorCode::none) e = buildModuleRecords(result, tree, state);
+  return result.error = e;
 }
 
 bool usesModuleSyntax(const Tree& tree) {

@@ -643,8 +643,6 @@ ErrorCode buildAnalysisResult(AnalysisResult& result, AnalyzerState& state) {
   result.merge_next = {state.merge_next.data, scope_count};
   result.namespace_bodies = state.namespace_bodies;
   result.node_scopes = {state.node_scopes, node_count};
-  result.import_nodes = {state.import_nodes.data, state.import_nodes.length};
-  result.require_calls = {state.require_calls.data, state.require_calls.length};
   return result.error = ErrorCode::none;
 }
 

@@ -29,6 +29,13 @@ struct BlockFunction {
   uint32_t scope;
 };
 
+/// A call whose callee is an identifier_reference named `require`, and the
+/// reference its callee made.
+struct RequireCall {
+  uint32_t call;
+  uint32_t reference;
+};
+
 struct CheckContext;
 
 struct AnalyzerState {

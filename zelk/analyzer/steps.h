@@ -24,39 +24,30 @@ enum KindFlag : uint32_t {
   leaves_scopes = 0x8,    // leaves the scopes whose node is this node
   resets_marker = 0x10,   // export_marker := not_exported
   restores_scope = 0x20,  // a decorator: the scope saved on entry becomes current
-  checks_first = 0x40     // the check runs before the enter step
+  checks_first = 0x40,    // the check runs before the enter step
+  // Kind families, which no step of the walk reads:
+  reference_parent = 0x100,   // an identifier below, outside types, gets its reference flags worked out
+  declaration_parent = 0x200  // a function declaration may stand below it in any code
 };
+
+/// The flags the walk acts on; the rest name families.
+inline constexpr uint32_t walk_flags = 0xFF;
+
+/// The kinds whose row carries `flag`.
+constexpr KindSet kindsFlagged(uint32_t flag) {
+  KindSet set;
+  uint32_t k = 0;
+#define KIND(name, flags, open, enter, check)                           \
+  if (((flags) & flag) != 0) set.bits[k >> 6] |= uint64_t{1} << (k & 63); \
+  ++k;
+#include "zelk/analyzer/analyzer_kinds.def"
+#undef KIND
+  return set;
+}
 
 /// Parents under which an identifier outside types gets its reference
 /// flags worked out; under any other parent they are 0.
-inline constexpr NodeKind reference_parent_kinds[] = {NodeKind::parenthesized_expression,
-                                                      NodeKind::update_expression,
-                                                      NodeKind::assignment_expression,
-                                                      NodeKind::for_in_statement,
-                                                      NodeKind::for_of_statement,
-                                                      NodeKind::assignment_pattern,
-                                                      NodeKind::rest_element,
-                                                      NodeKind::array_pattern,
-                                                      NodeKind::object_pattern,
-                                                      NodeKind::binding_property,
-                                                      NodeKind::export_default_declaration,
-                                                      NodeKind::export_specifier,
-                                                      NodeKind::ts_qualified_name,
-                                                      NodeKind::ts_type_query,
-                                                      NodeKind::ts_as_expression,
-                                                      NodeKind::ts_satisfies_expression,
-                                                      NodeKind::ts_type_assertion,
-                                                      NodeKind::ts_non_null_expression,
-                                                      NodeKind::ts_export_assignment,
-                                                      NodeKind::ts_import_equals_declaration};
-inline constexpr KindSet reference_parent_set = [] {
-  KindSet set;
-  for (NodeKind kind : reference_parent_kinds) {
-    auto i = static_cast<uint32_t>(kind);
-    set.bits[i >> 6] |= uint64_t{1} << (i & 63);
-  }
-  return set;
-}();
+inline constexpr KindSet reference_parent_set = kindsFlagged(reference_parent);
 
 /// A name in a type that names a type.
 inline constexpr uint8_t type_stop_flags =

@@ -12,7 +12,6 @@
 
 #include "zelk/binding/arena_pool.h"
 #include "zelk/binding/callbacks.h"
-#include "zelk/binding/module_records.h"
 #include "zelk/transfer/transfer_format.h"
 #include "zelk/transfer/tree_writer.h"
 #include "zelk/testing/analysis_dump.h"
@@ -42,23 +41,20 @@ std::vector<uint32_t> words(const std::vector<uint8_t>& b, uint64_t offset, uint
 struct Written {
   std::vector<uint8_t> bytes;
   uint64_t tree_part = 0;  // where the tree buffer ends
-  ModuleRecords records;
 };
 
-// Builds the records, sizes, writes into a guarded buffer and checks that
+// Sizes, writes into a guarded buffer and checks that
 // exactly the measured size was written.
 Written write(AnalyzedSource& analyzed, bool with_tree_sections = true) {
   Written w;
   Tree& tree = analyzed.tree();
-  EXPECT_EQ(buildModuleRecords(tree, analyzed.result(), &w.records), ErrorCode::none);
   Arena arena(heapAllocator());
   PositionMap map;
   EXPECT_EQ(buildPositionMap(arena, tree.source, tree.source_length, &map), ErrorCode::none);
-  uint64_t size = measureAnalysisBuffer(tree, analyzed.result(), w.records.imports.length, w.records.exports.length,
-                                        with_tree_sections);
+  uint64_t size = measureAnalysisBuffer(tree, analyzed.result(), with_tree_sections);
   w.tree_part = treeBufferSize(tree, with_tree_sections);
   w.bytes.assign(size + 16, 0xCD);
-  EXPECT_EQ(writeAnalysis(tree, analyzed.result(), w.records, map, w.bytes.data(), with_tree_sections), size);
+  EXPECT_EQ(writeAnalysis(tree, analyzed.result(), map, w.bytes.data(), with_tree_sections), size);
   for (size_t i = size; i < w.bytes.size(); ++i) EXPECT_EQ(w.bytes[i], 0xCD) << "written past the end";
   w.bytes.resize(size);
   freePositionMap(map, arena);
@@ -113,8 +109,8 @@ void expectSections(AnalyzedSource& analyzed, bool with_tree_sections, const std
   uint64_t at = w.tree_part;
   for (; (at & 3) != 0; ++at) EXPECT_EQ(b[at], 0) << what << ": padding";
   EXPECT_EQ(words(b, at, 8), (std::vector<uint32_t>{r.scopes.count, r.symbols.count, r.references.count,
-                                                    r.declaration_nodes.count, w.records.imports.length,
-                                                    w.records.exports.length, tree.nodes.count, w.records.flags}))
+                                                    r.declaration_nodes.count, r.imports.count, r.exports.count,
+                                                    tree.nodes.count, r.module_flags}))
       << what;
   at += 32;
   for (uint32_t i = 0; i < r.scopes.count; ++i, at += 20) {
@@ -136,13 +132,13 @@ void expectSections(AnalyzedSource& analyzed, bool with_tree_sections, const std
     EXPECT_EQ(words(b, at + 8, 4), (std::vector<uint32_t>{ref.scope, ref.node, ref.flags, ref.resolved}))
         << what << ": reference " << i;
   }
-  for (const ImportRecord& record : w.records.imports) {
+  for (const ModuleImport& record : r.imports) {
     EXPECT_EQ(word(b, at), record.local_symbol) << what;
     EXPECT_EQ(word(b, at + 4), record.flags) << what;
     EXPECT_EQ(word(b, at + 24), record.node) << what;
     at += 32;
   }
-  for (const ExportRecord& record : w.records.exports) {
+  for (const ModuleExport& record : r.exports) {
     EXPECT_EQ(word(b, at), record.flags) << what;
     EXPECT_EQ(word(b, at + 12), record.local_symbol) << what;
     EXPECT_EQ(word(b, at + 32), record.node) << what;
@@ -210,7 +206,7 @@ TEST(AnalysisBuffer, NamesInUtf16Units) {
   EXPECT_EQ(std::string(w.bytes.begin() + strings + (ab_start - utf16_length),
                         w.bytes.begin() + strings + (word(w.bytes, symbols + 28) - utf16_length)),
             "ab");
-  ASSERT_EQ(w.records.imports.length, 1u);
+  ASSERT_EQ(analyzed.result().imports.count, 1u);
   uint64_t imports = symbols + 24 * uint64_t{analyzed.result().symbols.count} +
                      4 * uint64_t{analyzed.result().declaration_nodes.count} +
                      24 * uint64_t{analyzed.result().references.count};

@@ -2,7 +2,6 @@
 #include "zelk/binding/result_buffers.h"
 
 #include "zelk/binding/frame.h"
-#include "zelk/binding/module_records.h"
 #include "zelk/transfer/analysis_writer.h"
 #include "zelk/transfer/position_map.h"
 #include "zelk/transfer/print_result.h"
@@ -24,17 +23,13 @@ ErrorCode writeTreeResult(CallContext& ctx, Arena& arena, Tree& tree) {
 
 ErrorCode writeAnalysisBuffer(CallContext& ctx, Arena& arena, Tree& tree, const AnalysisResult& result,
                               bool with_tree_sections) {
-  ModuleRecords records;
-  ErrorCode e = buildModuleRecords(tree, result, &records);
-  if (e != ErrorCode::none) return e;
   PositionMap map;
-  e = buildPositionMap(arena, tree.source, tree.source_length, &map);
+  ErrorCode e = buildPositionMap(arena, tree.source, tree.source_length, &map);
   if (e != ErrorCode::none) return e;
-  uint64_t size =
-      measureAnalysisBuffer(tree, result, records.imports.length, records.exports.length, with_tree_sections);
+  uint64_t size = measureAnalysisBuffer(tree, result, with_tree_sections);
   uint8_t* data = nullptr;
   e = createResultBuffer(ctx, size, &data);
-  if (e == ErrorCode::none) writeAnalysis(tree, result, records, map, data, with_tree_sections, &tree.arena);
+  if (e == ErrorCode::none) writeAnalysis(tree, result, map, data, with_tree_sections, &tree.arena);
   freePositionMap(map, arena);
   return e;
 }

@@ -14,10 +14,9 @@ namespace zelk {
 /// are spent (the caller only releases the tree afterwards).
 [[nodiscard]] ErrorCode writeTreeResult(CallContext& ctx, Arena& arena, Tree& tree);
 
-/// Builds the module records (interning "default" into the tree's pool),
-/// maps positions, creates the ArrayBuffer and writes it; the buffer is
-/// then in ctx.result. The records stay in the tree's arena; the tree's
-/// node records are spent (the caller only releases the tree afterwards).
+/// Maps positions, creates the ArrayBuffer and writes the tree part and the
+/// analysis section; the buffer is then in ctx.result. The tree's node
+/// records are spent (the caller only releases the tree afterwards).
 [[nodiscard]] ErrorCode writeAnalysisBuffer(CallContext& ctx, Arena& arena, Tree& tree, const AnalysisResult& result,
                                             bool with_tree_sections);
 

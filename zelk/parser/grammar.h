@@ -13,7 +13,7 @@
 #include "zelk/parser/advance.h"
 #include "zelk/parser/parser.h"
 #include "zelk/parser/report.h"
-#include "zelk/parser/token_enums.h"
+#include "zelk/lexer/token_enums.h"
 #include "zelk/parser/typescript.h"
 #include "zelk/tree/base.h"
 
@@ -100,8 +100,6 @@ Token peekToken(Parser& p);
 
 // ---------------------------------------------------------------------------
 // Nodes
-
-inline uint32_t nodeCount(const Parser& p) { return p.tree.nodes.count; }
 
 /// Appends the node a draft describes; its index is the node count before
 /// the call: emit(p, draft::await_expression{.argument = argument}, span).

@@ -1,7 +1,6 @@
 // The few services every parser file uses: stepping to the next token,
-// peeking one token ahead without moving, the bracket diagnostic with its
-// "opened here" label, and the temporary report of constructs whose
-// parsers have not landed yet.
+// peeking one token ahead without moving, and the bracket diagnostic with
+// its "opened here" label.
 #include "zelk/parser/advance.h"
 #include "zelk/parser/grammar.h"
 

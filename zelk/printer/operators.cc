@@ -2,6 +2,9 @@
 // precedence is below the level its position requires, and gives its
 // operands the levels they need ("a - (b - c)", "(a ** b) ** c",
 // "(a ?? b) || c"). Parentheses of the source are never reused.
+#include <array>
+
+#include "zelk/lexer/token_enums.h"
 #include "zelk/printer/chains.h"
 #include "zelk/printer/handlers.h"
 #include "zelk/printer/helpers.h"
@@ -9,21 +12,25 @@
 namespace zelk {
 namespace {
 
-constexpr uint8_t kBinaryPrecedence[] = {
-    8,  8,  8,  8,  // == != === !==
-    9,  9,  9,  9,  // < <= > >=
-    11, 11,         // + -
-    12, 12, 12,     // * / %
-    13,             // **
-    5,  6,  7,      // | ^ &
-    10, 10, 10,     // << >> >>>
-    9,  9,          // in instanceof
-};
-static_assert(sizeof(kBinaryPrecedence) == NodeEnumTraits<BinaryOperator>::count);
+// An operator's precedence is its token's.
+constexpr uint32_t kBinaryOperatorCount = NodeEnumTraits<BinaryOperator>::count;
+constexpr std::array<uint8_t, kBinaryOperatorCount> kBinaryPrecedence = [] {
+  std::array<uint8_t, kBinaryOperatorCount> levels{};
+  for (uint32_t i = 0; i < kBinaryOperatorCount; ++i) {
+    levels[i] = static_cast<uint8_t>(tokenPrecedence(tokenOfEnum(static_cast<BinaryOperator>(i))));
+  }
+  return levels;
+}();
+// The levels the printer names are the token table's precedences.
+static_assert(level_assignment == tokenPrecedence(tok::equal) &&
+              level_nullish_or == tokenPrecedence(tok::pipe_pipe) &&
+              level_nullish_or == tokenPrecedence(tok::question_question) &&
+              level_and == tokenPrecedence(tok::ampersand_ampersand) &&
+              level_relational == tokenPrecedence(tok::less_than));
 
 uint8_t binaryOperatorPrecedence(BinaryOperator op) {
   auto i = static_cast<uint8_t>(op);
-  return i < sizeof(kBinaryPrecedence) ? kBinaryPrecedence[i] : level_always;
+  return i < kBinaryOperatorCount ? kBinaryPrecedence[i] : level_always;
 }
 
 /// Whether the left operand of this operator gets member_operand.
@@ -45,7 +52,7 @@ bool leftIsMemberOperand(BinaryOperator op) {
 constexpr bool startsWithLowercase(std::string_view text) { return !text.empty() && text[0] >= 'a' && text[0] <= 'z'; }
 
 uint8_t logicalLevel(LogicalOperator op) {
-  return op == LogicalOperator::ampersand_ampersand ? level_and : level_nullish_or;
+  return static_cast<uint8_t>(tokenPrecedence(tokenOfEnum(op)));
 }
 
 /// The level of a logical operand: "??" never mixes with "||" or "&&"

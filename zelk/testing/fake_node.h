@@ -31,7 +31,6 @@ struct FakeValue {
 
   /// An ArrayBuffer's bytes.
   const uint8_t* contents() const { return bytes.data(); }
-  size_t byteLength() const { return bytes.size(); }
 
   // A typed array: its type, its length in elements and where its view
   // starts (not owned).

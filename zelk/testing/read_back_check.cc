@@ -5,7 +5,6 @@
 #include <string_view>
 
 #include "zelk/analyzer/analyzer.h"
-#include "zelk/binding/module_records.h"
 #include "zelk/transfer/tree_reader.h"
 #include "zelk/printer/printer.h"
 #include "zelk/testing/analysis_dump.h"
@@ -44,20 +43,17 @@ Printed printWith(const Tree& tree, uint32_t word) {
 std::string analysisText(Tree& tree) {
   AnalysisResult result;
   if (runAnalysis(result, tree, false) != ErrorCode::none) return "analysis failed";
-  ModuleRecords records;
-  if (buildModuleRecords(tree, result, &records) != ErrorCode::none) return "module records failed";
   std::string text = dumpScopes(result) + "\n" + dumpSymbols(tree, result) + "\n" + dumpReferences(tree, result) +
-                     "\nmodule flags " + std::to_string(records.flags);
-  auto name = [&](uint32_t start, uint32_t end) { return std::string(textOf(tree, StringRef{start, end})); };
-  for (const ImportRecord& r : records.imports) {
-    text += "\nimport " + std::to_string(r.flags) + " " + std::to_string(r.local_symbol) + " " +
-            name(r.imported_start, r.imported_end) + " " + name(r.specifier_start, r.specifier_end) + " " +
+                     "\nmodule flags " + std::to_string(result.module_flags);
+  auto name = [&](StringRef ref) { return std::string(textOf(tree, ref)); };
+  for (const ModuleImport& r : result.imports) {
+    text += "\nimport " + std::to_string(r.flags) + " " + std::to_string(r.local_symbol) + " " + name(r.imported) +
+            " " + name(r.specifier) + " " +
             std::to_string(r.node) + " " + std::to_string(r.body_scope);
   }
-  for (const ExportRecord& r : records.exports) {
-    text += "\nexport " + std::to_string(r.flags) + " " + name(r.exported_start, r.exported_end) + " " +
-            std::to_string(r.local_symbol) + " " + name(r.local_start, r.local_end) + " " +
-            name(r.specifier_start, r.specifier_end) + " " + std::to_string(r.node);
+  for (const ModuleExport& r : result.exports) {
+    text += "\nexport " + std::to_string(r.flags) + " " + name(r.exported) + " " + std::to_string(r.local_symbol) +
+            " " + name(r.local) + " " + name(r.specifier) + " " + std::to_string(r.node);
   }
   return text;
 }

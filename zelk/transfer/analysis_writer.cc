@@ -22,25 +22,24 @@ inline void put(uint8_t* dest, uint64_t& at, const T& record) {
 }
 
 // An absent name or specifier, (0, 0), converts to (0, 0).
-inline void convertRef(const PositionMap& map, uint32_t& start, uint32_t& end) {
-  StringRef ref = map.stringRef({start, end});
-  start = ref.start;
-  end = ref.end;
+inline void putRef(const PositionMap& map, StringRef ref, uint32_t& start, uint32_t& end) {
+  StringRef mapped = map.stringRef(ref);
+  start = mapped.start;
+  end = mapped.end;
 }
 
 }  // namespace
 
-uint64_t measureAnalysisBuffer(const Tree& tree, const AnalysisResult& result, uint32_t import_count,
-                               uint32_t export_count, bool with_tree_sections) {
+uint64_t measureAnalysisBuffer(const Tree& tree, const AnalysisResult& result, bool with_tree_sections) {
   return padTo4(treeBufferSize(tree, with_tree_sections)) + sizeof(AnalysisHeader) +
          uint64_t{result.scopes.count} * sizeof(TransferScope) +
          uint64_t{result.symbols.count} * sizeof(TransferSymbol) + uint64_t{result.declaration_nodes.count} * 4 +
-         uint64_t{result.references.count} * sizeof(TransferReference) + uint64_t{import_count} * sizeof(ImportRecord) +
-         uint64_t{export_count} * sizeof(ExportRecord) + uint64_t{result.node_scopes.count} * 4;
+         uint64_t{result.references.count} * sizeof(TransferReference) + uint64_t{result.imports.count} * sizeof(ImportRecord) +
+         uint64_t{result.exports.count} * sizeof(ExportRecord) + uint64_t{result.node_scopes.count} * 4;
 }
 
-uint64_t writeAnalysis(const Tree& tree, const AnalysisResult& result, const ModuleRecords& records,
-                       const PositionMap& map, uint8_t* dest, bool with_tree_sections, Arena* spent) {
+uint64_t writeAnalysis(const Tree& tree, const AnalysisResult& result, const PositionMap& map, uint8_t* dest,
+                       bool with_tree_sections, Arena* spent) {
   uint64_t at = writeTreeBuffer(tree, map, dest, with_tree_sections, spent);
   uint32_t flags;
   std::memcpy(&flags, dest + offsetof(TransferHeader, flags), 4);
@@ -53,10 +52,10 @@ uint64_t writeAnalysis(const Tree& tree, const AnalysisResult& result, const Mod
   h.symbol_count = result.symbols.count;
   h.reference_count = result.references.count;
   h.declaration_count = result.declaration_nodes.count;
-  h.import_count = records.imports.length;
-  h.export_count = records.exports.length;
+  h.import_count = result.imports.count;
+  h.export_count = result.exports.count;
   h.node_scope_count = result.node_scopes.count;
-  h.module_flags = records.flags;
+  h.module_flags = result.module_flags;
   put(dest, at, h);
 
   for (uint32_t i = 0; i < result.scopes.count; ++i) {
@@ -82,16 +81,24 @@ uint64_t writeAnalysis(const Tree& tree, const AnalysisResult& result, const Mod
     TransferReference t{name.start, name.end, r.scope, r.node, r.flags, r.resolved};
     put(dest, at, t);
   }
-  for (ImportRecord r : records.imports) {
-    convertRef(map, r.imported_start, r.imported_end);
-    convertRef(map, r.specifier_start, r.specifier_end);
+  for (const ModuleImport& m : result.imports) {
+    ImportRecord r{};
+    r.local_symbol = m.local_symbol;
+    r.flags = m.flags;
+    putRef(map, m.imported, r.imported_start, r.imported_end);
+    putRef(map, m.specifier, r.specifier_start, r.specifier_end);
+    r.node = m.node;
+    r.body_scope = m.body_scope;
     put(dest, at, r);
   }
-  for (ExportRecord r : records.exports) {
-    convertRef(map, r.exported_start, r.exported_end);
-    convertRef(map, r.local_start, r.local_end);
-    convertRef(map, r.specifier_start, r.specifier_end);
-    r.zero = 0;
+  for (const ModuleExport& m : result.exports) {
+    ExportRecord r{};
+    r.flags = m.flags;
+    putRef(map, m.exported, r.exported_start, r.exported_end);
+    r.local_symbol = m.local_symbol;
+    putRef(map, m.local, r.local_start, r.local_end);
+    putRef(map, m.specifier, r.specifier_start, r.specifier_end);
+    r.node = m.node;
     put(dest, at, r);
   }
   if (result.node_scopes.count != 0) {

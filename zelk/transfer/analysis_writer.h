@@ -15,13 +15,12 @@ namespace zelk {
 
 /// Exact bytes of the whole buffer, in 64 bits: the tree part (with or
 /// without the tree sections) padded to 4, then the analysis section.
-uint64_t measureAnalysisBuffer(const Tree& tree, const AnalysisResult& result, uint32_t import_count,
-                               uint32_t export_count, bool with_tree_sections);
+uint64_t measureAnalysisBuffer(const Tree& tree, const AnalysisResult& result, bool with_tree_sections);
 
 /// Writes the whole buffer from offset 0 into `dest` (measureAnalysisBuffer
 /// bytes, 4-aligned) and returns the offset after the last node scope.
 /// `spent` as for writeTreeBuffer.
-uint64_t writeAnalysis(const Tree& tree, const AnalysisResult& result, const ModuleRecords& records,
-                       const PositionMap& map, uint8_t* dest, bool with_tree_sections, Arena* spent = nullptr);
+uint64_t writeAnalysis(const Tree& tree, const AnalysisResult& result, const PositionMap& map, uint8_t* dest,
+                       bool with_tree_sections, Arena* spent = nullptr);
 
 }  // namespace zelk

@@ -12,7 +12,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "zelk/tree/arena.h"
 #include "zelk/tree/node.h"
 #include "zelk/tree/node_layout.h"
 
@@ -92,12 +91,6 @@ struct AnalysisHeader {
 };
 static_assert(sizeof(AnalysisHeader) == 32);
 
-// ModuleFlags bits.
-inline constexpr uint8_t uses_require = 1u << 0;
-inline constexpr uint8_t uses_module = 1u << 1;
-inline constexpr uint8_t uses_exports = 1u << 2;
-inline constexpr uint8_t uses_import_meta = 1u << 3;
-
 struct TransferScope {
   uint32_t node;
   uint32_t parent;  // 0xFFFFFFFF for the global scope
@@ -127,31 +120,7 @@ struct TransferReference {
 };
 static_assert(sizeof(TransferReference) == 24);
 
-enum class ImportKind : uint8_t {
-  binding_import = 0,
-  namespace_import = 1,
-  side_effect_import = 2,
-  import_equals = 3,
-  dynamic_import = 4,
-  require_call = 5,
-  ambient_module = 6,
-};
-
-enum class ExportKind : uint8_t {
-  local_export = 0,
-  reexport = 1,
-  namespace_reexport = 2,
-  star_reexport = 3,
-  export_assignment = 4,
-  namespace_export = 5,
-};
-
-// Flag bits of the two module records: the kind in bits 0-2, then these.
-inline constexpr uint32_t record_kind_mask = 7;
-inline constexpr uint32_t record_type_only = 1u << 3;
-inline constexpr uint32_t import_has_phase = 1u << 4;
-inline constexpr uint32_t import_phase_shift = 5;
-
+// The module records' kinds and flag bits are the analyzer's (analyzer.h).
 /// An absent name or specifier is (0, 0).
 struct ImportRecord {
   uint32_t local_symbol;  // or 0xFFFFFFFF
@@ -178,14 +147,6 @@ struct ExportRecord {
   uint32_t zero;
 };
 static_assert(sizeof(ExportRecord) == 40 && offsetof(ExportRecord, node) == 32);
-
-/// The records in their transfer layout, except that names and specifiers
-/// are still the tree's string references (the writer converts them).
-struct ModuleRecords {
-  ArenaList<ImportRecord> imports;  // statement records in statement order, then calls in node order
-  ArenaList<ExportRecord> exports;  // in statement order
-  uint8_t flags = 0;                // ModuleFlags
-};
 
 static_assert(sizeof(Node) + sizeof(Span) == sizeof(TransferNode));
 static_assert(offsetof(Node, flags) == offsetof(TransferNode, flags) &&

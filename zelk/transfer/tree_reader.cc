@@ -12,7 +12,7 @@
 #include "zelk/transfer/transfer_format.h"
 #include "zelk/transfer/tree_rules.h"
 #include "zelk/lexer/token_texts.h"
-#include "zelk/parser/token_enums.h"
+#include "zelk/lexer/token_enums.h"
 #include "zelk/tree/node_layout.h"
 
 namespace zelk {

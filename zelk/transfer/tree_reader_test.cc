@@ -18,7 +18,7 @@
 #include "zelk/transfer/transfer_format.h"
 #include "zelk/lexer/token_texts.h"
 #include "zelk/parser/driver.h"
-#include "zelk/parser/token_enums.h"
+#include "zelk/lexer/token_enums.h"
 #include "zelk/printer/printer.h"
 #include "zelk/testing/corpus.h"
 #include "zelk/testing/failure_injection.h"
@@ -126,10 +126,10 @@ TEST(TreeReader, RefusesMalformedTrees) {
   };
   const Case cases[] = {
       {"no node", [](Input&) {}},
-      {"kind 171",
+      {"kind past the table",
        [](Input& in) {
          in.program({});
-         in.nodes[0].kind = 171;
+         in.nodes[0].kind = node_kind_count;
        }},
       {"statement naming itself", [](Input& in) { in.add(draft::expression_statement{.expression = 0}); }},
       {"required child absent", [](Input& in) { in.add(draft::expression_statement{.expression = node_none}); }},

@@ -118,8 +118,6 @@ TEST(WireTables, ValuesAreDenseAndInOrder) {
 }
 
 TEST(WireTables, WrittenForTheDecoder) {
-  const char* path = std::getenv("ZELK_WIRE_TABLES");
-  if (path == nullptr) GTEST_SKIP() << "ZELK_WIRE_TABLES not set";
   std::string json = "{\n  \"layouts\": {";
   bool first = true;
   for (const auto& [name, layout] : layouts()) {
@@ -135,6 +133,8 @@ TEST(WireTables, WrittenForTheDecoder) {
           ",\n  \"reference_meanings\": " + names(reference_meanings) + ",\n  \"import_kinds\": " +
           names(import_kinds) + ",\n  \"export_kinds\": " + names(export_kinds) + ",\n  \"bits\": " + object(bits) +
           "\n}\n";
+  const char* path = std::getenv("ZELK_WIRE_TABLES");
+  if (path == nullptr) return;
   FILE* file = std::fopen(path, "w");
   ASSERT_NE(file, nullptr) << path;
   EXPECT_EQ(std::fwrite(json.data(), 1, json.size(), file), json.size());

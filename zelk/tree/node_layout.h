@@ -39,7 +39,7 @@ constexpr KindSet kindSet(std::initializer_list<NodeKind> kinds) {
   return set;
 }
 
-/// The 48 kinds that only occur in a fixed slot of a particular parent.
+/// The kinds that only occur in a fixed slot of a particular parent.
 inline constexpr KindSet auxiliary_kind_set = [] {
   KindSet set;
   uint32_t i = 0;
@@ -50,7 +50,6 @@ inline constexpr KindSet auxiliary_kind_set = [] {
 #undef NODE
   return set;
 }();
-static_assert(auxiliary_kind_set.size() == 48);
 
 /// Every kind outside the auxiliary set: what may stand wherever a general
 /// expression, statement, type or pattern may.
@@ -61,8 +60,6 @@ inline constexpr KindSet general_kind_set = [] {
   }
   return set;
 }();
-
-constexpr bool isAuxiliaryKind(NodeKind kind) { return auxiliary_kind_set.contains(kind); }
 
 enum class FieldForm : uint8_t { child, list, text, byte };
 

@@ -7,6 +7,7 @@
 
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "zelk/testing/tree_builder.h"
@@ -16,25 +17,22 @@ namespace {
 
 using testing::TreeBuilder;
 
+// Derived from the table, so a new kind needs no edit here: every kind has
+// a name of its own, and it is either auxiliary or general, never both.
 TEST(NodeKinds, TableFacts) {
-  EXPECT_EQ(node_kind_count, 171u);
-  EXPECT_EQ(nodeKindName(NodeKind::sequence_expression), "sequence_expression");
-  EXPECT_EQ(nodeKindName(NodeKind::program), "program");
-  EXPECT_EQ(static_cast<int>(NodeKind::program), 74);
-  EXPECT_EQ(static_cast<int>(NodeKind::ts_satisfies_expression), 148);
-  EXPECT_EQ(static_cast<int>(NodeKind::jsx_spread_child), 170);
-  EXPECT_EQ(nodeKindName(static_cast<NodeKind>(171)), "");
-  const std::set<int> aux = {4,   6,   7,   17,  26,  28,  29,  30,  31,  41,  46,  50,  63,  67,  73,  74,
-                             77,  78,  79,  80,  84,  85,  104, 105, 106, 129, 130, 131, 132, 133, 136, 137,
-                             138, 140, 141, 143, 145, 146, 155, 157, 158, 160, 161, 165, 166, 168, 169, 170};
-  std::set<std::string> names;
+  std::set<std::string_view> names;
   for (uint32_t k = 0; k < node_kind_count; ++k) {
-    EXPECT_EQ(auxiliary_kind_set.contains(k), aux.count(static_cast<int>(k)) == 1) << k;
-    EXPECT_EQ(general_kind_set.contains(k), aux.count(static_cast<int>(k)) == 0) << k;
-    names.insert(node_layouts[k].name);
+    std::string_view name = nodeKindName(static_cast<NodeKind>(k));
+    EXPECT_FALSE(name.empty()) << k;
+    names.insert(name);
+    EXPECT_EQ(auxiliary_kind_set.contains(k), node_layouts[k].auxiliary) << name;
+    EXPECT_NE(auxiliary_kind_set.contains(k), general_kind_set.contains(k)) << name;
   }
-  EXPECT_EQ(names.size(), 171u);
-  EXPECT_FALSE(auxiliary_kind_set.contains(171u));
+  EXPECT_EQ(names.size(), node_kind_count);
+  EXPECT_EQ(nodeKindName(NodeKind::sequence_expression), "sequence_expression");
+  EXPECT_EQ(nodeKindName(static_cast<NodeKind>(node_kind_count)), "");
+  EXPECT_FALSE(auxiliary_kind_set.contains(node_kind_count));
+  EXPECT_FALSE(general_kind_set.contains(node_kind_count));
   EXPECT_FALSE(general_kind_set.contains(255u));
 }
 
@@ -76,21 +74,14 @@ TEST(NodePayload, TypedFieldsUseTheirWordsAndBits) {
 TEST(NodeEnums, SpellingsAndCounts) {
   EXPECT_EQ(spelling(BinaryOperator:: instanceof), "instanceof");
   EXPECT_EQ(spelling(BinaryOperator::shift_right_unsigned), ">>>");
-  EXPECT_EQ(static_cast<int>(BinaryOperator:: instanceof), 21);
   EXPECT_EQ(spelling(AssignmentOperator::question_question_equal),
             "?"
             "?=");
-  EXPECT_EQ(static_cast<int>(AssignmentOperator::question_question_equal), 15);
   EXPECT_EQ(spelling(LogicalOperator::question_question), "??");
   EXPECT_EQ(spelling(UnaryOperator::delete_), "delete");
   EXPECT_EQ(spelling(UpdateOperator::minus_minus), "--");
   EXPECT_EQ(spelling(VariableKind::await_using), "await using");
-  EXPECT_EQ(NodeEnumTraits<BinaryOperator>::count, 22);
-  EXPECT_EQ(NodeEnumTraits<BinaryOperator>::width, 5);
-  EXPECT_EQ(NodeEnumTraits<VariableKind>::width, 3);
-  EXPECT_EQ(NodeEnumTraits<UpdateOperator>::width, 1);
-  EXPECT_EQ(NodeEnumTraits<ModuleKeyword>::count, 2);
-  EXPECT_EQ(spelling(static_cast<BinaryOperator>(22)), "");
+  EXPECT_EQ(spelling(static_cast<BinaryOperator>(NodeEnumTraits<BinaryOperator>::count)), "");
 }
 
 // "x + 1;" built by hand, every node checked.
@@ -112,12 +103,12 @@ TEST(ValidateNode, RejectsEachClassOfMalformedNode) {
     void (*build)(TreeBuilder& b);  // the last node appended is checked
   };
   const Case cases[] = {
-      {"kind past the table", [](TreeBuilder& b) { b.add(static_cast<NodeKind>(171)); }},
+      {"kind past the table", [](TreeBuilder& b) { b.add(static_cast<NodeKind>(node_kind_count)); }},
       {"kind 255", [](TreeBuilder& b) { b.add(static_cast<NodeKind>(255)); }},
       {"operator past its enum",
        [](TreeBuilder& b) {
          NodeIndex a = b.add(NodeKind::this_expression);
-         b.add(draft::binary_expression{.left = a, .right = a, .operator_ = static_cast<BinaryOperator>(22)});
+         b.add(draft::binary_expression{.left = a, .right = a, .operator_ = static_cast<BinaryOperator>(NodeEnumTraits<BinaryOperator>::count)});
        }},
       {"program source-type byte of 3", [](TreeBuilder& b) { b.add(draft::program{.module_ = 3}); }},
       {"auxiliary kind in a general slot",

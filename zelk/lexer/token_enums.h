@@ -1,6 +1,7 @@
-// Node enum values from token kinds, expanded from the token column of
-// zelk/tree/node_enums.def: `enumFromToken<BinaryOperator>(tok::plus)` is
-// BinaryOperator::plus. One table per enum, indexed by token id.
+// Node enum values from token kinds and back, expanded from the token
+// column of zelk/tree/node_enums.def: `enumFromToken<BinaryOperator>(tok::plus)`
+// is BinaryOperator::plus and `tokenOfEnum(BinaryOperator::plus)` is
+// tok::plus. One table per enum and direction.
 #pragma once
 
 #include <cstdint>
@@ -33,6 +34,36 @@ inline constexpr TokenEnumTable<E> token_enum_table{};
 #undef NODE_ENUM
 #undef TOKEN_VALUE
 #undef VALUE
+
+/// The token kind per value of E, indexed by value; 0 where the value
+/// stands for no token.
+template <typename E>
+struct EnumTokenTable {
+  TokenKind tokens[256] = {};
+};
+
+template <typename E>
+inline constexpr EnumTokenTable<E> enum_token_table{};
+
+#define VALUE(name, spelling) ++i;
+#define TOKEN_VALUE(name, spelling, token) table.tokens[i++] = tok::token;
+#define NODE_ENUM(Type, values)                                         \
+  template <>                                                           \
+  inline constexpr EnumTokenTable<Type> enum_token_table<Type> = [] {   \
+    EnumTokenTable<Type> table;                                         \
+    uint32_t i = 0;                                                     \
+    values return table;                                                \
+  }();
+#include "zelk/tree/node_enums.def"
+#undef NODE_ENUM
+#undef TOKEN_VALUE
+#undef VALUE
+
+/// The token kind a value of E stands for (0 for none).
+template <typename E>
+constexpr TokenKind tokenOfEnum(E value) {
+  return enum_token_table<E>.tokens[static_cast<uint8_t>(value)];
+}
 
 /// True when the token kind stands for a value of E.
 template <typename E>

@@ -1,9 +1,9 @@
 // Import and export records from the program's statements, the calls and
-// meta properties that the analysis reached, and its free references. Only
-// what the analysis reached counts: the nodes that the parenthesis collapse
+// meta properties that the walk reached, and the free references. Only
+// what the walk reached counts: the nodes that the parenthesis collapse
 // leaves behind, unreferenced, are not part of the program and give no
 // records.
-#include "zelk/binding/module_records.h"
+#include "zelk/analyzer/resolve.h"
 
 #include <algorithm>
 #include <string_view>
@@ -18,7 +18,10 @@ constexpr uint32_t none32 = 0xFFFFFFFFu;
 struct Builder {
   Tree& tree;
   const AnalysisResult& result;
-  ModuleRecords& out;
+  const AnalyzerState& state;
+  ArenaList<ModuleImport> imports;
+  ArenaList<ModuleExport> exports;
+  uint8_t flags = 0;
   StringRef default_name{};
   ArenaList<uint32_t> pattern_stack;  // only exported variable declarations use it
 
@@ -73,31 +76,14 @@ struct Builder {
 
   [[nodiscard]] ErrorCode addImport(ImportKind kind, uint32_t local, StringRef imported, StringRef specifier,
                                     NodeIndex node, bool type_only, uint32_t phase_bits, uint32_t body_scope = none32) {
-    ImportRecord r{};
-    r.local_symbol = local;
-    r.flags = static_cast<uint32_t>(kind) | (type_only ? record_type_only : 0) | phase_bits;
-    r.imported_start = imported.start;
-    r.imported_end = imported.end;
-    r.specifier_start = specifier.start;
-    r.specifier_end = specifier.end;
-    r.node = node;
-    r.body_scope = body_scope;
-    return out.imports.push(tree.arena, r);
+    uint32_t flags_word = static_cast<uint32_t>(kind) | (type_only ? record_type_only : 0) | phase_bits;
+    return imports.push(tree.arena, ModuleImport{local, flags_word, imported, specifier, node, body_scope});
   }
 
   [[nodiscard]] ErrorCode addExport(ExportKind kind, StringRef exported, uint32_t local, StringRef local_name,
                                     StringRef specifier, NodeIndex node, bool type_only) {
-    ExportRecord r{};
-    r.flags = static_cast<uint32_t>(kind) | (type_only ? record_type_only : 0);
-    r.exported_start = exported.start;
-    r.exported_end = exported.end;
-    r.local_symbol = local;
-    r.local_start = local_name.start;
-    r.local_end = local_name.end;
-    r.specifier_start = specifier.start;
-    r.specifier_end = specifier.end;
-    r.node = node;
-    return out.exports.push(tree.arena, r);
+    uint32_t flags_word = static_cast<uint32_t>(kind) | (type_only ? record_type_only : 0);
+    return exports.push(tree.arena, ModuleExport{flags_word, exported, local, local_name, specifier, node});
   }
 
   /// A `local_export` of the name a binding identifier declares.
@@ -389,11 +375,11 @@ struct Builder {
       if (reference.resolved != no_symbol || (reference.flags & reference_type_position) != 0) continue;
       std::string_view name = textOf(tree, reference.name);
       if (name == "require") {
-        out.flags |= uses_require;
+        flags |= uses_require;
       } else if (name == "module") {
-        out.flags |= uses_module;
+        flags |= uses_module;
       } else if (name == "exports") {
-        out.flags |= uses_exports;
+        flags |= uses_exports;
       }
     }
   }
@@ -408,15 +394,15 @@ struct Builder {
 
   /// `require("m")`, `import("m")` and `import.meta` anywhere in the program,
   /// in node order. The candidates are the calls of a free `require` and
-  /// the `import()` calls and meta properties that the analysis reached, so
+  /// the `import()` calls and meta properties that the walk reached, so
   /// the tree itself is not searched.
   [[nodiscard]] ErrorCode scanNodes() {
     scanReferences();
     ArenaList<uint32_t> candidates;
-    uint64_t count = uint64_t{result.import_nodes.count} + result.require_calls.count;
+    uint64_t count = uint64_t{state.import_nodes.length} + state.require_calls.length;
     if (candidates.reserve(tree.arena, count, 0) != ErrorCode::none) return ErrorCode::out_of_memory;
-    for (NodeIndex n : result.import_nodes) candidates.data[candidates.length++] = n;
-    for (const RequireCall& call : result.require_calls) {
+    for (NodeIndex n : state.import_nodes) candidates.data[candidates.length++] = n;
+    for (const RequireCall& call : state.require_calls) {
       if (callsFreeRequire(call)) candidates.data[candidates.length++] = call.call;
     }
     std::sort(candidates.begin(), candidates.end());
@@ -438,7 +424,7 @@ struct Builder {
           NodeIndex meta = fields::meta_property::meta.get(node);
           if (is(meta, NodeKind::identifier_name) &&
               textOf(tree, fields::identifier_name::name.get(at(meta))) == "import") {
-            out.flags |= uses_import_meta;
+            flags |= uses_import_meta;
           }
           break;
         }
@@ -463,9 +449,8 @@ struct Builder {
 
 }  // namespace
 
-ErrorCode buildModuleRecords(Tree& tree, const AnalysisResult& result, ModuleRecords* records) {
-  *records = ModuleRecords{};
-  Builder b{tree, result, *records, {}, {}};
+ErrorCode buildModuleRecords(AnalysisResult& result, Tree& tree, const AnalyzerState& state) {
+  Builder b{tree, result, state, {}, {}, 0, {}, {}};
   StringResult name = internString(tree, "default");
   if (name.error != ErrorCode::none) return name.error;
   b.default_name = name.ref;
@@ -483,14 +468,16 @@ ErrorCode buildModuleRecords(Tree& tree, const AnalysisResult& result, ModuleRec
   if (e != ErrorCode::none) return e;
 
   // A script's ambient modules declare global module names, not imports.
-  if ((records->flags & uses_import_meta) == 0 && !module_statement) {
-    ArenaList<ImportRecord>& imports = records->imports;
+  if ((b.flags & uses_import_meta) == 0 && !module_statement) {
     uint32_t kept = 0;
-    for (const ImportRecord& r : imports) {
-      if ((r.flags & record_kind_mask) != static_cast<uint32_t>(ImportKind::ambient_module)) imports.data[kept++] = r;
+    for (const ModuleImport& r : b.imports) {
+      if ((r.flags & record_kind_mask) != static_cast<uint32_t>(ImportKind::ambient_module)) b.imports.data[kept++] = r;
     }
-    imports.length = kept;
+    b.imports.length = kept;
   }
+  result.imports = {b.imports.data, b.imports.length};
+  result.exports = {b.exports.data, b.exports.length};
+  result.module_flags = b.flags;
   return ErrorCode::none;
 }
 

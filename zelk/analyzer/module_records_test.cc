@@ -2,8 +2,6 @@
 // (source -> records): each record as its kind, type-only and phase flags,
 // names, local symbol (=name), specifier and the kind of the node it comes
 // from.
-#include "zelk/binding/module_records.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -31,8 +29,8 @@ struct Dump {
   const Tree& tree;
   const AnalysisResult& result;
 
-  std::string text(uint32_t start, uint32_t end) const { return std::string(textOf(tree, {start, end})); }
-  bool present(uint32_t start, uint32_t end) const { return start != 0 || end != 0; }
+  std::string text(StringRef ref) const { return std::string(textOf(tree, ref)); }
+  bool present(StringRef ref) const { return ref.start != 0 || ref.end != 0; }
   std::string symbol(uint32_t s) const {
     if (s == none32) return "";
     return s < result.symbols.count ? " =" + std::string(textOf(tree, result.symbols[s].name)) : " =?";
@@ -41,31 +39,31 @@ struct Dump {
     return n < tree.nodes.count ? " @" + std::string(nodeKindName(kindAt(tree, n))) : " @?";
   }
 
-  std::string imports(const ModuleRecords& records) const {
+  std::string imports() const {
     std::string out;
-    for (const ImportRecord& r : records.imports) {
+    for (const ModuleImport& r : result.imports) {
       if (!out.empty()) out += " | ";
       out += import_kind_names[r.flags & record_kind_mask];
       if ((r.flags & record_type_only) != 0) out += " type";
       if ((r.flags & import_has_phase) != 0) out += ((r.flags >> import_phase_shift) & 1) != 0 ? " defer" : " source";
-      if (present(r.imported_start, r.imported_end)) out += " " + text(r.imported_start, r.imported_end);
+      if (present(r.imported)) out += " " + text(r.imported);
       out += symbol(r.local_symbol);
-      if (present(r.specifier_start, r.specifier_end)) out += " from " + text(r.specifier_start, r.specifier_end);
+      if (present(r.specifier)) out += " from " + text(r.specifier);
       out += node(r.node);
     }
     return out;
   }
 
-  std::string exports(const ModuleRecords& records) const {
+  std::string exports() const {
     std::string out;
-    for (const ExportRecord& r : records.exports) {
+    for (const ModuleExport& r : result.exports) {
       if (!out.empty()) out += " | ";
       out += export_kind_names[r.flags & record_kind_mask];
       if ((r.flags & record_type_only) != 0) out += " type";
-      if (present(r.exported_start, r.exported_end)) out += " " + text(r.exported_start, r.exported_end);
+      if (present(r.exported)) out += " " + text(r.exported);
       out += symbol(r.local_symbol);
-      if (present(r.local_start, r.local_end)) out += " local " + text(r.local_start, r.local_end);
-      if (present(r.specifier_start, r.specifier_end)) out += " from " + text(r.specifier_start, r.specifier_end);
+      if (present(r.local)) out += " local " + text(r.local);
+      if (present(r.specifier)) out += " from " + text(r.specifier);
       out += node(r.node);
     }
     return out;
@@ -85,13 +83,11 @@ void expectRecords(const std::vector<RecordsCase>& cases, const CaseOptions& opt
     AnalyzedSource analyzed(c.source, options);
     ASSERT_EQ(analyzed.error(), ErrorCode::none) << c.source;
     EXPECT_EQ(testing::dumpDiagnostics(analyzed.tree()).empty(), !c.has_diagnostics) << c.source;
-    ModuleRecords records;
-    ASSERT_EQ(buildModuleRecords(analyzed.tree(), analyzed.result(), &records), ErrorCode::none) << c.source;
     Dump dump{analyzed.tree(), analyzed.result()};
-    EXPECT_EQ(dump.imports(records), c.imports) << c.source;
-    EXPECT_EQ(dump.exports(records), c.exports) << c.source;
-    EXPECT_EQ(records.flags, c.flags) << c.source;
-    for (const ImportRecord& r : records.imports) {
+    EXPECT_EQ(dump.imports(), c.imports) << c.source;
+    EXPECT_EQ(dump.exports(), c.exports) << c.source;
+    EXPECT_EQ(analyzed.result().module_flags, c.flags) << c.source;
+    for (const ModuleImport& r : analyzed.result().imports) {
       bool ambient = (r.flags & record_kind_mask) == static_cast<uint32_t>(ImportKind::ambient_module);
       if (!ambient) {
         EXPECT_EQ(r.body_scope, none32) << c.source;
@@ -292,10 +288,8 @@ TEST(ModuleRecords, AmbientModules) {
   // The body scope is the one the analysis gives the module's block.
   AnalyzedSource analyzed("export {}; declare module 'm' { let a: number; }", ts_module);
   ASSERT_EQ(analyzed.error(), ErrorCode::none);
-  ModuleRecords records;
-  ASSERT_EQ(buildModuleRecords(analyzed.tree(), analyzed.result(), &records), ErrorCode::none);
-  ASSERT_EQ(records.imports.length, 1u);
-  const ImportRecord& r = records.imports[0];
+  ASSERT_EQ(analyzed.result().imports.count, 1u);
+  const ModuleImport& r = analyzed.result().imports[0];
   NodeIndex body = fields::ts_module_declaration::body.get(nodeAt(analyzed.tree(), r.node));
   EXPECT_EQ(r.body_scope, analyzed.result().node_scopes[body]);
 }
@@ -337,11 +331,9 @@ TEST(ModuleRecords, OutOfMemoryAtEveryAllocation) {
         if (parsed.error != ErrorCode::none) return parsed.error;
         AnalysisResult result;
         ErrorCode e = runAnalysis(result, parsed.tree, false);
-        ModuleRecords records;
-        if (e == ErrorCode::none) e = buildModuleRecords(parsed.tree, result, &records);
         if (e == ErrorCode::none) {
-          EXPECT_EQ(records.imports.length, 3000u);
-          EXPECT_EQ(records.exports.length, 1500u);
+          EXPECT_EQ(result.imports.count, 3000u);
+          EXPECT_EQ(result.exports.count, 1500u);
         }
         releaseTree(parsed.tree);
         return e;
