@@ -242,6 +242,15 @@ const tools = [
   },
 ];
 
+// ZELK_BEFORE=path/to/libzelk.node runs that build of ours beside this one
+// in the same rounds, as companions: the before/after ratio of a change
+// comes from one run, under the same load as the peers.
+if (process.env.ZELK_BEFORE) {
+  for (const t of tools.filter((x) => typeof x.diagnostics === 'function' || x.name === 'printSource')) {
+    tools.push({ ...t, name: `${t.name} (before)`, companion: true, load: () => t.load(process.env.ZELK_BEFORE) });
+  }
+}
+
 // What each group's rows are compared with.
 const ours = { parse: 'parse', print: 'printSource' };
 
