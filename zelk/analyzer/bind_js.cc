@@ -280,6 +280,15 @@ ErrorCode enterBindingIdentifier(AnalyzerState& state, NodeIndex index, const No
   if ((flags & (enum_symbol | const_enum_symbol | namespace_symbol)) != 0) {
     state.pending_merge_symbol = declared.symbol;
   }
+  if (state.recording && context.target_scope == topScope(state) && state.ancestor_count >= 2) {
+    uint32_t scope = context.target_scope;
+    bool implicit = scope < state.implicit_exports.length && state.implicit_exports.data[scope] == 1;
+    if (context.export_marker != ExportMarker::not_exported || implicit) {
+      // ancestors[1] is the top-level statement being walked.
+      ExportedBinding binding{state.ancestors[1], index, declared.symbol};
+      if (state.exported_bindings.push(*state.arena, binding, 8) != ErrorCode::none) return ErrorCode::out_of_memory;
+    }
+  }
   if (context.also_var_declared) {
     uint32_t scope = context.target_scope == state.global_augmentation_scope ? 0 : context.target_scope;
     if (state.block_functions.push(*state.arena, BlockFunction{declared.symbol, scope}, 8) != ErrorCode::none) {

@@ -23,7 +23,9 @@ struct Builder {
   ArenaList<ModuleExport> exports;
   uint8_t flags = 0;
   StringRef default_name{};
-  ArenaList<uint32_t> pattern_stack;  // only exported variable declarations use it
+  // The current statement's entries of state.exported_bindings.
+  uint32_t group_begin = 0;
+  uint32_t group_end = 0;
 
   bool is(NodeIndex i, NodeKind kind) const { return i < tree.nodes.count && kindAt(tree, i) == kind; }
   const Node& at(NodeIndex i) const { return nodeAt(tree, i); }
@@ -93,56 +95,17 @@ struct Builder {
     return addExport(ExportKind::local_export, name, lookup(name), {}, {}, id, type_only);
   }
 
-  [[nodiscard]] ErrorCode pushPattern(NodeIndex n) {
-    if (pattern_stack.capacity == 0) {
-      ErrorCode e = pattern_stack.setCapacity(tree.arena, 33);
+  /// A `local_export` per name that the walk saw the current statement's
+  /// variable declaration bind, in the order it declared them.
+  [[nodiscard]] ErrorCode exportDeclaredNames(bool type_only) {
+    for (uint32_t k = group_begin; k < group_end; ++k) {
+      const ExportedBinding& binding = state.exported_bindings.data[k];
+      if (!is(binding.node, NodeKind::binding_identifier)) continue;
+      StringRef name = fields::binding_identifier::name.get(at(binding.node));
+      ErrorCode e = addExport(ExportKind::local_export, name, binding.symbol, {}, {}, binding.node, type_only);
       if (e != ErrorCode::none) return e;
     }
-    return pattern_stack.push(tree.arena, n, 32);
-  }
-
-  /// Every name a declarator's pattern binds, depth first, left to right:
-  /// elements and properties are pushed last to first, after the rest
-  /// element, so they pop in source order and before it.
-  [[nodiscard]] ErrorCode exportPattern(NodeIndex root, bool type_only) {
-    pattern_stack.length = 0;
-    ErrorCode e = pushPattern(root);
-    while (e == ErrorCode::none && pattern_stack.length != 0) {
-      NodeIndex n = pattern_stack.data[--pattern_stack.length];
-      if (n >= tree.nodes.count) continue;  // a hole
-      const Node& node = at(n);
-      switch (node.kind) {
-        case NodeKind::binding_identifier:
-          e = exportBinding(n, type_only);
-          break;
-        case NodeKind::assignment_pattern:
-          e = pushPattern(fields::assignment_pattern::left.get(node));
-          break;
-        case NodeKind::rest_element:
-          e = pushPattern(fields::rest_element::argument.get(node));
-          break;
-        case NodeKind::array_pattern: {
-          e = pushPattern(fields::array_pattern::rest.get(node));
-          ExtraRange elements = fields::array_pattern::elements.get(node);
-          for (uint32_t k = elements.count; k-- > 0 && e == ErrorCode::none;) e = pushPattern(entries(elements)[k]);
-          break;
-        }
-        case NodeKind::object_pattern: {
-          e = pushPattern(fields::object_pattern::rest.get(node));
-          ExtraRange properties = fields::object_pattern::properties.get(node);
-          for (uint32_t k = properties.count; k-- > 0 && e == ErrorCode::none;) {
-            NodeIndex property = entries(properties)[k];
-            if (is(property, NodeKind::binding_property)) {
-              e = pushPattern(fields::binding_property::value.get(at(property)));
-            }
-          }
-          break;
-        }
-        default:
-          break;
-      }
-    }
-    return e;
+    return ErrorCode::none;
   }
 
   /// One `local_export` per name the declaration binds.
@@ -154,16 +117,8 @@ struct Builder {
         return exportBinding(fields::function::id.get(node), type_only);
       case NodeKind::class_definition:
         return exportBinding(fields::class_definition::id.get(node), type_only);
-      case NodeKind::variable_declaration: {
-        ExtraRange declarators = fields::variable_declaration::declarators.get(node);
-        for (uint32_t k = 0; k < declarators.count; ++k) {
-          NodeIndex declarator = entries(declarators)[k];
-          if (!is(declarator, NodeKind::variable_declarator)) continue;
-          ErrorCode e = exportPattern(fields::variable_declarator::id.get(at(declarator)), type_only);
-          if (e != ErrorCode::none) return e;
-        }
-        return ErrorCode::none;
-      }
+      case NodeKind::variable_declaration:
+        return exportDeclaredNames(type_only);
       case NodeKind::ts_type_alias_declaration:
         return exportBinding(fields::ts_type_alias_declaration::id.get(node), true);
       case NodeKind::ts_interface_declaration:
@@ -450,7 +405,7 @@ struct Builder {
 }  // namespace
 
 ErrorCode buildModuleRecords(AnalysisResult& result, Tree& tree, const AnalyzerState& state) {
-  Builder b{tree, result, state, {}, {}, 0, {}, {}};
+  Builder b{tree, result, state, {}, {}, 0, {}, 0, 0};
   StringResult name = internString(tree, "default");
   if (name.error != ErrorCode::none) return name.error;
   b.default_name = name.ref;
@@ -459,8 +414,14 @@ ErrorCode buildModuleRecords(AnalysisResult& result, Tree& tree, const AnalyzerS
   bool module_statement = false;
   if (b.is(tree.root, NodeKind::program)) {
     ExtraRange statements = fields::program::statements.get(b.at(tree.root));
+    const ArenaList<ExportedBinding>& bindings = state.exported_bindings;
     for (uint32_t k = 0; k < statements.count; ++k) {
-      ErrorCode e = b.statement(b.entries(statements)[k], implicit_exports, &module_statement);
+      NodeIndex s = b.entries(statements)[k];
+      // The walk went through the statements in this order, so each one's
+      // names follow those of the statements before it.
+      b.group_begin = b.group_end;
+      while (b.group_end < bindings.length && bindings.data[b.group_end].statement == s) ++b.group_end;
+      ErrorCode e = b.statement(s, implicit_exports, &module_statement);
       if (e != ErrorCode::none) return e;
     }
   }

@@ -133,6 +133,15 @@ TEST(ModuleRecords, ExportDeclarations) {
           {"export const {a, b: [c, , ...d], ...e} = o, [f = 1] = p;", "",
            "local_export a =a @binding_identifier | local_export c =c @binding_identifier | local_export d =d "
            "@binding_identifier | local_export e =e @binding_identifier | local_export f =f @binding_identifier"},
+          // Names declared inside initializers and defaults are their
+          // functions' and classes', not exported.
+          {"export const [a = function g(p) { var q; }] = o, b = (r) => { let s; }, {c = class K {}} = o;", "",
+           "local_export a =a @binding_identifier | local_export b =b @binding_identifier | local_export c =c "
+           "@binding_identifier"},
+          // A name exported twice gives a record per statement, both for its
+          // one symbol.
+          {"export var v; export var v;", "",
+           "local_export v =v @binding_identifier | local_export v =v @binding_identifier"},
           {"export function f() {} export class C {} export var v = 1, w;", "",
            "local_export f =f @binding_identifier | local_export C =C @binding_identifier | local_export v =v "
            "@binding_identifier | local_export w =w @binding_identifier"},
@@ -308,6 +317,10 @@ TEST(ModuleRecords, DeclarationFileExportsImplicitly) {
            "@binding_identifier | local_export type E =E @binding_identifier"},
           {"declare module 'm' {} export declare const c: number;", "ambient_module type from m @ts_module_declaration",
            "local_export type c =c @binding_identifier"},
+          // A `var` in a block reaches the module's scope but is declared by
+          // no top-level declaration: nothing exports it.
+          {"export declare const c: number; { var v: number; } declare let [d]: number[];", "",
+           "local_export type c =c @binding_identifier | local_export type d =d @binding_identifier"},
           // An export list says what the file exports.
           {"interface I {} export {};", "", ""},
           {"interface I {}", "", ""},

@@ -36,6 +36,16 @@ struct RequireCall {
   uint32_t reference;
 };
 
+/// A name declared in the program's own scope under an export marker or
+/// the file's implicit exports, and the top-level statement it was
+/// declared in: the module records take a variable declaration's exported
+/// names from these instead of walking its patterns again.
+struct ExportedBinding {
+  uint32_t statement;
+  uint32_t node;
+  uint32_t symbol;
+};
+
 struct CheckContext;
 
 struct AnalyzerState {
@@ -71,6 +81,7 @@ struct AnalyzerState {
   ArenaList<uint32_t> pattern_stack;  // firstParameterExpression's work list
   ArenaList<uint32_t> import_nodes;   // import() calls and meta properties reached, in walk order
   ArenaList<RequireCall> require_calls;
+  ArenaList<ExportedBinding> exported_bindings;  // in walk order, so grouped by statement
 
   // The last name hashed by a declaration, and the key hashes are drawn
   // with.

@@ -31,14 +31,14 @@ enum KindFlag : uint32_t {
 };
 
 /// The flags the walk acts on; the rest name families.
-inline constexpr uint32_t walk_flags = 0xFF;
+constexpr uint32_t walkFlags(uint32_t flags) { return flags & 0xFF; }
 
 /// The kinds whose row carries `flag`.
 constexpr KindSet kindsFlagged(uint32_t flag) {
   KindSet set;
   uint32_t k = 0;
 #define KIND(name, flags, open, enter, check)                           \
-  if (((flags) & flag) != 0) set.bits[k >> 6] |= uint64_t{1} << (k & 63); \
+  if (((flags)&flag) != 0) set.bits[k >> 6] |= uint64_t{1} << (k & 63); \
   ++k;
 #include "zelk/analyzer/analyzer_kinds.def"
 #undef KIND
@@ -142,6 +142,9 @@ inline bool parentIs(const AnalyzerState& state, NodeKind kind) {
 }
 inline bool isJavaScript(const AnalyzerState& state) { return !isTypeScript(state.tree->language); }
 inline Scope& currentScope(AnalyzerState& state) { return state.scopes.data[state.current_scope]; }
+
+/// The program's own scope: the module scope of a module, else the global one.
+inline uint32_t topScope(const AnalyzerState& state) { return state.tree->source_type == SourceType::module ? 1 : 0; }
 inline bool currentStrict(const AnalyzerState& state) { return state.scopes.data[state.current_scope].strict & 1; }
 
 /// The key of a member or binding property written with a computed key

@@ -131,11 +131,11 @@ constexpr auto child_actions = [] {
     ChildAction actions[256] = {};
   } table;
   uint32_t k = 0;
-#define KIND(name, flags, open, enter, check)                                                    \
-  if (((flags) & walk_flags & ~(checks_first | type_node)) == 0 && is_nothing<&open> && is_nothing<&enter> && \
-      !hasChildSlots(NodeKind::name) && (!Checked || is_nothing<&check>)) {                      \
-    table.actions[k] = ChildAction::leaf;                                                        \
-  }                                                                                              \
+#define KIND(name, flags, open, enter, check)                                                             \
+  if ((walkFlags(flags) & ~(checks_first | type_node)) == 0 && is_nothing<&open> && is_nothing<&enter> && \
+      !hasChildSlots(NodeKind::name) && (!Checked || is_nothing<&check>)) {                               \
+    table.actions[k] = ChildAction::leaf;                                                                 \
+  }                                                                                                       \
   ++k;
 #include "zelk/analyzer/analyzer_kinds.def"
 #undef KIND
@@ -256,7 +256,7 @@ ErrorCode visitNode(AnalyzerState& state, NodeIndex index, uint32_t depth) {
 template <bool Checked, Record Recording>
 const Handler Handlers<Checked, Recording>::table[node_kind_count] = {
 #define KIND(name, flags, open, enter, check) \
-  &visitNode<NodeKind::name, (flags) & walk_flags, &open, &enter, Checked ? &check : &nothing, Checked, Recording>,
+  &visitNode<NodeKind::name, walkFlags(flags), &open, &enter, Checked ? &check : &nothing, Checked, Recording>,
 #include "zelk/analyzer/analyzer_kinds.def"
 #undef KIND
 };
@@ -311,12 +311,12 @@ ErrorCode pushChildFrames(AnalyzerState& state, const Node& node, ArenaList<Fram
 template <bool Checked, Record Recording>
 constexpr DeepEnter deep_enter[node_kind_count] = {
 #define KIND(name, flags, open, enter, check) \
-  &deepEnter<(flags) & walk_flags, &open, &enter, Checked ? &check : &nothing, Recording>,
+  &deepEnter<walkFlags(flags), &open, &enter, Checked ? &check : &nothing, Recording>,
 #include "zelk/analyzer/analyzer_kinds.def"
 #undef KIND
 };
 constexpr DeepExit deep_exit[node_kind_count] = {
-#define KIND(name, flags, open, enter, check) &deepExit<(flags) & walk_flags>,
+#define KIND(name, flags, open, enter, check) &deepExit<walkFlags(flags)>,
 #include "zelk/analyzer/analyzer_kinds.def"
 #undef KIND
 };

@@ -108,9 +108,9 @@ void expectSections(AnalyzedSource& analyzed, bool with_tree_sections, const std
   EXPECT_EQ(word(b, 0), with_tree_sections ? tree.nodes.count : 0u) << what;
   uint64_t at = w.tree_part;
   for (; (at & 3) != 0; ++at) EXPECT_EQ(b[at], 0) << what << ": padding";
-  EXPECT_EQ(words(b, at, 8), (std::vector<uint32_t>{r.scopes.count, r.symbols.count, r.references.count,
-                                                    r.declaration_nodes.count, r.imports.count, r.exports.count,
-                                                    tree.nodes.count, r.module_flags}))
+  EXPECT_EQ(words(b, at, 8),
+            (std::vector<uint32_t>{r.scopes.count, r.symbols.count, r.references.count, r.declaration_nodes.count,
+                                   r.imports.count, r.exports.count, tree.nodes.count, r.module_flags}))
       << what;
   at += 32;
   for (uint32_t i = 0; i < r.scopes.count; ++i, at += 20) {

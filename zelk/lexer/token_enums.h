@@ -47,12 +47,12 @@ inline constexpr EnumTokenTable<E> enum_token_table{};
 
 #define VALUE(name, spelling) ++i;
 #define TOKEN_VALUE(name, spelling, token) table.tokens[i++] = tok::token;
-#define NODE_ENUM(Type, values)                                         \
-  template <>                                                           \
-  inline constexpr EnumTokenTable<Type> enum_token_table<Type> = [] {   \
-    EnumTokenTable<Type> table;                                         \
-    uint32_t i = 0;                                                     \
-    values return table;                                                \
+#define NODE_ENUM(Type, values)                                       \
+  template <>                                                         \
+  inline constexpr EnumTokenTable<Type> enum_token_table<Type> = [] { \
+    EnumTokenTable<Type> table;                                       \
+    uint32_t i = 0;                                                   \
+    values return table;                                              \
   }();
 #include "zelk/tree/node_enums.def"
 #undef NODE_ENUM

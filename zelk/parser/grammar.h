@@ -10,10 +10,10 @@
 #include <string_view>
 
 #include "zelk/lexer/token.h"
+#include "zelk/lexer/token_enums.h"
 #include "zelk/parser/advance.h"
 #include "zelk/parser/parser.h"
 #include "zelk/parser/report.h"
-#include "zelk/lexer/token_enums.h"
 #include "zelk/parser/typescript.h"
 #include "zelk/tree/base.h"
 

@@ -58,41 +58,19 @@ void finishChainFrame(PrintContext& ctx, const ChainFrame& frame) {
 
 bool neverParenthesize(const PrintContext&, NodeIndex, PrintFlags) { return false; }
 
+namespace {
+
+constexpr const ChainSteps* chain_table[node_kind_count] = {
+#define PRINT(name, chain) chain,
+#include "zelk/printer/print_kinds.def"
+#undef PRINT
+};
+
+}  // namespace
+
 const ChainSteps* chainSteps(NodeKind kind) {
-  switch (kind) {
-    case NodeKind::binary_expression:
-      return &binary_chain_steps;
-    case NodeKind::logical_expression:
-      return &logical_chain_steps;
-    case NodeKind::member_expression:
-      return &member_chain_steps;
-    case NodeKind::call_expression:
-      return &call_chain_steps;
-    case NodeKind::chain_expression:
-      return &optional_chain_steps;
-    case NodeKind::tagged_template_expression:
-      return &tagged_template_chain_steps;
-    case NodeKind::ts_as_expression:
-      return &as_chain_steps;
-    case NodeKind::ts_satisfies_expression:
-      return &satisfies_chain_steps;
-    case NodeKind::ts_non_null_expression:
-      return &non_null_chain_steps;
-    case NodeKind::ts_instantiation_expression:
-      return &instantiation_chain_steps;
-    case NodeKind::ts_array_type:
-      return &array_type_chain_steps;
-    case NodeKind::ts_indexed_access_type:
-      return &indexed_access_chain_steps;
-    case NodeKind::ts_jsdoc_nullable_type:
-    case NodeKind::ts_jsdoc_non_nullable_type:
-      return &jsdoc_type_chain_steps;
-    case NodeKind::ts_qualified_name:
-    case NodeKind::jsx_member_expression:
-      return &qualified_name_chain_steps;
-    default:
-      return nullptr;
-  }
+  auto k = static_cast<uint32_t>(kind);
+  return k < node_kind_count ? chain_table[k] : nullptr;
 }
 
 void printChainNode(PrintContext& ctx, NodeIndex node, PrintFlags flags, const ChainSteps& steps) {

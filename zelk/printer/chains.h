@@ -36,7 +36,7 @@ struct ChainSteps {
 };
 
 // The steps of each chain kind, defined in the file of its family. A new
-// chain kind defines its steps and gets a case in chainSteps (chains.cc).
+// chain kind defines its steps and names them in its print_kinds.def row.
 extern const ChainSteps binary_chain_steps;           // operators.cc
 extern const ChainSteps logical_chain_steps;          // operators.cc
 extern const ChainSteps member_chain_steps;           // calls.cc

@@ -22,8 +22,7 @@ constexpr std::array<uint8_t, kBinaryOperatorCount> kBinaryPrecedence = [] {
   return levels;
 }();
 // The levels the printer names are the token table's precedences.
-static_assert(level_assignment == tokenPrecedence(tok::equal) &&
-              level_nullish_or == tokenPrecedence(tok::pipe_pipe) &&
+static_assert(level_assignment == tokenPrecedence(tok::equal) && level_nullish_or == tokenPrecedence(tok::pipe_pipe) &&
               level_nullish_or == tokenPrecedence(tok::question_question) &&
               level_and == tokenPrecedence(tok::ampersand_ampersand) &&
               level_relational == tokenPrecedence(tok::less_than));
@@ -51,9 +50,7 @@ bool leftIsMemberOperand(BinaryOperator op) {
 
 constexpr bool startsWithLowercase(std::string_view text) { return !text.empty() && text[0] >= 'a' && text[0] <= 'z'; }
 
-uint8_t logicalLevel(LogicalOperator op) {
-  return static_cast<uint8_t>(tokenPrecedence(tokenOfEnum(op)));
-}
+uint8_t logicalLevel(LogicalOperator op) { return static_cast<uint8_t>(tokenPrecedence(tokenOfEnum(op))); }
 
 /// The level of a logical operand: "??" never mixes with "||" or "&&"
 /// without parentheses, on either side.

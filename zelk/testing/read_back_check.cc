@@ -48,8 +48,7 @@ std::string analysisText(Tree& tree) {
   auto name = [&](StringRef ref) { return std::string(textOf(tree, ref)); };
   for (const ModuleImport& r : result.imports) {
     text += "\nimport " + std::to_string(r.flags) + " " + std::to_string(r.local_symbol) + " " + name(r.imported) +
-            " " + name(r.specifier) + " " +
-            std::to_string(r.node) + " " + std::to_string(r.body_scope);
+            " " + name(r.specifier) + " " + std::to_string(r.node) + " " + std::to_string(r.body_scope);
   }
   for (const ModuleExport& r : result.exports) {
     text += "\nexport " + std::to_string(r.flags) + " " + name(r.exported) + " " + std::to_string(r.local_symbol) +

@@ -34,8 +34,9 @@ uint64_t measureAnalysisBuffer(const Tree& tree, const AnalysisResult& result, b
   return padTo4(treeBufferSize(tree, with_tree_sections)) + sizeof(AnalysisHeader) +
          uint64_t{result.scopes.count} * sizeof(TransferScope) +
          uint64_t{result.symbols.count} * sizeof(TransferSymbol) + uint64_t{result.declaration_nodes.count} * 4 +
-         uint64_t{result.references.count} * sizeof(TransferReference) + uint64_t{result.imports.count} * sizeof(ImportRecord) +
-         uint64_t{result.exports.count} * sizeof(ExportRecord) + uint64_t{result.node_scopes.count} * 4;
+         uint64_t{result.references.count} * sizeof(TransferReference) +
+         uint64_t{result.imports.count} * sizeof(ImportRecord) + uint64_t{result.exports.count} * sizeof(ExportRecord) +
+         uint64_t{result.node_scopes.count} * 4;
 }
 
 uint64_t writeAnalysis(const Tree& tree, const AnalysisResult& result, const PositionMap& map, uint8_t* dest,

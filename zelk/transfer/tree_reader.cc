@@ -11,8 +11,8 @@
 #include "zelk/transfer/read_back.h"
 #include "zelk/transfer/transfer_format.h"
 #include "zelk/transfer/tree_rules.h"
-#include "zelk/lexer/token_texts.h"
 #include "zelk/lexer/token_enums.h"
+#include "zelk/lexer/token_texts.h"
 #include "zelk/tree/node_layout.h"
 
 namespace zelk {

@@ -48,10 +48,8 @@ enum class Slot : uint8_t {
   default_export,    // after `export default`: a declaration or an expression
 };
 
-constexpr bool isTypeScriptKind(NodeKind kind) {
-  return kind >= NodeKind::ts_type_annotation && kind <= NodeKind::ts_external_module_reference;
-}
-constexpr bool isJsxKind(NodeKind kind) { return kind >= NodeKind::jsx_element && kind <= NodeKind::jsx_spread_child; }
+constexpr bool isTypeScriptKind(NodeKind kind) { return typescript_kind_set.contains(kind); }
+constexpr bool isJsxKind(NodeKind kind) { return jsx_kind_set.contains(kind); }
 
 constexpr KindSet kindsOf(std::initializer_list<NodeKind> kinds) {
   KindSet set;

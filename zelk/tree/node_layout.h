@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <string_view>
 
 #include "zelk/tree/node.h"
 
@@ -60,6 +61,22 @@ inline constexpr KindSet general_kind_set = [] {
   }
   return set;
 }();
+
+/// The kinds whose name starts with `prefix`.
+constexpr KindSet kindsNamed(std::string_view prefix) {
+  KindSet set;
+  uint32_t i = 0;
+#define NODE(name, aux, fields)                                                                 \
+  if (std::string_view(#name).starts_with(prefix)) set.bits[i >> 6] |= uint64_t{1} << (i & 63); \
+  ++i;
+#include "zelk/tree/node_kinds.def"
+#undef NODE
+  return set;
+}
+
+/// TypeScript's kinds and JSX's, by their names' prefixes.
+inline constexpr KindSet typescript_kind_set = kindsNamed("ts_");
+inline constexpr KindSet jsx_kind_set = kindsNamed("jsx_");
 
 enum class FieldForm : uint8_t { child, list, text, byte };
 

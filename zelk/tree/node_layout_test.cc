@@ -108,7 +108,8 @@ TEST(ValidateNode, RejectsEachClassOfMalformedNode) {
       {"operator past its enum",
        [](TreeBuilder& b) {
          NodeIndex a = b.add(NodeKind::this_expression);
-         b.add(draft::binary_expression{.left = a, .right = a, .operator_ = static_cast<BinaryOperator>(NodeEnumTraits<BinaryOperator>::count)});
+         b.add(draft::binary_expression{
+             .left = a, .right = a, .operator_ = static_cast<BinaryOperator>(NodeEnumTraits<BinaryOperator>::count)});
        }},
       {"program source-type byte of 3", [](TreeBuilder& b) { b.add(draft::program{.module_ = 3}); }},
       {"auxiliary kind in a general slot",
