@@ -32,14 +32,6 @@ inline FuzzOptions decodeOptions(uint8_t b) {
   return o;
 }
 
-/// The byte decodeOptions maps to these options (the corpus seeder's side).
-inline uint8_t encodeOptions(const FuzzOptions& o) {
-  uint32_t rest = (o.collect_tokens & 1u) * 3 + o.comment_mode % 3u;
-  rest = (rest << 1) | (o.keep_parentheses & 1u);
-  rest = rest * 3 + o.source_type % 3u;
-  return static_cast<uint8_t>(rest * 5 + o.language % 5u);
-}
-
 /// Whether `text` is well-formed UTF-8, as every source that comes from a
 /// JavaScript string is.
 inline bool wellFormedUtf8(const char* text, size_t length) {
