@@ -212,8 +212,9 @@ struct Tree;
 /// of an accepted kind (or node_none where the slot allows it), every list
 /// lies inside the extra list and holds earlier nodes of accepted kinds (no
 /// node_none except array holes), and every text lies in the source or the
-/// string pool. Returns ErrorCode::malformed or ErrorCode::none. For trees
-/// from outside the library; cheap enough to run over every node.
+/// string pool. Returns ErrorCode::malformed or ErrorCode::none. The tests
+/// and the parse fuzzer hold every parsed tree to it; trees from JavaScript
+/// are checked by the transfer reader, kind by kind.
 [[nodiscard]] ErrorCode validateNode(const Tree& tree, NodeIndex index);
 
 /// Packs a node's byte fields into the 16-bit transfer flags word.
