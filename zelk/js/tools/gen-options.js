@@ -7,6 +7,7 @@
 // With --check it only reports whether the committed file is current.
 const fs = require('node:fs');
 const path = require('node:path');
+const { writeOrCheck } = require('./generated.js');
 
 const root = path.join(__dirname, '..', '..', '..');
 const tablePath = path.join(root, 'zelk', 'tree', 'options.def');
@@ -106,17 +107,6 @@ function generate() {
   return lines.join('\n');
 }
 
-if (require.main === module) {
-  const text = generate();
-  if (process.argv.includes('--check')) {
-    const current = fs.existsSync(outPath) ? fs.readFileSync(outPath, 'utf8') : '';
-    if (current !== text) {
-      console.error('zelk/js/options.js is stale: run node zelk/js/tools/gen-options.js');
-      process.exit(1);
-    }
-  } else {
-    fs.writeFileSync(outPath, text);
-  }
-}
+if (require.main === module) writeOrCheck(outPath, generate());
 
 module.exports = { generate, outPath };
