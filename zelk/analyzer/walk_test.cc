@@ -30,36 +30,20 @@ enum class WalkMode {
   learnt_parents  // the normal walk keeping no parents: resolution learns those it climbs
 };
 
+Dumps dumpsOf(const Tree& tree, const AnalysisResult& result) {
+  return Dumps{testing::dumpScopes(result), testing::dumpSymbols(tree, result), testing::dumpReferences(tree, result),
+               testing::checkAnalysis(tree, result)};
+}
+
 /// Parses and analyzes `source`, with the normal walk or with the
 /// explicit-stack walk from the root.
 Dumps analyze(const std::string& source, WalkMode mode, SourceType source_type = SourceType::script,
               Language language = Language::js) {
-  if (mode == WalkMode::learnt_parents) {
-    ParseOptions options;
-    options.source_type = static_cast<uint8_t>(source_type);
-    options.language = static_cast<uint8_t>(language);
-    ParseResult parsed;
-    parseProgram(parsed, heapAllocator(), source.data(), source.size(), options);
-    EXPECT_EQ(parsed.error, ErrorCode::none);
-    AnalysisResult result;
-    AnalyzerState state;
-    EXPECT_EQ(initAnalyzer(state, parsed.tree, true), ErrorCode::none);
-    state.node_parents = nullptr;
-    uint32_t ancestors[max_recursion_depth + 1];
-    EXPECT_EQ(walkTree(state, parsed.tree.root, ancestors), ErrorCode::none);
-    EXPECT_EQ(buildAnalysisResult(result, state), ErrorCode::none);
-    Dumps dumps{testing::dumpScopes(result), testing::dumpSymbols(parsed.tree, result),
-                testing::dumpReferences(parsed.tree, result), testing::checkAnalysis(parsed.tree, result)};
-    releaseTree(parsed.tree);
-    return dumps;
-  }
   if (mode == WalkMode::normal) {
     testing::AnalyzedSource analyzed(source, {source_type, language});
     EXPECT_EQ(analyzed.error(), ErrorCode::none);
     EXPECT_EQ(analyzed.tree().diagnostics.length, 0u) << source.substr(0, 200);
-    return Dumps{testing::dumpScopes(analyzed.result()), testing::dumpSymbols(analyzed.tree(), analyzed.result()),
-                 testing::dumpReferences(analyzed.tree(), analyzed.result()),
-                 testing::checkAnalysis(analyzed.tree(), analyzed.result())};
+    return dumpsOf(analyzed.tree(), analyzed.result());
   }
   ParseOptions options;
   options.source_type = static_cast<uint8_t>(source_type);
@@ -71,15 +55,19 @@ Dumps analyze(const std::string& source, WalkMode mode, SourceType source_type =
   AnalyzerState state;
   EXPECT_EQ(initAnalyzer(state, parsed.tree, true), ErrorCode::none);
   uint32_t ancestors[max_recursion_depth + 1];
-  state.ancestors = ancestors;
-  state.ancestor_capacity = max_recursion_depth + 1;
-  EXPECT_EQ(visitDeep(state, parsed.tree.root), ErrorCode::none);
-  EXPECT_EQ(state.ancestor_count, 0u);
-  EXPECT_EQ(state.current_scope, source_type == SourceType::module ? 1u : 0u);
-  EXPECT_EQ(state.contexts.length, 0u);
+  if (mode == WalkMode::learnt_parents) {
+    state.node_parents = nullptr;
+    EXPECT_EQ(walkTree(state, parsed.tree.root, ancestors), ErrorCode::none);
+  } else {
+    state.ancestors = ancestors;
+    state.ancestor_capacity = max_recursion_depth + 1;
+    EXPECT_EQ(visitDeep(state, parsed.tree.root), ErrorCode::none);
+    EXPECT_EQ(state.ancestor_count, 0u);
+    EXPECT_EQ(state.current_scope, source_type == SourceType::module ? 1u : 0u);
+    EXPECT_EQ(state.contexts.length, 0u);
+  }
   EXPECT_EQ(buildAnalysisResult(result, state), ErrorCode::none);
-  Dumps dumps{testing::dumpScopes(result), testing::dumpSymbols(parsed.tree, result),
-              testing::dumpReferences(parsed.tree, result), testing::checkAnalysis(parsed.tree, result)};
+  Dumps dumps = dumpsOf(parsed.tree, result);
   releaseTree(parsed.tree);
   return dumps;
 }
