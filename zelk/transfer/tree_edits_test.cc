@@ -32,6 +32,7 @@ namespace {
 using testing::TransferInput;
 
 constexpr uint32_t kModule = 1;
+constexpr uint32_t kCommonJs = 2;
 constexpr uint32_t kTypeScript = 1u << 2;
 constexpr uint32_t kJsx = 2u << 2;
 constexpr uint32_t kTsx = 3u << 2;
@@ -319,6 +320,17 @@ TEST(TreeEdits, RefusedWhereTheLanguageForbidsIt) {
   const auto program = [](TransferInput& in) {
     return fields::program::statements.get(in.node(nth(in, NodeKind::program)));
   };
+  // Puts the return of the function, the program's first statement, first
+  // in `list`, which comes later, and drops the function, so that the
+  // return is reached once and still before its new parent.
+  const auto moveReturnInto = [&](TransferInput& in, ExtraRange list) {
+    in.extra[list.start] = nth(in, NodeKind::return_statement);
+    uint32_t top = nth(in, NodeKind::program);
+    Node n = in.node(top);
+    ExtraRange statements = program(in);
+    fields::program::statements.set(n, ExtraRange{statements.start + 1, statements.count - 1});
+    in.setNode(top, n);
+  };
   const Row rows[] = {
       // Statements and expressions in each other's places.
       {"a bare expression in a statement list", "a; [1]", 0,
@@ -443,6 +455,24 @@ TEST(TreeEdits, RefusedWhereTheLanguageForbidsIt) {
       {"a type named class", "let x: T", kTypeScript, rename(NodeKind::identifier_reference, 0, u"class"), false},
       {"a reserved word in a call's type arguments", "f<T>()", kTypeScript,
        rename(NodeKind::identifier_reference, 1, u"class"), true},
+
+      // A return outside every function.
+      {"a return at the top of a script", "function f() { return 1 }", 0,
+       [&](TransferInput& in) { in.extra[program(in).start] = nth(in, NodeKind::return_statement); }, true},
+      {"a return at the top of a module", "function f() { return 1 }", kModule,
+       [&](TransferInput& in) { in.extra[program(in).start] = nth(in, NodeKind::return_statement); }, true},
+      {"a return at the top of CommonJS", "function f() { return 1 }", kCommonJs,
+       [&](TransferInput& in) { in.extra[program(in).start] = nth(in, NodeKind::return_statement); }, false},
+      {"a return in a static block", "function f() { return } class A { static { x; } }", kCommonJs,
+       [&](TransferInput& in) {
+         moveReturnInto(in, fields::static_block::statements.get(in.node(nth(in, NodeKind::static_block))));
+       },
+       true},
+      {"a return in an arrow's body", "function f() { return } () => { x; };", 0,
+       [&](TransferInput& in) {
+         moveReturnInto(in, fields::function_body::statements.get(in.node(nth(in, NodeKind::function_body, 1))));
+       },
+       false},
 
       // Labels.
       {"break to a label that is not there", "l: for (;;) break l", 0, rename(NodeKind::label_identifier, 1, u"m"),

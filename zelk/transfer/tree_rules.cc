@@ -33,8 +33,9 @@ enum : Context {
   empty_name = 64,        // the parser leaves an empty name here after reporting
   type_name = 128,        // the name of a type reference, which may be any word
   expression_type = 256,  // in type arguments of an expression: "f<if>()" reads as a comparison
+  return_allowed = 512,   // a function body, the top of a CommonJS program, a fragment's root
 };
-constexpr Context inherited = yield_keyword | await_keyword | strict_code | expression_type;
+constexpr Context inherited = yield_keyword | await_keyword | strict_code | expression_type | return_allowed;
 
 /// What a parent's slot holds.
 enum class Slot : uint8_t {
@@ -272,7 +273,8 @@ ErrorCode RuleWalk::run() {
   context_ = static_cast<Context*>(allocator_.alloc(uint64_t{n} * sizeof(Context), alignof(Context)));
   if (context_ == nullptr) return ErrorCode::out_of_memory;
   std::memset(context_, 0, uint64_t{n} * sizeof(Context));
-  context_[tree_.root] = reached | (module_ ? await_keyword | strict_code : 0);
+  // A root that is no program is a fragment: it may come from a function.
+  context_[tree_.root] = reached | return_allowed | (module_ ? await_keyword | strict_code : 0);
   // Children precede their parents: going down the indices meets every
   // parent before its children.
   for (uint32_t i = n; i-- > 0;) {
@@ -421,10 +423,11 @@ bool RuleWalk::passChildren(NodeIndex i, Context context) {
       ExtraRange statements = fields::program::statements.get(n);
       Context own = module_ ? strict_code | await_keyword : 0;
       if (hasUseStrict(tree_, statements)) own |= strict_code;
+      if (tree_.source_type == SourceType::commonjs) own |= return_allowed;
       return passStatements(statements, own, Slot::module_item, true);
     }
     case NodeKind::function_body:
-      return passStatements(fields::function_body::statements.get(n), bits, Slot::statement, true);
+      return passStatements(fields::function_body::statements.get(n), bits | return_allowed, Slot::statement, true);
     case NodeKind::block_statement:
       return passStatements(fields::block_statement::statements.get(n), bits, Slot::statement, false);
     case NodeKind::ts_module_block:
@@ -770,6 +773,8 @@ bool RuleWalk::checkNode(NodeIndex i, Context context) {
       return !text(fields::identifier_name::name.get(n)).empty();
     case NodeKind::private_identifier:
       return !text(fields::private_identifier::name.get(n)).empty();
+    case NodeKind::return_statement:
+      return (context & return_allowed) != 0;
     case NodeKind::break_statement:
       return jumpAllowed(i, fields::break_statement::label.get(n), false);
     case NodeKind::continue_statement:
