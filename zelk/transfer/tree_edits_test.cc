@@ -320,16 +320,29 @@ TEST(TreeEdits, RefusedWhereTheLanguageForbidsIt) {
   const auto program = [](TransferInput& in) {
     return fields::program::statements.get(in.node(nth(in, NodeKind::program)));
   };
-  // Puts the return of the function, the program's first statement, first
-  // in `list`, which comes later, and drops the function, so that the
-  // return is reached once and still before its new parent.
-  const auto moveReturnInto = [&](TransferInput& in, ExtraRange list) {
-    in.extra[list.start] = nth(in, NodeKind::return_statement);
+  // Drops the program's first statement, whose nodes an edit moves into a
+  // later one: each is then reached once, and still before its new parent.
+  const auto dropFirstStatement = [&](TransferInput& in) {
     uint32_t top = nth(in, NodeKind::program);
     Node n = in.node(top);
     ExtraRange statements = program(in);
     fields::program::statements.set(n, ExtraRange{statements.start + 1, statements.count - 1});
     in.setNode(top, n);
+  };
+  // Puts the return of the function, the program's first statement, first
+  // in `list`.
+  const auto moveReturnInto = [&](TransferInput& in, ExtraRange list) {
+    in.extra[list.start] = nth(in, NodeKind::return_statement);
+    dropFirstStatement(in);
+  };
+  // Puts node `from` of the first statement in `field` of the index-th node
+  // of kind K.
+  const auto moveInto = [&]<NodeKind K>(TransferInput& in, uint32_t from, auto field, size_t index = 0) {
+    uint32_t to = nth(in, K, index);
+    Node n = in.node(to);
+    field.set(n, from);
+    in.setNode(to, n);
+    dropFirstStatement(in);
   };
   const Row rows[] = {
       // Statements and expressions in each other's places.
@@ -471,6 +484,32 @@ TEST(TreeEdits, RefusedWhereTheLanguageForbidsIt) {
       {"a return in an arrow's body", "function f() { return } () => { x; };", 0,
        [&](TransferInput& in) {
          moveReturnInto(in, fields::function_body::statements.get(in.node(nth(in, NodeKind::function_body, 1))));
+       },
+       false},
+
+      // Types and expressions in each other's places.
+      {"a call as the type of as", "f(); x as T", kTypeScript,
+       [&](TransferInput& in) {
+         moveInto.operator()<NodeKind::ts_as_expression>(in, nth(in, NodeKind::call_expression),
+                                                         fields::ts_as_expression::type);
+       },
+       true},
+      {"a call as a type parameter's constraint", "g(); function f<T extends U>() {}", kTypeScript,
+       [&](TransferInput& in) {
+         moveInto.operator()<NodeKind::ts_type_parameter>(in, nth(in, NodeKind::call_expression),
+                                                          fields::ts_type_parameter::constraint);
+       },
+       true},
+      {"a type as an initializer", "let a: string; let b = x", kTypeScript,
+       [&](TransferInput& in) {
+         moveInto.operator()<NodeKind::variable_declarator>(in, nth(in, NodeKind::ts_string_keyword),
+                                                            fields::variable_declarator::init, 1);
+       },
+       true},
+      {"a type moved between type slots", "let a: string; let b: T[]", kTypeScript,
+       [&](TransferInput& in) {
+         moveInto.operator()<NodeKind::ts_array_type>(in, nth(in, NodeKind::ts_string_keyword),
+                                                      fields::ts_array_type::element_type);
        },
        false},
 

@@ -40,7 +40,8 @@ constexpr Context inherited = yield_keyword | await_keyword | strict_code | expr
 /// What a parent's slot holds.
 enum class Slot : uint8_t {
   any,               // a slot of named kinds: the table has checked them
-  expression,        // no statement, no declaration
+  expression,        // no statement, no declaration, no type
+  type,              // a type, nothing else
   statement,         // an entry of a block or body
   module_item,       // an entry of a program or module block: imports and exports too
   single_statement,  // the body of `if`, a loop, a label or `with`
@@ -50,6 +51,31 @@ enum class Slot : uint8_t {
 };
 
 constexpr bool isTypeScriptKind(NodeKind kind) { return typescript_kind_set.contains(kind); }
+
+// The kinds that are types: an expression printed where a type stands, or
+// a type where an expression stands, reads as other code ("x as f()" is a
+// call of "x as f").
+constexpr bool isTypeKindName(std::string_view name) {
+  return name.starts_with("ts_") &&
+         (name.ends_with("_type") || name.ends_with("_keyword") || name == "ts_type_reference" ||
+          name == "ts_type_query" || name == "ts_type_literal" || name == "ts_type_operator" ||
+          name == "ts_type_predicate" || name == "ts_named_tuple_member");
+}
+constexpr KindSet kTypes = [] {
+  KindSet set;
+  for (uint32_t k = 0; k < node_kind_count; ++k) {
+    if (isTypeKindName(node_layouts[k].name)) set.bits[k >> 6] |= uint64_t{1} << (k & 63);
+  }
+  return set;
+}();
+
+// The general slots of TypeScript's kinds that hold a type, by field name.
+constexpr bool isTypeField(std::string_view kind, std::string_view field) {
+  return kind.starts_with("ts_") &&
+         (field == "type" || field == "types" || field.ends_with("_type") || field.ends_with("_types") ||
+          (kind == "ts_type_parameter" && (field == "constraint" || field == "default_")) ||
+          (kind == "ts_mapped_type" && field == "constraint"));
+}
 constexpr bool isJsxKind(NodeKind kind) { return jsx_kind_set.contains(kind); }
 
 constexpr KindSet kindsOf(std::initializer_list<NodeKind> kinds) {
@@ -323,7 +349,9 @@ inline bool RuleWalk::fits(NodeIndex child, Slot slot) const {
     case Slot::any:
       return true;
     case Slot::expression:
-      return !statement && !isDeclarationForm(child);
+      return !statement && !isDeclarationForm(child) && !kTypes.contains(k);
+    case Slot::type:
+      return kTypes.contains(k);
     case Slot::module_item:
       return statement || isDeclarationForm(child);
     case Slot::statement:
@@ -396,7 +424,10 @@ bool RuleWalk::passFieldsOf(NodeIndex i, Context bits) {
   const Node& n = node(i);
   auto passField = [&]<size_t F>(std::integral_constant<size_t, F>) -> bool {
     static constexpr FieldLayout field = layout.fields[F];
-    constexpr Slot slot = field.allowed.contains(NodeKind::expression_statement) ? Slot::expression : Slot::any;
+    constexpr bool general = field.allowed.contains(NodeKind::expression_statement);
+    constexpr Slot slot = !general                              ? Slot::any
+                          : isTypeField(layout.name, field.name) ? Slot::type
+                                                                 : Slot::expression;
     if constexpr (field.form == FieldForm::child) {
       return passTo<slot>(n.words[field.position], bits);
     } else if constexpr (field.form == FieldForm::list) {
@@ -525,8 +556,8 @@ bool RuleWalk::passChildren(NodeIndex i, Context context) {
              pass(fields::ts_enum_declaration::body.get(n), bits, Slot::any);
     case NodeKind::ts_type_parameter:
       return pass(fields::ts_type_parameter::name.get(n), bits | empty_name, Slot::any) &&
-             pass(fields::ts_type_parameter::constraint.get(n), bits, Slot::expression) &&
-             pass(fields::ts_type_parameter::default_.get(n), bits, Slot::expression);
+             pass(fields::ts_type_parameter::constraint.get(n), bits, Slot::type) &&
+             pass(fields::ts_type_parameter::default_.get(n), bits, Slot::type);
     case NodeKind::ts_import_equals_declaration:
       return pass(fields::ts_import_equals_declaration::id.get(n), bits, Slot::any) &&
              pass(fields::ts_import_equals_declaration::module_reference.get(n), bits | empty_name, Slot::any);
@@ -546,7 +577,10 @@ bool RuleWalk::passChildren(NodeIndex i, Context context) {
              pass(fields::new_expression::targs.get(n), bits | expression_type, Slot::any) &&
              passList(fields::new_expression::arguments.get(n), bits, Slot::expression);
     case NodeKind::ts_type_query:
-      return pass(fields::ts_type_query::expression_name.get(n), bits, Slot::expression) &&
+      // An entity name, or the type `typeof import("m")` reads.
+      return pass(fields::ts_type_query::expression_name.get(n), bits,
+                  is(fields::ts_type_query::expression_name.get(n), NodeKind::ts_import_type) ? Slot::any
+                                                                                           : Slot::expression) &&
              pass(fields::ts_type_query::targs.get(n), bits | expression_type, Slot::any);
     case NodeKind::ts_import_type:
       return pass(fields::ts_import_type::argument.get(n), bits, Slot::any) &&
