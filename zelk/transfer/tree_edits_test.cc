@@ -344,6 +344,12 @@ TEST(TreeEdits, RefusedWhereTheLanguageForbidsIt) {
     in.setNode(to, n);
     dropFirstStatement(in);
   };
+  // Puts node `from` of the first statement first in list `field` of the
+  // index-th node of kind K.
+  const auto moveIntoList = [&]<NodeKind K>(TransferInput& in, uint32_t from, auto field, size_t index = 0) {
+    in.extra[field.get(in.node(nth(in, K, index))).start] = from;
+    dropFirstStatement(in);
+  };
   const Row rows[] = {
       // Statements and expressions in each other's places.
       {"a bare expression in a statement list", "a; [1]", 0,
@@ -510,6 +516,80 @@ TEST(TreeEdits, RefusedWhereTheLanguageForbidsIt) {
        [&](TransferInput& in) {
          moveInto.operator()<NodeKind::ts_array_type>(in, nth(in, NodeKind::ts_string_keyword),
                                                       fields::ts_array_type::element_type);
+       },
+       false},
+
+      // Names, targets and list parts where they read as something else.
+      {"a property name as an argument", "o.p; f(a)", 0,
+       [&](TransferInput& in) {
+         moveIntoList.operator()<NodeKind::call_expression>(in, nth(in, NodeKind::identifier_name),
+                                                            fields::call_expression::arguments);
+       },
+       true},
+      {"a reference as a member's name", "a; o.p", 0,
+       [&](TransferInput& in) {
+         moveInto.operator()<NodeKind::member_expression>(in, nth(in, NodeKind::identifier_reference),
+                                                          fields::member_expression::property);
+       },
+       true},
+      {"a property name in brackets", "o.p; o[k]", 0,
+       [&](TransferInput& in) {
+         moveInto.operator()<NodeKind::member_expression>(in, nth(in, NodeKind::identifier_name),
+                                                          fields::member_expression::property, 1);
+       },
+       true},
+      {"a property name as a key in brackets", "o.p; x = { [k]: 1 }", 0,
+       [&](TransferInput& in) {
+         moveInto.operator()<NodeKind::object_property>(in, nth(in, NodeKind::identifier_name),
+                                                        fields::object_property::key);
+       },
+       true},
+      {"a binding name as a reference", "let a; f(b)", 0,
+       [&](TransferInput& in) {
+         moveIntoList.operator()<NodeKind::call_expression>(in, nth(in, NodeKind::binding_identifier),
+                                                            fields::call_expression::arguments);
+       },
+       true},
+      {"a call assigned to", "f(); a = 1", 0,
+       [&](TransferInput& in) {
+         moveInto.operator()<NodeKind::assignment_expression>(in, nth(in, NodeKind::call_expression),
+                                                              fields::assignment_expression::target);
+       },
+       true},
+      {"a member assigned to", "o.p; a = 1", 0,
+       [&](TransferInput& in) {
+         moveInto.operator()<NodeKind::assignment_expression>(in, nth(in, NodeKind::member_expression),
+                                                              fields::assignment_expression::target);
+       },
+       false},
+      {"a pattern in a compound assignment", "[a] = b; c += 1", 0,
+       [&](TransferInput& in) {
+         moveInto.operator()<NodeKind::assignment_expression>(in, nth(in, NodeKind::array_pattern),
+                                                              fields::assignment_expression::target, 1);
+       },
+       true},
+      {"a call updated", "f(); a++", 0,
+       [&](TransferInput& in) {
+         moveInto.operator()<NodeKind::update_expression>(in, nth(in, NodeKind::call_expression),
+                                                          fields::update_expression::argument);
+       },
+       true},
+      {"a call as a for-of head", "f(); for (a of b);", 0,
+       [&](TransferInput& in) {
+         moveInto.operator()<NodeKind::for_of_statement>(in, nth(in, NodeKind::call_expression),
+                                                         fields::for_of_statement::left);
+       },
+       true},
+      {"a spread as a condition", "[...a]; if (b);", 0,
+       [&](TransferInput& in) {
+         moveInto.operator()<NodeKind::if_statement>(in, nth(in, NodeKind::spread_element),
+                                                     fields::if_statement::test);
+       },
+       true},
+      {"a spread as an argument", "[...a]; f(b)", 0,
+       [&](TransferInput& in) {
+         moveIntoList.operator()<NodeKind::call_expression>(in, nth(in, NodeKind::spread_element),
+                                                            fields::call_expression::arguments);
        },
        false},
 

@@ -315,8 +315,7 @@ TEST(TreeReader, AcceptsWhatTheTableAllows) {
   };
   const Case cases[] = {
       {"one empty program", [](Input& in) { in.program({}); }},
-      {"identifier name as an expression statement",
-       [](Input& in) { in.statement(in.add(draft::identifier_name{.name = in.text(u"x")})); }},
+      {"identifier as an expression statement", [](Input& in) { in.statement(in.identifier(u"x")); }},
       {"array with a hole", [](Input& in) { in.add(draft::array_expression{.elements = in.list({node_none})}); }},
       {"binary operator 21",
        [](Input& in) {

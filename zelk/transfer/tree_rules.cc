@@ -42,6 +42,12 @@ enum class Slot : uint8_t {
   any,               // a slot of named kinds: the table has checked them
   expression,        // no statement, no declaration, no type
   type,              // a type, nothing else
+  key,               // a property's key or member's name: a plain key, or an expression when computed
+  pattern,           // a binding or assignment target: an expression, or a binding name
+  qualifier,         // the left of a qualified name: an expression or any name
+  target,            // what an assignment or update writes to
+  loop_target,       // the left of for-in and for-of: a declaration or a target
+  element,           // an array element or an argument: an expression or a spread
   statement,         // an entry of a block or body
   module_item,       // an entry of a program or module block: imports and exports too
   single_statement,  // the body of `if`, a loop, a label or `with`
@@ -68,6 +74,26 @@ constexpr KindSet kTypes = [] {
   }
   return set;
 }();
+
+// A qualified name's left side: a reference, a namespace's own name or an
+// import type's member.
+constexpr bool isNameField(std::string_view kind, std::string_view field) {
+  return kind == "ts_qualified_name" && field == "left";
+}
+constexpr bool isTargetField(std::string_view kind, std::string_view field) {
+  return (kind == "assignment_expression" && field == "target") || (kind == "update_expression" && field == "argument");
+}
+
+constexpr bool isKeyField(std::string_view kind, std::string_view field) {
+  return field == "key" || (kind == "ts_enum_member" && field == "id") ||
+         (kind == "member_expression" && field == "property");
+}
+constexpr bool isPatternField(std::string_view kind, std::string_view field) {
+  return (kind == "variable_declarator" && field == "id") || (kind == "catch_clause" && field == "parameter") ||
+         (kind == "assignment_pattern" && field == "left") || (kind == "rest_element" && field == "argument") ||
+         (kind == "array_pattern" && field == "elements") || (kind == "binding_property" && field == "value") ||
+         (kind == "formal_parameter" && field == "binding");
+}
 
 // The general slots of TypeScript's kinds that hold a type, by field name.
 constexpr bool isTypeField(std::string_view kind, std::string_view field) {
@@ -115,6 +141,24 @@ constexpr KindSet kStatements = kModuleItems | kindsOf({NodeKind::expression_sta
                                                         NodeKind::ts_module_declaration,
                                                         NodeKind::ts_global_declaration,
                                                         NodeKind::ts_import_equals_declaration});
+
+// Names that are no references: printed where an expression stands, they
+// read back as one.
+constexpr KindSet kNonReferenceNames = kindsOf({NodeKind::identifier_name, NodeKind::binding_identifier});
+// Parts of lists, not expressions of their own.
+constexpr KindSet kListParts = kindsOf({NodeKind::spread_element});
+constexpr KindSet kNotExpressions = kTypes | kNonReferenceNames | kListParts;
+// What a key written without brackets may be.
+constexpr KindSet kPlainKeys = kindsOf({NodeKind::identifier_name, NodeKind::string_literal, NodeKind::numeric_literal,
+                                        NodeKind::bigint_literal, NodeKind::private_identifier});
+
+// What an assignment, an update or a for-in/of head writes to: a name, a
+// member, those in TypeScript's wrappers; for "=" and loop heads a pattern.
+constexpr KindSet kSimpleTargets =
+    kindsOf({NodeKind::identifier_reference, NodeKind::member_expression, NodeKind::parenthesized_expression,
+             NodeKind::ts_as_expression, NodeKind::ts_satisfies_expression, NodeKind::ts_non_null_expression,
+             NodeKind::ts_type_assertion});
+constexpr KindSet kTargets = kSimpleTargets | kindsOf({NodeKind::array_pattern, NodeKind::object_pattern});
 
 bool isModuleItemKind(NodeKind kind) { return kModuleItems.contains(kind); }
 bool isStatementKind(NodeKind kind) { return kStatements.contains(kind); }
@@ -245,6 +289,12 @@ class RuleWalk {
   [[gnu::always_inline]] bool fits(NodeIndex child, Slot slot) const;
 
   bool isDeclarationForm(NodeIndex i) const;
+  /// A key written without brackets is a plain key; one in brackets is an
+  /// expression, and a name there would read back as a reference.
+  bool keyAllowed(NodeIndex key, bool computed) const {
+    return computed ? !is(key, NodeKind::identifier_name) && !is(key, NodeKind::private_identifier)
+                    : kPlainKeys.contains(kind(key));
+  }
   bool nameAllowed(std::string_view name, Context context) const;
   std::string_view nameOf(NodeIndex i) const;
   bool shorthandAllowed(NodeIndex key, NodeIndex value) const;
@@ -345,11 +395,22 @@ inline bool RuleWalk::fits(NodeIndex child, Slot slot) const {
   if (slot == Slot::any) return true;
   NodeKind k = kind(child);
   const bool statement = isStatementKind(k);
+  auto expression = [&] { return !statement && !isDeclarationForm(child) && !kNotExpressions.contains(k); };
   switch (slot) {
     case Slot::any:
       return true;
     case Slot::expression:
-      return !statement && !isDeclarationForm(child) && !kTypes.contains(k);
+      return expression();
+    case Slot::element:
+      return k == NodeKind::spread_element || expression();
+    case Slot::key:
+      return kPlainKeys.contains(k) || expression();
+    case Slot::pattern:
+      return k == NodeKind::binding_identifier || expression();
+    case Slot::qualifier:
+      return k == NodeKind::binding_identifier || k == NodeKind::identifier_name || expression();
+    case Slot::target:
+      return kTargets.contains(k);
     case Slot::type:
       return kTypes.contains(k);
     case Slot::module_item:
@@ -365,7 +426,9 @@ inline bool RuleWalk::fits(NodeIndex child, Slot slot) const {
       return statement && !isModuleItemKind(k) && k != NodeKind::directive && !isTypeScriptKind(k);
     }
     case Slot::for_head:
-      return k == NodeKind::variable_declaration || (!statement && !isDeclarationForm(child));
+      return k == NodeKind::variable_declaration || expression();
+    case Slot::loop_target:
+      return k == NodeKind::variable_declaration || kTargets.contains(k);
     case Slot::exported:
       return (k != NodeKind::function && k != NodeKind::class_definition) || isDeclarationForm(child);
     case Slot::default_export:
@@ -425,9 +488,14 @@ bool RuleWalk::passFieldsOf(NodeIndex i, Context bits) {
   auto passField = [&]<size_t F>(std::integral_constant<size_t, F>) -> bool {
     static constexpr FieldLayout field = layout.fields[F];
     constexpr bool general = field.allowed.contains(NodeKind::expression_statement);
-    constexpr Slot slot = !general                              ? Slot::any
-                          : isTypeField(layout.name, field.name) ? Slot::type
-                                                                 : Slot::expression;
+    constexpr Slot slot = !general                                 ? Slot::any
+                          : isNameField(layout.name, field.name)    ? Slot::qualifier
+                          : isTypeField(layout.name, field.name)    ? Slot::type
+                          : isKeyField(layout.name, field.name)     ? Slot::key
+                          : isTargetField(layout.name, field.name)  ? Slot::target
+                          : layout.name == std::string_view("array_expression") ? Slot::element
+                          : isPatternField(layout.name, field.name) ? Slot::pattern
+                                                                    : Slot::expression;
     if constexpr (field.form == FieldForm::child) {
       return passTo<slot>(n.words[field.position], bits);
     } else if constexpr (field.form == FieldForm::list) {
@@ -510,7 +578,7 @@ bool RuleWalk::passChildren(NodeIndex i, Context context) {
     case NodeKind::property_definition:
       // A field's initializer is neither a generator's nor async.
       return passList(fields::property_definition::decos.get(n), bits, Slot::any) &&
-             pass(fields::property_definition::key.get(n), bits, Slot::expression) &&
+             pass(fields::property_definition::key.get(n), bits, Slot::key) &&
              pass(fields::property_definition::ann.get(n), bits, Slot::any) &&
              pass(fields::property_definition::value.get(n), strict, Slot::expression);
     case NodeKind::tagged_template_expression:
@@ -527,11 +595,11 @@ bool RuleWalk::passChildren(NodeIndex i, Context context) {
              pass(fields::for_statement::update.get(n), bits, Slot::expression) &&
              pass(fields::for_statement::body.get(n), bits, Slot::single_statement);
     case NodeKind::for_in_statement:
-      return pass(fields::for_in_statement::left.get(n), bits, Slot::for_head) &&
+      return pass(fields::for_in_statement::left.get(n), bits, Slot::loop_target) &&
              pass(fields::for_in_statement::right.get(n), bits, Slot::expression) &&
              pass(fields::for_in_statement::body.get(n), bits, Slot::single_statement);
     case NodeKind::for_of_statement:
-      return pass(fields::for_of_statement::left.get(n), bits, Slot::for_head) &&
+      return pass(fields::for_of_statement::left.get(n), bits, Slot::loop_target) &&
              pass(fields::for_of_statement::right.get(n), bits, Slot::expression) &&
              pass(fields::for_of_statement::body.get(n), bits, Slot::single_statement);
     case NodeKind::while_statement:
@@ -571,11 +639,11 @@ bool RuleWalk::passChildren(NodeIndex i, Context context) {
     case NodeKind::call_expression:
       return pass(fields::call_expression::callee.get(n), bits, Slot::expression) &&
              pass(fields::call_expression::targs.get(n), bits | expression_type, Slot::any) &&
-             passList(fields::call_expression::arguments.get(n), bits, Slot::expression);
+             passList(fields::call_expression::arguments.get(n), bits, Slot::element);
     case NodeKind::new_expression:
       return pass(fields::new_expression::callee.get(n), bits, Slot::expression) &&
              pass(fields::new_expression::targs.get(n), bits | expression_type, Slot::any) &&
-             passList(fields::new_expression::arguments.get(n), bits, Slot::expression);
+             passList(fields::new_expression::arguments.get(n), bits, Slot::element);
     case NodeKind::ts_type_query:
       // An entity name, or the type `typeof import("m")` reads.
       return pass(fields::ts_type_query::expression_name.get(n), bits,
@@ -817,15 +885,36 @@ bool RuleWalk::checkNode(NodeIndex i, Context context) {
       return findLabel(labelsAround(i),
                        text(fields::label_identifier::name.get(node(fields::labeled_statement::label.get(n))))) ==
              node_none;
+    case NodeKind::member_expression: {
+      NodeIndex property = fields::member_expression::property.get(n);
+      return fields::member_expression::computed.get(n)
+                 ? keyAllowed(property, true)
+                 : is(property, NodeKind::identifier_name) || is(property, NodeKind::private_identifier);
+    }
+    case NodeKind::assignment_expression:
+      // Only "=" destructures.
+      return fields::assignment_expression::operator_.get(n) == AssignmentOperator::equal ||
+             kSimpleTargets.contains(kind(fields::assignment_expression::target.get(n)));
+    case NodeKind::update_expression:
+      return kSimpleTargets.contains(kind(fields::update_expression::argument.get(n)));
+    case NodeKind::ts_property_signature:
+      return keyAllowed(fields::ts_property_signature::key.get(n), fields::ts_property_signature::computed.get(n));
+    case NodeKind::ts_method_signature:
+      return keyAllowed(fields::ts_method_signature::key.get(n), fields::ts_method_signature::computed.get(n));
+    case NodeKind::ts_enum_member:
+      return keyAllowed(fields::ts_enum_member::id.get(n), fields::ts_enum_member::computed.get(n));
     case NodeKind::object_property:
+      if (!keyAllowed(fields::object_property::key.get(n), fields::object_property::computed.get(n))) return false;
       return !fields::object_property::shorthand.get(n) ||
              shorthandAllowed(fields::object_property::key.get(n), fields::object_property::value.get(n));
     case NodeKind::binding_property:
+      if (!keyAllowed(fields::binding_property::key.get(n), fields::binding_property::computed.get(n))) return false;
       return !fields::binding_property::shorthand.get(n) ||
              shorthandAllowed(fields::binding_property::key.get(n), fields::binding_property::value.get(n));
     case NodeKind::method_definition: {
       // A plain method named "constructor" is the constructor, and only it.
       NodeIndex key = fields::method_definition::key.get(n);
+      if (!keyAllowed(key, fields::method_definition::computed.get(n))) return false;
       std::string_view name = plainKeyName(key, fields::method_definition::computed.get(n));
       bool is_static = fields::method_definition::static_.get(n);
       MethodKind kind = fields::method_definition::kind.get(n);
@@ -841,6 +930,7 @@ bool RuleWalk::checkNode(NodeIndex i, Context context) {
     }
     case NodeKind::property_definition: {
       NodeIndex key = fields::property_definition::key.get(n);
+      if (!keyAllowed(key, fields::property_definition::computed.get(n))) return false;
       std::string_view name = plainKeyName(key, fields::property_definition::computed.get(n));
       if (name == "constructor" || (fields::property_definition::static_.get(n) && name == "prototype")) return false;
       return !is(key, NodeKind::private_identifier) ||
