@@ -586,6 +586,12 @@ TEST(TreeEdits, RefusedWhereTheLanguageForbidsIt) {
                                                      fields::if_statement::test);
        },
        true},
+      {"super as an argument", "super.x; f(b)", 0,
+       [&](TransferInput& in) {
+         moveIntoList.operator()<NodeKind::call_expression>(in, nth(in, NodeKind::super),
+                                                            fields::call_expression::arguments);
+       },
+       true},
       {"a spread as an argument", "[...a]; f(b)", 0,
        [&](TransferInput& in) {
          moveIntoList.operator()<NodeKind::call_expression>(in, nth(in, NodeKind::spread_element),

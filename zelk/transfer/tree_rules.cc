@@ -48,6 +48,7 @@ enum class Slot : uint8_t {
   target,            // what an assignment or update writes to
   loop_target,       // the left of for-in and for-of: a declaration or a target
   element,           // an array element or an argument: an expression or a spread
+  callee,            // a callee or a member's object: an expression or `super`
   statement,         // an entry of a block or body
   module_item,       // an entry of a program or module block: imports and exports too
   single_statement,  // the body of `if`, a loop, a label or `with`
@@ -145,9 +146,10 @@ constexpr KindSet kStatements = kModuleItems | kindsOf({NodeKind::expression_sta
 // Names that are no references: printed where an expression stands, they
 // read back as one.
 constexpr KindSet kNonReferenceNames = kindsOf({NodeKind::identifier_name, NodeKind::binding_identifier});
-// Parts of lists, not expressions of their own.
+// Parts of lists, and `super`, which stands only before a member or an
+// argument list: no expressions of their own.
 constexpr KindSet kListParts = kindsOf({NodeKind::spread_element});
-constexpr KindSet kNotExpressions = kTypes | kNonReferenceNames | kListParts;
+constexpr KindSet kNotExpressions = kTypes | kNonReferenceNames | kListParts | kindsOf({NodeKind::super});
 // What a key written without brackets may be.
 constexpr KindSet kPlainKeys = kindsOf({NodeKind::identifier_name, NodeKind::string_literal, NodeKind::numeric_literal,
                                         NodeKind::bigint_literal, NodeKind::private_identifier});
@@ -403,6 +405,8 @@ inline bool RuleWalk::fits(NodeIndex child, Slot slot) const {
       return expression();
     case Slot::element:
       return k == NodeKind::spread_element || expression();
+    case Slot::callee:
+      return k == NodeKind::super || expression();
     case Slot::key:
       return kPlainKeys.contains(k) || expression();
     case Slot::pattern:
@@ -494,6 +498,8 @@ bool RuleWalk::passFieldsOf(NodeIndex i, Context bits) {
                           : isKeyField(layout.name, field.name)     ? Slot::key
                           : isTargetField(layout.name, field.name)  ? Slot::target
                           : layout.name == std::string_view("array_expression") ? Slot::element
+                          : layout.name == std::string_view("member_expression") && field.name == std::string_view("object")
+                              ? Slot::callee
                           : isPatternField(layout.name, field.name) ? Slot::pattern
                                                                     : Slot::expression;
     if constexpr (field.form == FieldForm::child) {
@@ -637,7 +643,7 @@ bool RuleWalk::passChildren(NodeIndex i, Context context) {
     case NodeKind::export_default_declaration:
       return pass(fields::export_default_declaration::declaration.get(n), bits, Slot::default_export);
     case NodeKind::call_expression:
-      return pass(fields::call_expression::callee.get(n), bits, Slot::expression) &&
+      return pass(fields::call_expression::callee.get(n), bits, Slot::callee) &&
              pass(fields::call_expression::targs.get(n), bits | expression_type, Slot::any) &&
              passList(fields::call_expression::arguments.get(n), bits, Slot::element);
     case NodeKind::new_expression:
