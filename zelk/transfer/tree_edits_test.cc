@@ -586,6 +586,42 @@ TEST(TreeEdits, RefusedWhereTheLanguageForbidsIt) {
                                                      fields::if_statement::test);
        },
        true},
+      {"a call in a binding pattern", "f(); let [a] = b", 0,
+       [&](TransferInput& in) {
+         moveIntoList.operator()<NodeKind::array_pattern>(in, nth(in, NodeKind::call_expression),
+                                                          fields::array_pattern::elements);
+       },
+       true},
+      {"a reference in a binding pattern", "x; let [a] = b", 0,
+       [&](TransferInput& in) {
+         moveIntoList.operator()<NodeKind::array_pattern>(in, nth(in, NodeKind::identifier_reference),
+                                                          fields::array_pattern::elements);
+       },
+       true},
+      {"a member in an assigning pattern", "o.p; [a] = b", 0,
+       [&](TransferInput& in) {
+         moveIntoList.operator()<NodeKind::array_pattern>(in, nth(in, NodeKind::member_expression),
+                                                          fields::array_pattern::elements);
+       },
+       false},
+      {"a default as a declarator's name", "[a = 1] = c; let b", 0,
+       [&](TransferInput& in) {
+         moveInto.operator()<NodeKind::variable_declarator>(in, nth(in, NodeKind::assignment_pattern),
+                                                            fields::variable_declarator::id);
+       },
+       true},
+      {"an import exported", "import a from 'm'; export const b = 1", kModule,
+       [&](TransferInput& in) {
+         moveInto.operator()<NodeKind::export_named_declaration>(in, nth(in, NodeKind::import_declaration),
+                                                                 fields::export_named_declaration::declaration);
+       },
+       true},
+      {"a default import after a named one", "import a, { b } from 'm'", kModule,
+       [&](TransferInput& in) {
+         ExtraRange list = fields::import_declaration::specifiers.get(in.node(nth(in, NodeKind::import_declaration)));
+         std::swap(in.extra[list.start], in.extra[list.start + 1]);
+       },
+       true},
       {"super as an argument", "super.x; f(b)", 0,
        [&](TransferInput& in) {
          moveIntoList.operator()<NodeKind::call_expression>(in, nth(in, NodeKind::super),

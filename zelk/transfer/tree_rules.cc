@@ -34,8 +34,10 @@ enum : Context {
   type_name = 128,        // the name of a type reference, which may be any word
   expression_type = 256,  // in type arguments of an expression: "f<if>()" reads as a comparison
   return_allowed = 512,   // a function body, the top of a CommonJS program, a fragment's root
+  binding_pattern = 1024, // a pattern that declares names, not one that assigns
 };
-constexpr Context inherited = yield_keyword | await_keyword | strict_code | expression_type | return_allowed;
+constexpr Context inherited =
+    yield_keyword | await_keyword | strict_code | expression_type | return_allowed | binding_pattern;
 
 /// What a parent's slot holds.
 enum class Slot : uint8_t {
@@ -43,7 +45,9 @@ enum class Slot : uint8_t {
   expression,        // no statement, no declaration, no type
   type,              // a type, nothing else
   key,               // a property's key or member's name: a plain key, or an expression when computed
-  pattern,           // a binding or assignment target: an expression, or a binding name
+  pattern,           // a part of a pattern: what it binds or assigns to
+  binding,           // what a declarator, a parameter or a catch clause binds: a name or a pattern
+  bound_part,        // a part of a pattern that binds
   qualifier,         // the left of a qualified name: an expression or any name
   target,            // what an assignment or update writes to
   loop_target,       // the left of for-in and for-of: a declaration or a target
@@ -89,11 +93,14 @@ constexpr bool isKeyField(std::string_view kind, std::string_view field) {
   return field == "key" || (kind == "ts_enum_member" && field == "id") ||
          (kind == "member_expression" && field == "property");
 }
-constexpr bool isPatternField(std::string_view kind, std::string_view field) {
+constexpr bool isBindingField(std::string_view kind, std::string_view field) {
   return (kind == "variable_declarator" && field == "id") || (kind == "catch_clause" && field == "parameter") ||
-         (kind == "assignment_pattern" && field == "left") || (kind == "rest_element" && field == "argument") ||
-         (kind == "array_pattern" && field == "elements") || (kind == "binding_property" && field == "value") ||
-         (kind == "formal_parameter" && field == "binding");
+         (kind == "formal_parameter" && field == "binding") || (kind == "formal_parameters" && field == "rest") ||
+         (kind == "ts_parameter_property" && field == "parameter");
+}
+constexpr bool isPatternField(std::string_view kind, std::string_view field) {
+  return (kind == "assignment_pattern" && field == "left") || (kind == "rest_element" && field == "argument") ||
+         (kind == "array_pattern" && field == "elements") || (kind == "binding_property" && field == "value");
 }
 
 // The general slots of TypeScript's kinds that hold a type, by field name.
@@ -161,6 +168,14 @@ constexpr KindSet kSimpleTargets =
              NodeKind::ts_as_expression, NodeKind::ts_satisfies_expression, NodeKind::ts_non_null_expression,
              NodeKind::ts_type_assertion});
 constexpr KindSet kTargets = kSimpleTargets | kindsOf({NodeKind::array_pattern, NodeKind::object_pattern});
+// What a pattern's part may be, in a pattern that assigns and in one that
+// declares.
+constexpr KindSet kAssignedParts = kTargets | kindsOf({NodeKind::assignment_pattern});
+constexpr KindSet kBoundNames =
+    kindsOf({NodeKind::binding_identifier, NodeKind::array_pattern, NodeKind::object_pattern});
+constexpr KindSet kBoundParts = kBoundNames | kindsOf({NodeKind::assignment_pattern});
+// A parameter may also have a default, be `this` or be the rest.
+constexpr KindSet kBindingRoots = kBoundParts | kindsOf({NodeKind::ts_this_parameter, NodeKind::rest_element});
 
 bool isModuleItemKind(NodeKind kind) { return kModuleItems.contains(kind); }
 bool isStatementKind(NodeKind kind) { return kStatements.contains(kind); }
@@ -410,7 +425,11 @@ inline bool RuleWalk::fits(NodeIndex child, Slot slot) const {
     case Slot::key:
       return kPlainKeys.contains(k) || expression();
     case Slot::pattern:
-      return k == NodeKind::binding_identifier || expression();
+      return kAssignedParts.contains(k);
+    case Slot::binding:
+      return kBindingRoots.contains(k);
+    case Slot::bound_part:
+      return kBoundParts.contains(k);
     case Slot::qualifier:
       return k == NodeKind::binding_identifier || k == NodeKind::identifier_name || expression();
     case Slot::target:
@@ -434,6 +453,8 @@ inline bool RuleWalk::fits(NodeIndex child, Slot slot) const {
     case Slot::loop_target:
       return k == NodeKind::variable_declaration || kTargets.contains(k);
     case Slot::exported:
+      // "export import" is an error the parser reports and keeps.
+      if (k == NodeKind::import_declaration) return false;
       return (k != NodeKind::function && k != NodeKind::class_definition) || isDeclarationForm(child);
     case Slot::default_export:
       return !statement || k == NodeKind::ts_interface_declaration;
@@ -441,10 +462,18 @@ inline bool RuleWalk::fits(NodeIndex child, Slot slot) const {
   return false;
 }
 
+// A pattern's parts bind when the pattern binds; below anything else, as in
+// a default value or a computed key, a pattern assigns again.
+constexpr Context patternContext(Context bits, Slot slot) {
+  if (slot == Slot::binding) return bits | binding_pattern;
+  if (slot == Slot::pattern || slot == Slot::any) return bits;
+  return bits & ~binding_pattern;
+}
+
 bool RuleWalk::pass(NodeIndex child, Context bits, Slot slot) {
   if (child == node_none) return true;
-  if (!fits(child, slot)) return false;
-  context_[child] = static_cast<Context>(bits | reached);
+  if (!fits(child, slot == Slot::pattern && (bits & binding_pattern) != 0 ? Slot::bound_part : slot)) return false;
+  context_[child] = static_cast<Context>(patternContext(bits, slot) | reached);
   if (labels_ != nullptr) labels_[child] = child_labels_;
   return true;
 }
@@ -452,8 +481,8 @@ bool RuleWalk::pass(NodeIndex child, Context bits, Slot slot) {
 template <Slot S>
 [[gnu::always_inline]] inline bool RuleWalk::passTo(NodeIndex child, Context bits) {
   if (child == node_none) return true;
-  if (!fits(child, S)) return false;
-  context_[child] = static_cast<Context>(bits | reached);
+  if (!fits(child, S == Slot::pattern && (bits & binding_pattern) != 0 ? Slot::bound_part : S)) return false;
+  context_[child] = static_cast<Context>(patternContext(bits, S) | reached);
   if (labels_ != nullptr) labels_[child] = child_labels_;
   return true;
 }
@@ -492,7 +521,8 @@ bool RuleWalk::passFieldsOf(NodeIndex i, Context bits) {
   auto passField = [&]<size_t F>(std::integral_constant<size_t, F>) -> bool {
     static constexpr FieldLayout field = layout.fields[F];
     constexpr bool general = field.allowed.contains(NodeKind::expression_statement);
-    constexpr Slot slot = !general                                 ? Slot::any
+    constexpr Slot slot = isBindingField(layout.name, field.name) ? Slot::binding
+                          : !general                                 ? Slot::any
                           : isNameField(layout.name, field.name)    ? Slot::qualifier
                           : isTypeField(layout.name, field.name)    ? Slot::type
                           : isKeyField(layout.name, field.name)     ? Slot::key
@@ -896,6 +926,23 @@ bool RuleWalk::checkNode(NodeIndex i, Context context) {
       return fields::member_expression::computed.get(n)
                  ? keyAllowed(property, true)
                  : is(property, NodeKind::identifier_name) || is(property, NodeKind::private_identifier);
+    }
+    case NodeKind::variable_declarator:
+      return kBoundNames.contains(kind(fields::variable_declarator::id.get(n)));
+    case NodeKind::import_declaration: {
+      // The default binding first, then either a namespace or named ones.
+      ExtraRange list = fields::import_declaration::specifiers.get(n);
+      const uint32_t* specifiers = extraEntries(tree_, list);
+      uint32_t k = list.count > 0 && is(specifiers[0], NodeKind::import_default_specifier) ? 1 : 0;
+      if (k < list.count && is(specifiers[k], NodeKind::import_namespace_specifier)) return k + 1 == list.count;
+      for (; k < list.count; ++k) {
+        if (!is(specifiers[k], NodeKind::import_specifier)) return false;
+      }
+      return true;
+    }
+    case NodeKind::catch_clause: {
+      NodeIndex parameter = fields::catch_clause::parameter.get(n);
+      return parameter == node_none || kBoundNames.contains(kind(parameter));
     }
     case NodeKind::assignment_expression:
       // Only "=" destructures.
