@@ -37,8 +37,8 @@ constexpr uint32_t walkFlags(uint32_t flags) { return flags & 0xFF; }
 constexpr KindSet kindsFlagged(uint32_t flag) {
   KindSet set;
   uint32_t k = 0;
-#define KIND(name, flags, open, enter, check)                           \
-  if (((flags)&flag) != 0) set.bits[k >> 6] |= uint64_t{1} << (k & 63); \
+#define KIND(name, flags, open, enter, check) \
+  if (((flags)&flag) != 0) set.add(k);         \
   ++k;
 #include "zelk/analyzer/analyzer_kinds.def"
 #undef KIND

@@ -75,55 +75,49 @@ constexpr bool isTypeKindName(std::string_view name) {
 constexpr KindSet kTypes = [] {
   KindSet set;
   for (uint32_t k = 0; k < node_kind_count; ++k) {
-    if (isTypeKindName(node_layouts[k].name)) set.bits[k >> 6] |= uint64_t{1} << (k & 63);
+    if (isTypeKindName(node_layouts[k].name)) set.add(k);
   }
   return set;
 }();
 
-// A qualified name's left side: a reference, a namespace's own name or an
-// import type's member.
-constexpr bool isNameField(std::string_view kind, std::string_view field) {
-  return kind == "ts_qualified_name" && field == "left";
-}
-constexpr bool isTargetField(std::string_view kind, std::string_view field) {
-  return (kind == "assignment_expression" && field == "target") || (kind == "update_expression" && field == "argument");
-}
-
-constexpr bool isKeyField(std::string_view kind, std::string_view field) {
-  return field == "key" || (kind == "ts_enum_member" && field == "id") ||
-         (kind == "member_expression" && field == "property");
-}
-constexpr bool isBindingField(std::string_view kind, std::string_view field) {
-  return (kind == "variable_declarator" && field == "id") || (kind == "catch_clause" && field == "parameter") ||
-         (kind == "formal_parameter" && field == "binding") || (kind == "formal_parameters" && field == "rest") ||
-         (kind == "ts_parameter_property" && field == "parameter");
-}
-constexpr bool isPatternField(std::string_view kind, std::string_view field) {
-  return (kind == "assignment_pattern" && field == "left") || (kind == "rest_element" && field == "argument") ||
-         (kind == "array_pattern" && field == "elements") || (kind == "binding_property" && field == "value");
-}
-
-// The general slots of TypeScript's kinds that hold a type, by field name.
-constexpr bool isTypeField(std::string_view kind, std::string_view field) {
-  return kind.starts_with("ts_") &&
-         (field == "type" || field == "types" || field.ends_with("_type") || field.ends_with("_types") ||
-          (kind == "ts_type_parameter" && (field == "constraint" || field == "default_")) ||
-          (kind == "ts_mapped_type" && field == "constraint"));
+// What a field of the table holds, by kind and field name: a slot of named
+// kinds is checked by the table alone; a general one by what it stands for.
+constexpr Slot fieldSlot(std::string_view kind, std::string_view field, bool general) {
+  auto is = [&](std::string_view k, std::string_view f) { return kind == k && field == f; };
+  // Where a declarator, a parameter or a catch clause binds its names.
+  if (is("variable_declarator", "id") || is("catch_clause", "parameter") || is("formal_parameter", "binding") ||
+      is("formal_parameters", "rest") || is("ts_parameter_property", "parameter")) {
+    return Slot::binding;
+  }
+  if (!general) return Slot::any;
+  // A qualified name's left side: a reference, a namespace's own name or an
+  // import type's member.
+  if (is("ts_qualified_name", "left")) return Slot::qualifier;
+  // TypeScript's slots that hold a type.
+  if (kind.starts_with("ts_") &&
+      (field == "type" || field == "types" || field.ends_with("_type") || field.ends_with("_types") ||
+       is("ts_type_parameter", "constraint") || is("ts_type_parameter", "default_") || is("ts_mapped_type", "constraint"))) {
+    return Slot::type;
+  }
+  if (field == "key" || is("ts_enum_member", "id") || is("member_expression", "property")) return Slot::key;
+  if (is("assignment_expression", "target") || is("update_expression", "argument")) return Slot::target;
+  if (is("array_expression", "elements")) return Slot::element;
+  if (is("member_expression", "object")) return Slot::callee;
+  if (is("assignment_pattern", "left") || is("rest_element", "argument") || is("array_pattern", "elements") ||
+      is("binding_property", "value")) {
+    return Slot::pattern;
+  }
+  return Slot::expression;
 }
 constexpr bool isJsxKind(NodeKind kind) { return jsx_kind_set.contains(kind); }
 
-constexpr KindSet kindsOf(std::initializer_list<NodeKind> kinds) {
-  KindSet set;
-  for (NodeKind k : kinds) set.bits[static_cast<uint32_t>(k) >> 6] |= uint64_t{1} << (static_cast<uint32_t>(k) & 63);
-  return set;
-}
 
 // Imports and exports: entries of a program or a module block only.
-constexpr KindSet kModuleItems = kindsOf({NodeKind::import_declaration, NodeKind::export_named_declaration,
+constexpr KindSet kModuleItems = kindSet({NodeKind::import_declaration, NodeKind::export_named_declaration,
                                           NodeKind::export_default_declaration, NodeKind::export_all_declaration,
                                           NodeKind::ts_export_assignment, NodeKind::ts_namespace_export_declaration});
 
-constexpr KindSet kStatements = kModuleItems | kindsOf({NodeKind::expression_statement,
+constexpr KindSet kStatements = kModuleItems | kindSet({NodeKind::expression_statement,
                                                         NodeKind::if_statement,
                                                         NodeKind::switch_statement,
                                                         NodeKind::for_statement,
@@ -152,30 +146,30 @@ constexpr KindSet kStatements = kModuleItems | kindsOf({NodeKind::expression_sta
 
 // Names that are no references: printed where an expression stands, they
 // read back as one.
-constexpr KindSet kNonReferenceNames = kindsOf({NodeKind::identifier_name, NodeKind::binding_identifier});
+constexpr KindSet kNonReferenceNames = kindSet({NodeKind::identifier_name, NodeKind::binding_identifier});
 // Parts of lists, and `super`, which stands only before a member or an
 // argument list: no expressions of their own.
-constexpr KindSet kListParts = kindsOf({NodeKind::spread_element});
-constexpr KindSet kNotExpressions = kTypes | kNonReferenceNames | kListParts | kindsOf({NodeKind::super});
+constexpr KindSet kListParts = kindSet({NodeKind::spread_element});
+constexpr KindSet kNotExpressions = kTypes | kNonReferenceNames | kListParts | kindSet({NodeKind::super});
 // What a key written without brackets may be.
-constexpr KindSet kPlainKeys = kindsOf({NodeKind::identifier_name, NodeKind::string_literal, NodeKind::numeric_literal,
+constexpr KindSet kPlainKeys = kindSet({NodeKind::identifier_name, NodeKind::string_literal, NodeKind::numeric_literal,
                                         NodeKind::bigint_literal, NodeKind::private_identifier});
 
 // What an assignment, an update or a for-in/of head writes to: a name, a
 // member, those in TypeScript's wrappers; for "=" and loop heads a pattern.
 constexpr KindSet kSimpleTargets =
-    kindsOf({NodeKind::identifier_reference, NodeKind::member_expression, NodeKind::parenthesized_expression,
+    kindSet({NodeKind::identifier_reference, NodeKind::member_expression, NodeKind::parenthesized_expression,
              NodeKind::ts_as_expression, NodeKind::ts_satisfies_expression, NodeKind::ts_non_null_expression,
              NodeKind::ts_type_assertion});
-constexpr KindSet kTargets = kSimpleTargets | kindsOf({NodeKind::array_pattern, NodeKind::object_pattern});
+constexpr KindSet kTargets = kSimpleTargets | kindSet({NodeKind::array_pattern, NodeKind::object_pattern});
 // What a pattern's part may be, in a pattern that assigns and in one that
 // declares.
-constexpr KindSet kAssignedParts = kTargets | kindsOf({NodeKind::assignment_pattern});
+constexpr KindSet kAssignedParts = kTargets | kindSet({NodeKind::assignment_pattern});
 constexpr KindSet kBoundNames =
-    kindsOf({NodeKind::binding_identifier, NodeKind::array_pattern, NodeKind::object_pattern});
-constexpr KindSet kBoundParts = kBoundNames | kindsOf({NodeKind::assignment_pattern});
+    kindSet({NodeKind::binding_identifier, NodeKind::array_pattern, NodeKind::object_pattern});
+constexpr KindSet kBoundParts = kBoundNames | kindSet({NodeKind::assignment_pattern});
 // A parameter may also have a default, be `this` or be the rest.
-constexpr KindSet kBindingRoots = kBoundParts | kindsOf({NodeKind::ts_this_parameter, NodeKind::rest_element});
+constexpr KindSet kBindingRoots = kBoundParts | kindSet({NodeKind::ts_this_parameter, NodeKind::rest_element});
 
 bool isModuleItemKind(NodeKind kind) { return kModuleItems.contains(kind); }
 bool isStatementKind(NodeKind kind) { return kStatements.contains(kind); }
@@ -520,18 +514,8 @@ bool RuleWalk::passFieldsOf(NodeIndex i, Context bits) {
   const Node& n = node(i);
   auto passField = [&]<size_t F>(std::integral_constant<size_t, F>) -> bool {
     static constexpr FieldLayout field = layout.fields[F];
-    constexpr bool general = field.allowed.contains(NodeKind::expression_statement);
-    constexpr Slot slot = isBindingField(layout.name, field.name) ? Slot::binding
-                          : !general                                 ? Slot::any
-                          : isNameField(layout.name, field.name)    ? Slot::qualifier
-                          : isTypeField(layout.name, field.name)    ? Slot::type
-                          : isKeyField(layout.name, field.name)     ? Slot::key
-                          : isTargetField(layout.name, field.name)  ? Slot::target
-                          : layout.name == std::string_view("array_expression") ? Slot::element
-                          : layout.name == std::string_view("member_expression") && field.name == std::string_view("object")
-                              ? Slot::callee
-                          : isPatternField(layout.name, field.name) ? Slot::pattern
-                                                                    : Slot::expression;
+    constexpr Slot slot =
+        fieldSlot(layout.name, field.name, field.allowed.contains(NodeKind::expression_statement));
     if constexpr (field.form == FieldForm::child) {
       return passTo<slot>(n.words[field.position], bits);
     } else if constexpr (field.form == FieldForm::list) {

@@ -21,6 +21,7 @@ struct KindSet {
     return kind < node_kind_count && ((bits[kind >> 6] >> (kind & 63)) & 1) != 0;
   }
   constexpr bool contains(NodeKind kind) const { return contains(static_cast<uint32_t>(kind)); }
+  constexpr void add(uint32_t kind) { bits[kind >> 6] |= uint64_t{1} << (kind & 63); }
   constexpr KindSet operator|(KindSet other) const {
     return KindSet{{bits[0] | other.bits[0], bits[1] | other.bits[1], bits[2] | other.bits[2]}};
   }
@@ -33,10 +34,7 @@ struct KindSet {
 
 constexpr KindSet kindSet(std::initializer_list<NodeKind> kinds) {
   KindSet set;
-  for (NodeKind k : kinds) {
-    auto i = static_cast<uint32_t>(k);
-    set.bits[i >> 6] |= uint64_t{1} << (i & 63);
-  }
+  for (NodeKind k : kinds) set.add(static_cast<uint32_t>(k));
   return set;
 }
 
@@ -44,8 +42,8 @@ constexpr KindSet kindSet(std::initializer_list<NodeKind> kinds) {
 inline constexpr KindSet auxiliary_kind_set = [] {
   KindSet set;
   uint32_t i = 0;
-#define NODE(name, aux, fields)                         \
-  if (aux) set.bits[i >> 6] |= uint64_t{1} << (i & 63); \
+#define NODE(name, aux, fields) \
+  if (aux) set.add(i);          \
   ++i;
 #include "zelk/tree/node_kinds.def"
 #undef NODE
@@ -57,7 +55,7 @@ inline constexpr KindSet auxiliary_kind_set = [] {
 inline constexpr KindSet general_kind_set = [] {
   KindSet set;
   for (uint32_t k = 0; k < node_kind_count; ++k) {
-    if (!auxiliary_kind_set.contains(k)) set.bits[k >> 6] |= uint64_t{1} << (k & 63);
+    if (!auxiliary_kind_set.contains(k)) set.add(k);
   }
   return set;
 }();
@@ -66,8 +64,8 @@ inline constexpr KindSet general_kind_set = [] {
 constexpr KindSet kindsNamed(std::string_view prefix) {
   KindSet set;
   uint32_t i = 0;
-#define NODE(name, aux, fields)                                                                 \
-  if (std::string_view(#name).starts_with(prefix)) set.bits[i >> 6] |= uint64_t{1} << (i & 63); \
+#define NODE(name, aux, fields)                                  \
+  if (std::string_view(#name).starts_with(prefix)) set.add(i); \
   ++i;
 #include "zelk/tree/node_kinds.def"
 #undef NODE
