@@ -35,10 +35,7 @@ ParsedCase parseCase(std::string_view source, const CaseOptions& o) {
     parsed.node_count = result.tree.nodes.count;
     // Every tree the parser makes comes back from JavaScript unchanged, or,
     // when the parse or the checks report an error, may be refused.
-    std::string difference = readBackDifference(result.tree, kReadBackPrint);
-    if (difference != kReadBackRefused || !hasReportedErrors(result.tree)) {
-      EXPECT_EQ(difference, "") << "source: " << source;
-    }
+    expectReadsBack(result.tree, kReadBackPrint, source);
   }
   releaseTree(result.tree);
   return parsed;

@@ -65,10 +65,7 @@ PrintedCase printCase(std::string_view source, const PrintCaseOptions& o) {
   // The tree handed back from JavaScript prints the same (or is refused,
   // when the parse or the checks report an error).
   if (printed.error == ErrorCode::none) {
-    std::string difference = readBackDifference(result.tree, o.print);
-    if (difference != kReadBackRefused || !hasReportedErrors(result.tree)) {
-      EXPECT_EQ(difference, "") << "source: " << source;
-    }
+    expectReadsBack(result.tree, o.print, source);
   }
   releaseTree(result.tree);
   return printed;

@@ -4,6 +4,8 @@
 
 #include <string_view>
 
+#include <gtest/gtest.h>
+
 #include "zelk/analyzer/analyzer.h"
 #include "zelk/transfer/tree_reader.h"
 #include "zelk/printer/printer.h"
@@ -57,20 +59,23 @@ std::string analysisText(Tree& tree) {
   return text;
 }
 
-}  // namespace
-
+/// Whether the parse reported an error in the tree, or the early-error
+/// checks do (they append theirs to the tree's diagnostics).
 bool hasReportedErrors(Tree& tree) {
   if (tree.diagnostics.length != 0) return true;
   AnalysisResult result;
   return runAnalysis(result, tree, true) == ErrorCode::none && tree.diagnostics.length != 0;
 }
 
-std::string readBackDifference(Tree& tree, uint32_t print_word) {
+}  // namespace
+
+std::string readBackDifference(Tree& tree, uint32_t print_word, ErrorCode* read_error) {
   TransferInput input = transferInputOf(tree);
   Tree back;
   ErrorCode error =
       decodeTransferTree(back, heapAllocator(), input.arrays(), tree.source, tree.source_length, tree.source_type,
                          tree.language);
+  if (read_error != nullptr) *read_error = error;
   if (error != ErrorCode::none) return "not read back: error " + std::to_string(static_cast<int>(error));
   std::string difference;
   Printed expected = printWith(tree, print_word);
@@ -85,6 +90,13 @@ std::string readBackDifference(Tree& tree, uint32_t print_word) {
   if (analysis != expected_analysis) difference += "analysis:\n" + analysis + "\ninstead of\n" + expected_analysis;
   releaseTree(back);
   return difference;
+}
+
+void expectReadsBack(Tree& tree, uint32_t print_word, std::string_view source) {
+  ErrorCode read_error = ErrorCode::none;
+  std::string difference = readBackDifference(tree, print_word, &read_error);
+  if (read_error == ErrorCode::malformed && hasReportedErrors(tree)) return;
+  EXPECT_EQ(difference, "") << "source: " << source;
 }
 
 }  // namespace zelk::testing

@@ -15,16 +15,13 @@ namespace zelk::testing {
 /// tree is accepted and gives the same code, mappings, printer diagnostics,
 /// scopes, symbols and references (names compared as text), else what
 /// differs.
-std::string readBackDifference(Tree& tree, uint32_t print_word);
+std::string readBackDifference(Tree& tree, uint32_t print_word, ErrorCode* read_error = nullptr);
 
-/// What readBackDifference says of a tree the reader refuses as malformed.
-inline constexpr std::string_view kReadBackRefused = "not read back: error 1";
-
-/// Whether the parse reported an error in the tree, or the early-error
-/// checks do (they append theirs to the tree's diagnostics): a tree that
-/// the reader may refuse when the error is in a text or a place it holds to
-/// the language (a keyword as a name, a bad flag, a lexical declaration
-/// alone under `if`).
-bool hasReportedErrors(Tree& tree);
+/// Expects `tree` to read back as readBackDifference checks, except that a
+/// tree whose parse or early-error checks report an error may be refused as
+/// malformed: the reader holds texts and places to the language (a keyword
+/// as a name, a bad flag, a lexical declaration alone under `if`), and the
+/// parser keeps such texts after reporting them.
+void expectReadsBack(Tree& tree, uint32_t print_word, std::string_view source);
 
 }  // namespace zelk::testing
