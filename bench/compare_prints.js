@@ -11,7 +11,7 @@ const path = require('node:path');
 const { toInput } = require('../zelk/js/encode.js');
 
 const root = path.join(__dirname, '..');
-const modules = path.join(root, 'node_modules');
+const { modules, javaScriptFiles, typeScriptFiles, benchmarkFiles } = require('../zelk/js/test/corpus.js');
 const args = process.argv.slice(2).filter((a) => !a.startsWith('--'));
 const quick = process.argv.includes('--quick');
 if (args.length < 1) {
@@ -37,49 +37,12 @@ const modes = [
   { commentMode: 'blockComments', minifyWhitespace: true },
 ].map(printWord);
 
-// [directory below node_modules, language, module, recursive]
-const roots = [
-  ['three/src', 'js', true, true],
-  ['three/examples/jsm', 'js', true, true],
-  ['lodash', 'js', false, true],
-  ['react', 'js', false, true],
-  ['scheduler', 'js', false, true],
-  ['typescript/lib', 'ts', true, false],
-  ['@tanstack/query-core/src', 'ts', true, true],
-  ['@tanstack/react-query/src', 'ts', true, true],
-  ['rxjs/src', 'ts', true, true],
-  ['zod/src', 'ts', true, true],
+// The corpus folders, and the benchmark's JavaScript files.
+const files = [
+  ...javaScriptFiles().map(({ file, module }) => ({ path: file, lang: 'js', module })),
+  ...typeScriptFiles().map(({ file, lang }) => ({ path: file, lang, module: true })),
+  ...benchmarkFiles.filter((f) => f.lang === 'js'),
 ];
-const single = [
-  ['typescript/lib/typescript.js', 'js', false],
-  ['three/build/three.module.js', 'js', true],
-  ['react-dom/cjs/react-dom-client.development.js', 'js', false],
-  ['lodash/lodash.js', 'js', false],
-];
-
-function languageOf(file, lang) {
-  if (lang === 'js') return file.endsWith('.js') ? 'js' : null;
-  if (file.endsWith('.d.ts')) return 'dts';
-  if (file.endsWith('.tsx')) return 'tsx';
-  return file.endsWith('.ts') ? 'ts' : null;
-}
-
-const files = [];
-for (const [directory, lang, module, recursive] of roots) {
-  const walk = (d) => {
-    for (const e of fs.readdirSync(d, { withFileTypes: true })) {
-      const full = path.join(d, e.name);
-      if (e.isDirectory()) {
-        if (recursive) walk(full);
-      } else if (e.isFile()) {
-        const l = languageOf(full, lang);
-        if (l !== null) files.push({ path: full, lang: l, module });
-      }
-    }
-  };
-  if (fs.existsSync(path.join(modules, directory))) walk(path.join(modules, directory));
-}
-for (const [file, lang, module] of single) files.push({ path: path.join(modules, file), lang, module });
 files.sort((a, b) => (a.path < b.path ? -1 : 1));
 const chosen = quick ? files.filter((_, i) => i % 5 === 0) : files;
 

@@ -27,34 +27,12 @@ const quick = process.argv.includes('--quick');
 const before = require(path.resolve(oldPath));
 const after = require(path.resolve(newPath));
 const { language: LANGUAGE, parseFields, parseWord } = require('../zelk/js/options.js');
-const modules = path.join(root, 'node_modules');
+const { modules, javaScriptFiles, typeScriptFiles, test262Files, workloadCandidates } = require('../zelk/js/test/corpus.js');
 
 const MODULE = parseWord({ sourceType: 'module' });
 const COMMONJS = parseWord({ sourceType: 'commonjs' });
 // Keep parentheses, checks, comment attachment and tokens together.
 const EVERY_FLAG = parseWord({ keepParentheses: true, runChecks: true, attachComments: true, collectTokens: true });
-
-function list(directory, recursive, keep) {
-  const found = [];
-  const walk = (d) => {
-    let entries;
-    try {
-      entries = fs.readdirSync(d, { withFileTypes: true });
-    } catch {
-      return;
-    }
-    for (const e of entries) {
-      const full = path.join(d, e.name);
-      if (e.isDirectory()) {
-        if (recursive) walk(full);
-      } else if (e.isFile() && keep(e.name, full)) {
-        found.push(full);
-      }
-    }
-  };
-  walk(path.join(modules, directory));
-  return found.sort();
-}
 
 // Each entry: a file and the option words it is parsed with; `full` files
 // are also analyzed and printed.
@@ -68,28 +46,13 @@ const everyWord = (sourceType, language) => {
   }
   return words;
 };
-for (const [directory, sourceType] of [
-  ['three/src', MODULE],
-  ['three/examples/jsm', MODULE],
-  ['lodash', COMMONJS],
-  ['react', COMMONJS],
-  ['scheduler', COMMONJS],
-]) {
-  for (const file of list(directory, true, (n) => n.endsWith('.js'))) {
-    entries.push({ file, base: sourceType, words: everyWord(sourceType, LANGUAGE.js), full: true });
-  }
+for (const { file, module } of javaScriptFiles()) {
+  const sourceType = module ? MODULE : COMMONJS;
+  entries.push({ file, base: sourceType, words: everyWord(sourceType, LANGUAGE.js), full: true });
 }
-for (const [directory, recursive] of [
-  ['typescript/lib', false],
-  ['@tanstack/query-core/src', true],
-  ['@tanstack/react-query/src', true],
-  ['rxjs/src', true],
-  ['zod/src', true],
-]) {
-  for (const file of list(directory, recursive, (n) => /\.tsx?$/.test(n))) {
-    const language = file.endsWith('.d.ts') ? LANGUAGE.dts : file.endsWith('.tsx') ? LANGUAGE.tsx : LANGUAGE.ts;
-    entries.push({ file, base: MODULE | parseWord({ language }), words: everyWord(MODULE, language), full: true });
-  }
+for (const { file, lang } of typeScriptFiles()) {
+  const language = LANGUAGE[lang];
+  entries.push({ file, base: MODULE | parseWord({ language }), words: everyWord(MODULE, language), full: true });
 }
 for (const [file, base] of [
   ['three/build/three.module.js', MODULE],
@@ -97,20 +60,13 @@ for (const [file, base] of [
 ]) {
   entries.push({ file: path.join(modules, file), base, words: everyWord(base, LANGUAGE.js), full: true });
 }
-for (const directory of ['pass', 'pass-explicit', 'fail', 'early']) {
-  for (const file of list(`test262-parser-tests/${directory}`, false, (n) => n.endsWith('.js'))) {
-    const base = file.endsWith('.module.js') ? MODULE : COMMONJS;
-    const words = [base, base | EVERY_FLAG, base | parseWord({ language: 'jsx' }), base | parseWord({ language: 'tsx' })];
-    entries.push({ file, base, words, full: true });
-  }
+for (const file of test262Files(['pass', 'pass-explicit', 'fail', 'early'])) {
+  const base = file.endsWith('.module.js') ? MODULE : COMMONJS;
+  const words = [base, base | EVERY_FLAG, base | parseWord({ language: 'jsx' }), base | parseWord({ language: 'tsx' })];
+  entries.push({ file, base, words, full: true });
 }
 if (!quick) {
-  const workload = list('', true, (n, full) => {
-    if (!n.endsWith('.js')) return false;
-    const { size } = fs.statSync(full);
-    return size >= 1000 && size <= 1000000;
-  });
-  for (const file of workload) entries.push({ file, base: COMMONJS, words: [COMMONJS, MODULE, COMMONJS | EVERY_FLAG] });
+  for (const file of workloadCandidates()) entries.push({ file, base: COMMONJS, words: [COMMONJS, MODULE, COMMONJS | EVERY_FLAG] });
 }
 
 let results = 0;

@@ -23,44 +23,15 @@ const os = require('node:os');
 const path = require('node:path');
 const { fork, execFileSync } = require('node:child_process');
 const { tools, ours, node22, parseWord } = require('./tools.js');
+const { modules, benchmarkFiles, workloadCandidates } = require('../zelk/js/test/corpus.js');
 
 const root = path.join(__dirname, '..');
-const modules = path.join(root, 'node_modules');
 const addonPath = process.env.ZELK_ADDON || path.join(root, 'build', 'libzelk.node');
-
-// Real-world files from pinned development dependencies.
-const corpusFiles = [
-  ['typescript/lib/typescript.js', 'js', false],
-  ['typescript/lib/lib.dom.d.ts', 'dts', true],
-  ['three/build/three.module.js', 'js', true],
-  ['react-dom/cjs/react-dom-client.development.js', 'js', false],
-  ['lodash/lodash.js', 'js', false],
-  ['zod/src/v4/core/schemas.ts', 'ts', true],
-  ['@tanstack/react-query/src/HydrationBoundary.tsx', 'tsx', true],
-].map(([file, lang, module]) => ({ path: path.join(modules, file), lang, module }));
 
 const wordOf = parseWord;
 
-// The candidates of the workload: every .js file of 1,000 to 1,000,000 bytes
-// under node_modules (links are not followed), by path.
-function workloadCandidates() {
-  const found = [];
-  const walk = (directory) => {
-    for (const entry of fs.readdirSync(directory, { withFileTypes: true })) {
-      const full = path.join(directory, entry.name);
-      if (entry.isDirectory()) walk(full);
-      else if (entry.isFile() && entry.name.endsWith('.js')) {
-        const { size } = fs.statSync(full);
-        if (size >= 1000 && size <= 1000000) found.push(full);
-      }
-    }
-  };
-  if (fs.existsSync(modules)) walk(modules);
-  return found.sort();
-}
-
 // [path, option word] pairs, for bench/threads.js.
-exports.corpus = corpusFiles.map((f) => [f.path, wordOf(f)]);
+exports.corpus = benchmarkFiles.map((f) => [f.path, wordOf(f)]);
 
 function describe(file) {
   const lang = file.endsWith('.d.ts') ? 'dts' : (/\.[cm]?(tsx?|jsx)$/.exec(file)?.[1] ?? 'js');
@@ -246,7 +217,7 @@ const ratio = (a, b) => (typeof a === 'number' && typeof b === 'number' ? (a / b
 async function main(options) {
   const nodePath = fs.existsSync(node22) ? node22 : process.execPath;
   if (nodePath !== node22) console.error(`bench: ${node22} is missing (run make setup); using ${process.execPath}`);
-  const files = [...corpusFiles.filter((f) => fs.existsSync(f.path)), ...options.files].map((f) => ({
+  const files = [...benchmarkFiles.filter((f) => fs.existsSync(f.path)), ...options.files].map((f) => ({
     ...f,
     name: displayName(f),
     bytes: fs.statSync(f.path).size,
