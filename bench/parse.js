@@ -28,10 +28,8 @@ const { modules, benchmarkFiles, workloadCandidates } = require('../zelk/js/test
 const root = path.join(__dirname, '..');
 const addonPath = process.env.ZELK_ADDON || path.join(root, 'build', 'libzelk.node');
 
-const wordOf = parseWord;
-
 // [path, option word] pairs, for bench/threads.js.
-exports.corpus = benchmarkFiles.map((f) => [f.path, wordOf(f)]);
+exports.corpus = benchmarkFiles.map((f) => [f.path, parseWord(f)]);
 
 function describe(file) {
   const lang = file.endsWith('.d.ts') ? 'dts' : (/\.[cm]?(tsx?|jsx)$/.exec(file)?.[1] ?? 'js');
@@ -349,7 +347,7 @@ async function main(options) {
     const { readHeader } = require(path.join(root, 'zelk', 'js', 'decode.js'));
     files.forEach((f) => {
       if (f.workload) return;
-      const header = readHeader(new DataView(zelk.parse(fs.readFileSync(f.path, 'utf8'), wordOf(f))));
+      const header = readHeader(new DataView(zelk.parse(fs.readFileSync(f.path, 'utf8'), parseWord(f))));
       if (header.diagnosticCount > 0) console.log(`parse on ${f.name}: ${header.diagnosticCount} diagnostics`);
     });
   }
