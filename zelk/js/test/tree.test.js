@@ -9,7 +9,7 @@ const fs = require('node:fs');
 const path = require('node:path');
 const { Worker } = require('node:worker_threads');
 const { zelk, addonPath, modules, javaScriptCorpus } = require('./helpers.js');
-const { decode, decodePrintResult, kinds, enums } = require('../decode.js');
+const { decode, decodePrintResult, kinds, enums, LAYOUT } = require('../decode.js');
 const { toInput } = require('../encode.js');
 const babel = require('@babel/parser');
 const typescript = require('typescript');
@@ -26,12 +26,35 @@ const ALL_COMMENTS = printWord({ commentMode: 'allComments' });
 const INDENT2 = printWord({ indentWidth: 2 });
 const MALFORMED = { message: 'zelk: the tree is malformed' };
 const NAPI_FAILED = { message: 'zelk: a Node-API call failed' };
+// Node records in the nodes array: bytes, and 32-bit words for its Int32Array.
+const NODE_BYTES = LAYOUT.node.bytes;
+const NODE_WORDS = NODE_BYTES / 4;
 
 const kindOf = (name) => kinds.findIndex((k) => k.name === name);
 const inputOf = (source, word) => toInput(zelk.parse(source, word), source);
 const printTree = (input, source, word, printWord) =>
   zelk.printTree(input.nodes, input.extra, input.comments, input.strings, source, word, printWord);
 const analyzeTree = (input, word) => zelk.analyzeTree(input.nodes, input.extra, input.comments, input.strings, word);
+
+// Appends texts to the strings; returns the [start, end) of each.
+const withTexts = (input, ...texts) => {
+  const strings = new Uint16Array(input.strings.length + texts.reduce((n, t) => n + t.length, 0));
+  strings.set(input.strings);
+  let at = input.strings.length;
+  const ranges = texts.map((t) => {
+    strings.set([...t].map((ch) => ch.charCodeAt(0)), at);
+    at += t.length;
+    return [at - t.length, at];
+  });
+  input.strings = strings;
+  return ranges;
+};
+// Sets a node's payload words `word` and `word + 1`, a text's [start, end).
+const setWords = (input, node, word, [start, end]) => {
+  const first = node * NODE_WORDS + LAYOUT.node.fields.words / 4 + word;
+  input.nodes[first] = start;
+  input.nodes[first + 1] = end;
+};
 
 // What analyze and analyzeTree must agree on: names as text, every index.
 const analysisOf = (buffer, source) => decode(buffer, source).analysis;
@@ -103,15 +126,10 @@ test('an edited tree prints what it says', () => {
   const r = decode(zelk.parse(source, 0), source);
   // Rename b: the new text goes at the end of the strings.
   const b = r.nodes.find((n) => n.kind === 'identifier_reference' && n.fields.name === 'b').index;
-  const strings = new Uint16Array(input.strings.length + 5);
-  strings.set(input.strings);
-  strings.set([...'other'].map((ch) => ch.charCodeAt(0)), input.strings.length);
-  input.nodes[b * 12 + 1] = input.strings.length;
-  input.nodes[b * 12 + 2] = input.strings.length + 5;
-  input.strings = strings;
+  setWords(input, b, 0, withTexts(input, 'other')[0]);
   // Change + to /: the operator sits in the flags.
   const plus = r.nodes.find((n) => n.kind === 'binary_expression').index;
-  new DataView(input.nodes.buffer).setUint16(plus * 48 + 2, enums.BinaryOperator.indexOf('/'), true);
+  new DataView(input.nodes.buffer).setUint16(plus * NODE_BYTES + LAYOUT.node.fields.flags, enums.BinaryOperator.indexOf('/'), true);
   const printed = decodePrintResult(printTree(input, source, 0, MINIFY), source);
   assert.strictEqual(printed.code, 'let a=other/c');
 });
@@ -119,24 +137,7 @@ test('an edited tree prints what it says', () => {
 // Texts and comments a hostile caller puts in the arrays: each tree is
 // refused as malformed or prints as code that says what the tree says.
 test('a tree from a hostile caller never prints as other code', () => {
-  // Appends texts to the strings; returns the [start, end) of each.
-  const withTexts = (input, ...texts) => {
-    const strings = new Uint16Array(input.strings.length + texts.reduce((n, t) => n + t.length, 0));
-    strings.set(input.strings);
-    let at = input.strings.length;
-    const ranges = texts.map((t) => {
-      strings.set([...t].map((ch) => ch.charCodeAt(0)), at);
-      at += t.length;
-      return [at - t.length, at];
-    });
-    input.strings = strings;
-    return ranges;
-  };
   const nodeOf = (source, word, kind) => decode(zelk.parse(source, word), source).nodes.find((n) => n.kind === kind).index;
-  const setWords = (input, node, word, [start, end]) => {
-    input.nodes[node * 12 + 1 + word] = start;
-    input.nodes[node * 12 + 2 + word] = end;
-  };
   const print = (input, source, word) => decodePrintResult(printTree(input, source, word, 0), source).code;
   // What a peer parser reads in printed code: it must read it without error,
   // and find no call where the tree has none.
@@ -220,18 +221,9 @@ test('edited trees that print are code a peer parser reads', () => {
     const plugins = ['jsx', 'explicitResourceManagement', 'decoratorAutoAccessors'];
     for (let round = 0; round < 150; round++) {
       const input = inputOf(source, word | ATTACH);
-      const texts = [...NAMES, ...TEXTS];
-      const strings = new Uint16Array(input.strings.length + texts.join('').length);
-      strings.set(input.strings);
-      let at = input.strings.length;
-      const ranges = texts.map((t) => {
-        strings.set([...t].map((ch) => ch.charCodeAt(0)), at);
-        at += t.length;
-        return [at - t.length, at];
-      });
-      input.strings = strings;
+      const ranges = withTexts(input, ...NAMES, ...TEXTS);
       const node = names[random(names.length)];
-      [input.nodes[node * 12 + 1], input.nodes[node * 12 + 2]] = ranges[random(NAMES.length)];
+      setWords(input, node, 0, ranges[random(NAMES.length)]);
       const comments = new Int32Array(6 * 2);
       for (let c = 0; c < 2; c++) {
         comments.set([random(8) & ~6 | (random(3) << 1), random(tree.nodes.length), ...ranges[NAMES.length + random(TEXTS.length)], 0, 0], 6 * c);
@@ -260,12 +252,12 @@ test('edited trees that print are code a peer parser reads', () => {
 // reads them without recursion, the printer stops at its nesting limit.
 function deepAssignments(count) {
   const records = 2 * count + 3;
-  const nodes = new Int32Array(12 * records);
+  const nodes = new Int32Array(NODE_WORDS * records);
   const bytes = new Uint8Array(nodes.buffer);
   let next = 0;
   const add = (kind, words) => {
-    bytes[next * 48] = kindOf(kind);
-    words.forEach((w, i) => { nodes[next * 12 + 1 + i] = w; });
+    bytes[next * NODE_BYTES + LAYOUT.node.fields.kind] = kindOf(kind);
+    words.forEach((w, i) => { nodes[next * NODE_WORDS + LAYOUT.node.fields.words / 4 + i] = w; });
     return next++;
   };
   // Each name its own text: texts that share units could outgrow the pool.
@@ -339,12 +331,12 @@ test('malformed arrays and arguments', () => {
   // An operator byte out of range: the binary operator 22.
   const sum = inputOf('a + b', 0);
   const plus = decode(zelk.parse('a + b', 0), 'a + b').nodes.findIndex((n) => n.kind === 'binary_expression');
-  new DataView(sum.nodes.buffer).setUint16(plus * 48 + 2, 22, true);
+  new DataView(sum.nodes.buffer).setUint16(plus * NODE_BYTES + LAYOUT.node.fields.flags, 22, true);
   assert.throws(() => printTree(sum, 'a + b', 0, 0), MALFORMED);
   // A statement listed twice: one node, two parents.
   assert.throws(() => printTree(edited((c) => { c.extra[1] = c.extra[0]; }), source, 0, 0), MALFORMED);
   // A root that is not a program: printTree prints it, analyzeTree refuses it.
-  const noProgram = edited((c) => { c.nodes = c.nodes.slice(0, c.nodes.length - 12); });
+  const noProgram = edited((c) => { c.nodes = c.nodes.slice(0, c.nodes.length - NODE_WORDS); });
   assert.strictEqual(decodePrintResult(printTree({ ...noProgram, comments: new Int32Array(0) }, source, 0, MINIFY), source).code, 'y');
   assert.throws(() => analyzeTree({ ...noProgram, comments: new Int32Array(0) }, 0), MALFORMED);
 
