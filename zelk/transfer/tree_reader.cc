@@ -11,6 +11,7 @@
 #include "zelk/transfer/read_back.h"
 #include "zelk/transfer/transfer_format.h"
 #include "zelk/transfer/tree_rules.h"
+#include "zelk/lexer/char_classes.h"
 #include "zelk/lexer/token_enums.h"
 #include "zelk/lexer/token_texts.h"
 #include "zelk/tree/node_layout.h"
@@ -55,24 +56,13 @@ class BitSet {
 
 NumericBase baseOfToken(TokenKind kind) { return enumFromToken<NumericBase>(kind); }
 
-/// Bytes that may start (1) or continue (2) a name written without escapes
-/// in ASCII: letters, `$` and `_`; digits continue only.
-constexpr auto kAsciiNameBytes = [] {
-  std::array<uint8_t, 256> table{};
-  for (int c = 0; c < 256; ++c) {
-    bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '$' || c == '_';
-    table[c] = letter ? 3 : (c >= '0' && c <= '9') ? 2 : 0;
-  }
-  return table;
-}();
-
 /// Whether the text is a name of ASCII letters, digits, `$` and `_` not
 /// starting with a digit: the common case of the identifier rule, which
 /// such a name always follows.
 bool isPlainAsciiName(std::string_view text) {
-  if (text.empty() || (kAsciiNameBytes[static_cast<uint8_t>(text[0])] & 1) == 0) return false;
-  uint8_t all = 2;
-  for (size_t k = 1; k < text.size(); ++k) all &= kAsciiNameBytes[static_cast<uint8_t>(text[k])];
+  if (text.empty() || !isAsciiIdentStart(static_cast<uint8_t>(text[0]))) return false;
+  uint8_t all = ascii_ident_part;
+  for (size_t k = 1; k < text.size(); ++k) all &= kAsciiIdent[static_cast<uint8_t>(text[k])];
   return all != 0;
 }
 
@@ -179,9 +169,9 @@ ErrorCode Reader::readText(const FieldLayout& field, const TransferNode& record,
     // minified output would read the digits in the wrong base.
     if (isPlainDecimal(text)) {
       if (fields::numeric_literal::base.get(node) != NumericBase::decimal) return ErrorCode::malformed;
-    } else if (!followsTextRule(field.text_rule, text) ||
-               baseOfToken(numericLiteralKind(text)) != fields::numeric_literal::base.get(node)) {
-      return ErrorCode::malformed;
+    } else {
+      TokenKind kind = numericLiteralKind(text);
+      if (kind == 0 || baseOfToken(kind) != fields::numeric_literal::base.get(node)) return ErrorCode::malformed;
     }
   } else if (!(field.text_rule == TextRule::identifier && isPlainAsciiName(text)) &&
              !followsTextRule(field.text_rule, text)) {
