@@ -286,6 +286,7 @@ class RuleWalk {
   bool passFields(NodeIndex i, Context bits);
   template <uint32_t K>
   bool passFieldsOf(NodeIndex i, Context bits);
+  [[gnu::always_inline]] bool passAs(NodeIndex child, Context bits, Slot slot);
   bool pass(NodeIndex child, Context bits, Slot slot);
   template <Slot S>
   bool passTo(NodeIndex child, Context bits);
@@ -408,7 +409,7 @@ inline bool RuleWalk::fits(NodeIndex child, Slot slot) const {
   const bool statement = isStatementKind(k);
   auto expression = [&] { return !statement && !isDeclarationForm(child) && !kNotExpressions.contains(k); };
   switch (slot) {
-    case Slot::any:
+    case Slot::any:  // answered above, before the child's kind is read
       return true;
     case Slot::expression:
       return expression();
@@ -464,7 +465,7 @@ constexpr Context patternContext(Context bits, Slot slot) {
   return bits & ~binding_pattern;
 }
 
-bool RuleWalk::pass(NodeIndex child, Context bits, Slot slot) {
+[[gnu::always_inline]] inline bool RuleWalk::passAs(NodeIndex child, Context bits, Slot slot) {
   if (child == node_none) return true;
   if (!fits(child, slot == Slot::pattern && (bits & binding_pattern) != 0 ? Slot::bound_part : slot)) return false;
   context_[child] = static_cast<Context>(patternContext(bits, slot) | reached);
@@ -472,13 +473,12 @@ bool RuleWalk::pass(NodeIndex child, Context bits, Slot slot) {
   return true;
 }
 
+bool RuleWalk::pass(NodeIndex child, Context bits, Slot slot) { return passAs(child, bits, slot); }
+
+// The table's slots are constants: each kind's check folds to its own.
 template <Slot S>
 [[gnu::always_inline]] inline bool RuleWalk::passTo(NodeIndex child, Context bits) {
-  if (child == node_none) return true;
-  if (!fits(child, S == Slot::pattern && (bits & binding_pattern) != 0 ? Slot::bound_part : S)) return false;
-  context_[child] = static_cast<Context>(patternContext(bits, S) | reached);
-  if (labels_ != nullptr) labels_[child] = child_labels_;
-  return true;
+  return passAs(child, bits, S);
 }
 
 bool RuleWalk::passList(ExtraRange list, Context bits, Slot slot) {
