@@ -1,5 +1,5 @@
 // The bodies of the JavaScript functions, run inside the call frame, and the
-// parse options word they share.
+// decoding of the parse options word they share.
 #pragma once
 
 #include <cstdint>
@@ -10,12 +10,6 @@
 #include "zelk/tree/tree.h"
 
 namespace zelk {
-
-// Parse options word: bits 0-1 SourceType, bits 2-4 Language, then these.
-inline constexpr uint32_t parse_keep_parentheses = parse_option::keep_parentheses.mask();
-inline constexpr uint32_t parse_run_checks = parse_option::run_checks.mask();
-inline constexpr uint32_t parse_attach_comments = parse_option::attach_comments.mask();
-inline constexpr uint32_t parse_collect_tokens = parse_option::collect_tokens.mask();
 
 /// The options word (zelk/tree/options.def) as ParseOptions, decoded once
 /// where a call enters; malformed for source type 3 or a language above 4.
