@@ -31,18 +31,19 @@ namespace {
 
 using testing::TransferInput;
 
-constexpr uint32_t kModule = 1;
-constexpr uint32_t kCommonJs = 2;
-constexpr uint32_t kTypeScript = 1u << 2;
-constexpr uint32_t kJsx = 2u << 2;
-constexpr uint32_t kTsx = 3u << 2;
-constexpr uint32_t kPretty = (2u << 9) | (1u << 6);                  // indent 2, all comments
-constexpr uint32_t kMinified = print_minify_whitespace | (1u << 6);  // all comments
+constexpr uint32_t kModule = parse_option::source_type.with(SourceType::module);
+constexpr uint32_t kCommonJs = parse_option::source_type.with(SourceType::commonjs);
+constexpr uint32_t kTypeScript = parse_option::language.with(Language::ts);
+constexpr uint32_t kJsx = parse_option::language.with(Language::jsx);
+constexpr uint32_t kTsx = parse_option::language.with(Language::tsx);
+constexpr uint32_t kAllComments = print_option::comment_mode.with(PrintCommentMode::all_comments);
+constexpr uint32_t kPretty = print_option::indent_width.with(2) | kAllComments;
+constexpr uint32_t kMinified = print_option::minify_whitespace.with(1) | kAllComments;
 
 ParseOptions parseOptionsOf(uint32_t word, uint8_t comment_mode) {
   ParseOptions options;
-  options.source_type = static_cast<uint8_t>(word & 3);
-  options.language = static_cast<uint8_t>((word >> 2) & 7);
+  options.source_type = static_cast<uint8_t>(parse_option::source_type.of(word));
+  options.language = static_cast<uint8_t>(parse_option::language.of(word));
   options.comment_mode = comment_mode;
   return options;
 }

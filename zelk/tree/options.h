@@ -15,6 +15,9 @@ struct OptionField {
   constexpr uint32_t mask() const { return ((uint32_t{1} << bit_count) - 1) << first_bit; }
   constexpr uint32_t of(uint32_t word) const { return (word & mask()) >> first_bit; }
   constexpr bool fits(uint32_t word) const { return of(word) <= max_value; }
+  /// The bits of a word that set this field to `value`.
+  template <typename T>
+  constexpr uint32_t with(T value) const { return static_cast<uint32_t>(value) << first_bit; }
 };
 
 #define OPTION(word, name, first_bit, bit_count, max_value, Type) \
