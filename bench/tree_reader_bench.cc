@@ -27,7 +27,7 @@ namespace {
 // What a pooled call arena keeps between calls.
 constexpr size_t kRetention = size_t{256} << 20;
 
-constexpr uint32_t kPrettyWithComments = (2u << 9) | (1u << 6);
+constexpr PrintOptions kPrettyWithComments{.comment_mode = PrintCommentMode::all_comments, .indent_width = 2};
 
 struct File {
   std::string source;
@@ -83,10 +83,8 @@ bool readBack(Allocator allocator, const File& file, Tree& tree) {
 }
 
 bool print(const Tree& tree, Allocator allocator) {
-  PrintOptions options;
-  (void)decodePrintOptions(kPrettyWithComments, &options);
   PrintOutput out;
-  if (printTree(out, allocator, tree, options) != ErrorCode::none) return false;
+  if (printTree(out, allocator, tree, kPrettyWithComments) != ErrorCode::none) return false;
   benchmark::DoNotOptimize(out.code.data());
   releasePrintOutput(out);
   return true;

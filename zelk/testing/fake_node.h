@@ -30,7 +30,6 @@ struct FakeValue {
   std::vector<std::pair<std::string, FakeValue*>> properties;
 
   /// An ArrayBuffer's bytes.
-  const uint8_t* contents() const { return bytes.data(); }
 
   // A typed array: its type, its length in elements and where its view
   // starts (not owned).

@@ -83,9 +83,9 @@ TransferInput transferInputOf(const Tree& tree) {
         text = toUtf16({reinterpret_cast<const char*>(pool) + (start - header.utf16_length), end - start});
       }
     }
-    start = static_cast<uint32_t>(input.strings.size());
-    input.strings.insert(input.strings.end(), text.begin(), text.end());
-    end = static_cast<uint32_t>(input.strings.size());
+    StringRef ref = input.appendText(text);
+    start = ref.start;
+    end = ref.end;
   };
 
   input.nodes.assign(nodes, extra);

@@ -81,19 +81,8 @@ bool isUnquotedKey(const Tree& ta, NodeIndex a, const Tree& tb, NodeIndex b) {
 
 /// A name with its `\u` escapes decoded: the same name however written.
 std::string decodedName(std::string_view name) {
-  std::string out;
-  for (size_t i = 0; i < name.size();) {
-    if (name[i] == '\\' && i + 1 < name.size() && name[i + 1] == 'u') {
-      UnicodeEscape escape = decodeUnicodeEscape(name.data(), name.size(), i + 2);
-      if (escape.ok) {
-        char bytes[4];
-        out.append(bytes, encodeUtf8(escape.code_point, bytes));
-        i = escape.end;
-        continue;
-      }
-    }
-    out += name[i++];
-  }
+  std::string out(name.size() + 4, '\0');
+  out.resize(decodeEscapedText(name.data(), static_cast<uint32_t>(name.size()), reinterpret_cast<uint8_t*>(out.data())));
   return out;
 }
 
