@@ -9,6 +9,7 @@
 const fs = require('node:fs');
 const path = require('node:path');
 const { toInput } = require('../zelk/js/encode.js');
+const { LAYOUT } = require('../zelk/js/decode.js');
 
 const root = path.join(__dirname, '..');
 const { modules, javaScriptFiles, typeScriptFiles, benchmarkFiles } = require('../zelk/js/test/corpus.js');
@@ -46,6 +47,7 @@ const files = [
 files.sort((a, b) => (a.path < b.path ? -1 : 1));
 const chosen = quick ? files.filter((_, i) => i % 5 === 0) : files;
 
+const DIAGNOSTIC_COUNT = LAYOUT.print_header.fields.diagnostic_count;
 const same = (a, b) => Buffer.compare(Buffer.from(a), Buffer.from(b)) === 0;
 const attempt = (f) => {
   try {
@@ -81,7 +83,7 @@ for (const file of chosen) {
       console.log(`printTree differs from before: ${name}`);
     }
     // The parse's own diagnostics travel only with "printSource".
-    const clean = typeof b !== 'string' && new DataView(b).getUint32(8, true) === 0;
+    const clean = typeof b !== 'string' && new DataView(b).getUint32(DIAGNOSTIC_COUNT, true) === 0;
     if (clean && !agree(t, b)) {
       differences++;
       console.log(`printTree differs from printSource: ${name}`);

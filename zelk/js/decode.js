@@ -10,7 +10,8 @@ const { kinds, enums } = require('./node_kinds.js');
 
 const NODE_NONE = 0xffffffff;
 // Every record's size and its fields' byte offsets, named as in
-// zelk/transfer/transfer_format.h (decode.test.js holds them to the build).
+// zelk/transfer/transfer_format.h; the print result's header has no struct
+// there (decode.test.js holds them all to the build).
 const LAYOUT = {
   header: { bytes: 36, fields: { node_count: 0, extra_count: 4, string_bytes: 8, utf16_length: 12, comment_count: 16,
     token_count: 20, diagnostic_count: 24, root: 28, flags: 32 } },
@@ -27,6 +28,7 @@ const LAYOUT = {
     specifier_end: 20, node: 24, body_scope: 28 } },
   export: { bytes: 40, fields: { flags: 0, exported_start: 4, exported_end: 8, local_symbol: 12, local_start: 16,
     local_end: 20, specifier_start: 24, specifier_end: 28, node: 32 } },
+  print_header: { bytes: 12, fields: { code_bytes: 0, mappings_bytes: 4, diagnostic_count: 8 } },
 };
 // Flag bits of the analysis records and the module flags, named as there.
 const BITS = {
@@ -351,11 +353,13 @@ function decode(buffer, source) {
 function decodePrintResult(buffer, source) {
   const view = new DataView(buffer);
   const bytes = new Uint8Array(buffer);
-  const codeLength = view.getUint32(0, true);
-  const mappingsLength = view.getUint32(4, true);
-  const diagnosticCount = view.getUint32(8, true);
-  const mappingsStart = 12 + codeLength;
-  const code = utf8.decode(bytes.subarray(12, mappingsStart));
+  const P = LAYOUT.print_header.fields;
+  const codeStart = LAYOUT.print_header.bytes;
+  const codeLength = view.getUint32(P.code_bytes, true);
+  const mappingsLength = view.getUint32(P.mappings_bytes, true);
+  const diagnosticCount = view.getUint32(P.diagnostic_count, true);
+  const mappingsStart = codeStart + codeLength;
+  const code = utf8.decode(bytes.subarray(codeStart, mappingsStart));
   const mappings = utf8.decode(bytes.subarray(mappingsStart, mappingsStart + mappingsLength));
   const padded = (mappingsStart + mappingsLength + 3) & ~3;
   const { diagnostics, end } = readDiagnostics(view, padded, diagnosticCount, source);

@@ -1,18 +1,23 @@
 // The tables the JavaScript decoder (zelk/js/decode.js) keeps of the wire
-// format: record sizes and field offsets, scope kinds, symbol flags,
-// reference meanings and record kinds, as this build has them. With
-// ZELK_WIRE_TABLES set to a path, they are written there as JSON for the
-// decoder's test to compare with its own.
+// format: record sizes and field offsets (the print result's header too),
+// scope kinds, symbol flags, reference meanings and record kinds, as this
+// build has them. With ZELK_WIRE_TABLES set to a path, they are written
+// there as JSON for the decoder's test to compare with its own.
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "zelk/analyzer/analyzer.h"
+#include "zelk/printer/printer.h"
+#include "zelk/transfer/print_result.h"
 #include "zelk/transfer/transfer_format.h"
 
 namespace zelk {
@@ -27,6 +32,37 @@ std::string object(const Entries& entries) {
     out += "\"" + name + "\": " + std::to_string(value);
   }
   return out + "}";
+}
+
+// The print result's header has no struct: its layout is read off a result
+// written with counts that differ, and its size is where the code begins.
+std::string printHeader() {
+  const Diagnostic diagnostics[3] = {};
+  Tree tree;
+  PrintOutput out;
+  out.code = "code.";
+  out.mappings = "AAAA;AA";
+  out.diagnostics = diagnostics;
+  out.diagnostic_count = 3;
+  std::vector<uint8_t> result(printResultSize(tree, out));
+  writePrintResult(result.data(), tree, out, nullptr);
+  const uint32_t bytes = static_cast<uint32_t>(
+      std::string_view(reinterpret_cast<const char*>(result.data()), result.size()).find(out.code));
+  EXPECT_LT(bytes, result.size());
+  auto offsetOf = [&](uint32_t count) {
+    for (uint32_t at = 0; at + 4 <= bytes; at += 4) {
+      uint32_t value;
+      std::memcpy(&value, result.data() + at, 4);
+      if (value == count) return at;
+    }
+    ADD_FAILURE() << "no header field holds " << count;
+    return uint32_t{0xFFFFFFFF};
+  };
+  return "{\"bytes\": " + std::to_string(bytes) + ", \"fields\": " +
+         object({{"code_bytes", offsetOf(static_cast<uint32_t>(out.code.size()))},
+                 {"mappings_bytes", offsetOf(static_cast<uint32_t>(out.mappings.size()))},
+                 {"diagnostic_count", offsetOf(out.diagnostic_count)}}) +
+         "}";
 }
 
 #define FIELD(Record, name) {#name, static_cast<uint32_t>(offsetof(Record, name))}
@@ -67,6 +103,7 @@ std::vector<std::pair<std::string, std::string>> layouts() {
              FIELD(ExportRecord, exported_end), FIELD(ExportRecord, local_symbol), FIELD(ExportRecord, local_start),
              FIELD(ExportRecord, local_end), FIELD(ExportRecord, specifier_start),
              FIELD(ExportRecord, specifier_end), FIELD(ExportRecord, node)),
+      {"print_header", printHeader()},
   };
 }
 

@@ -288,10 +288,10 @@ test('the same inside a Worker', async () => {
     const zelk = require(w.addonPath);
     const i = w.input;
     const buffer = zelk.printTree(i.nodes, i.extra, i.comments, i.strings, '', 0, 4);
-    parentPort.postMessage(new DataView(buffer).getUint32(8, true));
+    parentPort.postMessage(new DataView(buffer).getUint32(w.diagnosticCountAt, true));
   `;
   const count = await new Promise((resolve, reject) => {
-    const worker = new Worker(workerCode, { eval: true, workerData: { addonPath, input: deepAssignments(3000) } });
+    const worker = new Worker(workerCode, { eval: true, workerData: { addonPath, input: deepAssignments(3000), diagnosticCountAt: LAYOUT.print_header.fields.diagnostic_count } });
     worker.on('message', resolve);
     worker.on('error', reject);
   });
