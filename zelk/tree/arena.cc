@@ -149,10 +149,6 @@ void Arena::freeLast(void* ptr, size_t size) {
 void Arena::discard(void* ptr, size_t size) {
   if (ptr == nullptr || size == 0) return;
   char* start = static_cast<char*>(ptr);
-  // What reset() would keep of each list, as reset() shares the retention.
-  size_t bump = listCapacity(head_);
-  size_t keeps[2] = {bump < retention_ ? bump : retention_, 0};
-  keeps[1] = retention_ - keeps[0];
   Block* lists[2] = {head_, large_};
   for (int l = 0; l < 2; ++l) {
     for (Block* b = lists[l]; b != nullptr; b = b->prev) {
@@ -163,7 +159,9 @@ void Arena::discard(void* ptr, size_t size) {
       // The oldest block of a list is the one reset() keeps: its first
       // bytes stay warm for the next use.
       if (b->prev == nullptr) {
-        size_t kept = keeps[l] < capacity ? keeps[l] : capacity;
+        Keeps keeps = keptBytes(retention_);
+        size_t keep = l == 0 ? keeps.bump : keeps.large;
+        size_t kept = keep < capacity ? keep : capacity;
         if (start < data + kept) {
           size_t skip = static_cast<size_t>(data + kept - start);
           if (skip >= size) return;
@@ -229,13 +227,17 @@ Arena::Block* Arena::resetList(Block* newest, size_t keep) {
   return fresh;
 }
 
-void Arena::reset(size_t budget) {
+Arena::Keeps Arena::keptBytes(size_t budget) const {
   size_t bump = listCapacity(head_);
   size_t keep_bump = bump < budget ? bump : budget;
   size_t large = listCapacity(large_);
-  size_t keep_large = large < budget - keep_bump ? large : budget - keep_bump;
-  head_ = resetList(head_, keep_bump);
-  large_ = resetList(large_, keep_large);
+  return {keep_bump, large < budget - keep_bump ? large : budget - keep_bump};
+}
+
+void Arena::reset(size_t budget) {
+  Keeps keep = keptBytes(budget);
+  head_ = resetList(head_, keep.bump);
+  large_ = resetList(large_, keep.large);
   last_block_ = nullptr;
   last_ = nullptr;
   last_size_ = 0;

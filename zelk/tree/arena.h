@@ -137,6 +137,12 @@ class Arena {
   void* take(Block* b, size_t offset, size_t size);
   Block* resetList(Block* newest, size_t keep);
   static size_t listCapacity(const Block* newest);
+  struct Keeps {
+    size_t bump;
+    size_t large;
+  };
+  /// What reset(budget) keeps of each list: the bump list's blocks first.
+  Keeps keptBytes(size_t budget) const;
   static char* blockData(Block* b) { return reinterpret_cast<char*>(b) + kHeader; }
 
   Allocator child_{};
