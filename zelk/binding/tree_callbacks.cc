@@ -8,20 +8,18 @@
 
 namespace zelk {
 
-void readTransferArrays(TransferArrays& result, const CallContext& ctx, const napi_value values[4]) {
-  result.error = ErrorCode::none;
+ErrorCode readTransferArrays(TransferArrays& result, const CallContext& ctx, const napi_value values[4]) {
   for (uint32_t k = 0; k < 4; ++k) {
     napi_typedarray_type type = napi_int8_array;
     size_t length = 0;
     void* data = nullptr;
     if (ctx.napi->get_typedarray_info(ctx.env, values[k], &type, &length, &data, nullptr, nullptr) != napi_ok) {
-      result.error = ErrorCode::napi_failed;
-      return;
+      return ErrorCode::napi_failed;
     }
     uint32_t element_bytes = type == napi_int32_array ? 4 : type == napi_uint16_array ? 2 : 0;
-    result.error = setTransferArray(result, k, element_bytes, length, data);
-    if (result.error != ErrorCode::none) return;
+    if (ErrorCode e = setTransferArray(result, k, element_bytes, length, data); e != ErrorCode::none) return e;
   }
+  return ErrorCode::none;
 }
 
 ErrorCode printTreeBody(CallContext& ctx, Arena& arena, napi_callback_info info) {
@@ -44,8 +42,8 @@ ErrorCode printTreeBody(CallContext& ctx, Arena& arena, napi_callback_info info)
   if (e != ErrorCode::none) return e;
 
   TransferArrays arrays;
-  readTransferArrays(arrays, ctx, argv);
-  if (arrays.error != ErrorCode::none) return arrays.error;
+  e = readTransferArrays(arrays, ctx, argv);
+  if (e != ErrorCode::none) return e;
   // Keep parentheses, checks, comment attachment and tokens do not apply:
   // the tree has exactly the nodes and comments the arrays describe.
   ParseOptions parse_options;
@@ -69,8 +67,8 @@ ErrorCode analyzeTreeBody(CallContext& ctx, Arena& arena, napi_callback_info inf
   e = readWordArg(ctx, argv[4], &word);
   if (e != ErrorCode::none) return e;
   TransferArrays arrays;
-  readTransferArrays(arrays, ctx, argv);
-  if (arrays.error != ErrorCode::none) return arrays.error;
+  e = readTransferArrays(arrays, ctx, argv);
+  if (e != ErrorCode::none) return e;
   ParseOptions parse_options;
   e = decodeParseOptions(word, &parse_options);
   if (e != ErrorCode::none) return e;

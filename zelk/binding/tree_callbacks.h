@@ -9,11 +9,11 @@
 namespace zelk {
 
 /// Fills `result` from values[0..3] (nodes, extra, comments, strings), in
-/// that order, stopping at the first failure, whose code goes to
-/// result.error: napi_failed when a value is not a typed array; malformed
-/// for a type other than Int32Array and Uint16Array or a view the reader
-/// refuses (setTransferArray).
-void readTransferArrays(TransferArrays& result, const CallContext& ctx, const napi_value values[4]);
+/// that order, stopping at the first failure, whose code it returns:
+/// napi_failed when a value is not a typed array; malformed for a type
+/// other than Int32Array and Uint16Array or a view the reader refuses
+/// (setTransferArray).
+[[nodiscard]] ErrorCode readTransferArrays(TransferArrays& result, const CallContext& ctx, const napi_value values[4]);
 
 /// "printTree"(nodes, extra, comments, strings, source, parseOptions,
 /// printOptions): the print result. The source is the base of the nodes'

@@ -259,8 +259,7 @@ TEST(ReadTransferArrays, TypesLengthsAndAlignment) {
     }
     CallContext ctx{&testing::fakeNapi(), node.env(), nullptr};
     TransferArrays arrays;
-    readTransferArrays(arrays, ctx, values);
-    EXPECT_EQ(arrays.error, c.error) << c.name;
+    EXPECT_EQ(readTransferArrays(arrays, ctx, values), c.error) << c.name;
     if (c.error != ErrorCode::none) continue;
     EXPECT_EQ(arrays.node_count, c.counts[0]) << c.name;
     EXPECT_EQ(arrays.extra_count, c.counts[1]) << c.name;

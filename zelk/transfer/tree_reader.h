@@ -25,7 +25,6 @@ struct TransferArrays {
   uint64_t comment_count = 0;
   const uint8_t* strings = nullptr;  // UTF-16 units
   uint64_t string_count = 0;
-  ErrorCode error = ErrorCode::none;
 };
 
 /// Sets array `which` (0 nodes, 1 extra, 2 comments, 3 strings) to `length`
