@@ -11,7 +11,7 @@ const { spawnSync } = require('node:child_process');
 const babel = require('@babel/parser');
 const { zelk, modules, addonPath } = require('./helpers.js');
 const { judge } = require('./peer.js');
-const { kinds, decode, decodePrintResult } = require('../decode.js');
+const { kinds, decode, decodePrintResult, LAYOUT } = require('../decode.js');
 const { toInput } = require('../encode.js');
 const { parseWord, printWord } = require('../options.js');
 
@@ -20,8 +20,9 @@ const JSX = parseWord({ language: 'jsx' });
 const MINIFY_SYNTAX = printWord({ minifySyntax: true });
 const MINIFY = printWord({ minifyWhitespace: true });
 const INDENT2 = printWord({ indentWidth: 2 });
-// An input node record: the kind and flags word, then the payload words.
-const NODE_WORDS = 12;
+// An input node record's size and where its payload words start.
+const NODE_WORDS = LAYOUT.node.bytes / 4;
+const PAYLOAD_WORD = LAYOUT.node.fields.words / 4;
 
 // The C++ test binary built beside the addon; CTest names it.
 const testsBinary = process.env.ZELK_TESTS || path.join(path.dirname(addonPath), 'zelk_tests');
@@ -102,8 +103,8 @@ test('U+2028 and U+2029 keep their meaning in strings, templates and JSX text', 
     for (let i = 0; i < text.length; i++) strings[input.strings.length + i] = text.charCodeAt(i);
     const setRange = (node, name, start, end) => {
       const [, payloadWord] = info.fields.find(([form, , field]) => form === 'text' && field === name);
-      input.nodes[node.index * NODE_WORDS + 1 + payloadWord] = start;
-      input.nodes[node.index * NODE_WORDS + 2 + payloadWord] = end;
+      input.nodes[node.index * NODE_WORDS + PAYLOAD_WORD + payloadWord] = start;
+      input.nodes[node.index * NODE_WORDS + PAYLOAD_WORD + 1 + payloadWord] = end;
     };
     for (const node of decode(zelk.parse(source, word), source).nodes.filter((n) => n.kind === kind)) {
       for (const name of fieldNames) setRange(node, name, input.strings.length, input.strings.length + text.length);
