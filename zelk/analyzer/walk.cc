@@ -192,7 +192,7 @@ template <NodeKind P, bool Checked, Record Recording>
   ChildAction action = child_actions<Checked>.actions[static_cast<uint8_t>(kind)];
   if (action != ChildAction::handler) {
     if (action == ChildAction::leaf ||
-        (Checked && action == ChildAction::gated_leaf && !leafRuleMayApply(state, node))) {
+        (Checked && action == ChildAction::gated_leaf && !leafRuleApplies(state, node))) {
       recordLeaf<Recording>(state, child);
       return ErrorCode::none;
     }
