@@ -127,8 +127,9 @@ std::string_view nameNodeText(const AnalyzerState& state, NodeIndex node);
 
 /// The gate of a leaf kind's rule (numeric_literal, string_literal,
 /// label_identifier): while it fails the rule reports nothing, so the walk
-/// may treat the node as a plain leaf.
-inline bool leafRuleApplies(const AnalyzerState& state, const Node& node) {
+/// may treat the node as a plain leaf. Inline in the walk, where its common
+/// answers (sloppy code, strings without escapes) are decided.
+[[gnu::always_inline]] inline bool leafRuleApplies(const AnalyzerState& state, const Node& node) {
   if (!currentStrict(state)) return false;
   switch (node.kind) {
     case NodeKind::numeric_literal: {
@@ -148,18 +149,6 @@ inline bool leafRuleApplies(const AnalyzerState& state, const Node& node) {
     default:
       return true;
   }
-}
-
-/// leafRuleApplies with its common answers inline, for the walk: sloppy
-/// code, and strings without escapes.
-[[gnu::always_inline]] inline bool leafRuleMayApply(const AnalyzerState& state, const Node& node) {
-  if (!currentStrict(state)) return false;
-  if (node.kind == NodeKind::string_literal) {
-    StringRef value = fields::string_literal::value.get(node);
-    StringRef raw = fields::string_literal::raw.get(node);
-    return !(value.start == raw.start + 1 && value.end + 1 == raw.end);
-  }
-  return leafRuleApplies(state, node);
 }
 
 /// referenceRuleApplies for a name of a length that `arguments` or a

@@ -13,7 +13,10 @@
 namespace zelk {
 namespace {
 
-constexpr uint32_t none32 = 0xFFFFFFFFu;
+/// The phase bits of an import record: whether a phase is written, and which.
+constexpr uint32_t phaseBits(bool has_phase, ImportPhase phase) {
+  return has_phase ? import_has_phase | ((static_cast<uint32_t>(phase) & 1) << import_phase_shift) : 0;
+}
 
 struct Builder {
   Tree& tree;
@@ -77,7 +80,8 @@ struct Builder {
   uint32_t lookup(StringRef name) const { return lookupTopLevelSymbol(result, tree, name); }
 
   [[nodiscard]] ErrorCode addImport(ImportKind kind, uint32_t local, StringRef imported, StringRef specifier,
-                                    NodeIndex node, bool type_only, uint32_t phase_bits, uint32_t body_scope = none32) {
+                                    NodeIndex node, bool type_only, uint32_t phase_bits,
+                                    uint32_t body_scope = no_scope) {
     uint32_t flags_word = static_cast<uint32_t>(kind) | (type_only ? record_type_only : 0) | phase_bits;
     return imports.push(tree.arena, ModuleImport{local, flags_word, imported, specifier, node, body_scope});
   }
@@ -144,12 +148,10 @@ struct Builder {
     using namespace fields::import_declaration;
     StringRef specifier = textOfNode(source.get(node));
     bool statement_type_only = type_only.get(node);
-    uint32_t phase_bits = has_phase.get(node)
-                              ? import_has_phase | ((static_cast<uint32_t>(phase.get(node)) & 1) << import_phase_shift)
-                              : 0;
+    uint32_t phase_bits = phaseBits(has_phase.get(node), phase.get(node));
     ExtraRange list = specifiers.get(node);
     if (list.count == 0) {
-      return addImport(ImportKind::side_effect_import, none32, {}, specifier, statement, statement_type_only,
+      return addImport(ImportKind::side_effect_import, no_symbol, {}, specifier, statement, statement_type_only,
                        phase_bits);
     }
     for (uint32_t k = 0; k < list.count; ++k) {
@@ -209,7 +211,8 @@ struct Builder {
     ExtraRange list = specifiers.get(node);
     if (from != node_none && list.count == 0) {
       // `export {} from "m"` loads the module and exports nothing.
-      return addImport(ImportKind::side_effect_import, none32, {}, textOfNode(from), statement, statement_type_only, 0);
+      return addImport(ImportKind::side_effect_import, no_symbol, {}, textOfNode(from), statement, statement_type_only,
+                       0);
     }
     StringRef specifier = from != node_none ? textOfNode(from) : StringRef{};
     for (uint32_t k = 0; k < list.count; ++k) {
@@ -221,7 +224,7 @@ struct Builder {
       StringRef local = textOfNode(fields::export_specifier::local.get(spec));
       ErrorCode e = from == node_none
                         ? addExport(ExportKind::local_export, exported, lookup(local), {}, {}, s, record_type_only)
-                        : addExport(ExportKind::reexport, exported, none32, local, specifier, s, record_type_only);
+                        : addExport(ExportKind::reexport, exported, no_symbol, local, specifier, s, record_type_only);
       if (e != ErrorCode::none) return e;
     }
     return ErrorCode::none;
@@ -229,7 +232,7 @@ struct Builder {
 
   [[nodiscard]] ErrorCode exportDefault(NodeIndex statement, const Node& node) {
     NodeIndex d = fields::export_default_declaration::declaration.get(node);
-    uint32_t symbol = none32;
+    uint32_t symbol = no_symbol;
     bool type_only = false;
     if (d < tree.nodes.count) {
       const Node& declared = at(d);
@@ -262,7 +265,7 @@ struct Builder {
     return addExport(ExportKind::local_export, default_name, symbol, {}, {}, statement, type_only);
   }
 
-  uint32_t lookupId(NodeIndex id) const { return id == node_none ? none32 : lookup(textOfNode(id)); }
+  uint32_t lookupId(NodeIndex id) const { return id == node_none ? no_symbol : lookup(textOfNode(id)); }
 
   /// The records of one top-level statement. `implicit_exports`: a
   /// declaration file whose every top-level declaration is exported.
@@ -286,19 +289,20 @@ struct Builder {
         StringRef specifier = textOfNode(source.get(node));
         bool flag = type_only.get(node);
         if (name != node_none) {
-          return addExport(ExportKind::namespace_reexport, textOfNode(name), none32, {}, specifier, s, flag);
+          return addExport(ExportKind::namespace_reexport, textOfNode(name), no_symbol, {}, specifier, s, flag);
         }
-        return addExport(ExportKind::star_reexport, {}, none32, {}, specifier, s, flag);
+        return addExport(ExportKind::star_reexport, {}, no_symbol, {}, specifier, s, flag);
       }
       case NodeKind::ts_export_assignment: {
         *module_statement = true;
         NodeIndex value = fields::ts_export_assignment::expression.get(node);
-        uint32_t symbol = is(value, NodeKind::identifier_reference) ? lookup(textOfNode(value)) : none32;
+        uint32_t symbol = is(value, NodeKind::identifier_reference) ? lookup(textOfNode(value)) : no_symbol;
         return addExport(ExportKind::export_assignment, {}, symbol, {}, {}, s, false);
       }
       case NodeKind::ts_namespace_export_declaration:
         return addExport(ExportKind::namespace_export,
-                         textOfNode(fields::ts_namespace_export_declaration::id.get(node)), none32, {}, {}, s, false);
+                         textOfNode(fields::ts_namespace_export_declaration::id.get(node)), no_symbol, {}, {}, s,
+                         false);
       case NodeKind::ts_import_equals_declaration: {
         NodeIndex reference = fields::ts_import_equals_declaration::module_reference.get(node);
         if (!is(reference, NodeKind::ts_external_module_reference)) return ErrorCode::none;
@@ -313,7 +317,7 @@ struct Builder {
         StringRef specifier{};
         if (body != node_none && staticSpecifier(fields::ts_module_declaration::id.get(node), &specifier)) {
           uint32_t scope = body < result.node_scopes.count ? result.node_scopes[body] : no_scope;
-          ErrorCode e = addImport(ImportKind::ambient_module, none32, {}, specifier, s, true, 0, scope);
+          ErrorCode e = addImport(ImportKind::ambient_module, no_symbol, {}, specifier, s, true, 0, scope);
           if (e != ErrorCode::none) return e;
         }
         return implicit_exports ? addDeclarationExports(s, true) : ErrorCode::none;
@@ -372,7 +376,7 @@ struct Builder {
           ExtraRange arguments = fields::call_expression::arguments.get(node);
           if (arguments.count != 1 || !is(callee, NodeKind::identifier_reference)) break;
           if (!staticSpecifier(entries(arguments)[0], &specifier)) break;
-          e = addImport(ImportKind::require_call, none32, {}, specifier, i, false, 0);
+          e = addImport(ImportKind::require_call, no_symbol, {}, specifier, i, false, 0);
           break;
         }
         case NodeKind::meta_property: {
@@ -386,11 +390,8 @@ struct Builder {
         case NodeKind::import_expression: {
           if (!staticSpecifier(fields::import_expression::source.get(node), &specifier)) break;
           uint32_t phase_bits =
-              fields::import_expression::has_phase.get(node)
-                  ? import_has_phase |
-                        ((static_cast<uint32_t>(fields::import_expression::phase.get(node)) & 1) << import_phase_shift)
-                  : 0;
-          e = addImport(ImportKind::dynamic_import, none32, {}, specifier, i, false, phase_bits);
+              phaseBits(fields::import_expression::has_phase.get(node), fields::import_expression::phase.get(node));
+          e = addImport(ImportKind::dynamic_import, no_symbol, {}, specifier, i, false, phase_bits);
           break;
         }
         default:

@@ -215,21 +215,8 @@ constexpr auto meaning_rules = [] {
     MeaningRule& rule = table.rules[i];
     rule.guard = type_position ? (parameter_symbol | type_parameter_symbol | var_symbol) : type_parameter_symbol;
     rule.value = meaning == ReferenceMeaning::value_meaning || meaning == ReferenceMeaning::value_in_type_meaning;
-    switch (meaning) {
-      case ReferenceMeaning::value_meaning:
-      case ReferenceMeaning::value_in_type_meaning:
-        rule.match = value_meaning_mask | import_symbols;
-        break;
-      case ReferenceMeaning::type_meaning:
-        rule.match = type_meaning_mask | import_symbols;
-        break;
-      case ReferenceMeaning::namespace_meaning:
-        rule.match = namespace_meaning_mask | import_symbols;
-        break;
-      default:
-        rule.any = true;
-        break;
-    }
+    rule.match = meaningMask(meaning);
+    rule.any = rule.match == 0;
   }
   return table;
 }();
@@ -505,8 +492,6 @@ struct Resolver {
     return ErrorCode::none;
   }
 
-  /// The fast path of one reference: up the scopes that hold names, one
-  /// filter bit test before a probe. Rings is whether merge rings exist.
   /// The slow path of a reference from scope `s`, its name and hash known.
   [[gnu::noinline]] ErrorCode resolveFrom(Reference& reference, uint32_t s, std::string_view name, uint64_t name_hash) {
     text = name;
@@ -521,6 +506,8 @@ struct Resolver {
     return resolveSlow(s, reference.resolved);
   }
 
+  /// The fast path of one reference: up the scopes that hold names, one
+  /// filter bit test before a probe. Rings is whether merge rings exist.
   template <bool Rings>
   ErrorCode resolve(Reference& reference, const ResolveScope* chain, const NameTable* tables) {
     std::string_view name = textOf(*state.tree, reference.name);

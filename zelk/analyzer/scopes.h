@@ -16,18 +16,25 @@ inline constexpr uint32_t value_meaning_mask = 0x8007F;
 inline constexpr uint32_t type_meaning_mask = 0x803B8;
 inline constexpr uint32_t namespace_meaning_mask = 0x470;
 
-constexpr bool matchesMeaning(uint32_t flags, ReferenceMeaning meaning) {
+/// The symbol flags a candidate for the meaning must have one of; 0 when
+/// any symbol matches.
+constexpr uint32_t meaningMask(ReferenceMeaning meaning) {
   switch (meaning) {
     case ReferenceMeaning::value_meaning:
     case ReferenceMeaning::value_in_type_meaning:
-      return (flags & (value_meaning_mask | import_symbols)) != 0;
+      return value_meaning_mask | import_symbols;
     case ReferenceMeaning::type_meaning:
-      return (flags & (type_meaning_mask | import_symbols)) != 0;
+      return type_meaning_mask | import_symbols;
     case ReferenceMeaning::namespace_meaning:
-      return (flags & (namespace_meaning_mask | import_symbols)) != 0;
+      return namespace_meaning_mask | import_symbols;
     default:
-      return true;
+      return 0;
   }
+}
+
+constexpr bool matchesMeaning(uint32_t flags, ReferenceMeaning meaning) {
+  uint32_t mask = meaningMask(meaning);
+  return mask == 0 || (flags & mask) != 0;
 }
 
 constexpr uint32_t filterBit(uint64_t hash) { return static_cast<uint32_t>(hash >> 58); }

@@ -172,15 +172,11 @@ template <NodeKind P, bool Checked, Record Recording>
   if constexpr (Recording == Record::nothing) return true;
   if constexpr (reference_parent_set.contains(P)) return false;
   if (state.type_depth != 0 && type_steps.steps[static_cast<uint8_t>(P)] != TypeStep::stop) return false;
-  if constexpr (Recording != Record::nothing) {
-    uint32_t scope = state.current_scope;
-    state.node_scopes[child] = scope;
-    if constexpr (Recording == Record::scopes_and_parents) {
-      state.node_parents[child] = state.ancestors[state.ancestor_count - 1];
-    }
-    uint8_t flags = state.type_depth == 0 ? 0 : type_stop_flags;
-    e = appendReference(state, Reference{fields::identifier_reference::name.get(node), scope, child, no_symbol, flags});
-  }
+  // Read before the stores, which may alias it.
+  uint32_t scope = state.current_scope;
+  recordLeaf<Recording>(state, child);
+  uint8_t flags = state.type_depth == 0 ? 0 : type_stop_flags;
+  e = appendReference(state, Reference{fields::identifier_reference::name.get(node), scope, child, no_symbol, flags});
   return true;
 }
 
@@ -192,7 +188,7 @@ template <NodeKind P, bool Checked, Record Recording>
   ChildAction action = child_actions<Checked>.actions[static_cast<uint8_t>(kind)];
   if (action != ChildAction::handler) {
     if (action == ChildAction::leaf ||
-        (Checked && action == ChildAction::gated_leaf && !leafRuleMayApply(state, node))) {
+        (Checked && action == ChildAction::gated_leaf && !leafRuleApplies(state, node))) {
       recordLeaf<Recording>(state, child);
       return ErrorCode::none;
     }

@@ -120,7 +120,7 @@ ErrorCode skipBlockComment(Lexer& lx) {
   size_t i = start + 2;
   bool line_break = false;
   // Until the first line terminator, look for '*' and terminators together;
-  // after it only for '*'.
+  // after it only for '/' (below).
   while (!line_break) {
     i = findAny4(lx.source, i, lx.length, '*', '\n', '\r', '\xE2');
     if (i >= lx.length) break;

@@ -50,30 +50,6 @@ ErrorCode checkName(Parser& p, TokenKind kind, uint32_t start, uint32_t end, con
   return ErrorCode::none;
 }
 
-/// Appends a code point as UTF-8; surrogates get their 3-byte form.
-uint32_t writeUtf8(uint8_t* out, uint32_t cp) {
-  if (cp < 0x80) {
-    out[0] = static_cast<uint8_t>(cp);
-    return 1;
-  }
-  if (cp < 0x800) {
-    out[0] = static_cast<uint8_t>(0xC0 | (cp >> 6));
-    out[1] = static_cast<uint8_t>(0x80 | (cp & 0x3F));
-    return 2;
-  }
-  if (cp < 0x10000) {
-    out[0] = static_cast<uint8_t>(0xE0 | (cp >> 12));
-    out[1] = static_cast<uint8_t>(0x80 | ((cp >> 6) & 0x3F));
-    out[2] = static_cast<uint8_t>(0x80 | (cp & 0x3F));
-    return 3;
-  }
-  out[0] = static_cast<uint8_t>(0xF0 | (cp >> 18));
-  out[1] = static_cast<uint8_t>(0x80 | ((cp >> 12) & 0x3F));
-  out[2] = static_cast<uint8_t>(0x80 | ((cp >> 6) & 0x3F));
-  out[3] = static_cast<uint8_t>(0x80 | (cp & 0x3F));
-  return 4;
-}
-
 /// Makes room for `extra` more bytes in the parser's byte buffer.
 ErrorCode reserveBytes(Parser& p, uint32_t extra) {
   uint64_t needed = uint64_t{p.byte_buffer.length} + extra;
@@ -204,13 +180,13 @@ ErrorCode decodeEscapedIdentifier(Parser& p, uint32_t start, uint32_t end, Strin
         fallback = true;
         break;
       }
-      uint8_t encoded[4];
-      uint32_t n = writeUtf8(encoded, escape.code_point);
+      char encoded[4];
+      uint32_t n = encodeUtf8(escape.code_point, encoded);
       if (used + n > sizeof buffer) {
         fallback = true;
         break;
       }
-      for (uint32_t k = 0; k < n; ++k) buffer[used++] = encoded[k];
+      for (uint32_t k = 0; k < n; ++k) buffer[used++] = static_cast<uint8_t>(encoded[k]);
       i = escape.end;
       continue;
     }

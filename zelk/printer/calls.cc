@@ -73,11 +73,11 @@ ChainOperand callCallee(const PrintContext& ctx, NodeIndex node, PrintFlags) {
   const Node& n = ctx.node(node);
   bool optional = fields::call_expression::optional.get(n);
   NodeIndex callee = fields::call_expression::callee.get(n);
-  // No line may end before type arguments.
   // No line may end before type arguments: a callee that would end with a
   // line comment is wrapped.
-  bool wrap = !optional && fields::call_expression::targs.get(n) != node_none && endsWithLineBreak(ctx, callee, false);
-  return {callee, level_member | (optional ? PrintFlags{0} : member_operand), wrap ? kWrappedOperand : uint8_t{0}};
+  bool typed = !optional && fields::call_expression::targs.get(n) != node_none;
+  return {callee, level_member | (optional ? PrintFlags{0} : member_operand),
+          typed ? wrapWhenLineEnds(ctx, callee, false) : uint8_t{0}};
 }
 
 void finishCall(PrintContext& ctx, NodeIndex node, PrintFlags) {
@@ -111,8 +111,9 @@ bool taggedTemplateParenthesize(const PrintContext&, NodeIndex, PrintFlags flags
 ChainOperand taggedTemplateTag(const PrintContext& ctx, NodeIndex node, PrintFlags flags) {
   const Node& n = ctx.node(node);
   NodeIndex tag = fields::tagged_template_expression::tag.get(n);
-  bool wrap = fields::tagged_template_expression::targs.get(n) != node_none && endsWithLineBreak(ctx, tag, false);
-  return {tag, level_member | member_operand | (flags & new_callee), wrap ? kWrappedOperand : uint8_t{0}};
+  bool typed = fields::tagged_template_expression::targs.get(n) != node_none;
+  return {tag, level_member | member_operand | (flags & new_callee),
+          typed ? wrapWhenLineEnds(ctx, tag, false) : uint8_t{0}};
 }
 
 void finishTaggedTemplate(PrintContext& ctx, NodeIndex node, PrintFlags) {
@@ -182,9 +183,7 @@ void print_new_expression(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
   NodeIndex targs = fields::new_expression::targs.get(n);
   if (targs != node_none && endsWithLineBreak(ctx, callee, false)) {
     // No line may end before type arguments.
-    ctx.w.writeByte('(');
-    printNode(ctx, callee, 0);
-    ctx.w.writeByte(')');
+    printWrappedOperand(ctx, callee);
   } else {
     printNode(ctx, callee, level_new_callee | member_operand | new_callee);
   }

@@ -15,14 +15,6 @@ constexpr PrintFlags restFlags(PrintFlags flags, bool parenthesized) {
   return parenthesized ? 0 : flags & ~(list_element | comments_done);
 }
 
-/// Rare (a comment would end the operand's line): kept out of the path of
-/// every operand.
-[[gnu::noinline]] void printWrappedOperand(PrintContext& ctx, NodeIndex node) {
-  ctx.w.writeByte('(');
-  printNode(ctx, node, 0);
-  ctx.w.writeByte(')');
-}
-
 void printOperand(PrintContext& ctx, const ChainOperand& operand) {
   if (operand.type_level == 0) {
     printNode(ctx, operand.node, operand.flags);
@@ -55,6 +47,14 @@ void finishChainFrame(PrintContext& ctx, const ChainFrame& frame) {
 }
 
 }  // namespace
+
+// Rare (a comment would end the operand's line): kept out of the path of
+// every operand.
+[[gnu::noinline]] void printWrappedOperand(PrintContext& ctx, NodeIndex node) {
+  ctx.w.writeByte('(');
+  printNode(ctx, node, 0);
+  ctx.w.writeByte(')');
+}
 
 bool neverParenthesize(const PrintContext&, NodeIndex, PrintFlags) { return false; }
 

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "zelk/printer/context.h"
+#include "zelk/printer/helpers.h"
 
 namespace zelk {
 
@@ -22,6 +23,14 @@ struct ChainOperand {
   uint8_t type_level = 0;
 };
 inline constexpr uint8_t kWrappedOperand = 0xFF;
+
+/// The type level of an operand: kWrappedOperand when it would end its line.
+inline uint8_t wrapWhenLineEnds(const PrintContext& ctx, NodeIndex operand, bool skip_own) {
+  return endsWithLineBreak(ctx, operand, skip_own) ? kWrappedOperand : 0;
+}
+
+/// An operand in parentheses of its own, printed with flags 0 inside them.
+void printWrappedOperand(PrintContext& ctx, NodeIndex node);
 
 /// What makes a kind a chain kind. `flags` given to `first` and `finish`
 /// are the node's entry flags without `list_element` and `comments_done`,

@@ -27,8 +27,8 @@ void emitIdentifierName(PrintContext& ctx, NodeIndex node, PrintFlags flags, Str
     return;
   }
   // \u0061ny: the name, not the word its letters spell.
-  char escape[6] = {'\\', 'u', '0', '0', "0123456789abcdef"[text[0] >> 4], "0123456789abcdef"[text[0] & 15]};
-  ctx.w.writeToken(std::string_view(escape, 6));
+  char escape[6];
+  ctx.w.writeToken(unicodeEscape(static_cast<uint8_t>(text[0]), escape));
   ctx.w.writeRaw(text.substr(1));
 }
 

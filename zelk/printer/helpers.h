@@ -38,6 +38,15 @@ void emitTypeChild(PrintContext& ctx, NodeIndex node, uint8_t required, PrintFla
 /// A property key; computed keys in brackets at assignment level.
 void emitPropertyKey(PrintContext& ctx, NodeIndex key, bool computed);
 
+/// Six bytes "\uXXXX" into `buffer`.
+inline std::string_view unicodeEscape(uint16_t unit, char buffer[6]) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  buffer[0] = '\\';
+  buffer[1] = 'u';
+  for (int k = 0; k < 4; ++k) buffer[2 + k] = kHex[(unit >> (12 - 4 * k)) & 15];
+  return {buffer, 6};
+}
+
 /// An object or pattern key; under minify syntax a string key that holds a
 /// name is written bare (and unbracketed), except a computed "__proto__".
 void emitObjectKey(PrintContext& ctx, NodeIndex key, bool computed);

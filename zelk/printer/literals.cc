@@ -245,15 +245,6 @@ std::string_view stringEscape(char c, char next, char quote) {
   }
 }
 
-/// Six bytes "\uXXXX" into `buffer`.
-std::string_view unicodeEscape(uint16_t unit, char buffer[6]) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  buffer[0] = '\\';
-  buffer[1] = 'u';
-  for (int k = 0; k < 4; ++k) buffer[2 + k] = kHex[(unit >> (12 - 4 * k)) & 15];
-  return {buffer, 6};
-}
-
 void writeQuotedString(PrintContext& ctx, std::string_view value, char quote) {
   OutputWriter& w = ctx.w;
   bool html = ctx.minify_syntax;

@@ -14,11 +14,6 @@ namespace {
 // follow the keyword. These and `!` must stand on the line of the operand's
 // last token, so an operand that would end with a line comment of one of
 // its parts is wrapped.
-/// The type level of an operand: kWrappedOperand when it would end its line.
-uint8_t wrapWhenLineEnds(const PrintContext& ctx, NodeIndex operand, bool skip_own) {
-  return endsWithLineBreak(ctx, operand, skip_own) ? kWrappedOperand : 0;
-}
-
 bool typeCastParenthesize(const PrintContext&, NodeIndex, PrintFlags flags) {
   return levelOf(flags) > level_relational;
 }

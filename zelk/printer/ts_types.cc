@@ -4,6 +4,7 @@
 // access, tuple, function, constructor, predicate and mapped types).
 // Parentheses between types are the parent's choice, by type level
 // (emitTypeChild); no print option removes or changes a type.
+#include "zelk/lexer/keywords.h"
 #include "zelk/printer/chains.h"
 #include "zelk/printer/handlers.h"
 #include "zelk/printer/helpers.h"
@@ -22,27 +23,44 @@ void emitKeywordType(PrintContext& ctx, NodeIndex node, PrintFlags flags, std::s
   ctx.w.writeToken(keyword);
 }
 
-/// A name or expression and its type arguments: Map<string, number>, A.B<T>.
 /// A word that begins another type form than a reference, even before a
 /// dot.
-bool isTypeOperatorWord(std::string_view word) {
-  for (std::string_view keyword : {"readonly", "keyof", "unique", "infer", "asserts", "abstract"}) {
-    if (word == keyword) return true;
+bool isTypeOperatorWord(TokenKind kind) {
+  switch (kind) {
+    case tok::kw_readonly:
+    case tok::kw_keyof:
+    case tok::kw_unique:
+    case tok::kw_infer:
+    case tok::kw_asserts:
+    case tok::kw_abstract:
+      return true;
+    default:
+      return false;
   }
-  return false;
 }
 
 /// A word that, written plainly as a type, is a keyword type or begins
 /// another form than a reference, and that may be escaped (the reserved
 /// words among such words may not name a reference at all).
-bool isTypeWord(std::string_view word) {
-  for (std::string_view keyword :
-       {"any", "unknown", "never", "undefined", "string", "number", "bigint", "boolean", "symbol", "object"}) {
-    if (word == keyword) return true;
+bool isTypeWord(TokenKind kind) {
+  switch (kind) {
+    case tok::kw_any:
+    case tok::kw_unknown:
+    case tok::kw_never:
+    case tok::kw_undefined:
+    case tok::kw_string:
+    case tok::kw_number:
+    case tok::kw_bigint:
+    case tok::kw_boolean:
+    case tok::kw_symbol:
+    case tok::kw_object:
+      return true;
+    default:
+      return isTypeOperatorWord(kind);
   }
-  return isTypeOperatorWord(word);
 }
 
+/// A name or expression and its type arguments: Map<string, number>, A.B<T>.
 void emitReference(PrintContext& ctx, NodeIndex node, PrintFlags flags, NodeIndex name, NodeIndex type_arguments) {
   EnterNode entry(ctx, node, flags, false);
   if (!entry) return;
@@ -224,7 +242,8 @@ void print_ts_type_reference(PrintContext& ctx, NodeIndex node, PrintFlags flags
   while (ctx.is(first, NodeKind::ts_qualified_name)) first = fields::ts_qualified_name::left.get(ctx.node(first));
   if (ctx.is(first, NodeKind::identifier_reference)) {
     std::string_view word = ctx.text(fields::identifier_reference::name.get(ctx.node(first)));
-    if (first == name ? isTypeWord(word) : isTypeOperatorWord(word)) ctx.escaped_name = first;
+    TokenKind kind = lookupKeyword(word.data(), word.size());
+    if (first == name ? isTypeWord(kind) : isTypeOperatorWord(kind)) ctx.escaped_name = first;
   }
   emitReference(ctx, node, flags, name, fields::ts_type_reference::targs.get(n));
   ctx.escaped_name = node_none;
