@@ -11,6 +11,7 @@
 #include "zelk/tree/arena.h"
 #include "zelk/tree/base.h"
 #include "zelk/tree/node.h"
+#include "zelk/tree/node_layout.h"
 #include "zelk/tree/tree.h"
 
 namespace zelk {
@@ -290,6 +291,10 @@ ErrorCode runAnalysis(AnalysisResult& result, Tree& tree, bool checks);
 /// of anything but an interface, a class declaration or a function
 /// declaration.
 bool usesModuleSyntax(const Tree& tree);
+
+/// The kinds whose nodes open scopes: a reference looks through as many
+/// scopes as such nodes are nested around it.
+KindSet scopeOpeningKinds();
 
 /// The symbol that the program's own scope binds to `name`, or no_symbol:
 /// its main table, then the names hoisted into it.

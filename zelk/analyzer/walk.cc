@@ -435,4 +435,6 @@ ErrorCode walkTreeChecked(AnalyzerState& state, NodeIndex root, uint32_t* ancest
   return walkAs<true>(state, root, ancestors);
 }
 
+KindSet scopeOpeningKinds() { return kindsFlagged(leaves_scopes); }
+
 }  // namespace zelk

@@ -31,21 +31,15 @@ bool everyCharacter(std::string_view text, Visit&& visit) {
   return true;
 }
 
-/// An IdentifierName as written: identifier characters and \u escapes of
-/// them (the parser keeps a long escaped name as written). JSX names take no
-/// escapes but "-" after the first character.
+/// An IdentifierName as the parser keeps it: identifier characters, its
+/// escapes decoded (a `\` would print as an escape of another name). JSX
+/// names take "-" after the first character.
 bool isIdentifierText(std::string_view text, bool jsx) {
   if (text.empty()) return false;
   for (size_t i = 0; i < text.size();) {
     uint32_t cp = static_cast<uint8_t>(text[i]);
     size_t next = i + 1;
-    if (cp == '\\') {
-      if (jsx || next >= text.size() || text[next] != 'u') return false;
-      UnicodeEscape escape = decodeUnicodeEscape(text.data(), text.size(), next + 1);
-      if (!escape.ok || (escape.code_point >= 0xD800 && escape.code_point <= 0xDFFF)) return false;
-      cp = escape.code_point;
-      next = escape.end;
-    } else if (cp >= 0x80) {
+    if (cp >= 0x80) {
       Utf8Char c = decodeUtf8At(text.data(), text.size(), i);
       if (c.error != ErrorCode::none) return false;
       cp = c.code_point;

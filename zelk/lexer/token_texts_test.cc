@@ -16,8 +16,9 @@ TEST(TokenTexts, EachRuleReadsBackAsItsToken) {
   const Case cases[] = {
       {TextRule::identifier, "", true},
       {TextRule::identifier, "$_a1", true},
-      {TextRule::identifier, "\\u0061", true},
-      {TextRule::identifier, "a\\u{200C}", true},
+      {TextRule::identifier, "\\u0061", false},
+      {TextRule::identifier, "a\\u{200C}", false},
+      {TextRule::identifier, "a\xE2\x80\x8C", true},
       {TextRule::identifier, "\\u0031", false},
       {TextRule::identifier, "\\x61", false},
       {TextRule::identifier, "a-b", false},

@@ -16,31 +16,6 @@ NodeResult expectedModuleSpecifier(Parser& p) {
   return expected(p, messages::expected_module_specifier, hints::module_specifier);
 }
 
-/// Whether an exported TypeScript declaration is type-only: its declare
-/// flag, or true for declarations that are types only.
-bool declarationTypeOnly(const Parser& p, NodeIndex declaration) {
-  const Node& n = nodeAt(p, declaration);
-  switch (n.kind) {
-    case NodeKind::function:
-      return fields::function::declare.get(n);
-    case NodeKind::class_definition:
-      return fields::class_definition::declare.get(n);
-    case NodeKind::variable_declaration:
-      return fields::variable_declaration::declare.get(n);
-    case NodeKind::ts_enum_declaration:
-      return fields::ts_enum_declaration::declare.get(n);
-    case NodeKind::ts_module_declaration:
-      return fields::ts_module_declaration::declare.get(n);
-    case NodeKind::ts_global_declaration:
-      return fields::ts_global_declaration::declare.get(n);
-    case NodeKind::ts_type_alias_declaration:
-    case NodeKind::ts_interface_declaration:
-      return true;
-    default:
-      return false;
-  }
-}
-
 /// A TypeScript declaration after `export`: one of its contextual words, or
 /// `const enum`.
 bool startsTsDeclaration(Parser& p) {
@@ -77,7 +52,7 @@ NodeResult parseExportDeclaration(Parser& p, uint32_t start) {
   bool type_only = false;
   if (isTypeScript(p) && startsTsDeclaration(p)) {
     declaration = parseTsDeclaration(p);
-    if (declaration.present()) type_only = declarationTypeOnly(p, declaration.index());
+    if (declaration.present()) type_only = declaresTypeOnly(nodeAt(p, declaration.index()));
   } else {
     switch (currentKind(p)) {
       case tok::at: {

@@ -155,34 +155,25 @@ ErrorCode decodeEscapedIdentifier(Parser& p, uint32_t start, uint32_t end, Strin
     return ErrorCode::none;
   }
   const char* text = p.source + start;
-  uint32_t length = end - start;
-  uint8_t buffer[256];
+  const uint32_t length = end - start;
+  // Decoded, a name is never longer than written. One the lexer reported
+  // (an escape of no identifier character) is kept as written.
+  p.byte_buffer.length = 0;
+  if (ErrorCode e = reserveBytes(p, length + 4); e != ErrorCode::none) return e;
+  uint8_t* buffer = p.byte_buffer.data;
   uint32_t used = 0;
-  bool fallback = false;
-  for (uint32_t i = 0; i < length && !fallback;) {
+  for (uint32_t i = 0; i < length;) {
     if (text[i] == '\\' && i + 1 < length && text[i + 1] == 'u') {
       UnicodeEscape escape = decodeUnicodeEscape(text, length, i + 2);
       if (!escape.ok || (escape.code_point >= 0xD800 && escape.code_point <= 0xDFFF) || escape.code_point > 0x10FFFF) {
-        fallback = true;
-        break;
+        return internText(p, std::string_view(text, length), out);
       }
-      char encoded[4];
-      uint32_t n = encodeUtf8(escape.code_point, encoded);
-      if (used + n > sizeof buffer) {
-        fallback = true;
-        break;
-      }
-      for (uint32_t k = 0; k < n; ++k) buffer[used++] = static_cast<uint8_t>(encoded[k]);
+      used += encodeUtf8(escape.code_point, reinterpret_cast<char*>(buffer + used));
       i = escape.end;
       continue;
     }
-    if (used == sizeof buffer) {
-      fallback = true;
-      break;
-    }
     buffer[used++] = static_cast<uint8_t>(text[i++]);
   }
-  if (fallback) return internText(p, std::string_view(text, length), out);
   return internText(p, std::string_view(reinterpret_cast<const char*>(buffer), used), out);
 }
 

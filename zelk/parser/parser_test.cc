@@ -677,14 +677,17 @@ TEST(Literals, StringAndIdentifierDecoding) {
   }
 }
 
-TEST(Literals, EscapedIdentifiersUpToTheirLimit) {
-  std::string decodable, too_long;
-  for (int i = 0; i < 128; ++i) decodable += "\\u00e9";
-  for (int i = 0; i < 200; ++i) too_long += "\\u00e9";
-  std::string decoded;
-  for (int i = 0; i < 128; ++i) decoded += "\xC3\xA9";
-  EXPECT_EQ(parseCase(decodable).statements, statementOf(decoded));
-  EXPECT_EQ(parseCase(too_long).statements, statementOf(too_long));
+// However long, an escaped name is the name it spells: two spellings of one
+// name are one name to the analyzer, and the printer writes it decoded.
+TEST(Literals, EscapedIdentifiersOfAnyLength) {
+  for (int length : {1, 128, 200, 5000}) {
+    std::string escaped, decoded;
+    for (int i = 0; i < length; ++i) {
+      escaped += i % 2 == 0 ? "\\u00e9" : "\\u{61}";
+      decoded += i % 2 == 0 ? "\xC3\xA9" : "a";
+    }
+    EXPECT_EQ(parseCase(escaped).statements, statementOf(decoded)) << length;
+  }
 }
 
 TEST(Statements, EscapedKeywordsAreReportedAndTaken) {

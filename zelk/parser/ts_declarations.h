@@ -29,10 +29,4 @@ NodeResult parseTsEnumForm(Parser& p, bool is_const, bool declare, uint32_t star
 /// At `{`: the member list of an enum as a ts_enum_body.
 NodeResult parseTsEnumDeclaration(Parser& p);
 
-/// Whether `text` is exactly how JavaScript prints some finite number.
-bool isCanonicalNumericString(std::string_view text);
-/// The value of hexadecimal, octal or binary digits (`_` skipped), correctly
-/// rounded; 0 for a digit outside the radix.
-double radixDigitsToDouble(std::string_view digits, uint32_t radix);
-
 }  // namespace zelk

@@ -10,6 +10,7 @@
 #include <tuple>
 
 #include "zelk/parser/driver.h"
+#include "zelk/lexer/number_values.h"
 #include "zelk/parser/ts_declarations.h"
 #include "zelk/testing/parse_cases.h"
 

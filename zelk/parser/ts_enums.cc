@@ -1,11 +1,12 @@
 // Enums and const enums: the member list with TypeScript's rules on member
 // names (identifiers and strings; templates and computed names reported;
-// numeric names refused), and the two numeric helpers those rules need.
+// numeric names refused).
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 
+#include "zelk/lexer/number_values.h"
 #include "zelk/parser/ts_declarations.h"
 
 namespace zelk {
@@ -15,22 +16,6 @@ constexpr std::string_view kNumericName = "An enum member cannot have a numeric 
 constexpr std::string_view kNumericNameHint = "Name the member with an identifier or a non-numeric string";
 constexpr std::string_view kComputedName = "Computed property names are not allowed in enums";
 constexpr std::string_view kComputedNameHint = "Name the member with an identifier or a string literal";
-
-/// Decimal text to double with `_` between digits allowed; false when the
-/// text is not a number. `scratch` holds the NUL-terminated copy.
-bool decimalToDouble(std::string_view text, char* scratch, size_t scratch_size, double* out) {
-  size_t n = 0;
-  for (char c : text) {
-    if (c == '_') continue;
-    if (n + 1 >= scratch_size) return false;
-    scratch[n++] = c;
-  }
-  scratch[n] = '\0';
-  if (n == 0) return false;
-  char* end = nullptr;
-  *out = std::strtod(scratch, &end);
-  return end == scratch + n;
-}
 
 /// The value of a decimal numeric literal's raw text; 0 when it does not
 /// convert. Long texts are copied to the parser's byte buffer.
@@ -70,21 +55,12 @@ ErrorCode checkComputedName(Parser& p, NodeIndex expression, bool parenthesized,
     }
     case NodeKind::numeric_literal: {
       std::string_view raw = textOf(p.tree, fields::numeric_literal::raw.get(name));
+      NumericBase base = fields::numeric_literal::base.get(name);
       double value = 0;
-      switch (fields::numeric_literal::base.get(name)) {
-        case NumericBase::decimal:
-          if (ErrorCode e = decimalLiteralValue(p, raw, &value); e != ErrorCode::none) return e;
-          break;
-        case NumericBase::hexadecimal:
-          value = radixDigitsToDouble(raw.substr(2), 16);
-          break;
-        case NumericBase::octal:
-          value = raw.size() > 1 && (raw[1] == 'o' || raw[1] == 'O') ? radixDigitsToDouble(raw.substr(2), 8)
-                                                                     : radixDigitsToDouble(raw.substr(1), 8);
-          break;
-        case NumericBase::binary:
-          value = radixDigitsToDouble(raw.substr(2), 2);
-          break;
+      if (base == NumericBase::decimal) {
+        if (ErrorCode e = decimalLiteralValue(p, raw, &value); e != ErrorCode::none) return e;
+      } else {
+        value = numericLiteralValue(raw, base, nullptr, 0);
       }
       // A value beyond the largest double names no number TypeScript prints.
       if (std::isfinite(value)) return report(p, span, kNumericName, kNumericNameHint);
@@ -191,95 +167,6 @@ NodeResult parseTsEnumDeclaration(Parser& p) {
   ListResult members = copyToExtra(p, list_stack, mark);
   if (members.failed()) return fail(members.error);
   return emit(p, draft::ts_enum_body{.members = members.range}, Span{open, end});
-}
-
-bool isCanonicalNumericString(std::string_view text) {
-  if (text.empty() || text.size() > 25) return false;
-  if (text[0] != '-' && (text[0] < '0' || text[0] > '9')) return false;
-  char scratch[32];
-  double value = 0;
-  if (!decimalToDouble(text, scratch, sizeof scratch, &value) || !std::isfinite(value)) return false;
-
-  // Number-to-String in radix 10 from the shortest round-trip digits.
-  char printed[40];
-  size_t n = 0;
-  if (value == 0) {
-    printed[n++] = '0';
-  } else {
-    if (value < 0) {
-      printed[n++] = '-';
-      value = -value;
-    }
-    char sci[40];
-    std::to_chars_result r = std::to_chars(sci, sci + sizeof sci, value, std::chars_format::scientific);
-    // sci is "d[.ddd]e[+-]xx": the digits d1..dk and the exponent n - 1.
-    char digits[24];
-    int k = 0;
-    const char* c = sci;
-    for (; c < r.ptr && *c != 'e'; ++c) {
-      if (*c != '.') digits[k++] = *c;
-    }
-    int exponent = 0;
-    std::from_chars(c + (c[1] == '+' ? 2 : 1), r.ptr, exponent);
-    const int point = exponent + 1;  // n: value = 0.d1..dk * 10^n
-    if (k <= point && point <= 21) {
-      for (int i = 0; i < k; ++i) printed[n++] = digits[i];
-      for (int i = k; i < point; ++i) printed[n++] = '0';
-    } else if (0 < point && point <= 21) {
-      for (int i = 0; i < point; ++i) printed[n++] = digits[i];
-      printed[n++] = '.';
-      for (int i = point; i < k; ++i) printed[n++] = digits[i];
-    } else if (-6 < point && point <= 0) {
-      printed[n++] = '0';
-      printed[n++] = '.';
-      for (int i = 0; i < -point; ++i) printed[n++] = '0';
-      for (int i = 0; i < k; ++i) printed[n++] = digits[i];
-    } else {
-      printed[n++] = digits[0];
-      if (k > 1) {
-        printed[n++] = '.';
-        for (int i = 1; i < k; ++i) printed[n++] = digits[i];
-      }
-      printed[n++] = 'e';
-      printed[n++] = point - 1 >= 0 ? '+' : '-';
-      int magnitude = point - 1 >= 0 ? point - 1 : 1 - point;
-      std::to_chars_result e = std::to_chars(printed + n, printed + sizeof printed, magnitude);
-      n = static_cast<size_t>(e.ptr - printed);
-    }
-  }
-  return std::string_view(printed, n) == text;
-}
-
-double radixDigitsToDouble(std::string_view digits, uint32_t radix) {
-  const uint32_t bits = radix == 16 ? 4 : radix == 8 ? 3 : 1;
-  unsigned __int128 accumulator = 0;
-  uint32_t sticky = 0;
-  int extra_exponent = 0;
-  for (char c : digits) {
-    if (c == '_') continue;
-    uint32_t digit;
-    if (c >= '0' && c <= '9') {
-      digit = static_cast<uint32_t>(c - '0');
-    } else if (c >= 'a' && c <= 'z') {
-      digit = static_cast<uint32_t>(c - 'a' + 10);
-    } else if (c >= 'A' && c <= 'Z') {
-      digit = static_cast<uint32_t>(c - 'A' + 10);
-    } else {
-      return 0.0;
-    }
-    if (digit >= radix) return 0.0;
-    if ((accumulator >> (128 - bits)) != 0) {
-      // Past 128 bits only the scale and whether anything was dropped matter.
-      if (extra_exponent < 4096) extra_exponent += static_cast<int>(bits);  // 2^4096 is infinite already
-      if (digit != 0) sticky = 1;
-    } else {
-      accumulator = (accumulator << bits) | digit;
-    }
-  }
-  // The conversion rounds to nearest, ties to even; the sticky bit keeps a
-  // dropped tail from looking like an exact tie.
-  double value = static_cast<double>(accumulator | sticky);
-  return std::ldexp(value, extra_exponent);
 }
 
 }  // namespace zelk

@@ -1,7 +1,8 @@
 // The tree reader: the typed arrays' shapes, then one pass over the node
 // records in order (each loaded once, checked against its kind's row of the
-// layout table and rebuilt), one pass back down from the root over the
-// rebuilt nodes (lists followed, nothing reached twice), then the comments.
+// layout table and rebuilt), the rules walk back down from the root over the
+// rebuilt nodes (tree_rules.cc: lists followed, nothing reached twice), then
+// the comments.
 #include "zelk/transfer/tree_reader.h"
 
 #include <array>
@@ -21,38 +22,6 @@ namespace {
 
 constexpr uint32_t kCommentRecordBytes = sizeof(TransferComment);
 constexpr uint32_t kNodeRecordBytes = sizeof(TransferNode);
-
-/// One bit per index, from the call's allocator.
-class BitSet {
- public:
-  BitSet(Allocator allocator, uint64_t bits) : allocator_(allocator), words_((bits + 63) / 64) {
-    if (words_ != 0) {
-      words_data_ = static_cast<uint64_t*>(allocator.alloc(words_ * sizeof(uint64_t), alignof(uint64_t)));
-      if (words_data_ != nullptr) std::memset(words_data_, 0, words_ * sizeof(uint64_t));
-    }
-  }
-  ~BitSet() {
-    if (words_data_ != nullptr) allocator_.free(words_data_, words_ * sizeof(uint64_t));
-  }
-  BitSet(const BitSet&) = delete;
-  BitSet& operator=(const BitSet&) = delete;
-
-  bool failed() const { return words_ != 0 && words_data_ == nullptr; }
-  /// Sets bit i; false when it was set already.
-  bool setOnce(uint64_t i) {
-    uint64_t& word = words_data_[i >> 6];
-    uint64_t bit = uint64_t{1} << (i & 63);
-    if ((word & bit) != 0) return false;
-    word |= bit;
-    return true;
-  }
-  bool test(uint64_t i) const { return ((words_data_[i >> 6] >> (i & 63)) & 1) != 0; }
-
- private:
-  Allocator allocator_;
-  uint64_t words_;
-  uint64_t* words_data_ = nullptr;
-};
 
 NumericBase baseOfToken(TokenKind kind) { return enumFromToken<NumericBase>(kind); }
 
@@ -102,20 +71,12 @@ class Reader {
   template <uint32_t K, uint32_t F>
   bool readField(uint32_t i, const TransferNode& record, Node& node);
   ErrorCode readText(const FieldLayout& field, const TransferNode& record, Node& node);
-  ErrorCode walkFromRoot();
-  template <uint32_t K>
-  bool walkKind(uint32_t i, BitSet& reached, BitSet& named);
   ErrorCode readComments();
 
   using ReadKind = ErrorCode (Reader::*)(uint32_t, const TransferNode&);
-  using WalkKind = bool (Reader::*)(uint32_t, BitSet&, BitSet&);
   template <size_t... K>
   static constexpr std::array<ReadKind, node_kind_count> readTable(std::index_sequence<K...>) {
     return {&Reader::readKind<K>...};
-  }
-  template <size_t... K>
-  static constexpr std::array<WalkKind, node_kind_count> walkTable(std::index_sequence<K...>) {
-    return {&Reader::walkKind<K>...};
   }
 
   Allocator allocator_;
@@ -153,8 +114,7 @@ ErrorCode Reader::read() {
     if (error != ErrorCode::none) return error;
   }
   tree_.root = static_cast<NodeIndex>(n - 1);
-  error = walkFromRoot();
-  if (error == ErrorCode::none) error = checkTreeRules(allocator_, tree_);
+  error = checkTreeRules(allocator_, tree_);
   if (error != ErrorCode::none) return error;
   return readComments();
 }
@@ -204,8 +164,9 @@ template <uint32_t K, uint32_t F>
     NodeIndex child = record.words[field.position];
     if (child == node_none) {
       if constexpr (!field.or_none) return false;
-    } else if (child >= i || !field.slot.allowed.contains(tree_.nodes.nodes[child].kind)) {
-      // Checked on the rebuilt child, never on the caller's array.
+    } else if (child >= i || !field.slot.accepted.contains(tree_.nodes.nodes[child].kind)) {
+      // Checked on the rebuilt child, never on the caller's array; against
+      // what the slot's class accepts in a tree without errors.
       return false;
     }
     node.words[field.position] = child;
@@ -213,6 +174,16 @@ template <uint32_t K, uint32_t F>
     uint32_t start = record.words[field.position];
     uint32_t count = record.words[field.position + 1];
     if (start > tree_.extra.length || count > tree_.extra.length - start) return false;
+    // Its entries are earlier nodes of the kinds the slot accepts, or holes.
+    const uint32_t* entries = tree_.extra.data + start;
+    for (uint32_t k = 0; k < count; ++k) {
+      NodeIndex child = entries[k];
+      if (child == node_none) {
+        if constexpr (!field.holes) return false;
+      } else if (child >= i || !field.slot.accepted.contains(tree_.nodes.nodes[child].kind)) {
+        return false;
+      }
+    }
     node.words[field.position] = start;
     node.words[field.position + 1] = count;
   } else if constexpr (field.form == FieldForm::text) {
@@ -249,58 +220,6 @@ ErrorCode Reader::readKind(uint32_t i, const TransferNode& record) {
   }
   NodeResult appended = appendNode(tree_, node, readBackSpan(table_, record.start, record.end));
   return appended.failed() ? appended.error() : ErrorCode::none;
-}
-
-// Children precede their parents, so going down the indices from the root
-// meets every parent of a node before the node: a node is reached when a
-// reached parent names it, and it is refused when a second one does. The
-// same holds for the extra values the reached lists name, which also keeps
-// lists from overlapping: a list's entries are visited once in all.
-ErrorCode Reader::walkFromRoot() {
-  static constexpr std::array<WalkKind, node_kind_count> kWalkers =
-      walkTable(std::make_index_sequence<node_kind_count>{});
-  const uint32_t n = tree_.nodes.count;
-  BitSet reached(allocator_, n);
-  BitSet named(allocator_, tree_.extra.length);
-  if (reached.failed() || named.failed()) return ErrorCode::out_of_memory;
-  (void)reached.setOnce(n - 1);
-  for (uint32_t i = n; i-- > 0;) {
-    if (!reached.test(i)) continue;
-    if (!(this->*kWalkers[static_cast<uint8_t>(tree_.nodes.nodes[i].kind)])(i, reached, named)) {
-      return ErrorCode::malformed;
-    }
-  }
-  return ErrorCode::none;
-}
-
-template <uint32_t K>
-bool Reader::walkKind(uint32_t i, BitSet& reached, BitSet& named) {
-  static constexpr const KindLayout& layout = node_layouts[K];
-  const Node& node = tree_.nodes.nodes[i];
-  auto walkField = [&]<size_t F>(std::integral_constant<size_t, F>) -> bool {
-    static constexpr FieldLayout field = layout.fields[F];
-    if constexpr (field.form == FieldForm::child) {
-      NodeIndex child = node.words[field.position];
-      return child == node_none || reached.setOnce(child);
-    } else if constexpr (field.form == FieldForm::list) {
-      ExtraRange range{node.words[field.position], node.words[field.position + 1]};
-      for (uint32_t k = range.start; k < range.start + range.count; ++k) {
-        if (!named.setOnce(k)) return false;
-        NodeIndex child = tree_.extra.data[k];
-        if (child == node_none) {
-          if constexpr (!field.holes) return false;
-          continue;
-        }
-        if (child >= i || !field.slot.allowed.contains(tree_.nodes.nodes[child].kind)) return false;
-        if (!reached.setOnce(child)) return false;
-      }
-      return true;
-    } else {
-      return true;
-    }
-  };
-  return [&]<size_t... F>(std::index_sequence<F...>) { return (walkField(std::integral_constant<size_t, F>{}) && ...); }
-  (std::make_index_sequence<layout.field_count>{});
 }
 
 ErrorCode Reader::readComments() {

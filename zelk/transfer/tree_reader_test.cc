@@ -66,8 +66,8 @@ struct Input {
   }
   uint32_t identifier(std::u16string_view name) { return add(draft::identifier_reference{.name = text(name)}); }
   uint32_t statement(uint32_t expression) { return add(draft::expression_statement{.expression = expression}); }
-  uint32_t program(std::initializer_list<uint32_t> statements) {
-    return add(draft::program{.statements = list(statements)});
+  uint32_t program(std::initializer_list<uint32_t> statements, bool module = false) {
+    return add(draft::program{.statements = list(statements), .module_ = static_cast<uint8_t>(module ? 1 : 0)});
   }
   void comment(int32_t node, StringRef text, uint8_t flags = 0) {
     TransferComment c{};
@@ -194,6 +194,13 @@ TEST(TreeReader, RefusesMalformedTrees) {
          in.program({});
          setFlags(in, 0, 3);
        }},
+      // The parser marks a program as a module or not; 2 reads back as 0.
+      {"program source type 2",
+       [](Input& in) {
+         in.program({});
+         setFlags(in, 0, 2);
+       },
+       2},
       {"global declaration without a body",
        [](Input& in) {
          uint32_t name = in.add(draft::identifier_name{.name = in.text(u"global")});
@@ -271,6 +278,9 @@ TEST(TreeReader, RefusesMalformedTrees) {
       {"identifier starting with a digit", [](Input& in) { in.identifier(u"1a"); }},
       {"identifier holding a lone surrogate", [](Input& in) { in.identifier(u"a\xD800"); }},
       {"identifier with an escape of a space", [](Input& in) { in.identifier(u"\\u0020"); }},
+      // The parser decodes a name's escapes: kept, one would print as an
+      // escape of another name.
+      {"escaped identifier", [](Input& in) { in.identifier(u"\\u{61}b"); }},
       {"number that is two tokens", [](Input& in) { in.add(draft::numeric_literal{.raw = in.text(u"1;x")}); }},
       {"number that is a bigint", [](Input& in) { in.add(draft::numeric_literal{.raw = in.text(u"1n")}); }},
       {"number whose base disagrees with its text",
@@ -323,16 +333,18 @@ TEST(TreeReader, AcceptsWhatTheTableAllows) {
          uint32_t b = in.identifier(u"b");
          setFlags(in, in.add(draft::binary_expression{.left = a, .right = b}), 21);
        }},
-      {"variable kind 4", [](Input& in) { setFlags(in, in.add(draft::variable_declaration{}), 4); }},
-      {"program source type 2",
+      {"variable kind 4",
        [](Input& in) {
-         in.program({});
-         setFlags(in, 0, 2);
-       }},
-      {"module without a body",
+         uint32_t id = in.add(draft::binding_identifier{.name = in.text(u"x")});
+         uint32_t declarator = in.add(draft::variable_declarator{.id = id, .init = in.identifier(u"y")});
+         setFlags(in, in.add(draft::variable_declaration{.declarators = in.list({declarator})}), 4);
+         in.program({static_cast<uint32_t>(in.nodes.size() - 1)}, true);
+       },
+       1},
+      {"module of a quoted name without a body",
        [](Input& in) {
-         uint32_t id = in.add(draft::binding_identifier{.name = in.text(u"N")});
-         in.add(draft::ts_module_declaration{.id = id});
+         uint32_t id = in.add(draft::string_literal{.value = in.text(u"m"), .raw = in.text(u"'m'")});
+         in.add(draft::ts_module_declaration{.id = id, .keyword = ModuleKeyword::module});
        },
        kTypeScriptOptions},
       {"last node not a program", [](Input& in) { in.add(NodeKind::this_expression); }},
@@ -358,7 +370,6 @@ TEST(TreeReader, AcceptsWhatTheTableAllows) {
          uint32_t label = in.add(draft::label_identifier{.name = in.text(u"")});
          in.add(draft::break_statement{.label = label});
        }},
-      {"escaped identifier", [](Input& in) { in.identifier(u"\\u{61}b"); }},
       {"identifier outside the BMP", [](Input& in) { in.identifier(u"\U00010400"); }},
       {"numbers",
        [](Input& in) {
@@ -434,7 +445,7 @@ TEST(TreeReader, RebuildsNodesTextsAndComments) {
   setFlags(in, yes, 0xFFFF);  // only bit 0 is read
   uint32_t name = in.identifier(u"caf\u00E9\U00010400");
   uint32_t phase = in.add(draft::import_expression{.source = name, .phase = ImportPhase::defer});
-  uint32_t root = in.program({in.statement(yes), in.statement(phase)});
+  uint32_t root = in.program({in.statement(yes), in.statement(phase)}, true);
   in.comment(static_cast<int32_t>(root), in.text(u"one"));
   in.comment(static_cast<int32_t>(yes), in.text(u"two"), 1 | (2 << 1) | (1 << 3) | 0xF0);
   in.comment(static_cast<int32_t>(root), in.text(u"three"), 1 << 1);

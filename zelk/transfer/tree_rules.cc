@@ -1,226 +1,102 @@
 // The rules of trees from outside that span more than one record, checked
-// in one pass down from the root. A parent gives each child its context:
-// whether `yield` and `await` are keywords there (as the parser decides
-// them), whether the code is strict, whether a directive or an empty name
-// may stand there, and what the slot holds (a statement, an expression, a
-// declaration). Each node is then held to the rules of its kind in that
-// context.
+// in one pass down from the root. What a child slot may hold is the node
+// table's: the reader has held every record to the kinds its slot class
+// accepts; here each child is held to the rest of its class (a function in
+// its expression or declaration form, a simple target, a binding with or
+// without its annotation) and reached once. What depends on the code around
+// a node (strict code, `yield` and `await` as keywords or expressions,
+// `return`, labels, `new.target`, `super`, the directive prologue) is the
+// context a parent gives its children: each kind's row of the rules table
+// says what it gives them and what it checks of itself.
 #include "zelk/transfer/tree_rules.h"
 
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <initializer_list>
 #include <string_view>
 #include <utility>
 
+#include "zelk/analyzer/analyzer.h"
 #include "zelk/lexer/keywords.h"
 #include "zelk/lexer/lexer.h"
+#include "zelk/lexer/number_values.h"
 #include "zelk/lexer/text.h"
 #include "zelk/tree/node_layout.h"
 
 namespace zelk {
 namespace {
 
-// A node's context, given by its parent.
-using Context = uint16_t;
-enum : Context {
-  reached = 1,
-  yield_keyword = 2,      // a generator's parameters and body
-  await_keyword = 4,      // an async function's, a static block, a module
-  strict_code = 8,        // a module, a class, a "use strict" prologue's scope
-  tagged_quasi = 16,      // the template of a tagged template
-  in_prologue = 32,       // a directive may stand here
-  empty_name = 64,        // the parser leaves an empty name here after reporting
-  type_name = 128,        // the name of a type reference, which may be any word
-  expression_type = 256,  // in type arguments of an expression: "f<if>()" reads as a comparison
-  return_allowed = 512,   // a function body, the top of a CommonJS program, a fragment's root
-  binding_pattern = 1024, // a pattern that declares names, not one that assigns
-};
-constexpr Context inherited =
-    yield_keyword | await_keyword | strict_code | expression_type | return_allowed | binding_pattern;
+using namespace kind_family;
 
-/// What a parent's slot holds.
-enum class Slot : uint8_t {
-  any,               // a slot of named kinds: the table has checked them
-  expression,        // no statement, no declaration, no type
-  type,              // a type, nothing else
-  key,               // a property's key or member's name: a plain key, or an expression when computed
-  pattern,           // a part of a pattern: what it binds or assigns to
-  binding,           // what a declarator, a parameter or a catch clause binds: a name or a pattern
-  bound_part,        // a part of a pattern that binds
-  qualifier,         // the left of a qualified name: an expression or any name
-  target,            // what an assignment or update writes to
-  loop_target,       // the left of for-in and for-of: a declaration or a target
-  element,           // an array element or an argument: an expression or a spread
-  callee,            // a callee or a member's object: an expression or `super`
-  statement,         // an entry of a block or body
-  module_item,       // an entry of a program or module block: imports and exports too
-  single_statement,  // the body of `if`, a loop, a label or `with`
-  for_head,          // a `for` initializer or left side: a declaration or an expression
-  exported,          // the declaration after `export`
-  default_export,    // after `export default`: a declaration or an expression
-};
+// ---------------------------------------------------------------------------
+// The context a parent gives a child.
 
-constexpr bool isTypeScriptKind(NodeKind kind) { return inFamily(kind, kind_family::typescript); }
+using Context = uint64_t;
+constexpr Context reached = Context{1} << 0;
+// Inherited by the children, unless a kind's rule says otherwise:
+constexpr Context strict_code = Context{1} << 1;    // a module, a class, a "use strict" prologue's function
+constexpr Context yield_keyword = Context{1} << 2;  // `yield` is no name: a generator's parameters and body
+constexpr Context in_generator = Context{1} << 3;   // a yield expression may stand: a generator's body
+constexpr Context await_keyword = Context{1}
+                                  << 4;  // `await` is no name: async code, a static block, an async arrow's parameters
+constexpr Context in_async = Context{1} << 5;        // an await expression and `for await` may stand
+constexpr Context return_allowed = Context{1} << 6;  // a function's body, the top of CommonJS, a fragment
+constexpr Context new_target = Context{1}
+                               << 7;  // a function other than an arrow, a field's initializer, a static block
+constexpr Context super_property = Context{1} << 8;  // a method, a field's initializer, a static block
+constexpr Context super_call = Context{1} << 9;      // a derived class's constructor
+constexpr Context no_arguments = Context{1} << 10;   // a field's initializer or a static block
+constexpr Context ambient = Context{1} << 11;        // a declaration file, or inside `declare`
+constexpr Context in_loop = Context{1} << 12;        // `continue` may stand
+constexpr Context in_breakable = Context{1} << 13;   // `break` may stand
+constexpr Context expression_type = Context{1}
+                                    << 14;  // type arguments of an expression: "f<if>()" reads as comparisons
+// Given by one parent to its child only:
+constexpr Context script_top = Context{1} << 16;          // an entry of a script's program or top module block
+constexpr Context in_prologue = Context{1} << 17;         // a directive may stand
+constexpr Context tagged_quasi = Context{1} << 18;        // the template of a tagged template
+constexpr Context empty_name = Context{1} << 19;          // the parser leaves an empty name here after reporting
+constexpr Context type_name = Context{1} << 20;           // the name of a type reference, which may be any word
+constexpr Context binding_pattern = Context{1} << 21;     // a pattern that declares names, not one that assigns
+constexpr Context lexical_binding = Context{1} << 22;     // names that let, const or using declares
+constexpr Context annotation_ok = Context{1} << 23;       // a binding here may carry a type annotation
+constexpr Context optional_ok = Context{1} << 24;         // ... be optional
+constexpr Context decorators_ok = Context{1} << 25;       // ... be decorated
+constexpr Context single_statement = Context{1} << 26;    // alone the body of if, a loop, with or a label that is
+constexpr Context in_chain = Context{1} << 27;            // on the spine of an optional chain
+constexpr Context method_value = Context{1} << 29;        // the function of a method, getter, setter or constructor
+constexpr Context constructor_method = Context{1} << 30;  // ... of a constructor
+constexpr Context derived_class = Context{1} << 31;       // a class body whose class extends another
+constexpr Context loop_head = Context{1} << 32;           // the declaration of a for-in or for-of head
+constexpr Context attribute_value = Context{1} << 33;     // a JSX attribute's value
+constexpr Context in_class_body = Context{1} << 34;       // a class's member
+constexpr Context qualifier_binding = Context{1} << 35;   // a dotted name that a namespace declares
+constexpr Context qualifier_name = Context{1} << 36;      // a dotted name after an import type
+constexpr Context nameless_ok = Context{1} << 37;         // a declaration without a name: `export default class {}`
+constexpr Context module_top = Context{1} << 38;          // an entry of a module's program: imports and exports stand
+constexpr Context in_namespace = Context{1} << 39;        // an entry of a namespace's block
+// How deep scopes nest, in the top bits.
+constexpr uint32_t depth_shift = 48;
+constexpr Context depth_unit = Context{1} << depth_shift;
+constexpr Context depth_mask = ~Context{0} << depth_shift;
 
-// The kinds that are types: an expression printed where a type stands, or
-// a type where an expression stands, reads as other code ("x as f()" is a
-// call of "x as f").
-constexpr bool isTypeKindName(std::string_view name) {
-  return name.starts_with("ts_") &&
-         (name.ends_with("_type") || name.ends_with("_keyword") || name == "ts_type_reference" ||
-          name == "ts_type_query" || name == "ts_type_literal" || name == "ts_type_operator" ||
-          name == "ts_type_predicate" || name == "ts_named_tuple_member");
-}
-constexpr KindSet kTypes = [] {
-  KindSet set;
-  for (uint32_t k = 0; k < node_kind_count; ++k) {
-    if (isTypeKindName(node_layouts[k].name)) set.add(k);
-  }
-  return set;
-}();
+constexpr Context inherited = strict_code | yield_keyword | in_generator | await_keyword | in_async | return_allowed |
+                              new_target | super_property | super_call | no_arguments | ambient | in_loop |
+                              in_breakable | expression_type | depth_mask;
+// What a pattern's parts keep from the pattern.
+constexpr Context pattern_bits = binding_pattern | lexical_binding;
+// What a function's or class member's own context keeps from around it.
+constexpr Context code_bits = strict_code | ambient | depth_mask;
 
-// What a field of the table holds, by kind and field name: a slot of named
-// kinds is checked by the table alone; a general one by what it stands for.
-constexpr Slot fieldSlot(std::string_view kind, std::string_view field, bool general) {
-  auto is = [&](std::string_view k, std::string_view f) { return kind == k && field == f; };
-  // Where a declarator, a parameter or a catch clause binds its names.
-  if (is("variable_declarator", "id") || is("catch_clause", "parameter") || is("formal_parameter", "binding") ||
-      is("formal_parameters", "rest") || is("ts_parameter_property", "parameter")) {
-    return Slot::binding;
-  }
-  if (!general) return Slot::any;
-  // A qualified name's left side: a reference, a namespace's own name or an
-  // import type's member.
-  if (is("ts_qualified_name", "left")) return Slot::qualifier;
-  // TypeScript's slots that hold a type.
-  if (kind.starts_with("ts_") &&
-      (field == "type" || field == "types" || field.ends_with("_type") || field.ends_with("_types") ||
-       is("ts_type_parameter", "constraint") || is("ts_type_parameter", "default_") || is("ts_mapped_type", "constraint"))) {
-    return Slot::type;
-  }
-  if (field == "key" || is("ts_enum_member", "id") || is("member_expression", "property")) return Slot::key;
-  if (is("assignment_expression", "target") || is("update_expression", "argument")) return Slot::target;
-  if (is("array_expression", "elements")) return Slot::element;
-  if (is("member_expression", "object")) return Slot::callee;
-  if (is("assignment_pattern", "left") || is("rest_element", "argument") || is("array_pattern", "elements") ||
-      is("binding_property", "value")) {
-    return Slot::pattern;
-  }
-  return Slot::expression;
-}
-constexpr bool isJsxKind(NodeKind kind) { return inFamily(kind, kind_family::jsx); }
+// Scopes nest no deeper in a tree from outside than in one the parser
+// makes: it nests constructs 256 deep, and no construct opens more than
+// three scopes. Deeper nesting would cost the analysis more than linear
+// time, as every reference looks through the scopes around it.
+constexpr uint32_t kScopeNestingLimit = 1024;
 
-
-// Imports and exports: entries of a program or a module block only.
-constexpr KindSet kModuleItems = kindSet({NodeKind::import_declaration, NodeKind::export_named_declaration,
-                                          NodeKind::export_default_declaration, NodeKind::export_all_declaration,
-                                          NodeKind::ts_export_assignment, NodeKind::ts_namespace_export_declaration});
-
-constexpr KindSet kStatements = kModuleItems | kindSet({NodeKind::expression_statement,
-                                                        NodeKind::if_statement,
-                                                        NodeKind::switch_statement,
-                                                        NodeKind::for_statement,
-                                                        NodeKind::for_in_statement,
-                                                        NodeKind::for_of_statement,
-                                                        NodeKind::while_statement,
-                                                        NodeKind::do_while_statement,
-                                                        NodeKind::break_statement,
-                                                        NodeKind::continue_statement,
-                                                        NodeKind::labeled_statement,
-                                                        NodeKind::with_statement,
-                                                        NodeKind::return_statement,
-                                                        NodeKind::throw_statement,
-                                                        NodeKind::try_statement,
-                                                        NodeKind::debugger_statement,
-                                                        NodeKind::empty_statement,
-                                                        NodeKind::block_statement,
-                                                        NodeKind::variable_declaration,
-                                                        NodeKind::directive,
-                                                        NodeKind::ts_type_alias_declaration,
-                                                        NodeKind::ts_interface_declaration,
-                                                        NodeKind::ts_enum_declaration,
-                                                        NodeKind::ts_module_declaration,
-                                                        NodeKind::ts_global_declaration,
-                                                        NodeKind::ts_import_equals_declaration});
-
-// Names that are no references: printed where an expression stands, they
-// read back as one.
-constexpr KindSet kNonReferenceNames = kindSet({NodeKind::identifier_name, NodeKind::binding_identifier});
-// Parts of lists, and `super`, which stands only before a member or an
-// argument list: no expressions of their own.
-constexpr KindSet kListParts = kindSet({NodeKind::spread_element});
-constexpr KindSet kNotExpressions = kTypes | kNonReferenceNames | kListParts | kindSet({NodeKind::super});
-// What a key written without brackets may be.
-constexpr KindSet kPlainKeys = kindSet({NodeKind::identifier_name, NodeKind::string_literal, NodeKind::numeric_literal,
-                                        NodeKind::bigint_literal, NodeKind::private_identifier});
-
-// What an assignment, an update or a for-in/of head writes to: a name, a
-// member, those in TypeScript's wrappers; for "=" and loop heads a pattern.
-constexpr KindSet kSimpleTargets =
-    kindSet({NodeKind::identifier_reference, NodeKind::member_expression, NodeKind::parenthesized_expression,
-             NodeKind::ts_as_expression, NodeKind::ts_satisfies_expression, NodeKind::ts_non_null_expression,
-             NodeKind::ts_type_assertion});
-constexpr KindSet kTargets = kSimpleTargets | kindSet({NodeKind::array_pattern, NodeKind::object_pattern});
-// What a pattern's part may be, in a pattern that assigns and in one that
-// declares.
-constexpr KindSet kAssignedParts = kTargets | kindSet({NodeKind::assignment_pattern});
-constexpr KindSet kBoundNames =
-    kindSet({NodeKind::binding_identifier, NodeKind::array_pattern, NodeKind::object_pattern});
-constexpr KindSet kBoundParts = kBoundNames | kindSet({NodeKind::assignment_pattern});
-// A parameter may also have a default, be `this` or be the rest.
-constexpr KindSet kBindingRoots = kBoundParts | kindSet({NodeKind::ts_this_parameter, NodeKind::rest_element});
-
-bool isModuleItemKind(NodeKind kind) { return kModuleItems.contains(kind); }
-bool isStatementKind(NodeKind kind) { return kStatements.contains(kind); }
-
-/// A field of a JavaScript node that only TypeScript can write.
-bool hasTypeScriptOnlyField(const Node& n) {
-  switch (n.kind) {
-    case NodeKind::function: {
-      FunctionKind kind = fields::function::kind.get(n);
-      return fields::function::declare.get(n) || kind == FunctionKind::declaration_without_body ||
-             kind == FunctionKind::expression_without_body;
-    }
-    case NodeKind::class_definition:
-      return fields::class_definition::abstract.get(n) || fields::class_definition::declare.get(n);
-    case NodeKind::method_definition:
-      return fields::method_definition::override.get(n) || fields::method_definition::optional.get(n) ||
-             fields::method_definition::abstract.get(n) ||
-             fields::method_definition::access.get(n) != Accessibility::none;
-    case NodeKind::property_definition:
-      return fields::property_definition::declare.get(n) || fields::property_definition::override.get(n) ||
-             fields::property_definition::optional.get(n) || fields::property_definition::definite.get(n) ||
-             fields::property_definition::readonly.get(n) || fields::property_definition::abstract.get(n) ||
-             fields::property_definition::access.get(n) != Accessibility::none;
-    case NodeKind::binding_identifier:
-      return fields::binding_identifier::optional.get(n);
-    case NodeKind::assignment_pattern:
-      return fields::assignment_pattern::optional.get(n);
-    case NodeKind::rest_element:
-      return fields::rest_element::optional.get(n);
-    case NodeKind::array_pattern:
-      return fields::array_pattern::optional.get(n);
-    case NodeKind::object_pattern:
-      return fields::object_pattern::optional.get(n);
-    case NodeKind::variable_declaration:
-      return fields::variable_declaration::declare.get(n);
-    case NodeKind::variable_declarator:
-      return fields::variable_declarator::definite.get(n);
-    case NodeKind::import_declaration:
-      return fields::import_declaration::type_only.get(n);
-    case NodeKind::import_specifier:
-      return fields::import_specifier::type_only.get(n);
-    case NodeKind::export_named_declaration:
-      return fields::export_named_declaration::type_only.get(n);
-    case NodeKind::export_all_declaration:
-      return fields::export_all_declaration::type_only.get(n);
-    case NodeKind::export_specifier:
-      return fields::export_specifier::type_only.get(n);
-    default:
-      return false;
-  }
-}
+// ---------------------------------------------------------------------------
+// Facts about texts.
 
 /// Whether the statements open with a "use strict" directive, as written.
 bool hasUseStrict(const Tree& tree, ExtraRange statements) {
@@ -258,63 +134,86 @@ bool areRegExpFlags(std::string_view flags) {
   return (seen & u_and_v) != u_and_v;
 }
 
-class RuleWalk {
- public:
-  RuleWalk(Allocator allocator, const Tree& tree) : allocator_(allocator), tree_(tree) {
-    module_ = tree.source_type == SourceType::module;
-    typescript_ = isTypeScript(tree.language);
-    jsx_ = tree.language == Language::jsx || tree.language == Language::tsx;
+// ---------------------------------------------------------------------------
+// The walk.
+
+struct RuleWalk;
+using CheckRule = bool (*)(RuleWalk&, NodeIndex, const Node&, Context);
+/// Fills in what the node gives the child slots at each payload word,
+/// which hold what the slot's class gives on entry.
+using ContextRule = void (*)(const RuleWalk&, const Node&, Context, Context*);
+
+/// A kind's row of the rules table.
+struct KindRules {
+  CheckRule check = nullptr;
+  ContextRule context = nullptr;
+  bool prologue = false;  // its statement list opens with a directive prologue
+};
+
+struct RuleWalk {
+  RuleWalk(Allocator allocator, const Tree& tree) : allocator(allocator), tree(tree) {
+    module = tree.source_type == SourceType::module;
+    typescript = isTypeScript(tree.language);
+    jsx = tree.language == Language::jsx || tree.language == Language::tsx;
+    scope_kinds = scopeOpeningKinds();
   }
   ~RuleWalk() {
-    if (context_ != nullptr) allocator_.free(context_, uint64_t{tree_.nodes.count} * sizeof(Context));
-    if (labels_ != nullptr) allocator_.free(labels_, uint64_t{tree_.nodes.count} * sizeof(NodeIndex));
-    if (scratch_ != nullptr) allocator_.free(scratch_, scratch_size_);
+    if (contexts != nullptr) allocator.free(contexts, uint64_t{tree.nodes.count} * sizeof(Context));
+    if (named != nullptr) allocator.free(named, named_words * sizeof(uint64_t));
+    if (labels != nullptr) allocator.free(labels, uint64_t{tree.nodes.count} * sizeof(NodeIndex));
+    if (scratch_bytes != nullptr) allocator.free(scratch_bytes, scratch_size);
   }
   RuleWalk(const RuleWalk&) = delete;
   RuleWalk& operator=(const RuleWalk&) = delete;
 
   ErrorCode run();
 
- private:
-  const Node& node(NodeIndex i) const { return tree_.nodes.nodes[i]; }
-  NodeKind kind(NodeIndex i) const { return tree_.nodes.nodes[i].kind; }
-  std::string_view text(StringRef ref) const { return textOf(tree_, ref); }
+  const Node& node(NodeIndex i) const { return tree.nodes.nodes[i]; }
+  NodeKind kind(NodeIndex i) const { return tree.nodes.nodes[i].kind; }
+  std::string_view text(StringRef ref) const { return textOf(tree, ref); }
   bool is(NodeIndex i, NodeKind k) const { return i != node_none && kind(i) == k; }
+  const uint32_t* entries(ExtraRange list) const { return extraEntries(tree, list); }
+  /// A name node's name, or "".
+  std::string_view nameOf(NodeIndex i) const {
+    return i == node_none ? std::string_view{} : text(nameOfNameNode(node(i)));
+  }
 
   bool checkNode(NodeIndex i, Context context);
   bool passChildren(NodeIndex i, Context context);
-  bool passFields(NodeIndex i, Context bits);
   template <uint32_t K>
-  bool passFieldsOf(NodeIndex i, Context bits);
-  [[gnu::always_inline]] bool passAs(NodeIndex child, Context bits, Slot slot);
-  bool pass(NodeIndex child, Context bits, Slot slot);
-  template <Slot S>
-  bool passTo(NodeIndex child, Context bits);
+  bool passChildrenOf(NodeIndex i, Context context);
+  template <uint32_t K, uint32_t F>
+  bool passField(const Node& n, Context context, const Context* words, bool prologue);
+  bool reach(NodeIndex child, Context context);
+  bool fits(NodeIndex child, SlotClass holds, Context context) const;
 
-  using PassFields = bool (RuleWalk::*)(NodeIndex, Context);
-  template <size_t... K>
-  static constexpr std::array<PassFields, node_kind_count> passFieldsTable(std::index_sequence<K...>) {
-    return {&RuleWalk::passFieldsOf<K>...};
+  bool isDeclarationForm(const Node& n) const;
+  bool isSimpleTarget(NodeIndex target, Context context) const;
+  bool isAssignedName(NodeIndex name, Context context) const;
+  bool qualifierFits(NodeIndex left, Context context) const;
+  bool heritageFits(NodeIndex expression) const;
+  bool bindingDecorationsFit(const Node& n, Context context) const;
+
+  /// A key written without brackets is a plain key (no private name unless
+  /// `private_key`); one in brackets is an expression.
+  bool keyAllowed(NodeIndex key, bool computed, bool private_key) const {
+    if (computed) return !inFamily(kind(key), plain_key) || !inFamily(kind(key), name_node);
+    return inFamily(kind(key), plain_key) && (private_key || !is(key, NodeKind::private_identifier));
   }
-  bool passList(ExtraRange list, Context bits, Slot slot);
-  bool passStatements(ExtraRange list, Context bits, Slot slot, bool prologue);
-  [[gnu::always_inline]] bool fits(NodeIndex child, Slot slot) const;
-
-  bool isDeclarationForm(NodeIndex i) const;
-  /// A key written without brackets is a plain key; one in brackets is an
-  /// expression, and a name there would read back as a reference.
-  bool keyAllowed(NodeIndex key, bool computed) const {
-    return computed ? !is(key, NodeKind::identifier_name) && !is(key, NodeKind::private_identifier)
-                    : kPlainKeys.contains(kind(key));
+  /// The name of a key written without brackets (a name or a string), or "".
+  std::string_view plainKeyName(NodeIndex key, bool computed) const {
+    if (computed) return {};
+    if (is(key, NodeKind::string_literal)) return text(fields::string_literal::value.get(node(key)));
+    return is(key, NodeKind::identifier_name) ? nameOf(key) : std::string_view{};
   }
   bool nameAllowed(std::string_view name, Context context) const;
-  std::string_view nameOf(NodeIndex i) const;
   bool shorthandAllowed(NodeIndex key, NodeIndex value) const;
+  bool accessorParametersFit(NodeIndex params, uint32_t wanted) const;
+  bool simpleParameters(NodeIndex params) const;
+  bool bodyStrictness(NodeIndex params, NodeIndex body) const;
   /// The labeled statement of that name from `from` outwards, or node_none.
   NodeIndex findLabel(NodeIndex from, std::string_view name) const;
-  bool jumpAllowed(NodeIndex i, NodeIndex label, bool to_loop) const;
-  /// The name of a key written without brackets (a name or a string), or "".
-  std::string_view plainKeyName(NodeIndex key, bool computed) const;
+  bool jumpAllowed(NodeIndex i, NodeIndex label, bool to_loop, Context context) const;
   bool sameJsxName(NodeIndex a, NodeIndex b) const;
   bool directiveAllowed(NodeIndex i, Context context);
   bool templateAllowed(ExtraRange quasis, uint32_t expressions, bool tagged);
@@ -323,79 +222,46 @@ class RuleWalk {
   /// Scratch bytes for one check, at least `size`; null when they cannot
   /// be had (the walk then fails with out_of_memory).
   uint8_t* scratch(size_t size);
+  NodeIndex labelsAround(NodeIndex i) const { return labels == nullptr ? node_none : labels[i]; }
 
-  Allocator allocator_;
-  const Tree& tree_;
-  Context* context_ = nullptr;
+  Allocator allocator;
+  const Tree& tree;
+  Context* contexts = nullptr;
+  // Extra values a reached list names: each is named once.
+  uint64_t* named = nullptr;
+  uint64_t named_words = 0;
   // Per node, the nearest labeled statement around it in its function, and
   // what the node being visited gives its children.
-  NodeIndex* labels_ = nullptr;
-  NodeIndex child_labels_ = node_none;
-  NodeIndex labelsAround(NodeIndex i) const { return labels_ == nullptr ? node_none : labels_[i]; }
-  bool module_ = false;
-  bool typescript_ = false;
-  bool jsx_ = false;
-  uint8_t* scratch_ = nullptr;
-  size_t scratch_size_ = 0;
-  ErrorCode scratch_error_ = ErrorCode::none;
+  NodeIndex* labels = nullptr;
+  NodeIndex child_labels = node_none;
+  KindSet scope_kinds;
+  bool module = false;
+  bool typescript = false;
+  bool jsx = false;
+  uint8_t* scratch_bytes = nullptr;
+  size_t scratch_size = 0;
+  ErrorCode scratch_error = ErrorCode::none;
 };
 
 uint8_t* RuleWalk::scratch(size_t size) {
-  if (size <= scratch_size_) return scratch_;
+  if (size <= scratch_size) return scratch_bytes;
   // Grown by half again, so the texts of a whole tree cost linear time.
   size_t grown = size + size / 2 + 64;
-  if (scratch_ != nullptr) allocator_.free(scratch_, scratch_size_);
-  scratch_size_ = 0;
-  scratch_ = static_cast<uint8_t*>(allocator_.alloc(grown, 1));
-  if (scratch_ == nullptr) {
-    scratch_error_ = ErrorCode::out_of_memory;
+  if (scratch_bytes != nullptr) allocator.free(scratch_bytes, scratch_size);
+  scratch_size = 0;
+  scratch_bytes = static_cast<uint8_t*>(allocator.alloc(grown, 1));
+  if (scratch_bytes == nullptr) {
+    scratch_error = ErrorCode::out_of_memory;
     return nullptr;
   }
-  scratch_size_ = grown;
-  return scratch_;
+  scratch_size = grown;
+  return scratch_bytes;
 }
 
-ErrorCode RuleWalk::run() {
-  const uint32_t n = tree_.nodes.count;
-  if (n == 0 || tree_.root == node_none) return ErrorCode::none;
-  context_ = static_cast<Context*>(allocator_.alloc(uint64_t{n} * sizeof(Context), alignof(Context)));
-  if (context_ == nullptr) return ErrorCode::out_of_memory;
-  std::memset(context_, 0, uint64_t{n} * sizeof(Context));
-  // A root that is no program is a fragment: it may come from a function.
-  context_[tree_.root] = reached | return_allowed | (module_ ? await_keyword | strict_code : 0);
-  // Children precede their parents: going down the indices meets every
-  // parent before its children.
-  for (uint32_t i = n; i-- > 0;) {
-    Context context = context_[i];
-    if ((context & reached) == 0) continue;
-    switch (kind(i)) {
-      case NodeKind::labeled_statement:
-        // Most trees have no label: the table comes with the first.
-        if (labels_ == nullptr) {
-          labels_ = static_cast<NodeIndex*>(allocator_.alloc(uint64_t{n} * sizeof(NodeIndex), alignof(NodeIndex)));
-          if (labels_ == nullptr) return ErrorCode::out_of_memory;
-          std::memset(labels_, 0xFF, uint64_t{n} * sizeof(NodeIndex));
-        }
-        child_labels_ = i;
-        break;
-      case NodeKind::function:
-      case NodeKind::arrow_function:
-      case NodeKind::static_block:
-        child_labels_ = node_none;  // no label reaches into a function
-        break;
-      default:
-        child_labels_ = labelsAround(i);
-        break;
-    }
-    if (!checkNode(i, context) || !passChildren(i, context)) {
-      return scratch_error_ != ErrorCode::none ? scratch_error_ : ErrorCode::malformed;
-    }
-  }
-  return ErrorCode::none;
-}
+// ---------------------------------------------------------------------------
+// Slots: what a child of each class must be beyond its kind.
 
-bool RuleWalk::isDeclarationForm(NodeIndex i) const {
-  const Node& n = node(i);
+bool RuleWalk::isDeclarationForm(const Node& n) const {
   if (n.kind == NodeKind::function) {
     FunctionKind k = fields::function::kind.get(n);
     return k == FunctionKind::declaration || k == FunctionKind::declaration_without_body;
@@ -403,306 +269,196 @@ bool RuleWalk::isDeclarationForm(NodeIndex i) const {
   return n.kind == NodeKind::class_definition && !fields::class_definition::expression.get(n);
 }
 
-inline bool RuleWalk::fits(NodeIndex child, Slot slot) const {
-  if (slot == Slot::any) return true;
-  NodeKind k = kind(child);
-  const bool statement = isStatementKind(k);
-  auto expression = [&] { return !statement && !isDeclarationForm(child) && !kNotExpressions.contains(k); };
-  switch (slot) {
-    case Slot::any:  // answered above, before the child's kind is read
-      return true;
-    case Slot::expression:
-      return expression();
-    case Slot::element:
-      return k == NodeKind::spread_element || expression();
-    case Slot::callee:
-      return k == NodeKind::super || expression();
-    case Slot::key:
-      return kPlainKeys.contains(k) || expression();
-    case Slot::pattern:
-      return kAssignedParts.contains(k);
-    case Slot::binding:
-      return kBindingRoots.contains(k);
-    case Slot::bound_part:
-      return kBoundParts.contains(k);
-    case Slot::qualifier:
-      return k == NodeKind::binding_identifier || k == NodeKind::identifier_name || expression();
-    case Slot::target:
-      return kTargets.contains(k);
-    case Slot::type:
-      return kTypes.contains(k);
-    case Slot::module_item:
-      return statement || isDeclarationForm(child);
-    case Slot::statement:
-      return (statement && !isModuleItemKind(k)) || isDeclarationForm(child);
-    case Slot::single_statement: {
-      // A lexical declaration, a class or a directive may not stand alone.
-      if (k == NodeKind::variable_declaration) {
-        return fields::variable_declaration::kind.get(node(child)) == VariableKind::var;
-      }
-      if (k == NodeKind::function) return isDeclarationForm(child);
-      return statement && !isModuleItemKind(k) && k != NodeKind::directive && !isTypeScriptKind(k);
+// "eval" and "arguments" are assigned or bound only outside strict code,
+// but for what ambient code declares.
+bool RuleWalk::isAssignedName(NodeIndex name, Context context) const {
+  if ((context & strict_code) == 0 || (context & ambient) != 0) return true;
+  std::string_view text = nameOf(name);
+  return text != "eval" && text != "arguments";
+}
+
+// A name, or a member that is no optional link, inside any parentheses and
+// TypeScript wrappers. Children precede parents: each step goes down.
+bool RuleWalk::isSimpleTarget(NodeIndex target, Context context) const {
+  for (;;) {
+    const Node& n = node(target);
+    if (n.kind == NodeKind::parenthesized_expression) {
+      target = fields::parenthesized_expression::expression.get(n);
+    } else if (isTypeScriptWrapper(n.kind)) {
+      target = wrappedOperand(n);
+    } else if (n.kind == NodeKind::identifier_reference) {
+      return isAssignedName(target, context);
+    } else {
+      return n.kind == NodeKind::member_expression && !fields::member_expression::optional.get(n);
     }
-    case Slot::for_head:
-      return k == NodeKind::variable_declaration || expression();
-    case Slot::loop_target:
-      return k == NodeKind::variable_declaration || kTargets.contains(k);
-    case Slot::exported:
-      // "export import" is an error the parser reports and keeps.
-      if (k == NodeKind::import_declaration) return false;
-      return (k != NodeKind::function && k != NodeKind::class_definition) || isDeclarationForm(child);
-    case Slot::default_export:
-      return !statement || k == NodeKind::ts_interface_declaration;
+  }
+}
+
+// The first name of a dotted name is what its place declares or refers to.
+bool RuleWalk::qualifierFits(NodeIndex left, Context context) const {
+  switch (kind(left)) {
+    case NodeKind::ts_qualified_name:
+      return true;
+    case NodeKind::binding_identifier:
+      return (context & qualifier_binding) != 0 && bindingDecorationsFit(node(left), 0);
+    case NodeKind::identifier_name:
+      return (context & qualifier_name) != 0;
+    default:
+      return (context & (qualifier_binding | qualifier_name)) == 0;
+  }
+}
+
+// `extends A.B` and `implements A.B`: a name, or a dotted chain of plain
+// members down to one. Each member is on one chain.
+bool RuleWalk::heritageFits(NodeIndex expression) const {
+  while (is(expression, NodeKind::member_expression)) {
+    const Node& n = node(expression);
+    if (fields::member_expression::computed.get(n) || fields::member_expression::optional.get(n) ||
+        !is(fields::member_expression::property.get(n), NodeKind::identifier_name)) {
+      return false;
+    }
+    expression = fields::member_expression::object.get(n);
+  }
+  return is(expression, NodeKind::identifier_reference) || is(expression, NodeKind::this_expression);
+}
+
+// A binding's decorators, annotation and optional mark stand only where its
+// place allows them (a parameter, a declarator, a catch clause).
+bool RuleWalk::bindingDecorationsFit(const Node& n, Context context) const {
+  ExtraRange decos;
+  NodeIndex ann = node_none;
+  bool optional = false;
+  switch (n.kind) {
+    case NodeKind::binding_identifier:
+      decos = fields::binding_identifier::decos.get(n);
+      ann = fields::binding_identifier::ann.get(n);
+      optional = fields::binding_identifier::optional.get(n);
+      break;
+    case NodeKind::array_pattern:
+      decos = fields::array_pattern::decos.get(n);
+      ann = fields::array_pattern::ann.get(n);
+      optional = fields::array_pattern::optional.get(n);
+      break;
+    case NodeKind::object_pattern:
+      decos = fields::object_pattern::decos.get(n);
+      ann = fields::object_pattern::ann.get(n);
+      optional = fields::object_pattern::optional.get(n);
+      break;
+    case NodeKind::assignment_pattern:
+      // Its name carries the annotation, never the default itself.
+      decos = fields::assignment_pattern::decos.get(n);
+      if (fields::assignment_pattern::ann.get(n) != node_none || fields::assignment_pattern::optional.get(n)) {
+        return false;
+      }
+      break;
+    case NodeKind::rest_element:
+      decos = fields::rest_element::decos.get(n);
+      ann = fields::rest_element::ann.get(n);
+      if (fields::rest_element::optional.get(n)) return false;
+      break;
+    default:
+      return true;
+  }
+  return (decos.count == 0 || (context & decorators_ok) != 0) && (ann == node_none || (context & annotation_ok) != 0) &&
+         (!optional || (context & optional_ok) != 0);
+}
+
+bool RuleWalk::fits(NodeIndex child, SlotClass holds, Context context) const {
+  const Node& n = node(child);
+  const KindFamilies families = node_families[static_cast<uint8_t>(n.kind)];
+  using S = SlotClass;
+  switch (holds) {
+    case S::only:
+    case S::type:
+    case S::tuple_element:
+    case S::binding:
+    case S::parameter:
+    case S::parameter_property:
+    case S::index_parameter:
+      return true;
+    case S::expression:
+    case S::key:
+    case S::member_name:
+      return (families & declaration_form) == 0 || !isDeclarationForm(n);
+    case S::statement:
+    case S::module_item:
+      return (families & declaration_form) == 0 || isDeclarationForm(n);
+    case S::body:
+    case S::if_body:
+    case S::labeled_body:
+      // A lexical declaration, a class, TypeScript's declarations may not
+      // stand alone; a plain function may where the language allows it.
+      if (n.kind == NodeKind::variable_declaration) {
+        return fields::variable_declaration::kind.get(n) == VariableKind::var;
+      }
+      if (n.kind == NodeKind::function) {
+        return holds != S::body && (context & (strict_code | (holds == S::labeled_body ? single_statement : 0))) == 0 &&
+               fields::function::kind.get(n) == FunctionKind::declaration && !fields::function::async.get(n) &&
+               !fields::function::generator.get(n);
+      }
+      return (families & (declaration | declaration_form)) == 0;
+    case S::pattern_part:
+    case S::pattern_target:
+      // The parts of a pattern that binds bind; of one that assigns, assign.
+      if ((context & binding_pattern) != 0) return (families & (binding | with_default)) != 0;
+      if ((families & (destructuring | with_default)) != 0) return true;
+      return (families & simple_target) != 0 && isSimpleTarget(child, context);
+    case S::target:
+    case S::for_head:
+      if ((families & destructuring) != 0 || n.kind == NodeKind::variable_declaration) return true;
+      return isSimpleTarget(child, context);
+    case S::simple_target:
+      return isSimpleTarget(child, context);
+    case S::exported:
+      return (families & declaration_form) == 0 || isDeclarationForm(n);
+    case S::default_exported:
+      return true;
+    case S::qualifier:
+      return qualifierFits(child, context);
+    case S::heritage:
+      return heritageFits(child);
   }
   return false;
 }
 
-// A pattern's parts bind when the pattern binds; below anything else, as in
-// a default value or a computed key, a pattern assigns again.
-constexpr Context patternContext(Context bits, Slot slot) {
-  if (slot == Slot::binding) return bits | binding_pattern;
-  if (slot == Slot::pattern || slot == Slot::any) return bits;
-  return bits & ~binding_pattern;
-}
-
-[[gnu::always_inline]] inline bool RuleWalk::passAs(NodeIndex child, Context bits, Slot slot) {
-  if (child == node_none) return true;
-  if (!fits(child, slot == Slot::pattern && (bits & binding_pattern) != 0 ? Slot::bound_part : slot)) return false;
-  context_[child] = static_cast<Context>(patternContext(bits, slot) | reached);
-  if (labels_ != nullptr) labels_[child] = child_labels_;
-  return true;
-}
-
-bool RuleWalk::pass(NodeIndex child, Context bits, Slot slot) { return passAs(child, bits, slot); }
-
-// The table's slots are constants: each kind's check folds to its own.
-template <Slot S>
-[[gnu::always_inline]] inline bool RuleWalk::passTo(NodeIndex child, Context bits) {
-  return passAs(child, bits, S);
-}
-
-bool RuleWalk::passList(ExtraRange list, Context bits, Slot slot) {
-  const uint32_t* entries = extraEntries(tree_, list);
-  for (uint32_t k = 0; k < list.count; ++k) {
-    if (!pass(entries[k], bits, slot)) return false;
-  }
-  return true;
-}
-
-bool RuleWalk::passStatements(ExtraRange list, Context bits, Slot slot, bool prologue) {
-  const uint32_t* entries = extraEntries(tree_, list);
-  for (uint32_t k = 0; k < list.count; ++k) {
-    // Directives open the list; the first other statement ends the prologue.
-    prologue = prologue && is(entries[k], NodeKind::directive);
-    if (!pass(entries[k], static_cast<Context>(bits | (prologue ? in_prologue : 0)), slot)) return false;
-  }
-  return true;
-}
-
-/// Every child slot of the kind: expressions where the table allows any
-/// general kind, the named kinds elsewhere. Each kind's row of the layout
-/// table is turned into code of its own, its slots constants there.
-bool RuleWalk::passFields(NodeIndex i, Context bits) {
-  static constexpr std::array<PassFields, node_kind_count> kPassers =
-      passFieldsTable(std::make_index_sequence<node_kind_count>{});
-  return (this->*kPassers[static_cast<uint8_t>(kind(i))])(i, bits);
-}
-
-template <uint32_t K>
-bool RuleWalk::passFieldsOf(NodeIndex i, Context bits) {
-  static constexpr const KindLayout& layout = node_layouts[K];
-  const Node& n = node(i);
-  auto passField = [&]<size_t F>(std::integral_constant<size_t, F>) -> bool {
-    static constexpr FieldLayout field = layout.fields[F];
-    constexpr Slot slot =
-        fieldSlot(layout.name, field.name,
-                  field.slot.allowed.contains(NodeKind::expression_statement) &&
-                      field.slot.holds != SlotClass::index_parameter);
-    if constexpr (field.form == FieldForm::child) {
-      return passTo<slot>(n.words[field.position], bits);
-    } else if constexpr (field.form == FieldForm::list) {
-      const ExtraRange list{n.words[field.position], n.words[field.position + 1]};
-      const uint32_t* entries = extraEntries(tree_, list);
-      for (uint32_t k = 0; k < list.count; ++k) {
-        if (!passTo<slot>(entries[k], bits)) return false;
-      }
-      return true;
-    } else {
-      return true;
-    }
-  };
-  return [&]<size_t... F>(std::index_sequence<F...>) { return (passField(std::integral_constant<size_t, F>{}) && ...); }
-  (std::make_index_sequence<layout.field_count>{});
-}
-
-bool RuleWalk::passChildren(NodeIndex i, Context context) {
-  const Node& n = node(i);
-  const Context bits = context & inherited;
-  const Context strict = context & strict_code;
-  switch (n.kind) {
-    case NodeKind::program: {
-      ExtraRange statements = fields::program::statements.get(n);
-      Context own = module_ ? strict_code | await_keyword : 0;
-      if (hasUseStrict(tree_, statements)) own |= strict_code;
-      if (tree_.source_type == SourceType::commonjs) own |= return_allowed;
-      return passStatements(statements, own, Slot::module_item, true);
-    }
-    case NodeKind::function_body:
-      return passStatements(fields::function_body::statements.get(n), bits | return_allowed, Slot::statement, true);
-    case NodeKind::block_statement:
-      return passStatements(fields::block_statement::statements.get(n), bits, Slot::statement, false);
-    case NodeKind::ts_module_block:
-      return passStatements(fields::ts_module_block::statements.get(n), bits, Slot::module_item, true);
-    case NodeKind::static_block:
-      // `await` is reserved in a static block, `yield` is a name again.
-      return passStatements(fields::static_block::statements.get(n), strict | await_keyword, Slot::statement, false);
-    case NodeKind::switch_case:
-      return pass(fields::switch_case::test.get(n), bits, Slot::expression) &&
-             passStatements(fields::switch_case::consequent.get(n), bits, Slot::statement, false);
-    case NodeKind::function: {
-      // Parameters and body are the function's own; so is the name of a
-      // function expression, while a declaration's name belongs to the
-      // scope around it. A "use strict" body makes all of it strict.
-      NodeIndex body = fields::function::body.get(n);
-      Context own_strict = strict;
-      if (body != node_none && hasUseStrict(tree_, fields::function_body::statements.get(node(body)))) {
-        own_strict = strict_code;
-      }
-      Context own = static_cast<Context>(own_strict | (fields::function::generator.get(n) ? yield_keyword : 0) |
-                                         (fields::function::async.get(n) ? await_keyword : 0));
-      FunctionKind k = fields::function::kind.get(n);
-      bool expression = k == FunctionKind::expression || k == FunctionKind::expression_without_body;
-      Context name = expression ? own : static_cast<Context>((bits & ~strict_code) | own_strict);
-      return pass(fields::function::id.get(n), name, Slot::any) &&
-             pass(fields::function::tparams.get(n), own, Slot::any) &&
-             pass(fields::function::params.get(n), own, Slot::any) &&
-             pass(fields::function::ret.get(n), own, Slot::any) && pass(body, own, Slot::any);
-    }
-    case NodeKind::arrow_function: {
-      // The parameters are read in the enclosing context (an async arrow's
-      // with `await` reserved); the body is never a generator's.
-      NodeIndex body = fields::arrow_function::body.get(n);
-      bool async = fields::arrow_function::async.get(n);
-      Context own_strict = strict;
-      if (is(body, NodeKind::function_body) && hasUseStrict(tree_, fields::function_body::statements.get(node(body)))) {
-        own_strict = strict_code;
-      }
-      Context params = static_cast<Context>((bits & ~strict_code) | own_strict | (async ? await_keyword : 0));
-      Context own = static_cast<Context>(own_strict | (async ? await_keyword : 0));
-      return pass(fields::arrow_function::tparams.get(n), own, Slot::any) &&
-             pass(fields::arrow_function::params.get(n), params, Slot::any) &&
-             pass(fields::arrow_function::ret.get(n), own, Slot::any) &&
-             pass(body, own, is(body, NodeKind::function_body) ? Slot::any : Slot::expression);
-    }
-    case NodeKind::class_definition:
-      // Every part of a class is strict.
-      return passFields(i, bits | strict_code);
-    case NodeKind::property_definition:
-      // A field's initializer is neither a generator's nor async.
-      return passList(fields::property_definition::decos.get(n), bits, Slot::any) &&
-             pass(fields::property_definition::key.get(n), bits, Slot::key) &&
-             pass(fields::property_definition::ann.get(n), bits, Slot::any) &&
-             pass(fields::property_definition::value.get(n), strict, Slot::expression);
-    case NodeKind::tagged_template_expression:
-      return pass(fields::tagged_template_expression::tag.get(n), bits, Slot::expression) &&
-             pass(fields::tagged_template_expression::targs.get(n), bits | expression_type, Slot::any) &&
-             pass(fields::tagged_template_expression::quasi.get(n), bits | tagged_quasi, Slot::any);
-    case NodeKind::if_statement:
-      return pass(fields::if_statement::test.get(n), bits, Slot::expression) &&
-             pass(fields::if_statement::consequent.get(n), bits, Slot::single_statement) &&
-             pass(fields::if_statement::alternate.get(n), bits, Slot::single_statement);
-    case NodeKind::for_statement:
-      return pass(fields::for_statement::init.get(n), bits, Slot::for_head) &&
-             pass(fields::for_statement::test.get(n), bits, Slot::expression) &&
-             pass(fields::for_statement::update.get(n), bits, Slot::expression) &&
-             pass(fields::for_statement::body.get(n), bits, Slot::single_statement);
-    case NodeKind::for_in_statement:
-      return pass(fields::for_in_statement::left.get(n), bits, Slot::loop_target) &&
-             pass(fields::for_in_statement::right.get(n), bits, Slot::expression) &&
-             pass(fields::for_in_statement::body.get(n), bits, Slot::single_statement);
-    case NodeKind::for_of_statement:
-      return pass(fields::for_of_statement::left.get(n), bits, Slot::loop_target) &&
-             pass(fields::for_of_statement::right.get(n), bits, Slot::expression) &&
-             pass(fields::for_of_statement::body.get(n), bits, Slot::single_statement);
-    case NodeKind::while_statement:
-      return pass(fields::while_statement::test.get(n), bits, Slot::expression) &&
-             pass(fields::while_statement::body.get(n), bits, Slot::single_statement);
-    case NodeKind::do_while_statement:
-      return pass(fields::do_while_statement::body.get(n), bits, Slot::single_statement) &&
-             pass(fields::do_while_statement::test.get(n), bits, Slot::expression);
-    case NodeKind::with_statement:
-      return pass(fields::with_statement::object.get(n), bits, Slot::expression) &&
-             pass(fields::with_statement::body.get(n), bits, Slot::single_statement);
-    case NodeKind::labeled_statement:
-      return pass(fields::labeled_statement::label.get(n), bits, Slot::any) &&
-             pass(fields::labeled_statement::body.get(n), bits, Slot::single_statement);
-    // The parser leaves a name empty here after "Expected an identifier".
-    case NodeKind::break_statement:
-      return pass(fields::break_statement::label.get(n), bits | empty_name, Slot::any);
-    case NodeKind::continue_statement:
-      return pass(fields::continue_statement::label.get(n), bits | empty_name, Slot::any);
-    case NodeKind::ts_enum_declaration:
-      return pass(fields::ts_enum_declaration::id.get(n), bits | empty_name, Slot::any) &&
-             pass(fields::ts_enum_declaration::body.get(n), bits, Slot::any);
-    case NodeKind::ts_type_parameter:
-      return pass(fields::ts_type_parameter::name.get(n), bits | empty_name, Slot::any) &&
-             pass(fields::ts_type_parameter::constraint.get(n), bits, Slot::type) &&
-             pass(fields::ts_type_parameter::default_.get(n), bits, Slot::type);
-    case NodeKind::ts_import_equals_declaration:
-      return pass(fields::ts_import_equals_declaration::id.get(n), bits, Slot::any) &&
-             pass(fields::ts_import_equals_declaration::module_reference.get(n), bits | empty_name, Slot::any);
-    case NodeKind::export_named_declaration:
-      return pass(fields::export_named_declaration::declaration.get(n), bits, Slot::exported) &&
-             passList(fields::export_named_declaration::specifiers.get(n), bits, Slot::any) &&
-             pass(fields::export_named_declaration::source.get(n), bits, Slot::any) &&
-             passList(fields::export_named_declaration::attributes.get(n), bits, Slot::any);
-    case NodeKind::export_default_declaration:
-      return pass(fields::export_default_declaration::declaration.get(n), bits, Slot::default_export);
-    case NodeKind::call_expression:
-      return pass(fields::call_expression::callee.get(n), bits, Slot::callee) &&
-             pass(fields::call_expression::targs.get(n), bits | expression_type, Slot::any) &&
-             passList(fields::call_expression::arguments.get(n), bits, Slot::element);
-    case NodeKind::new_expression:
-      return pass(fields::new_expression::callee.get(n), bits, Slot::expression) &&
-             pass(fields::new_expression::targs.get(n), bits | expression_type, Slot::any) &&
-             passList(fields::new_expression::arguments.get(n), bits, Slot::element);
-    case NodeKind::ts_type_query:
-      // An entity name, or the type `typeof import("m")` reads.
-      return pass(fields::ts_type_query::expression_name.get(n), bits,
-                  is(fields::ts_type_query::expression_name.get(n), NodeKind::ts_import_type) ? Slot::any
-                                                                                           : Slot::expression) &&
-             pass(fields::ts_type_query::targs.get(n), bits | expression_type, Slot::any);
-    case NodeKind::ts_import_type:
-      return pass(fields::ts_import_type::argument.get(n), bits, Slot::any) &&
-             pass(fields::ts_import_type::options.get(n), bits, Slot::expression) &&
-             pass(fields::ts_import_type::qualifier.get(n), bits, Slot::any) &&
-             pass(fields::ts_import_type::targs.get(n), bits | expression_type, Slot::any);
-    case NodeKind::ts_instantiation_expression:
-      return pass(fields::ts_instantiation_expression::expression.get(n), bits, Slot::expression) &&
-             pass(fields::ts_instantiation_expression::targs.get(n), bits | expression_type, Slot::any);
-    case NodeKind::ts_type_reference:
-      return pass(fields::ts_type_reference::name.get(n), bits | type_name, Slot::any) &&
-             pass(fields::ts_type_reference::targs.get(n), bits, Slot::any);
+// What each class of slot gives its child, before the kind's own rule.
+constexpr Context slotContext(SlotClass holds, Context base, Context own) {
+  using S = SlotClass;
+  switch (holds) {
+    case S::binding:
+      return base | (own & lexical_binding) | binding_pattern | annotation_ok;
+    case S::parameter:
+      return base | binding_pattern | annotation_ok | optional_ok | decorators_ok;
+    case S::parameter_property:
+      return base | binding_pattern | annotation_ok | optional_ok;
+    case S::index_parameter:
+      return base | binding_pattern | annotation_ok;
+    case S::only:
+    case S::pattern_part:
+    case S::pattern_target:
+      return base | (own & pattern_bits);
+    case S::body:
+    case S::if_body:
+      return base | single_statement;
+    case S::labeled_body:
+      return base | (own & single_statement);
     default:
-      return passFields(i, bits);
+      return base;
   }
 }
+
+// ---------------------------------------------------------------------------
+// Names.
 
 bool RuleWalk::nameAllowed(std::string_view name, Context context) const {
   if (name.empty()) return (context & empty_name) != 0;
   // Every keyword is 2 to 11 lowercase letters; most names are no keyword.
   const uint8_t first = static_cast<uint8_t>(name[0]);
-  if (first != '\\' && (first < 'a' || first > 'z' || name.size() > 11)) return true;
-  // A name written with escapes is the word its escapes spell; any other
-  // byte than a lowercase letter makes a name no word.
-  bool escaped = false;
-  bool lowercase = true;
+  if (first < 'a' || first > 'z' || name.size() > 11) return true;
   for (char c : name) {
-    escaped |= c == '\\';
-    lowercase &= c >= 'a' && c <= 'z';
+    if (c < 'a' || c > 'z') return true;
   }
-  if (!escaped && !lowercase) return true;
-  TokenKind word = escaped ? lookupEscapedKeyword(name.data(), name.size()) : lookupKeyword(name.data(), name.size());
+  TokenKind word = lookupKeyword(name.data(), name.size());
   // A type may be named by nearly any word ("as const", "T extends class";
   // the printer escapes "any" and its kin), but not by the reserved words
   // that begin another type, which cannot be escaped.
@@ -714,28 +470,11 @@ bool RuleWalk::nameAllowed(std::string_view name, Context context) const {
     // read types, and "f<if>()" reads as comparisons.
     return (context & expression_type) == 0 || word == tok::kw_const || !tokenHas(word, k_reserved);
   }
-  // No word the parser reads as a keyword anywhere may be written with
-  // escapes.
-  if (escaped && tokenHas(word, k_keyword)) return false;
   if (tokenHas(word, k_reserved)) return false;
   if (word == tok::kw_yield && (context & (yield_keyword | strict_code)) != 0) return false;
-  if (word == tok::kw_await && (module_ || (context & await_keyword) != 0)) return false;
+  if (word == tok::kw_await && (module || (context & await_keyword) != 0)) return false;
+  if (word == tok::kw_let && (context & lexical_binding) != 0) return false;
   return !(tokenHas(word, k_strict_reserved) && (context & strict_code) != 0);
-}
-
-std::string_view RuleWalk::nameOf(NodeIndex i) const {
-  if (i == node_none) return {};
-  const Node& n = node(i);
-  switch (n.kind) {
-    case NodeKind::identifier_reference:
-      return text(fields::identifier_reference::name.get(n));
-    case NodeKind::binding_identifier:
-      return text(fields::binding_identifier::name.get(n));
-    case NodeKind::identifier_name:
-      return text(fields::identifier_name::name.get(n));
-    default:
-      return {};
-  }
 }
 
 // A shorthand property is written as its value alone, so the value must be
@@ -749,45 +488,75 @@ bool RuleWalk::shorthandAllowed(NodeIndex key, NodeIndex value) const {
   return nameOf(key) == nameOf(value);
 }
 
-std::string_view RuleWalk::plainKeyName(NodeIndex key, bool computed) const {
-  if (computed) return {};
-  if (is(key, NodeKind::string_literal)) return text(fields::string_literal::value.get(node(key)));
-  return is(key, NodeKind::identifier_name) ? nameOf(key) : std::string_view{};
+// ---------------------------------------------------------------------------
+// Functions.
+
+// A getter has no parameter and a setter one, neither a rest nor a default
+// beyond what a setter's one may have; `this` does not count.
+bool RuleWalk::accessorParametersFit(NodeIndex params, uint32_t wanted) const {
+  const Node& list = node(params);
+  if (fields::formal_parameters::rest.get(list) != node_none) return false;
+  ExtraRange items = fields::formal_parameters::params.get(list);
+  uint32_t count = items.count;
+  if (count > 0) {
+    const Node& first = node(entries(items)[0]);
+    if (first.kind == NodeKind::formal_parameter &&
+        is(fields::formal_parameter::binding.get(first), NodeKind::ts_this_parameter)) {
+      --count;
+    }
+  }
+  return count == wanted;
 }
+
+/// No default, rest or pattern: a parameter list "use strict" may head.
+bool RuleWalk::simpleParameters(NodeIndex params) const {
+  const Node& list = node(params);
+  if (fields::formal_parameters::rest.get(list) != node_none) return false;
+  ExtraRange items = fields::formal_parameters::params.get(list);
+  const uint32_t* item = entries(items);
+  for (uint32_t k = 0; k < items.count; ++k) {
+    const Node& p = node(item[k]);
+    if (p.kind != NodeKind::formal_parameter) return false;
+    NodeKind binding = kind(fields::formal_parameter::binding.get(p));
+    if (binding != NodeKind::binding_identifier && binding != NodeKind::ts_this_parameter) return false;
+  }
+  return true;
+}
+
+/// A body that says "use strict" only after simple parameters.
+bool RuleWalk::bodyStrictness(NodeIndex params, NodeIndex body) const {
+  if (!is(body, NodeKind::function_body)) return true;
+  return !hasUseStrict(tree, fields::function_body::statements.get(node(body))) || simpleParameters(params);
+}
+
+// ---------------------------------------------------------------------------
+// Labels.
 
 // A label names a statement around it in its function (for `continue`, a
 // loop), and no label is given twice there. The chain of labels is cut at
 // the parser's nesting limit, which no parsed tree reaches.
 NodeIndex RuleWalk::findLabel(NodeIndex from, std::string_view name) const {
   uint32_t steps = 0;
-  for (NodeIndex s = from; s != node_none && steps < 256; s = labels_[s], ++steps) {
-    if (text(fields::label_identifier::name.get(node(fields::labeled_statement::label.get(node(s))))) == name) {
-      return s;
-    }
+  for (NodeIndex s = from; s != node_none && steps < 256; s = labels[s], ++steps) {
+    if (nameOf(fields::labeled_statement::label.get(node(s))) == name) return s;
   }
   return node_none;
 }
 
-bool RuleWalk::jumpAllowed(NodeIndex i, NodeIndex label, bool to_loop) const {
-  if (label == node_none) return true;
-  std::string_view name = text(fields::label_identifier::name.get(node(label)));
+bool RuleWalk::jumpAllowed(NodeIndex i, NodeIndex label, bool to_loop, Context context) const {
+  if (label == node_none) return (context & (to_loop ? in_loop : in_breakable)) != 0;
+  std::string_view name = nameOf(label);
   if (name.empty()) return true;  // the parser's shape after a reported error
   NodeIndex target = findLabel(labelsAround(i), name);
   if (target == node_none) return false;
   if (!to_loop) return true;
   NodeIndex body = fields::labeled_statement::body.get(node(target));
   while (is(body, NodeKind::labeled_statement)) body = fields::labeled_statement::body.get(node(body));
-  switch (kind(body)) {
-    case NodeKind::for_statement:
-    case NodeKind::for_in_statement:
-    case NodeKind::for_of_statement:
-    case NodeKind::while_statement:
-    case NodeKind::do_while_statement:
-      return true;
-    default:
-      return false;
-  }
+  return body != node_none && inFamily(kind(body), iteration);
 }
+
+// ---------------------------------------------------------------------------
+// Texts that span records.
 
 bool RuleWalk::sameJsxName(NodeIndex a, NodeIndex b) const {
   // A member name is walked down its object side; only identifiers end it.
@@ -861,9 +630,9 @@ bool RuleWalk::directiveAllowed(NodeIndex i, Context context) {
 // element without raw text is written from its cooked text.
 bool RuleWalk::templateAllowed(ExtraRange quasis, uint32_t expressions, bool tagged) {
   if (quasis.count != expressions + 1) return false;
-  const uint32_t* entries = extraEntries(tree_, quasis);
+  const uint32_t* list = entries(quasis);
   for (uint32_t k = 0; k < quasis.count; ++k) {
-    const Node& element = node(entries[k]);
+    const Node& element = node(list[k]);
     if (fields::template_element::tail.get(element) != (k + 1 == quasis.count)) return false;
     std::string_view raw = text(fields::template_element::raw.get(element));
     std::string_view cooked = text(fields::template_element::cooked.get(element));
@@ -880,151 +649,1120 @@ bool RuleWalk::templateAllowed(ExtraRange quasis, uint32_t expressions, bool tag
   return true;
 }
 
-bool RuleWalk::checkNode(NodeIndex i, Context context) {
-  const Node& n = node(i);
-  if (isTypeScriptKind(n.kind) && !typescript_) return false;
-  if (isJsxKind(n.kind) && !jsx_) return false;
-  // Every field only TypeScript writes is a flag or a value other than 0.
-  if (!typescript_ && n.flags != 0 && hasTypeScriptOnlyField(n)) return false;
-  switch (n.kind) {
-    case NodeKind::identifier_reference:
-      return nameAllowed(text(fields::identifier_reference::name.get(n)), context);
-    case NodeKind::binding_identifier:
-      return nameAllowed(text(fields::binding_identifier::name.get(n)), context);
-    case NodeKind::label_identifier:
-      return nameAllowed(text(fields::label_identifier::name.get(n)), context);
-    case NodeKind::identifier_name:
-      return !text(fields::identifier_name::name.get(n)).empty();
-    case NodeKind::private_identifier:
-      return !text(fields::private_identifier::name.get(n)).empty();
-    case NodeKind::return_statement:
-      return (context & return_allowed) != 0;
-    case NodeKind::break_statement:
-      return jumpAllowed(i, fields::break_statement::label.get(n), false);
-    case NodeKind::continue_statement:
-      return jumpAllowed(i, fields::continue_statement::label.get(n), true);
-    case NodeKind::labeled_statement:
-      return findLabel(labelsAround(i),
-                       text(fields::label_identifier::name.get(node(fields::labeled_statement::label.get(n))))) ==
-             node_none;
-    case NodeKind::member_expression: {
-      NodeIndex property = fields::member_expression::property.get(n);
-      return fields::member_expression::computed.get(n)
-                 ? keyAllowed(property, true)
-                 : is(property, NodeKind::identifier_name) || is(property, NodeKind::private_identifier);
+// ---------------------------------------------------------------------------
+// The rules of each kind: what it checks of itself (given its context) and
+// what it gives its children beyond what their slots' classes give.
+
+template <auto Field>
+Context& slotAt(Context* words) {
+  return words[Field.word];
+}
+
+// Statement lists.
+
+void programContext(const RuleWalk& w, const Node& n, Context c, Context* words) {
+  Context& statements = slotAt<fields::program::statements>(words);
+  if (hasUseStrict(w.tree, fields::program::statements.get(n))) statements |= strict_code;
+  if (w.tree.source_type == SourceType::script) statements |= script_top;
+  if (w.module) statements |= module_top;
+  (void)c;
+}
+bool checkProgram(RuleWalk& w, NodeIndex, const Node& n, Context) {
+  // The byte says whether the program is a module, as the parse options do.
+  return fields::program::module_.get(n) == (w.module ? 1 : 0);
+}
+
+void moduleBlockContext(const RuleWalk& w, const Node&, Context, Context* words) {
+  Context& statements = slotAt<fields::ts_module_block::statements>(words);
+  if (w.tree.source_type == SourceType::script) statements |= script_top;
+  statements |= in_namespace;
+}
+
+// A static block is strict, reserves `await`, and has neither `return` nor
+// `arguments`; `new.target` and `super.x` mean its class's.
+void staticBlockContext(const RuleWalk&, const Node&, Context c, Context* words) {
+  slotAt<fields::static_block::statements>(words) =
+      (c & code_bits) | strict_code | await_keyword | new_target | super_property | no_arguments;
+}
+
+bool checkSwitch(RuleWalk& w, NodeIndex, const Node& n, Context) {
+  ExtraRange cases = fields::switch_statement::cases.get(n);
+  uint32_t defaults = 0;
+  for (uint32_t k = 0; k < cases.count; ++k) {
+    defaults += fields::switch_case::test.get(w.node(w.entries(cases)[k])) == node_none;
+  }
+  return defaults <= 1;
+}
+void switchContext(const RuleWalk&, const Node&, Context, Context* words) {
+  slotAt<fields::switch_statement::cases>(words) |= in_breakable;
+}
+
+// Functions.
+
+/// What a function's parameters and body are in: its own code, strict when
+/// its body says so, a generator's or async; a method's with `super`.
+Context functionCode(const RuleWalk& w, const Node& n, Context c) {
+  Context own = c & code_bits;
+  NodeIndex body = fields::function::body.get(n);
+  if (body != node_none && hasUseStrict(w.tree, fields::function_body::statements.get(w.node(body)))) {
+    own |= strict_code;
+  }
+  if (fields::function::generator.get(n)) own |= yield_keyword | in_generator;
+  if (fields::function::async.get(n)) own |= await_keyword | in_async;
+  if ((c & method_value) != 0) own |= c & (super_property | super_call | constructor_method);
+  return own | new_target;
+}
+
+void functionContext(const RuleWalk& w, const Node& n, Context c, Context* words) {
+  const Context own = functionCode(w, n, c);
+  // A declaration's name belongs to the scope around it, checked as strict
+  // when the function's own body is; an expression's to the function.
+  const Context around = (c & inherited & ~strict_code) | (own & strict_code);
+  slotAt<fields::function::id>(words) = w.isDeclarationForm(n) ? around : own;
+  slotAt<fields::function::tparams>(words) = own;
+  slotAt<fields::function::params>(words) = own & ~(in_generator | in_async);
+  slotAt<fields::function::ret>(words) = own;
+  slotAt<fields::function::body>(words) = own | return_allowed;
+}
+
+bool checkFunction(RuleWalk& w, NodeIndex, const Node& n, Context c) {
+  const FunctionKind k = fields::function::kind.get(n);
+  const bool without_body = k == FunctionKind::declaration_without_body || k == FunctionKind::expression_without_body;
+  if (without_body != (fields::function::body.get(n) == node_none)) return false;
+  if (without_body && !w.typescript) return false;
+  const bool declaration = w.isDeclarationForm(n);
+  const bool method = (c & method_value) != 0;
+  if (method && (declaration || fields::function::id.get(n) != node_none)) return false;
+  // A declaration is named, but for `export default function () {}`.
+  if (declaration && fields::function::id.get(n) == node_none && (c & nameless_ok) == 0) return false;
+  // `declare function f(): T;`, and no body anywhere in ambient code.
+  if (fields::function::declare.get(n) && k != FunctionKind::declaration_without_body) return false;
+  if (declaration && (c & ambient) != 0 && !without_body) return false;
+  const FormalParametersKind params = fields::formal_parameters::kind.get(w.node(fields::function::params.get(n)));
+  if (params != (method ? FormalParametersKind::method_params : FormalParametersKind::function_params)) return false;
+  return w.bodyStrictness(fields::function::params.get(n), fields::function::body.get(n));
+}
+
+void arrowContext(const RuleWalk& w, const Node& n, Context c, Context* words) {
+  // The parameters are read in the code around (an async arrow's with
+  // `await` reserved) but hold no yield or await expression; the body is
+  // never a generator's, and keeps `new.target`, `super` and `arguments`
+  // as they are around it.
+  NodeIndex body = fields::arrow_function::body.get(n);
+  const bool async = fields::arrow_function::async.get(n);
+  Context own = c & (code_bits | new_target | super_property | super_call | no_arguments);
+  if (w.is(body, NodeKind::function_body) &&
+      hasUseStrict(w.tree, fields::function_body::statements.get(w.node(body)))) {
+    own |= strict_code;
+  }
+  if (async) own |= await_keyword | in_async;
+  const Context params =
+      (c & inherited & ~(strict_code | in_generator | in_async)) | (own & strict_code) | (async ? await_keyword : 0);
+  slotAt<fields::arrow_function::tparams>(words) = own;
+  slotAt<fields::arrow_function::params>(words) = params;
+  slotAt<fields::arrow_function::ret>(words) = own;
+  slotAt<fields::arrow_function::body>(words) = own | return_allowed;
+}
+
+bool checkArrow(RuleWalk& w, NodeIndex, const Node& n, Context) {
+  NodeIndex body = fields::arrow_function::body.get(n);
+  NodeIndex params = fields::arrow_function::params.get(n);
+  if (fields::arrow_function::expression_body.get(n) == w.is(body, NodeKind::function_body)) return false;
+  if (fields::formal_parameters::kind.get(w.node(params)) != FormalParametersKind::arrow_params) return false;
+  // An arrow has no `this` parameter.
+  ExtraRange items = fields::formal_parameters::params.get(w.node(params));
+  if (items.count > 0) {
+    const Node& first = w.node(w.entries(items)[0]);
+    if (first.kind == NodeKind::formal_parameter &&
+        w.is(fields::formal_parameter::binding.get(first), NodeKind::ts_this_parameter)) {
+      return false;
     }
-    case NodeKind::variable_declarator:
-      return kBoundNames.contains(kind(fields::variable_declarator::id.get(n)));
-    case NodeKind::import_declaration: {
-      // The default binding first, then either a namespace or named ones.
-      ExtraRange list = fields::import_declaration::specifiers.get(n);
-      const uint32_t* specifiers = extraEntries(tree_, list);
-      uint32_t k = list.count > 0 && is(specifiers[0], NodeKind::import_default_specifier) ? 1 : 0;
-      if (k < list.count && is(specifiers[k], NodeKind::import_namespace_specifier)) return k + 1 == list.count;
-      for (; k < list.count; ++k) {
-        if (!is(specifiers[k], NodeKind::import_specifier)) return false;
-      }
+  }
+  return w.bodyStrictness(params, body);
+}
+
+void formalParametersContext(const RuleWalk& w, const Node&, Context c, Context* words) {
+  // The rest parameter is a parameter's root too.
+  slotAt<fields::formal_parameters::rest>(words) |=
+      binding_pattern | annotation_ok | (w.typescript ? decorators_ok : 0);
+  slotAt<fields::formal_parameters::params>(words) |= c & constructor_method;
+}
+
+bool checkFormalParameters(RuleWalk& w, NodeIndex, const Node& n, Context c) {
+  ExtraRange items = fields::formal_parameters::params.get(n);
+  const uint32_t* item = w.entries(items);
+  for (uint32_t k = 0; k < items.count; ++k) {
+    const Node& p = w.node(item[k]);
+    // A parameter property only in a constructor, `this` only first.
+    if (p.kind == NodeKind::ts_parameter_property && (c & constructor_method) == 0) return false;
+    if (k > 0 && p.kind == NodeKind::formal_parameter &&
+        w.is(fields::formal_parameter::binding.get(p), NodeKind::ts_this_parameter)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+void formalParameterContext(const RuleWalk& w, const Node&, Context, Context* words) {
+  if (!w.typescript) slotAt<fields::formal_parameter::binding>(words) &= ~decorators_ok;
+}
+
+// Classes.
+
+void classContext(const RuleWalk&, const Node& n, Context, Context* words) {
+  // Every part of a class is strict; its members know whether it extends.
+  for (uint32_t w = 0; w < payload_word_count; ++w) words[w] |= strict_code;
+  if (fields::class_definition::super_class.get(n) != node_none)
+    slotAt<fields::class_definition::body>(words) |= derived_class;
+}
+
+bool checkClass(RuleWalk& w, NodeIndex, const Node& n, Context c) {
+  const bool declaration = w.isDeclarationForm(n);
+  if (declaration && fields::class_definition::id.get(n) == node_none && (c & nameless_ok) == 0) return false;
+  if (!declaration && (fields::class_definition::abstract.get(n) || fields::class_definition::declare.get(n))) {
+    return false;
+  }
+  return fields::class_definition::super_targs.get(n) == node_none ||
+         fields::class_definition::super_class.get(n) != node_none;
+}
+
+void classBodyContext(const RuleWalk&, const Node&, Context c, Context* words) {
+  slotAt<fields::class_body::members>(words) |= (c & derived_class) | in_class_body;
+}
+
+bool checkClassBody(RuleWalk& w, NodeIndex, const Node& n, Context) {
+  ExtraRange members = fields::class_body::members.get(n);
+  uint32_t constructors = 0;
+  for (uint32_t k = 0; k < members.count; ++k) {
+    const Node& m = w.node(w.entries(members)[k]);
+    constructors += m.kind == NodeKind::method_definition &&
+                    fields::method_definition::kind.get(m) == MethodKind::constructor &&
+                    fields::function::body.get(w.node(fields::method_definition::value.get(m))) != node_none;
+  }
+  return constructors <= 1;
+}
+
+void methodContext(const RuleWalk&, const Node& n, Context c, Context* words) {
+  Context& value = slotAt<fields::method_definition::value>(words);
+  value |= method_value | super_property;
+  if (fields::method_definition::kind.get(n) == MethodKind::constructor) {
+    value |= constructor_method | ((c & derived_class) != 0 ? super_call : 0);
+  }
+}
+
+bool checkMethod(RuleWalk& w, NodeIndex, const Node& n, Context) {
+  const NodeIndex key = fields::method_definition::key.get(n);
+  const bool computed = fields::method_definition::computed.get(n);
+  if (!w.keyAllowed(key, computed, true)) return false;
+  const std::string_view name = w.plainKeyName(key, computed);
+  const bool is_static = fields::method_definition::static_.get(n);
+  const MethodKind kind = fields::method_definition::kind.get(n);
+  const Node& value = w.node(fields::method_definition::value.get(n));
+  if (is_static && name == "prototype") return false;
+  if (w.is(key, NodeKind::private_identifier) && w.nameOf(key) == "constructor") return false;
+  // A plain method named "constructor" is the constructor, and only it.
+  if ((!is_static && name == "constructor") != (kind == MethodKind::constructor)) return false;
+  const FunctionKind function_kind = fields::function::kind.get(value);
+  if (function_kind != FunctionKind::expression && function_kind != FunctionKind::expression_without_body) {
+    return false;
+  }
+  const bool plain = !fields::function::generator.get(value) && !fields::function::async.get(value);
+  const NodeIndex params = fields::function::params.get(value);
+  switch (kind) {
+    case MethodKind::constructor:
+      return plain && !fields::method_definition::optional.get(n) && !fields::method_definition::abstract.get(n);
+    case MethodKind::get:
+      return plain && w.accessorParametersFit(params, 0);
+    case MethodKind::set:
+      return plain && w.accessorParametersFit(params, 1);
+    case MethodKind::method:
       return true;
+  }
+  return false;
+}
+
+void fieldContext(const RuleWalk&, const Node&, Context c, Context* words) {
+  // A field's initializer runs as a method of its class would.
+  slotAt<fields::property_definition::value>(words) =
+      (c & (code_bits | await_keyword)) | new_target | super_property | no_arguments;
+}
+
+bool checkField(RuleWalk& w, NodeIndex, const Node& n, Context) {
+  const NodeIndex key = fields::property_definition::key.get(n);
+  const bool computed = fields::property_definition::computed.get(n);
+  if (!w.keyAllowed(key, computed, true)) return false;
+  const std::string_view name = w.plainKeyName(key, computed);
+  if (name == "constructor" || (fields::property_definition::static_.get(n) && name == "prototype")) return false;
+  if (w.is(key, NodeKind::private_identifier) && w.nameOf(key) == "constructor") return false;
+  // `x!: T` has a type and no initializer, and is not optional.
+  return !fields::property_definition::definite.get(n) ||
+         (fields::property_definition::ann.get(n) != node_none &&
+          fields::property_definition::value.get(n) == node_none && !fields::property_definition::optional.get(n));
+}
+
+bool checkIndexSignature(RuleWalk& w, NodeIndex, const Node& n, Context c) {
+  ExtraRange parameters = fields::ts_index_signature::parameters.get(n);
+  if (parameters.count != 1) return false;
+  if (fields::binding_identifier::ann.get(w.node(w.entries(parameters)[0])) == node_none) return false;
+  return !fields::ts_index_signature::static_.get(n) || (c & in_class_body) != 0;
+}
+
+// Expressions.
+
+bool checkSequence(RuleWalk&, NodeIndex, const Node& n, Context) {
+  return fields::sequence_expression::expressions.get(n).count >= 2;
+}
+
+bool checkBinary(RuleWalk& w, NodeIndex, const Node& n, Context) {
+  // A private name stands only before `in`.
+  return !w.is(fields::binary_expression::left.get(n), NodeKind::private_identifier) ||
+         fields::binary_expression::operator_.get(n) == BinaryOperator::in;
+}
+
+bool checkUnary(RuleWalk& w, NodeIndex, const Node& n, Context c) {
+  if (fields::unary_expression::operator_.get(n) != UnaryOperator::delete_) return true;
+  NodeIndex argument = fields::unary_expression::argument.get(n);
+  while (w.is(argument, NodeKind::parenthesized_expression)) {
+    argument = fields::parenthesized_expression::expression.get(w.node(argument));
+  }
+  // Strict code deletes no name; no code deletes a private member.
+  if ((c & strict_code) != 0 && w.is(argument, NodeKind::identifier_reference)) return false;
+  return !w.is(argument, NodeKind::member_expression) ||
+         !w.is(fields::member_expression::property.get(w.node(argument)), NodeKind::private_identifier);
+}
+
+bool checkAssignment(RuleWalk& w, NodeIndex, const Node& n, Context) {
+  // Only "=" destructures.
+  return fields::assignment_expression::operator_.get(n) == AssignmentOperator::equal ||
+         !inFamily(w.kind(fields::assignment_expression::target.get(n)), destructuring);
+}
+
+bool checkObject(RuleWalk& w, NodeIndex, const Node& n, Context) {
+  // One `__proto__: value` at most.
+  ExtraRange properties = fields::object_expression::properties.get(n);
+  uint32_t protos = 0;
+  for (uint32_t k = 0; k < properties.count; ++k) {
+    const Node& p = w.node(w.entries(properties)[k]);
+    if (p.kind != NodeKind::object_property || fields::object_property::kind.get(p) != PropertyKind::init ||
+        fields::object_property::method.get(p) || fields::object_property::shorthand.get(p)) {
+      continue;
     }
-    case NodeKind::catch_clause: {
-      NodeIndex parameter = fields::catch_clause::parameter.get(n);
-      return parameter == node_none || kBoundNames.contains(kind(parameter));
+    protos +=
+        w.plainKeyName(fields::object_property::key.get(p), fields::object_property::computed.get(p)) == "__proto__";
+  }
+  return protos <= 1;
+}
+
+void propertyContext(const RuleWalk&, const Node& n, Context, Context* words) {
+  if (fields::object_property::method.get(n) || fields::object_property::kind.get(n) != PropertyKind::init) {
+    slotAt<fields::object_property::value>(words) |= method_value | super_property;
+  }
+}
+
+bool checkProperty(RuleWalk& w, NodeIndex, const Node& n, Context) {
+  const NodeIndex key = fields::object_property::key.get(n);
+  const NodeIndex value = fields::object_property::value.get(n);
+  const bool computed = fields::object_property::computed.get(n);
+  if (!w.keyAllowed(key, computed, false)) return false;
+  const PropertyKind kind = fields::object_property::kind.get(n);
+  const bool method = fields::object_property::method.get(n) || kind != PropertyKind::init;
+  if (fields::object_property::shorthand.get(n)) {
+    return !method && !computed && w.is(value, NodeKind::identifier_reference) && w.shorthandAllowed(key, value);
+  }
+  if (!method) return true;
+  // A method, getter or setter is written from its function.
+  if (!w.is(value, NodeKind::function)) return false;
+  const Node& function = w.node(value);
+  if (fields::function::kind.get(function) != FunctionKind::expression) return false;
+  const bool plain = !fields::function::generator.get(function) && !fields::function::async.get(function);
+  const NodeIndex params = fields::function::params.get(function);
+  if (kind == PropertyKind::get) return plain && w.accessorParametersFit(params, 0);
+  if (kind == PropertyKind::set) return plain && w.accessorParametersFit(params, 1);
+  return true;
+}
+
+void memberContext(const RuleWalk&, const Node&, Context c, Context* words) {
+  slotAt<fields::member_expression::object>(words) |= c & in_chain;
+}
+
+bool checkMember(RuleWalk& w, NodeIndex, const Node& n, Context c) {
+  const NodeIndex object = fields::member_expression::object.get(n);
+  const NodeIndex property = fields::member_expression::property.get(n);
+  const bool optional = fields::member_expression::optional.get(n);
+  if (fields::member_expression::computed.get(n)) {
+    if (inFamily(w.kind(property), plain_key) && inFamily(w.kind(property), name_node)) return false;
+  } else if (!w.is(property, NodeKind::identifier_name) && !w.is(property, NodeKind::private_identifier)) {
+    return false;
+  }
+  // `?.` stands only in a chain; `super.x` in a method, never optional.
+  if (optional && (c & in_chain) == 0) return false;
+  if (w.is(object, NodeKind::super)) {
+    return (c & super_property) != 0 && !optional && !w.is(property, NodeKind::private_identifier);
+  }
+  return true;
+}
+
+void callContext(const RuleWalk&, const Node&, Context c, Context* words) {
+  slotAt<fields::call_expression::callee>(words) |= c & in_chain;
+  slotAt<fields::call_expression::targs>(words) |= expression_type;
+}
+
+bool checkCall(RuleWalk& w, NodeIndex, const Node& n, Context c) {
+  const bool optional = fields::call_expression::optional.get(n);
+  if (optional && (c & in_chain) == 0) return false;
+  // super() only in a derived class's constructor, and not in a chain.
+  if (w.is(fields::call_expression::callee.get(n), NodeKind::super)) {
+    return (c & super_call) != 0 && !optional && (c & in_chain) == 0;
+  }
+  return true;
+}
+
+void nonNullContext(const RuleWalk&, const Node&, Context c, Context* words) {
+  slotAt<fields::ts_non_null_expression::expression>(words) |= c & in_chain;
+}
+
+void chainContext(const RuleWalk&, const Node&, Context, Context* words) {
+  slotAt<fields::chain_expression::chain>(words) |= in_chain;
+}
+
+bool checkChain(RuleWalk& w, NodeIndex, const Node& n, Context) {
+  // A chain without a `?.` link would read back as its plain links. Each
+  // link is on one chain's spine.
+  for (NodeIndex link = fields::chain_expression::chain.get(n);;) {
+    const Node& l = w.node(link);
+    switch (l.kind) {
+      case NodeKind::member_expression:
+        if (fields::member_expression::optional.get(l)) return true;
+        link = fields::member_expression::object.get(l);
+        break;
+      case NodeKind::call_expression:
+        if (fields::call_expression::optional.get(l)) return true;
+        link = fields::call_expression::callee.get(l);
+        break;
+      case NodeKind::ts_non_null_expression:
+        link = fields::ts_non_null_expression::expression.get(l);
+        break;
+      default:
+        return false;
     }
-    case NodeKind::assignment_expression:
-      // Only "=" destructures.
-      return fields::assignment_expression::operator_.get(n) == AssignmentOperator::equal ||
-             kSimpleTargets.contains(kind(fields::assignment_expression::target.get(n)));
-    case NodeKind::update_expression:
-      return kSimpleTargets.contains(kind(fields::update_expression::argument.get(n)));
-    case NodeKind::ts_property_signature:
-      return keyAllowed(fields::ts_property_signature::key.get(n), fields::ts_property_signature::computed.get(n));
-    case NodeKind::ts_method_signature:
-      return keyAllowed(fields::ts_method_signature::key.get(n), fields::ts_method_signature::computed.get(n));
-    case NodeKind::ts_enum_member:
-      return keyAllowed(fields::ts_enum_member::id.get(n), fields::ts_enum_member::computed.get(n));
-    case NodeKind::object_property:
-      if (!keyAllowed(fields::object_property::key.get(n), fields::object_property::computed.get(n))) return false;
-      return !fields::object_property::shorthand.get(n) ||
-             shorthandAllowed(fields::object_property::key.get(n), fields::object_property::value.get(n));
-    case NodeKind::binding_property:
-      if (!keyAllowed(fields::binding_property::key.get(n), fields::binding_property::computed.get(n))) return false;
-      return !fields::binding_property::shorthand.get(n) ||
-             shorthandAllowed(fields::binding_property::key.get(n), fields::binding_property::value.get(n));
-    case NodeKind::method_definition: {
-      // A plain method named "constructor" is the constructor, and only it.
-      NodeIndex key = fields::method_definition::key.get(n);
-      if (!keyAllowed(key, fields::method_definition::computed.get(n))) return false;
-      std::string_view name = plainKeyName(key, fields::method_definition::computed.get(n));
-      bool is_static = fields::method_definition::static_.get(n);
-      MethodKind kind = fields::method_definition::kind.get(n);
-      const Node& value = node(fields::method_definition::value.get(n));
-      if (is_static && name == "prototype") return false;
-      if (is(key, NodeKind::private_identifier) &&
-          text(fields::private_identifier::name.get(node(key))) == "constructor") {
+  }
+}
+
+void taggedContext(const RuleWalk&, const Node&, Context, Context* words) {
+  slotAt<fields::tagged_template_expression::quasi>(words) |= tagged_quasi;
+  slotAt<fields::tagged_template_expression::targs>(words) |= expression_type;
+}
+
+void newContext(const RuleWalk&, const Node&, Context, Context* words) {
+  slotAt<fields::new_expression::targs>(words) |= expression_type;
+}
+
+bool checkAwait(RuleWalk&, NodeIndex, const Node&, Context c) { return (c & in_async) != 0; }
+
+bool checkYield(RuleWalk&, NodeIndex, const Node& n, Context c) {
+  return (c & in_generator) != 0 &&
+         (!fields::yield_expression::delegate.get(n) || fields::yield_expression::argument.get(n) != node_none);
+}
+
+bool checkMetaProperty(RuleWalk& w, NodeIndex, const Node& n, Context c) {
+  std::string_view meta = w.nameOf(fields::meta_property::meta.get(n));
+  std::string_view property = w.nameOf(fields::meta_property::property.get(n));
+  if (meta == "new" && property == "target") return (c & new_target) != 0;
+  return meta == "import" && property == "meta" && w.module;
+}
+
+bool checkImportCall(RuleWalk&, NodeIndex, const Node& n, Context) {
+  // import.source() and import.defer() take the specifier alone.
+  return !fields::import_expression::has_phase.get(n) || fields::import_expression::options.get(n) == node_none;
+}
+
+// Literals and names.
+
+bool checkNumber(RuleWalk& w, NodeIndex, const Node& n, Context c) {
+  // "010" and "08": legacy forms strict code does not allow.
+  std::string_view raw = w.text(fields::numeric_literal::raw.get(n));
+  return (c & strict_code) == 0 || raw.size() < 2 || raw[0] != '0' || raw[1] < '0' || raw[1] > '9';
+}
+
+bool checkRegExp(RuleWalk& w, NodeIndex, const Node& n, Context) {
+  return areRegExpFlags(w.text(fields::regexp_literal::flags.get(n)));
+}
+
+bool checkTemplate(RuleWalk& w, NodeIndex, const Node& n, Context c) {
+  return w.templateAllowed(fields::template_literal::quasis.get(n), fields::template_literal::expressions.get(n).count,
+                           (c & tagged_quasi) != 0);
+}
+
+bool checkReference(RuleWalk& w, NodeIndex i, const Node&, Context c) {
+  std::string_view name = w.nameOf(i);
+  return w.nameAllowed(name, c) && ((c & no_arguments) == 0 || name != "arguments");
+}
+
+bool checkBindingName(RuleWalk& w, NodeIndex i, const Node& n, Context c) {
+  return w.nameAllowed(w.nameOf(i), c) && w.isAssignedName(i, c) && w.bindingDecorationsFit(n, c);
+}
+
+bool checkPlainName(RuleWalk& w, NodeIndex i, const Node&, Context) { return !w.nameOf(i).empty(); }
+
+bool checkLabelName(RuleWalk& w, NodeIndex i, const Node&, Context c) { return w.nameAllowed(w.nameOf(i), c); }
+
+// Statements.
+
+void loopContext(const RuleWalk&, const Node&, Context, Context* words) {
+  // A loop's body may continue and break it; its head is no more than the
+  // code around.
+  for (uint32_t w = 0; w < payload_word_count; ++w) {
+    if ((words[w] & single_statement) != 0) words[w] |= in_loop | in_breakable;
+  }
+}
+
+void forInOfContext(const RuleWalk& w, const Node& n, Context c, Context* words) {
+  loopContext(w, n, c, words);
+  words[0] |= loop_head;  // the left side
+}
+static_assert(fields::for_in_statement::left.word == 0 && fields::for_of_statement::left.word == 0);
+
+/// The declaration of a for-in or for-of head: one name or pattern, and no
+/// initializer, but a sloppy `var` name's in for-in.
+bool loopDeclarationFits(RuleWalk& w, NodeIndex left, bool in, Context c) {
+  if (!w.is(left, NodeKind::variable_declaration)) return true;
+  const Node& declaration = w.node(left);
+  ExtraRange declarators = fields::variable_declaration::declarators.get(declaration);
+  if (declarators.count != 1) return false;
+  const Node& declarator = w.node(w.entries(declarators)[0]);
+  const VariableKind kind = fields::variable_declaration::kind.get(declaration);
+  if (in && (kind == VariableKind::using_ || kind == VariableKind::await_using)) return false;
+  if (fields::variable_declarator::init.get(declarator) == node_none) return true;
+  return in && kind == VariableKind::var && (c & strict_code) == 0 &&
+         w.is(fields::variable_declarator::id.get(declarator), NodeKind::binding_identifier);
+}
+
+bool checkForIn(RuleWalk& w, NodeIndex, const Node& n, Context c) {
+  return loopDeclarationFits(w, fields::for_in_statement::left.get(n), true, c);
+}
+
+bool checkForOf(RuleWalk& w, NodeIndex, const Node& n, Context c) {
+  if (fields::for_of_statement::await.get(n) && (c & in_async) == 0) return false;
+  return loopDeclarationFits(w, fields::for_of_statement::left.get(n), false, c);
+}
+
+void jumpContext(const RuleWalk&, const Node&, Context, Context* words) {
+  // The parser leaves a name empty here after "Expected an identifier".
+  words[0] |= empty_name;
+}
+static_assert(fields::break_statement::label.word == 0 && fields::continue_statement::label.word == 0);
+
+bool checkBreak(RuleWalk& w, NodeIndex i, const Node& n, Context c) {
+  return w.jumpAllowed(i, fields::break_statement::label.get(n), false, c);
+}
+
+bool checkContinue(RuleWalk& w, NodeIndex i, const Node& n, Context c) {
+  return w.jumpAllowed(i, fields::continue_statement::label.get(n), true, c);
+}
+
+bool checkLabeled(RuleWalk& w, NodeIndex i, const Node& n, Context) {
+  return w.findLabel(w.labelsAround(i), w.nameOf(fields::labeled_statement::label.get(n))) == node_none;
+}
+
+bool checkWith(RuleWalk&, NodeIndex, const Node&, Context c) { return (c & strict_code) == 0; }
+
+bool checkReturn(RuleWalk&, NodeIndex, const Node&, Context c) { return (c & return_allowed) != 0; }
+
+bool checkTry(RuleWalk&, NodeIndex, const Node& n, Context) {
+  return fields::try_statement::handler.get(n) != node_none || fields::try_statement::finalizer.get(n) != node_none;
+}
+
+void declarationContext(const RuleWalk&, const Node& n, Context, Context* words) {
+  Context& declarators = slotAt<fields::variable_declaration::declarators>(words);
+  if (fields::variable_declaration::kind.get(n) != VariableKind::var) declarators |= lexical_binding;
+}
+
+bool checkDeclaration(RuleWalk& w, NodeIndex, const Node& n, Context c) {
+  ExtraRange declarators = fields::variable_declaration::declarators.get(n);
+  if (declarators.count == 0) return false;
+  const VariableKind kind = fields::variable_declaration::kind.get(n);
+  const bool using_kind = kind == VariableKind::using_ || kind == VariableKind::await_using;
+  if (using_kind && (c & script_top) != 0) return false;
+  if (kind == VariableKind::await_using && (c & in_async) == 0) return false;
+  // Outside ambient code and loop heads a constant, a `using` and a pattern
+  // are initialized.
+  const bool ambient_code = (c & ambient) != 0 || fields::variable_declaration::declare.get(n);
+  for (uint32_t k = 0; k < declarators.count; ++k) {
+    const Node& declarator = w.node(w.entries(declarators)[k]);
+    const NodeIndex id = fields::variable_declarator::id.get(declarator);
+    if (using_kind && !w.is(id, NodeKind::binding_identifier)) return false;
+    if (fields::variable_declarator::init.get(declarator) != node_none || ambient_code || (c & loop_head) != 0)
+      continue;
+    if (kind == VariableKind::const_ || using_kind || inFamily(w.kind(id), destructuring)) return false;
+  }
+  return true;
+}
+
+bool checkDeclarator(RuleWalk& w, NodeIndex, const Node& n, Context) {
+  // `let x!: T`: a name with a type and no initializer.
+  if (!fields::variable_declarator::definite.get(n)) return true;
+  const NodeIndex id = fields::variable_declarator::id.get(n);
+  return w.is(id, NodeKind::binding_identifier) && fields::binding_identifier::ann.get(w.node(id)) != node_none &&
+         fields::variable_declarator::init.get(n) == node_none;
+}
+
+bool checkDirective(RuleWalk& w, NodeIndex i, const Node&, Context c) { return w.directiveAllowed(i, c); }
+
+// Patterns.
+
+void defaultContext(const RuleWalk&, const Node&, Context c, Context* words) {
+  // A parameter's name carries its annotation and optional mark before the
+  // default.
+  if ((c & annotation_ok) != 0) slotAt<fields::assignment_pattern::left>(words) |= annotation_ok | optional_ok;
+}
+
+bool checkBindingDecorations(RuleWalk& w, NodeIndex, const Node& n, Context c) { return w.bindingDecorationsFit(n, c); }
+
+bool checkObjectPattern(RuleWalk& w, NodeIndex, const Node& n, Context c) {
+  // `{...rest}` gathers into a name or a target, never into a pattern.
+  NodeIndex rest = fields::object_pattern::rest.get(n);
+  if (rest != node_none && inFamily(w.kind(fields::rest_element::argument.get(w.node(rest))), destructuring)) {
+    return false;
+  }
+  return w.bindingDecorationsFit(n, c);
+}
+
+bool checkBindingProperty(RuleWalk& w, NodeIndex, const Node& n, Context) {
+  const NodeIndex key = fields::binding_property::key.get(n);
+  if (!w.keyAllowed(key, fields::binding_property::computed.get(n), false)) return false;
+  return !fields::binding_property::shorthand.get(n) ||
+         (!fields::binding_property::computed.get(n) &&
+          w.shorthandAllowed(key, fields::binding_property::value.get(n)));
+}
+
+// Modules.
+
+// Imports and exports stand at the top of a module, or in a namespace.
+bool checkModuleItem(RuleWalk&, NodeIndex, const Node&, Context c) { return (c & (module_top | in_namespace)) != 0; }
+
+bool checkImport(RuleWalk& w, NodeIndex i, const Node& n, Context c) {
+  if (!checkModuleItem(w, i, n, c)) return false;
+  // The default binding first, then either a namespace or named ones.
+  ExtraRange list = fields::import_declaration::specifiers.get(n);
+  const uint32_t* specifiers = w.entries(list);
+  const bool has_default = list.count > 0 && w.is(specifiers[0], NodeKind::import_default_specifier);
+  uint32_t k = has_default ? 1 : 0;
+  const bool has_namespace = k < list.count && w.is(specifiers[k], NodeKind::import_namespace_specifier);
+  if (has_namespace) {
+    if (k + 1 != list.count) return false;
+  } else {
+    for (; k < list.count; ++k) {
+      if (!w.is(specifiers[k], NodeKind::import_specifier)) return false;
+    }
+  }
+  const bool named = list.count > (has_default ? 1u : 0u) && !has_namespace;
+  // `import type A, { B }` is one or the other; no named import is marked
+  // again.
+  if (fields::import_declaration::type_only.get(n)) {
+    if (has_default && (named || has_namespace)) return false;
+    for (uint32_t s = 0; s < list.count; ++s) {
+      const Node& specifier = w.node(specifiers[s]);
+      if (specifier.kind == NodeKind::import_specifier && fields::import_specifier::type_only.get(specifier)) {
         return false;
       }
-      if ((!is_static && name == "constructor") != (kind == MethodKind::constructor)) return false;
-      return kind != MethodKind::constructor ||
-             (!fields::function::generator.get(value) && !fields::function::async.get(value));
     }
-    case NodeKind::property_definition: {
-      NodeIndex key = fields::property_definition::key.get(n);
-      if (!keyAllowed(key, fields::property_definition::computed.get(n))) return false;
-      std::string_view name = plainKeyName(key, fields::property_definition::computed.get(n));
-      if (name == "constructor" || (fields::property_definition::static_.get(n) && name == "prototype")) return false;
-      return !is(key, NodeKind::private_identifier) ||
-             text(fields::private_identifier::name.get(node(key))) != "constructor";
-    }
-    case NodeKind::ts_type_predicate: {
-      // "x is T": the parameter is named as a reference is, by a word written
-      // without escapes that is not "is" itself.
-      NodeIndex parameter = fields::ts_type_predicate::parameter_name.get(n);
-      if (!is(parameter, NodeKind::identifier_name)) return true;
-      std::string_view name = text(fields::identifier_name::name.get(node(parameter)));
-      return nameAllowed(name, context) && name != "is" && name.find('\\') == std::string_view::npos;
-    }
-    case NodeKind::meta_property: {
-      std::string_view meta = text(fields::identifier_name::name.get(node(fields::meta_property::meta.get(n))));
-      std::string_view property = text(fields::identifier_name::name.get(node(fields::meta_property::property.get(n))));
-      return (meta == "new" && property == "target") || (meta == "import" && property == "meta");
-    }
-    case NodeKind::ts_global_declaration:
-      return text(fields::identifier_name::name.get(node(fields::ts_global_declaration::name.get(n)))) == "global";
-    case NodeKind::ts_type_assertion:
-      // "<T>x" opens an element in TSX.
-      return tree_.language != Language::tsx;
-    case NodeKind::directive:
-      return directiveAllowed(i, context);
-    case NodeKind::template_literal:
-      return templateAllowed(fields::template_literal::quasis.get(n),
-                             fields::template_literal::expressions.get(n).count, (context & tagged_quasi) != 0);
-    case NodeKind::ts_template_literal_type:
-      return templateAllowed(fields::ts_template_literal_type::quasis.get(n),
-                             fields::ts_template_literal_type::types.get(n).count, false);
-    case NodeKind::numeric_literal: {
-      // "010" and "08": legacy forms strict code does not allow.
-      std::string_view raw = text(fields::numeric_literal::raw.get(n));
-      return (context & strict_code) == 0 || raw.size() < 2 || raw[0] != '0' || raw[1] < '0' || raw[1] > '9';
-    }
-    case NodeKind::regexp_literal:
-      return areRegExpFlags(text(fields::regexp_literal::flags.get(n)));
-    case NodeKind::jsx_element: {
-      // A self-closing tag has neither children nor a closing tag; any other
-      // is closed by a tag of the same name.
-      NodeIndex opening = fields::jsx_element::opening_element.get(n);
-      NodeIndex closing = fields::jsx_element::closing_element.get(n);
-      if (fields::jsx_opening_element::self_closing.get(node(opening))) {
-        return closing == node_none && fields::jsx_element::children.get(n).count == 0;
-      }
-      return closing != node_none && sameJsxName(fields::jsx_opening_element::name.get(node(opening)),
-                                                 fields::jsx_closing_element::name.get(node(closing)));
-    }
-    case NodeKind::jsx_text:
-      // Empty text would print as nothing, and the child would be gone.
-      return !text(fields::jsx_text::value.get(n)).empty();
+  }
+  if (!fields::import_declaration::has_phase.get(n)) return true;
+  // `import source x from` binds a default, `import defer * as x from` a
+  // namespace; neither a type.
+  if (fields::import_declaration::type_only.get(n)) return false;
+  if (fields::import_declaration::phase.get(n) == ImportPhase::source) return has_default && list.count == 1;
+  return has_namespace && !has_default;
+}
+
+bool checkExportNamed(RuleWalk& w, NodeIndex i, const Node& n, Context c) {
+  if (!checkModuleItem(w, i, n, c)) return false;
+  const bool from = fields::export_named_declaration::source.get(n) != node_none;
+  const ExtraRange specifiers = fields::export_named_declaration::specifiers.get(n);
+  if (fields::export_named_declaration::declaration.get(n) != node_none) {
+    // `export declare ...` and `export type ...` are type-only, as the
+    // parser marks them.
+    return specifiers.count == 0 && !from && fields::export_named_declaration::attributes.get(n).count == 0 &&
+           fields::export_named_declaration::type_only.get(n) ==
+               (w.typescript && declaresTypeOnly(w.node(fields::export_named_declaration::declaration.get(n))));
+  }
+  if (!from && fields::export_named_declaration::attributes.get(n).count != 0) return false;
+  // Without `from` the names are the module's own; with it, the other's.
+  const bool type_only = fields::export_named_declaration::type_only.get(n);
+  for (uint32_t k = 0; k < specifiers.count; ++k) {
+    const Node& specifier = w.node(w.entries(specifiers)[k]);
+    const NodeKind local = w.kind(fields::export_specifier::local.get(specifier));
+    if (from ? local == NodeKind::identifier_reference : local != NodeKind::identifier_reference) return false;
+    if (type_only && fields::export_specifier::type_only.get(specifier)) return false;
+  }
+  return true;
+}
+
+void exportDefaultContext(const RuleWalk&, const Node&, Context, Context* words) {
+  // `export default function () {}` and `class {}` have no name.
+  slotAt<fields::export_default_declaration::declaration>(words) |= nameless_ok;
+}
+
+// Types.
+
+void typeReferenceContext(const RuleWalk&, const Node&, Context, Context* words) {
+  slotAt<fields::ts_type_reference::name>(words) |= type_name;
+}
+
+void qualifiedNameContext(const RuleWalk&, const Node&, Context c, Context* words) {
+  slotAt<fields::ts_qualified_name::left>(words) |= c & (qualifier_binding | qualifier_name);
+}
+
+void typeQueryContext(const RuleWalk&, const Node&, Context, Context* words) {
+  slotAt<fields::ts_type_query::targs>(words) |= expression_type;
+}
+
+void importTypeContext(const RuleWalk&, const Node&, Context, Context* words) {
+  slotAt<fields::ts_import_type::targs>(words) |= expression_type;
+  slotAt<fields::ts_import_type::qualifier>(words) |= qualifier_name;
+}
+
+void instantiationContext(const RuleWalk&, const Node&, Context, Context* words) {
+  slotAt<fields::ts_instantiation_expression::targs>(words) |= expression_type;
+}
+
+void typeParameterContext(const RuleWalk&, const Node&, Context, Context* words) {
+  slotAt<fields::ts_type_parameter::name>(words) |= empty_name;
+}
+
+bool checkTypeParameterList(RuleWalk&, NodeIndex, const Node& n, Context) {
+  return fields::ts_type_parameter_list::type_parameters.get(n).count != 0;
+}
+
+bool checkTypeArgumentList(RuleWalk&, NodeIndex, const Node& n, Context) {
+  return fields::ts_type_argument_list::types.get(n).count != 0;
+}
+
+bool checkLiteralType(RuleWalk& w, NodeIndex, const Node& n, Context) {
+  const NodeIndex literal = fields::ts_literal_type::literal.get(n);
+  const Node& l = w.node(literal);
+  if (l.kind == NodeKind::template_literal) return fields::template_literal::expressions.get(l).count == 0;
+  if (l.kind != NodeKind::unary_expression) return true;
+  // A signed number.
+  NodeIndex argument = fields::unary_expression::argument.get(l);
+  const UnaryOperator op = fields::unary_expression::operator_.get(l);
+  return (op == UnaryOperator::minus || op == UnaryOperator::plus) &&
+         (w.is(argument, NodeKind::numeric_literal) || w.is(argument, NodeKind::bigint_literal));
+}
+
+bool checkTemplateType(RuleWalk& w, NodeIndex, const Node& n, Context) {
+  return w.templateAllowed(fields::ts_template_literal_type::quasis.get(n),
+                           fields::ts_template_literal_type::types.get(n).count, false);
+}
+
+bool checkRestType(RuleWalk& w, NodeIndex, const Node& n, Context) {
+  // `...a: T`: a named rest is not optional as well.
+  const NodeIndex type = fields::ts_rest_type::type.get(n);
+  return !w.is(type, NodeKind::ts_named_tuple_member) || !fields::ts_named_tuple_member::optional.get(w.node(type));
+}
+
+bool checkTypeList(RuleWalk&, NodeIndex, const Node& n, Context) {
+  static_assert(fields::ts_union_type::types.word == fields::ts_intersection_type::types.word);
+  return fields::ts_union_type::types.get(n).count != 0;
+}
+
+bool checkInfer(RuleWalk& w, NodeIndex, const Node& n, Context) {
+  // `infer U extends T`: no modifier and no default.
+  const Node& parameter = w.node(fields::ts_infer_type::type_parameter.get(n));
+  return !fields::ts_type_parameter::in.get(parameter) && !fields::ts_type_parameter::out.get(parameter) &&
+         !fields::ts_type_parameter::const_.get(parameter) &&
+         fields::ts_type_parameter::default_.get(parameter) == node_none;
+}
+
+bool checkPredicate(RuleWalk& w, NodeIndex, const Node& n, Context c) {
+  if (!fields::ts_type_predicate::asserts.get(n) && fields::ts_type_predicate::type.get(n) == node_none) return false;
+  // "x is T": the parameter is named as a reference is, but not "is".
+  const NodeIndex parameter = fields::ts_type_predicate::parameter_name.get(n);
+  if (!w.is(parameter, NodeKind::identifier_name)) return true;
+  const std::string_view name = w.nameOf(parameter);
+  return w.nameAllowed(name, c) && name != "is";
+}
+
+bool checkPropertySignature(RuleWalk& w, NodeIndex, const Node& n, Context) {
+  return w.keyAllowed(fields::ts_property_signature::key.get(n), fields::ts_property_signature::computed.get(n), false);
+}
+
+bool checkMethodSignature(RuleWalk& w, NodeIndex, const Node& n, Context) {
+  if (!w.keyAllowed(fields::ts_method_signature::key.get(n), fields::ts_method_signature::computed.get(n), false)) {
+    return false;
+  }
+  const NodeIndex params = fields::ts_method_signature::params.get(n);
+  switch (fields::ts_method_signature::kind.get(n)) {
+    case SignatureKind::get:
+      return w.accessorParametersFit(params, 0);
+    case SignatureKind::set:
+      return w.accessorParametersFit(params, 1);
     default:
       return true;
   }
+}
+
+bool checkSignatureParameters(RuleWalk& w, NodeIndex params) {
+  return fields::formal_parameters::kind.get(w.node(params)) == FormalParametersKind::signature_params;
+}
+bool checkFunctionType(RuleWalk& w, NodeIndex, const Node& n, Context) {
+  static_assert(fields::ts_function_type::params.word == fields::ts_constructor_type::params.word &&
+                fields::ts_function_type::params.word == fields::ts_call_signature::params.word &&
+                fields::ts_function_type::params.word == fields::ts_construct_signature::params.word);
+  return checkSignatureParameters(w, fields::ts_function_type::params.get(n));
+}
+bool checkMethodSignatureAll(RuleWalk& w, NodeIndex i, const Node& n, Context c) {
+  return checkSignatureParameters(w, fields::ts_method_signature::params.get(n)) && checkMethodSignature(w, i, n, c);
+}
+
+// TypeScript's declarations.
+
+void enumContext(const RuleWalk&, const Node&, Context, Context* words) {
+  slotAt<fields::ts_enum_declaration::id>(words) |= empty_name;
+}
+
+bool checkEnumMember(RuleWalk& w, NodeIndex, const Node& n, Context) {
+  // A name or a string, or in brackets a string or a template without
+  // substitutions, none of them how a number prints; in brackets a number
+  // too large to print as one.
+  const NodeIndex id = fields::ts_enum_member::id.get(n);
+  const Node& name = w.node(id);
+  const bool computed = fields::ts_enum_member::computed.get(n);
+  switch (name.kind) {
+    case NodeKind::identifier_name:
+      return !computed;
+    case NodeKind::string_literal:
+      return !isCanonicalNumericString(w.text(fields::string_literal::value.get(name)));
+    case NodeKind::template_literal: {
+      ExtraRange quasis = fields::template_literal::quasis.get(name);
+      if (!computed || quasis.count != 1) return false;
+      const Node& quasi = w.node(w.entries(quasis)[0]);
+      return !fields::template_element::invalid_escape.get(quasi) &&
+             !isCanonicalNumericString(w.text(fields::template_element::cooked.get(quasi)));
+    }
+    case NodeKind::numeric_literal: {
+      if (!computed) return false;
+      std::string_view raw = w.text(fields::numeric_literal::raw.get(name));
+      auto* scratch = reinterpret_cast<char*>(w.scratch(raw.size() + 1));
+      if (scratch == nullptr) return false;
+      return !std::isfinite(numericLiteralValue(raw, fields::numeric_literal::base.get(name), scratch, raw.size() + 1));
+    }
+    default:
+      return false;
+  }
+}
+
+void namespaceContext(const RuleWalk&, const Node&, Context, Context* words) {
+  slotAt<fields::ts_module_declaration::id>(words) |= qualifier_binding;
+}
+
+bool checkNamespace(RuleWalk& w, NodeIndex, const Node& n, Context) {
+  // `module "m"`, not `namespace "m"`; only a module of a quoted name may go
+  // without a body.
+  const bool quoted = w.is(fields::ts_module_declaration::id.get(n), NodeKind::string_literal);
+  if (quoted && fields::ts_module_declaration::keyword.get(n) != ModuleKeyword::module) return false;
+  return quoted || fields::ts_module_declaration::body.get(n) != node_none;
+}
+
+bool checkGlobal(RuleWalk& w, NodeIndex, const Node& n, Context) {
+  return w.nameOf(fields::ts_global_declaration::name.get(n)) == "global";
+}
+
+void importEqualsContext(const RuleWalk&, const Node&, Context, Context* words) {
+  slotAt<fields::ts_import_equals_declaration::module_reference>(words) |= empty_name;
+}
+
+bool checkTypeAssertion(RuleWalk& w, NodeIndex, const Node&, Context) {
+  // "<T>x" opens an element in TSX.
+  return w.tree.language != Language::tsx;
+}
+
+// JSX.
+
+bool checkJsxElement(RuleWalk& w, NodeIndex, const Node& n, Context) {
+  // A self-closing tag has neither children nor a closing tag; any other
+  // is closed by a tag of the same name.
+  const NodeIndex opening = fields::jsx_element::opening_element.get(n);
+  const NodeIndex closing = fields::jsx_element::closing_element.get(n);
+  if (fields::jsx_opening_element::self_closing.get(w.node(opening))) {
+    return closing == node_none && fields::jsx_element::children.get(n).count == 0;
+  }
+  return closing != node_none && w.sameJsxName(fields::jsx_opening_element::name.get(w.node(opening)),
+                                               fields::jsx_closing_element::name.get(w.node(closing)));
+}
+
+void jsxAttributeContext(const RuleWalk&, const Node&, Context, Context* words) {
+  slotAt<fields::jsx_attribute::value>(words) |= attribute_value;
+}
+
+bool checkJsxContainer(RuleWalk& w, NodeIndex, const Node& n, Context c) {
+  // `a={}` holds nothing: only a child may be empty.
+  return (c & attribute_value) == 0 ||
+         !w.is(fields::jsx_expression_container::expression.get(n), NodeKind::jsx_empty_expression);
+}
+
+bool checkJsxText(RuleWalk& w, NodeIndex, const Node& n, Context) {
+  // Empty text would print as nothing, and the child would be gone.
+  return !w.text(fields::jsx_text::value.get(n)).empty();
+}
+
+// ---------------------------------------------------------------------------
+// The rules table: a row for each kind with rules of its own.
+
+constexpr auto kind_rules = [] {
+  std::array<KindRules, node_kind_count> rules{};
+  auto row = [&](NodeKind kind, CheckRule check, ContextRule context = nullptr, bool prologue = false) {
+    rules[static_cast<uint8_t>(kind)] = KindRules{check, context, prologue};
+  };
+  using enum NodeKind;
+  row(program, checkProgram, programContext, true);
+  row(function_body, nullptr, nullptr, true);
+  row(ts_module_block, nullptr, moduleBlockContext, true);
+  row(static_block, nullptr, staticBlockContext);
+  row(switch_statement, checkSwitch, switchContext);
+  row(function, checkFunction, functionContext);
+  row(arrow_function, checkArrow, arrowContext);
+  row(formal_parameters, checkFormalParameters, formalParametersContext);
+  row(formal_parameter, nullptr, formalParameterContext);
+  row(class_definition, checkClass, classContext);
+  row(class_body, checkClassBody, classBodyContext);
+  row(method_definition, checkMethod, methodContext);
+  row(property_definition, checkField, fieldContext);
+  row(ts_index_signature, checkIndexSignature);
+  row(sequence_expression, checkSequence);
+  row(binary_expression, checkBinary);
+  row(unary_expression, checkUnary);
+  row(assignment_expression, checkAssignment);
+  row(object_expression, checkObject);
+  row(object_property, checkProperty, propertyContext);
+  row(member_expression, checkMember, memberContext);
+  row(call_expression, checkCall, callContext);
+  row(ts_non_null_expression, nullptr, nonNullContext);
+  row(chain_expression, checkChain, chainContext);
+  row(tagged_template_expression, nullptr, taggedContext);
+  row(new_expression, nullptr, newContext);
+  row(await_expression, checkAwait);
+  row(yield_expression, checkYield);
+  row(meta_property, checkMetaProperty);
+  row(import_expression, checkImportCall);
+  row(numeric_literal, checkNumber);
+  row(regexp_literal, checkRegExp);
+  row(template_literal, checkTemplate);
+  row(identifier_reference, checkReference);
+  row(binding_identifier, checkBindingName);
+  row(identifier_name, checkPlainName);
+  row(private_identifier, checkPlainName);
+  row(label_identifier, checkLabelName);
+  row(for_statement, nullptr, loopContext);
+  row(for_in_statement, checkForIn, forInOfContext);
+  row(for_of_statement, checkForOf, forInOfContext);
+  row(while_statement, nullptr, loopContext);
+  row(do_while_statement, nullptr, loopContext);
+  row(break_statement, checkBreak, jumpContext);
+  row(continue_statement, checkContinue, jumpContext);
+  row(labeled_statement, checkLabeled);
+  row(with_statement, checkWith);
+  row(return_statement, checkReturn);
+  row(try_statement, checkTry);
+  row(variable_declaration, checkDeclaration, declarationContext);
+  row(variable_declarator, checkDeclarator);
+  row(directive, checkDirective);
+  row(assignment_pattern, checkBindingDecorations, defaultContext);
+  row(rest_element, checkBindingDecorations);
+  row(array_pattern, checkBindingDecorations);
+  row(object_pattern, checkObjectPattern);
+  row(binding_property, checkBindingProperty);
+  row(import_declaration, checkImport);
+  row(export_named_declaration, checkExportNamed);
+  row(export_default_declaration, checkModuleItem, exportDefaultContext);
+  row(export_all_declaration, checkModuleItem);
+  row(ts_type_reference, nullptr, typeReferenceContext);
+  row(ts_qualified_name, nullptr, qualifiedNameContext);
+  row(ts_type_query, nullptr, typeQueryContext);
+  row(ts_import_type, nullptr, importTypeContext);
+  row(ts_instantiation_expression, nullptr, instantiationContext);
+  row(ts_type_parameter, nullptr, typeParameterContext);
+  row(ts_type_parameter_list, checkTypeParameterList);
+  row(ts_type_argument_list, checkTypeArgumentList);
+  row(ts_literal_type, checkLiteralType);
+  row(ts_template_literal_type, checkTemplateType);
+  row(ts_rest_type, checkRestType);
+  row(ts_union_type, checkTypeList);
+  row(ts_intersection_type, checkTypeList);
+  row(ts_infer_type, checkInfer);
+  row(ts_function_type, checkFunctionType);
+  row(ts_constructor_type, checkFunctionType);
+  row(ts_call_signature, checkFunctionType);
+  row(ts_construct_signature, checkFunctionType);
+  row(ts_method_signature, checkMethodSignatureAll);
+  row(ts_type_predicate, checkPredicate);
+  row(ts_property_signature, checkPropertySignature);
+  row(ts_enum_declaration, nullptr, enumContext);
+  row(ts_enum_member, checkEnumMember);
+  row(ts_module_declaration, checkNamespace, namespaceContext);
+  row(ts_global_declaration, checkGlobal);
+  row(ts_import_equals_declaration, nullptr, importEqualsContext);
+  row(ts_type_assertion, checkTypeAssertion);
+  row(jsx_element, checkJsxElement);
+  row(jsx_attribute, nullptr, jsxAttributeContext);
+  row(jsx_expression_container, checkJsxContainer);
+  row(jsx_text, checkJsxText);
+  return rules;
+}();
+
+// What only TypeScript writes: its kinds, and its fields when not 0.
+constexpr auto typescript_field_masks = [] {
+  std::array<uint16_t, node_kind_count> masks{};
+  for (uint32_t k = 0; k < node_kind_count; ++k) {
+    const KindLayout& layout = node_layouts[k];
+    for (uint32_t f = 0; f < layout.field_count; ++f) {
+      const FieldLayout& field = layout.fields[f];
+      if (field.form == FieldForm::byte && field.typescript_only) {
+        masks[k] |= static_cast<uint16_t>(((1u << field.transfer_width) - 1) << field.transfer_bit);
+      }
+    }
+  }
+  return masks;
+}();
+
+bool RuleWalk::checkNode(NodeIndex i, Context context) {
+  const Node& n = node(i);
+  const auto k = static_cast<uint8_t>(n.kind);
+  if (!typescript &&
+      ((node_families[k] & kind_family::typescript) != 0 || (n.flags & typescript_field_masks[k]) != 0)) {
+    return false;
+  }
+  if (!jsx && (node_families[k] & kind_family::jsx) != 0) return false;
+  const CheckRule check = kind_rules[k].check;
+  return check == nullptr || check(*this, i, n, context);
+}
+
+// ---------------------------------------------------------------------------
+// Passing the context down.
+
+bool RuleWalk::reach(NodeIndex child, Context context) {
+  // Every node is reached from one parent: shared nodes would make the
+  // stages after do more than linear work.
+  if ((contexts[child] & reached) != 0) return false;
+  contexts[child] = context | reached;
+  if (labels != nullptr) labels[child] = child_labels;
+  return true;
+}
+
+template <uint32_t K, uint32_t F>
+[[gnu::always_inline]] inline bool RuleWalk::passField(const Node& n, Context context, const Context* words,
+                                                       bool prologue) {
+  static constexpr FieldLayout field = node_layouts[K].fields[F];
+  if constexpr (field.form == FieldForm::child) {
+    // The reader has held the child's kind to the slot.
+    const NodeIndex child = n.words[field.position];
+    if (child == node_none) return true;
+    const Context given = words[field.position];
+    return fits(child, field.slot.holds, given) && reach(child, given);
+  } else if constexpr (field.form == FieldForm::list) {
+    const ExtraRange list{n.words[field.position], n.words[field.position + 1]};
+    const Context given = words[field.position];
+    for (uint32_t k = list.start; k < list.start + list.count; ++k) {
+      // A list's values are named once, so lists never overlap.
+      uint64_t& word = named[k >> 6];
+      const uint64_t bit = uint64_t{1} << (k & 63);
+      if ((word & bit) != 0) return false;
+      word |= bit;
+      // The reader has held the entry to the slot.
+      const NodeIndex child = tree.extra.data[k];
+      if (child == node_none) continue;
+      // Directives open the list; the first other statement ends the prologue.
+      prologue = prologue && kind(child) == NodeKind::directive;
+      if (!fits(child, field.slot.holds, given) || !reach(child, given | (prologue ? in_prologue : 0))) return false;
+    }
+    (void)context;
+    return true;
+  } else {
+    return true;
+  }
+}
+
+template <uint32_t K>
+bool RuleWalk::passChildrenOf(NodeIndex i, Context context) {
+  static constexpr const KindLayout& layout = node_layouts[K];
+  static constexpr KindRules rules = kind_rules[K];
+  const Node& n = node(i);
+  // Whatever is `declare`d is ambient code, its parts too.
+  if constexpr (layout_detail::declare_bits.bit[K] != 0xFF) {
+    if (flagBits(n, layout_detail::declare_bits.bit[K], 1) != 0) context |= ambient;
+  }
+  Context base = context & inherited;
+  if (scope_kinds.contains(K)) {
+    base += depth_unit;
+    if ((base >> depth_shift) > kScopeNestingLimit) return false;
+  }
+  Context words[payload_word_count];
+  [&]<size_t... F>(std::index_sequence<F...>) {
+    ((layout.fields[F].form == FieldForm::child || layout.fields[F].form == FieldForm::list
+          ? (void)(words[layout.fields[F].position] = slotContext(layout.fields[F].slot.holds, base, context))
+          : (void)0),
+     ...);
+  }
+  (std::make_index_sequence<layout.field_count>{});
+  if constexpr (rules.context != nullptr) rules.context(*this, n, context, words);
+  return [&]<size_t... F>(std::index_sequence<F...>) {
+    return (passField<K, F>(n, context, words, rules.prologue) && ...);
+  }
+  (std::make_index_sequence<layout.field_count>{});
+}
+
+template <size_t... K>
+constexpr auto passerTable(std::index_sequence<K...>) {
+  return std::array<bool (RuleWalk::*)(NodeIndex, Context), node_kind_count>{&RuleWalk::passChildrenOf<K>...};
+}
+
+bool RuleWalk::passChildren(NodeIndex i, Context context) {
+  // Each kind's row of the layout table is turned into code of its own,
+  // its slots and their classes constants there.
+  static constexpr auto kPassers = passerTable(std::make_index_sequence<node_kind_count>{});
+  return (this->*kPassers[static_cast<uint8_t>(kind(i))])(i, context);
+}
+
+ErrorCode RuleWalk::run() {
+  const uint32_t n = tree.nodes.count;
+  if (n == 0 || tree.root == node_none) return ErrorCode::none;
+  contexts = static_cast<Context*>(allocator.alloc(uint64_t{n} * sizeof(Context), alignof(Context)));
+  named_words = (uint64_t{tree.extra.length} + 63) / 64;
+  named = named_words == 0 ? nullptr
+                           : static_cast<uint64_t*>(allocator.alloc(named_words * sizeof(uint64_t), alignof(uint64_t)));
+  if (contexts == nullptr || (named_words != 0 && named == nullptr)) return ErrorCode::out_of_memory;
+  std::memset(contexts, 0, uint64_t{n} * sizeof(Context));
+  if (named != nullptr) std::memset(named, 0, named_words * sizeof(uint64_t));
+  // A root that is no program is a fragment: it may come from a function.
+  Context root = reached;
+  if (module) root |= strict_code | await_keyword | in_async;
+  if (tree.source_type == SourceType::commonjs) root |= return_allowed | new_target;
+  if (tree.language == Language::dts) root |= ambient;
+  if (kind(tree.root) != NodeKind::program) root |= return_allowed | nameless_ok;
+  contexts[tree.root] = root;
+  // Children precede their parents: going down the indices meets every
+  // parent before its children.
+  for (uint32_t i = n; i-- > 0;) {
+    const Context context = contexts[i];
+    if ((context & reached) == 0) continue;
+    const NodeKind k = kind(i);
+    if (k == NodeKind::labeled_statement) {
+      // Most trees have no label: the table comes with the first.
+      if (labels == nullptr) {
+        labels = static_cast<NodeIndex*>(allocator.alloc(uint64_t{n} * sizeof(NodeIndex), alignof(NodeIndex)));
+        if (labels == nullptr) return ErrorCode::out_of_memory;
+        std::memset(labels, 0xFF, uint64_t{n} * sizeof(NodeIndex));
+      }
+      child_labels = i;
+    } else {
+      // No label reaches into a function.
+      child_labels = inFamily(k, function_boundary) ? node_none : labelsAround(i);
+    }
+    if (!checkNode(i, context) || !passChildren(i, context)) {
+      return scratch_error != ErrorCode::none ? scratch_error : ErrorCode::malformed;
+    }
+  }
+  return ErrorCode::none;
 }
 
 }  // namespace

@@ -62,6 +62,7 @@ enum Bits : uint32_t {
   function_boundary = 1u << 17, // return, labels, break and continue do not reach across
   typescript = 1u << 18,        // only in TypeScript
   jsx = 1u << 19,               // only in JSX
+  type_declaration = 1u << 20,  // declares a type only: an alias, an interface
 };
 }  // namespace kind_family
 using KindFamilies = uint32_t;
@@ -212,7 +213,7 @@ enum class FieldForm : uint8_t { child, list, text, byte };
 /// as (part of) one token: it must read back as that token.
 enum class TextRule : uint8_t {
   any,             // decoded values, raw strings, comments: written escaped or as they are
-  identifier,      // IdentifierName, \u escapes allowed; or empty, as after a reported error
+  identifier,      // IdentifierName, escapes decoded; or empty, as after a reported error
   jsx_identifier,  // IdentifierName without escapes, with "-" after the first character
   number,          // one numeric literal token, not a bigint
   bigint,          // one bigint literal token without its "n"
@@ -379,6 +380,31 @@ inline constexpr WrapperSlots wrapper_slots = [] {
   return slots;
 }();
 }  // namespace layout_detail
+
+namespace layout_detail {
+// Per kind, the bit of its `declare` flag, or 0xFF.
+inline constexpr auto declare_bits = [] {
+  struct Bits {
+    uint8_t bit[node_kind_count] = {};
+  } bits;
+  for (uint32_t k = 0; k < node_kind_count; ++k) {
+    bits.bit[k] = 0xFF;
+    for (uint32_t f = 0; f < node_layouts[k].field_count; ++f) {
+      const FieldLayout& field = node_layouts[k].fields[f];
+      if (field.form == FieldForm::byte && std::string_view(field.name) == "declare") bits.bit[k] = field.transfer_bit;
+    }
+  }
+  return bits;
+}();
+}  // namespace layout_detail
+
+/// A declaration of TypeScript's only, which `export` marks type-only: a
+/// type, or whatever is `declare`d.
+constexpr bool declaresTypeOnly(const Node& declaration) {
+  if (inFamily(declaration.kind, kind_family::type_declaration)) return true;
+  const uint8_t bit = layout_detail::declare_bits.bit[static_cast<uint8_t>(declaration.kind)];
+  return bit != 0xFF && flagBits(declaration, bit, 1) != 0;
+}
 
 /// `as`, `satisfies`, `!` and `<T>x`: TypeScript around an expression.
 constexpr bool isTypeScriptWrapper(NodeKind kind) { return inFamily(kind, kind_family::ts_wrapper); }
