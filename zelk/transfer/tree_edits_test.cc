@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "zelk/analyzer/analyzer.h"
 #include "zelk/transfer/tree_reader.h"
 #include "zelk/parser/driver.h"
 #include "zelk/printer/printer.h"
@@ -96,10 +97,27 @@ bool hasEmptyName(const Tree& tree) {
   return false;
 }
 
+/// The diagnostics of a tree, but those that only resolving names through
+/// scopes finds (a name declared twice, an export of no declaration): the
+/// reader holds a tree to its grammar and resolves no name.
+std::string judgedDiagnostics(const Tree& tree) {
+  static constexpr std::string_view kResolved[] = {
+      "Cannot redeclare block-scoped variable '", "Duplicate identifier '", "Cannot export '",
+      "Duplicate export '", "Duplicate private name '", "Private field '#"};
+  std::string out;
+  for (uint32_t d = 0; d < tree.diagnostics.length; ++d) {
+    std::string_view message = tree.diagnostics.data[d].message;
+    bool resolved = false;
+    for (std::string_view prefix : kResolved) resolved |= message.starts_with(prefix);
+    if (!resolved) out += std::string(message) + "; ";
+  }
+  return out;
+}
+
 /// Reads the arrays back over `source`, prints the tree and parses the code
 /// again with the same options.
 Outcome printAndReadAgain(const TransferInput& input, std::string_view source, uint32_t parse_word,
-                          uint32_t print_word) {
+                          uint32_t print_word, bool checks = false) {
   Outcome outcome;
   Tree tree;
   outcome.read = decodeTransferTree(tree, heapAllocator(), input.arrays(), source.data(),
@@ -121,9 +139,14 @@ Outcome printAndReadAgain(const TransferInput& input, std::string_view source, u
   releasePrintOutput(out);
   if (outcome.fault.empty() && !outcome.empty_name) {
     Parsed again(outcome.code, parse_word, 0);
+    if (again.result.error == ErrorCode::none && checks) {
+      // The early errors too, as "parse" with its checks reports them.
+      AnalysisResult analysis;
+      EXPECT_EQ(runAnalysis(analysis, again.result.tree, true), ErrorCode::none);
+    }
     if (again.result.error != ErrorCode::none) {
       outcome.fault = "the code does not parse";
-    } else if (std::string diagnostics = testing::dumpDiagnostics(again.tree()); !diagnostics.empty()) {
+    } else if (std::string diagnostics = judgedDiagnostics(again.tree()); !diagnostics.empty()) {
       outcome.fault = "the code reads back with diagnostics: " + diagnostics.substr(0, 300);
     } else {
       testing::CompareOptions compare;
@@ -962,6 +985,275 @@ TEST(TreeEdits, EditedTreesPrintAsWhatTheySayOrAreRefused) {
   }
   std::printf("edited trees: %u printed, %u refused\n", printed, refused);
   EXPECT_GT(printed, refused / 4);
+}
+
+
+// ---------------------------------------------------------------------------
+// Edits of the tree's shape: subtrees swapped between slots, moved into
+// empty slots, flags and enum fields set to each other value they hold.
+
+/// A place that holds a child: a child slot, or an entry of a list.
+struct ChildPlace {
+  uint32_t parent;
+  const FieldLayout* field;
+  uint32_t entry;  // the extra index of a list entry
+};
+
+class ShapeEditor {
+ public:
+  ShapeEditor(TransferInput& input, std::mt19937& random) : input_(input), random_(random) {
+    for (uint32_t i = 0; i < input.nodeCount(); ++i) {
+      const KindLayout& layout = kindLayout(input.node(i).kind);
+      for (uint32_t f = 0; f < layout.field_count; ++f) {
+        const FieldLayout& field = layout.fields[f];
+        const Node n = input.node(i);
+        if (field.form == FieldForm::byte) {
+          bytes_.push_back({i, &field, 0});
+        } else if (field.form == FieldForm::child) {
+          (n.words[field.position] == node_none ? empty_ : filled_).push_back({i, &field, 0});
+        } else if (field.form == FieldForm::list) {
+          ExtraRange list{n.words[field.position], n.words[field.position + 1]};
+          for (uint32_t k = 0; k < list.count; ++k) {
+            if (input.extra[list.start + k] != node_none) filled_.push_back({i, &field, list.start + k});
+          }
+        }
+      }
+    }
+  }
+
+  /// One random edit, described; "" when none fits the tree.
+  std::string edit() {
+    switch (random_() % 3) {
+      case 0:
+        return flip();
+      case 1:
+        return swap();
+      default:
+        return move();
+    }
+  }
+
+ private:
+  NodeIndex childAt(const ChildPlace& p) const {
+    return p.field->form == FieldForm::list ? input_.extra[p.entry] : input_.node(p.parent).words[p.field->position];
+  }
+  void setChild(const ChildPlace& p, NodeIndex child) {
+    if (p.field->form == FieldForm::list) {
+      input_.extra[p.entry] = child;
+      return;
+    }
+    Node n = input_.node(p.parent);
+    n.words[p.field->position] = child;
+    input_.setNode(p.parent, n);
+  }
+  std::string describe(const ChildPlace& p) const {
+    return std::string(nodeKindName(input_.node(p.parent).kind)) + "#" + std::to_string(p.parent) + "." +
+           p.field->name;
+  }
+
+  std::string flip() {
+    if (bytes_.empty()) return "";
+    const ChildPlace& p = bytes_[random_() % bytes_.size()];
+    Node n = input_.node(p.parent);
+    uint32_t old = byteFieldValue(n, *p.field);
+    uint32_t value = random_() % (p.field->max_value + 1u);
+    if (value == old) value = (value + 1) % (p.field->max_value + 1u);
+    setByteFieldValue(n, *p.field, value);
+    input_.setNode(p.parent, n);
+    return describe(p) + " " + std::to_string(old) + " -> " + std::to_string(value);
+  }
+
+  std::string swap() {
+    if (filled_.size() < 2) return "";
+    // Mostly between slots that take each other's kinds, where the rules
+    // beyond the kinds decide.
+    const bool fitting = random_() % 4 != 0;
+    for (int attempt = 0; attempt < 200; ++attempt) {
+      const ChildPlace& a = filled_[random_() % filled_.size()];
+      const ChildPlace& b = filled_[random_() % filled_.size()];
+      NodeIndex x = childAt(a);
+      NodeIndex y = childAt(b);
+      if (fitting && (x == node_none || y == node_none || !a.field->slot.accepted.contains(input_.node(y).kind) ||
+                      !b.field->slot.accepted.contains(input_.node(x).kind))) {
+        continue;
+      }
+      // Children stay before their parents. A name traded for a name of its
+      // kind is a rename, which the text edits make.
+      if (x == y || x == node_none || y == node_none || x >= b.parent || y >= a.parent) continue;
+      if (input_.node(x).kind == input_.node(y).kind && inFamily(input_.node(x).kind, kind_family::name_node)) continue;
+      setChild(a, y);
+      setChild(b, x);
+      return "swap " + describe(a) + " and " + describe(b) + " (" +
+             std::string(nodeKindName(input_.node(x).kind)) + ", " + std::string(nodeKindName(input_.node(y).kind)) +
+             ")";
+    }
+    return "";
+  }
+
+  std::string move() {
+    if (filled_.empty() || empty_.empty()) return "";
+    const bool fitting = random_() % 4 != 0;
+    for (int attempt = 0; attempt < 200; ++attempt) {
+      const ChildPlace& from = filled_[random_() % filled_.size()];
+      const ChildPlace& to = empty_[random_() % empty_.size()];
+      NodeIndex x = childAt(from);
+      if (x == node_none || x >= to.parent || childAt(to) != node_none) continue;
+      if (fitting && !to.field->slot.accepted.contains(input_.node(x).kind)) continue;
+      if (from.field->form == FieldForm::child) {
+        if (!from.field->or_none) continue;
+        setChild(from, node_none);
+      } else {
+        // Out of its list: the entries after it move up.
+        Node n = input_.node(from.parent);
+        ExtraRange list{n.words[from.field->position], n.words[from.field->position + 1]};
+        for (uint32_t k = from.entry; k + 1 < list.start + list.count; ++k) input_.extra[k] = input_.extra[k + 1];
+        n.words[from.field->position + 1] = list.count - 1;
+        input_.setNode(from.parent, n);
+      }
+      setChild(to, x);
+      return "move " + std::string(nodeKindName(input_.node(x).kind)) + " from " + describe(from) + " to " +
+             describe(to);
+    }
+    return "";
+  }
+
+  TransferInput& input_;
+  std::mt19937& random_;
+  std::vector<ChildPlace> bytes_;
+  std::vector<ChildPlace> filled_;
+  std::vector<ChildPlace> empty_;
+};
+
+// Our parser judges here, with its early-error checks; a peer parser judges
+// the same edits in zelk/js/test.
+TEST(TreeEdits, ReshapedTreesPrintAsWhatTheySayOrAreRefused) {
+#if defined(__SANITIZE_ADDRESS__)
+  constexpr size_t kCorpusFiles = 12;
+  uint32_t rounds = 40;
+#else
+  constexpr size_t kCorpusFiles = 120;
+  uint32_t rounds = 150;
+#endif
+  if (const char* more = std::getenv("ZELK_EDIT_ROUNDS")) rounds = static_cast<uint32_t>(std::atoi(more));
+  std::vector<Seed> seeds = handWrittenSeeds();
+  std::vector<Seed> corpus = corpusSeeds(kCorpusFiles);
+  ASSERT_GE(corpus.size(), kCorpusFiles / 2) << "run scripts/setup.sh";
+  seeds.insert(seeds.end(), corpus.begin(), corpus.end());
+  std::mt19937 random(45);
+  uint32_t printed = 0;
+  uint32_t refused = 0;
+  int failures = 0;
+  for (const Seed& seed : seeds) {
+    Parsed parsed(seed.source, seed.word);
+    ASSERT_EQ(parsed.result.error, ErrorCode::none) << seed.name;
+    const TransferInput original = testing::transferInputOf(parsed.tree());
+    for (uint32_t round = 0; round < rounds && failures < 30; ++round) {
+      TransferInput input = original;
+      ShapeEditor editor(input, random);
+      std::string edits = editor.edit();
+      if (edits.empty()) continue;
+      uint32_t print_word = round % 2 == 0 ? kPretty : kMinified;
+      Outcome outcome = printAndReadAgain(input, seed.source, seed.word, print_word, true);
+      if (outcome.read != ErrorCode::none) {
+        ++refused;
+        EXPECT_EQ(outcome.read, ErrorCode::malformed) << seed.name << ": " << edits;
+        continue;
+      }
+      ++printed;
+      if (outcome.fault.empty()) continue;
+      ++failures;
+      ADD_FAILURE() << seed.name << " (" << print_word << "): " << edits << "\n"
+                    << outcome.fault << "\ncode: " << outcome.code.substr(0, std::getenv("ZELK_EDIT_FULL") ? std::string::npos : 600);
+    }
+  }
+  std::printf("reshaped trees: %u printed, %u refused\n", printed, refused);
+}
+
+
+// Every flag and enum field of every node of the hand-written seeds set to
+// each other value it can hold: what the reader accepts prints as itself.
+TEST(TreeEdits, EveryFlagValuePrintsAsItselfOrIsRefused) {
+  std::vector<Seed> seeds = handWrittenSeeds();
+  // A node of every kind with small fields, in each place the language
+  // gives it its flags.
+  const std::vector<Seed> flagged = {
+      {"functions",
+       "function* g() { yield x; yield* y; } async function h() { await z; for await (const a of b); } "
+       "(function () { return new.target; }); async () => 1; (a) => { return a; };",
+       0},
+      {"objects and classes",
+       "var o = { get a() { return 1; }, set a(v) {}, m() {}, async *n() {}, [k]: 1, v, w: 2 }; "
+       "class A extends B { static #p = 1; accessor q; constructor() { super(); } get g() { return 1; } "
+       "set s(v) {} static m() {} async *n() {} static {} } x++; --y; a?.b?.(c)[d]; delete a.b; typeof c; "
+       "a += 1; a ||= b; a ?? b; a in b; label: for (;;) break label; `a${b}c`; tag`x`; /re/g; 0x1F; 1n; true; "
+       "for (let i of j); for (var k in l); switch (m) { case 1: default: }",
+       0},
+      {"modules",
+       "import a, { b as c } from 'm'; import * as ns from 'n'; import source s from 's'; "
+       "import defer * as t from 't'; export { a as d }; export * as e from 'f'; export default class {} "
+       "import.meta; await x; for await (const y of z); import.defer('u'); import('v');",
+       kModule},
+      {"typescript classes",
+       "abstract class C<in out T> extends D { declare readonly a?: T; private static override b!: number; "
+       "protected abstract c(): void; constructor(public readonly d: string, private e?: number) { super(); } "
+       "get f(): T { return this.a; } accessor g = 1; m?(): void; static [k: string]: any; }",
+       kTypeScript | kModule},
+      {"typescript declarations",
+       "declare function h(): void; declare const i: number; let j!: string; enum K { A } const enum L { B } "
+       "declare module 'm' {} namespace N {} declare global {} module O {} export declare class P {} "
+       "import type X from 'x'; import { type Y } from 'y'; export type { Z }; export type * from 'z'; "
+       "export import Q = R.S;",
+       kTypeScript | kModule},
+      {"typescript types",
+       "type M = { readonly [k: string]: T; n?: number; o(): void; get p(): T; set p(v: T) }; "
+       "type O = { readonly [P in keyof T]-?: T[P] }; type Q = [a?: string, ...b: number[]]; "
+       "type R = keyof T | unique symbol | readonly string[]; type S = T extends infer U extends string ? U : never; "
+       "function t(this: W, x?: number): x is number { return true; } function u(x: unknown): asserts x {} "
+       "let v = <T,>(a: T) => a; let w = x!; let aa: typeof import('m'); let bb = class<const T> {}; "
+       "let cc: abstract new () => T; let dd: ?string; let ee: string!; let ff: -1;",
+       kTypeScript | kModule},
+      {"jsx", "<a b='c' {...d}>text<e.f g:h='i' />{j}<></><k /></a>;", kJsx},
+  };
+  seeds.insert(seeds.end(), flagged.begin(), flagged.end());
+  uint32_t printed = 0;
+  uint32_t refused = 0;
+  int failures = 0;
+  for (const Seed& seed : seeds) {
+    Parsed parsed(seed.source, seed.word);
+    ASSERT_EQ(parsed.result.error, ErrorCode::none) << seed.name;
+    ASSERT_EQ(judgedDiagnostics(parsed.tree()), "") << seed.name;
+    const TransferInput original = testing::transferInputOf(parsed.tree());
+    for (uint32_t i = 0; i < original.nodeCount() && failures < 60; ++i) {
+      const Node node = original.node(i);
+      const KindLayout& layout = kindLayout(node.kind);
+      for (uint32_t f = 0; f < layout.field_count; ++f) {
+        const FieldLayout& field = layout.fields[f];
+        if (field.form != FieldForm::byte) continue;
+        for (uint32_t value = 0; value <= field.max_value; ++value) {
+          if (value == byteFieldValue(node, field)) continue;
+          TransferInput input = original;
+          Node edited = node;
+          setByteFieldValue(edited, field, value);
+          input.setNode(i, edited);
+          for (uint32_t print_word : {kPretty, kMinified}) {
+            Outcome outcome = printAndReadAgain(input, seed.source, seed.word, print_word, true);
+            if (outcome.read != ErrorCode::none) {
+              ++refused;
+              EXPECT_EQ(outcome.read, ErrorCode::malformed);
+              continue;
+            }
+            ++printed;
+            if (outcome.fault.empty()) continue;
+            ++failures;
+            ADD_FAILURE() << seed.name << " (" << print_word << "): " << layout.name << "#" << i << "." << field.name
+                          << " = " << value << "\n"
+                          << outcome.fault << "\ncode: " << outcome.code.substr(0, 600);
+          }
+        }
+      }
+    }
+  }
+  std::printf("flag values: %u printed, %u refused\n", printed, refused);
 }
 
 }  // namespace

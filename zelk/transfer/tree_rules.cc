@@ -76,6 +76,7 @@ constexpr Context qualifier_name = Context{1} << 36;      // a dotted name after
 constexpr Context nameless_ok = Context{1} << 37;         // a declaration without a name: `export default class {}`
 constexpr Context module_top = Context{1} << 38;          // an entry of a module's program: imports and exports stand
 constexpr Context in_namespace = Context{1} << 39;        // an entry of a namespace's block
+constexpr Context case_clause = Context{1} << 40;         // an entry of a case clause
 // How deep scopes nest, in the top bits.
 constexpr uint32_t depth_shift = 48;
 constexpr Context depth_unit = Context{1} << depth_shift;
@@ -697,6 +698,10 @@ void switchContext(const RuleWalk&, const Node&, Context, Context* words) {
   slotAt<fields::switch_statement::cases>(words) |= in_breakable;
 }
 
+void caseContext(const RuleWalk&, const Node&, Context, Context* words) {
+  slotAt<fields::switch_case::consequent>(words) |= case_clause;
+}
+
 // Functions.
 
 /// What a function's parameters and body are in: its own code, strict when
@@ -709,7 +714,12 @@ Context functionCode(const RuleWalk& w, const Node& n, Context c) {
   }
   if (fields::function::generator.get(n)) own |= yield_keyword | in_generator;
   if (fields::function::async.get(n)) own |= await_keyword | in_async;
-  if ((c & method_value) != 0) own |= c & (super_property | super_call | constructor_method);
+  // A method's code reads `super.x`; a derived class's constructor's calls
+  // super() as well (methodContext says which).
+  if ((c & method_value) != 0) {
+    own |= super_property;
+    if ((c & constructor_method) != 0) own |= constructor_method | (c & super_call);
+  }
   return own | new_target;
 }
 
@@ -844,7 +854,7 @@ bool checkClassBody(RuleWalk& w, NodeIndex, const Node& n, Context) {
 
 void methodContext(const RuleWalk&, const Node& n, Context c, Context* words) {
   Context& value = slotAt<fields::method_definition::value>(words);
-  value |= method_value | super_property;
+  value = (value & ~super_call) | method_value | super_property;
   if (fields::method_definition::kind.get(n) == MethodKind::constructor) {
     value |= constructor_method | ((c & derived_class) != 0 ? super_call : 0);
   }
@@ -864,6 +874,10 @@ bool checkMethod(RuleWalk& w, NodeIndex, const Node& n, Context) {
   if ((!is_static && name == "constructor") != (kind == MethodKind::constructor)) return false;
   const FunctionKind function_kind = fields::function::kind.get(value);
   if (function_kind != FunctionKind::expression && function_kind != FunctionKind::expression_without_body) {
+    return false;
+  }
+  // An abstract method has no body.
+  if (fields::method_definition::abstract.get(n) && function_kind != FunctionKind::expression_without_body) {
     return false;
   }
   const bool plain = !fields::function::generator.get(value) && !fields::function::async.get(value);
@@ -894,6 +908,10 @@ bool checkField(RuleWalk& w, NodeIndex, const Node& n, Context) {
   const std::string_view name = w.plainKeyName(key, computed);
   if (name == "constructor" || (fields::property_definition::static_.get(n) && name == "prototype")) return false;
   if (w.is(key, NodeKind::private_identifier) && w.nameOf(key) == "constructor") return false;
+  // An abstract field has no initializer.
+  if (fields::property_definition::abstract.get(n) && fields::property_definition::value.get(n) != node_none) {
+    return false;
+  }
   // `x!: T` has a type and no initializer, and is not optional.
   return !fields::property_definition::definite.get(n) ||
          (fields::property_definition::ann.get(n) != node_none &&
@@ -965,6 +983,8 @@ bool checkProperty(RuleWalk& w, NodeIndex, const Node& n, Context) {
   const bool computed = fields::object_property::computed.get(n);
   if (!w.keyAllowed(key, computed, false)) return false;
   const PropertyKind kind = fields::object_property::kind.get(n);
+  // A getter or setter is no method besides.
+  if (kind != PropertyKind::init && fields::object_property::method.get(n)) return false;
   const bool method = fields::object_property::method.get(n) || kind != PropertyKind::init;
   if (fields::object_property::shorthand.get(n)) {
     return !method && !computed && w.is(value, NodeKind::identifier_reference) && w.shorthandAllowed(key, value);
@@ -1164,6 +1184,42 @@ bool checkLabeled(RuleWalk& w, NodeIndex i, const Node& n, Context) {
   return w.findLabel(w.labelsAround(i), w.nameOf(fields::labeled_statement::label.get(n))) == node_none;
 }
 
+bool checkIf(RuleWalk& w, NodeIndex, const Node& n, Context) {
+  if (fields::if_statement::alternate.get(n) == node_none) return true;
+  // "if (a) if (b) x; else y" gives the else to the inner if: before an
+  // else, the consequent ends in no if without one of its own, however deep
+  // in bodies. Each statement ends the consequents of one if at most.
+  for (NodeIndex s = fields::if_statement::consequent.get(n);;) {
+    const Node& t = w.node(s);
+    switch (t.kind) {
+      case NodeKind::if_statement:
+        s = fields::if_statement::alternate.get(t);
+        if (s == node_none) return false;
+        break;
+      case NodeKind::while_statement:
+        s = fields::while_statement::body.get(t);
+        break;
+      case NodeKind::for_statement:
+        s = fields::for_statement::body.get(t);
+        break;
+      case NodeKind::for_in_statement:
+        s = fields::for_in_statement::body.get(t);
+        break;
+      case NodeKind::for_of_statement:
+        s = fields::for_of_statement::body.get(t);
+        break;
+      case NodeKind::with_statement:
+        s = fields::with_statement::body.get(t);
+        break;
+      case NodeKind::labeled_statement:
+        s = fields::labeled_statement::body.get(t);
+        break;
+      default:
+        return true;
+    }
+  }
+}
+
 bool checkWith(RuleWalk&, NodeIndex, const Node&, Context c) { return (c & strict_code) == 0; }
 
 bool checkReturn(RuleWalk&, NodeIndex, const Node&, Context c) { return (c & return_allowed) != 0; }
@@ -1182,7 +1238,10 @@ bool checkDeclaration(RuleWalk& w, NodeIndex, const Node& n, Context c) {
   if (declarators.count == 0) return false;
   const VariableKind kind = fields::variable_declaration::kind.get(n);
   const bool using_kind = kind == VariableKind::using_ || kind == VariableKind::await_using;
-  if (using_kind && (c & script_top) != 0) return false;
+  // `using` stands in a block, not at the top of a script or a case.
+  if (using_kind && ((c & (script_top | case_clause)) != 0 || fields::variable_declaration::declare.get(n))) {
+    return false;
+  }
   if (kind == VariableKind::await_using && (c & in_async) == 0) return false;
   // Outside ambient code and loop heads a constant, a `using` and a pattern
   // are initialized.
@@ -1279,7 +1338,12 @@ bool checkExportNamed(RuleWalk& w, NodeIndex i, const Node& n, Context c) {
   if (!checkModuleItem(w, i, n, c)) return false;
   const bool from = fields::export_named_declaration::source.get(n) != node_none;
   const ExtraRange specifiers = fields::export_named_declaration::specifiers.get(n);
-  if (fields::export_named_declaration::declaration.get(n) != node_none) {
+  if (const NodeIndex declaration = fields::export_named_declaration::declaration.get(n); declaration != node_none) {
+    // `export using` is not written.
+    if (w.is(declaration, NodeKind::variable_declaration)) {
+      const VariableKind kind = fields::variable_declaration::kind.get(w.node(declaration));
+      if (kind == VariableKind::using_ || kind == VariableKind::await_using) return false;
+    }
     // `export declare ...` and `export type ...` are type-only, as the
     // parser marks them.
     return specifiers.count == 0 && !from && fields::export_named_declaration::attributes.get(n).count == 0 &&
@@ -1468,6 +1532,18 @@ bool checkGlobal(RuleWalk& w, NodeIndex, const Node& n, Context) {
   return w.nameOf(fields::ts_global_declaration::name.get(n)) == "global";
 }
 
+bool checkImportEquals(RuleWalk& w, NodeIndex, const Node& n, Context) {
+  // `import type A = require("m")`, never `import type A = B.C`.
+  return !fields::ts_import_equals_declaration::type_only.get(n) ||
+         w.is(fields::ts_import_equals_declaration::module_reference.get(n), NodeKind::ts_external_module_reference);
+}
+
+bool checkParameterProperty(RuleWalk&, NodeIndex, const Node& n, Context) {
+  // Without a modifier it is a plain parameter.
+  return fields::ts_parameter_property::access.get(n) != Accessibility::none ||
+         fields::ts_parameter_property::readonly.get(n) || fields::ts_parameter_property::override.get(n);
+}
+
 void importEqualsContext(const RuleWalk&, const Node&, Context, Context* words) {
   slotAt<fields::ts_import_equals_declaration::module_reference>(words) |= empty_name;
 }
@@ -1479,7 +1555,21 @@ bool checkTypeAssertion(RuleWalk& w, NodeIndex, const Node&, Context) {
 
 // JSX.
 
+/// No two texts side by side: they would print as one.
+bool jsxChildrenFit(RuleWalk& w, ExtraRange children) {
+  const uint32_t* child = w.entries(children);
+  for (uint32_t k = 1; k < children.count; ++k) {
+    if (w.is(child[k - 1], NodeKind::jsx_text) && w.is(child[k], NodeKind::jsx_text)) return false;
+  }
+  return true;
+}
+
+bool checkJsxFragment(RuleWalk& w, NodeIndex, const Node& n, Context) {
+  return jsxChildrenFit(w, fields::jsx_fragment::children.get(n));
+}
+
 bool checkJsxElement(RuleWalk& w, NodeIndex, const Node& n, Context) {
+  if (!jsxChildrenFit(w, fields::jsx_element::children.get(n))) return false;
   // A self-closing tag has neither children nor a closing tag; any other
   // is closed by a tag of the same name.
   const NodeIndex opening = fields::jsx_element::opening_element.get(n);
@@ -1520,6 +1610,7 @@ constexpr auto kind_rules = [] {
   row(ts_module_block, nullptr, moduleBlockContext, true);
   row(static_block, nullptr, staticBlockContext);
   row(switch_statement, checkSwitch, switchContext);
+  row(switch_case, nullptr, caseContext);
   row(function, checkFunction, functionContext);
   row(arrow_function, checkArrow, arrowContext);
   row(formal_parameters, checkFormalParameters, formalParametersContext);
@@ -1561,6 +1652,7 @@ constexpr auto kind_rules = [] {
   row(break_statement, checkBreak, jumpContext);
   row(continue_statement, checkContinue, jumpContext);
   row(labeled_statement, checkLabeled);
+  row(if_statement, checkIf);
   row(with_statement, checkWith);
   row(return_statement, checkReturn);
   row(try_statement, checkTry);
@@ -1601,9 +1693,11 @@ constexpr auto kind_rules = [] {
   row(ts_enum_member, checkEnumMember);
   row(ts_module_declaration, checkNamespace, namespaceContext);
   row(ts_global_declaration, checkGlobal);
-  row(ts_import_equals_declaration, nullptr, importEqualsContext);
+  row(ts_import_equals_declaration, checkImportEquals, importEqualsContext);
+  row(ts_parameter_property, checkParameterProperty);
   row(ts_type_assertion, checkTypeAssertion);
   row(jsx_element, checkJsxElement);
+  row(jsx_fragment, checkJsxFragment);
   row(jsx_attribute, nullptr, jsxAttributeContext);
   row(jsx_expression_container, checkJsxContainer);
   row(jsx_text, checkJsxText);
