@@ -374,6 +374,14 @@ function sameText(kind, field, a, b, model) {
   return false;
 }
 
+// The early errors of names among their scope's or list's other names:
+// declared twice, or never declared. The reader holds each node to its
+// context; these are the analyzer's to find, and "parse" (without its
+// checks) gives such trees without an error, so the reader takes them.
+const NAME_RULES = [/^Cannot redeclare /, /^Duplicate identifier /, /^Duplicate export /, /^Cannot export '.*' because it is not declared/,
+  /^Duplicate private name /, /^Private field '.*' must be declared in an enclosing class/, /^Multiple constructor implementations/,
+  /^Duplicate '__proto__' /, /^Duplicate import attribute /];
+
 /// The verdict on one mutated model: { refused }, { printed, code }, or
 /// { fault, detail, code }.
 function judge(model, input, mode) {
@@ -398,7 +406,8 @@ function judge(model, input, mode) {
   if (result.diagnostics.length !== 0) return { fault: 'the printer reports', detail: result.diagnostics[0].message, code };
 
   const again = decode(zelk.parse(code, input.word | CHECKS), code);
-  if (again.diagnostics.length !== 0) return { fault: 'our parser reports', detail: again.diagnostics[0].message, code };
+  const diagnostic = again.diagnostics.find((d) => !NAME_RULES.some((rule) => rule.test(d.message)));
+  if (diagnostic !== undefined) return { fault: 'our parser reports', detail: diagnostic.message, code };
   const difference = compareTrees(model.root, again);
   if (difference !== null) return { fault: 'our parser reads another tree', detail: difference, code };
 

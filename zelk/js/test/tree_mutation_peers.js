@@ -579,14 +579,15 @@ const TYPE_OPERATORS = { [K.KeyOfKeyword]: 'keyof', [K.UniqueKeyword]: 'unique',
 
 function typeScriptFacts(file) {
   const facts = [];
-  // An exported declaration starts after "export" and "default" to us.
+  // An exported declaration starts after "export" and "default" (and the
+  // decorators before them) to us, a function after "declare".
   const startOf = (n) => {
     let start = n.getStart(file);
-    const modifiers = typescript.canHaveModifiers(n) ? typescript.getModifiers(n) ?? [] : [];
-    for (const m of modifiers) {
-      if ((m.kind === K.ExportKeyword || m.kind === K.DefaultKeyword) && m.getStart(file) === start) {
-        start = typescript.skipTrivia(file.text, m.end);
-      }
+    const modifiers = n.modifiers ?? [];
+    const last = modifiers.findLastIndex((m) => m.kind === K.ExportKeyword || m.kind === K.DefaultKeyword ||
+      (m.kind === K.DeclareKeyword && n.kind === K.FunctionDeclaration));
+    if (last >= 0 && modifiers.slice(0, last).every((m) => m.kind !== K.DeclareKeyword || n.kind === K.FunctionDeclaration)) {
+      start = typescript.skipTrivia(file.text, modifiers[last].end);
     }
     return start;
   };
@@ -902,6 +903,12 @@ function factDifference(ours, theirs) {
   return `ours only: ${onlyOurs.slice(0, 6).join(' ')}; the peer's only: ${onlyTheirs.slice(0, 6).join(' ')}`;
 }
 
+// The peer's early errors of names declared twice or never (see NAME_RULES
+// in tree_mutation.js).
+const NAME_RULES = new Set(['VarRedeclaration', 'DuplicateExport', 'DuplicateDefaultExport', 'ModuleExportUndefined',
+  'PrivateNameRedeclaration', 'InvalidPrivateFieldResolution', 'DuplicateConstructor', 'DuplicateProto',
+  'ModuleAttributesWithDuplicateKeys', 'ParamDupe']);
+
 /// The peer's verdict on code our parser read as `facts`: null when it reads
 /// the same tree, else { fault, detail }.
 function judgePeer(code, word, facts) {
@@ -910,7 +917,8 @@ function judgePeer(code, word, facts) {
   if (language === 'js' || language === 'jsx') {
     const reading = babelReading(code, { module: sourceType === 1, commonjs: sourceType === 2, jsx: language === 'jsx' });
     if (reading.error !== undefined) return { fault: 'the peer refuses the code', detail: reading.error };
-    if (reading.errors.length !== 0) return { fault: 'the peer reports', detail: reading.errors[0].reasonCode + ': ' + reading.errors[0].message };
+    const error = reading.errors.find((e) => !NAME_RULES.has(e.reasonCode));
+    if (error !== undefined) return { fault: 'the peer reports', detail: `${error.reasonCode}: ${error.message}` };
     const d = factDifference(facts, reading.facts);
     return d === null ? null : { fault: 'the peer reads another tree', detail: d };
   }
