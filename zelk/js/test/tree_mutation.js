@@ -688,6 +688,24 @@ function flagCase(spec, pool) {
   return { input, model, mutations: [applyFlag(node, flag, Number(value))], mode: PRINT_MODES[0], replay: `ZELK_MUTATION_FLAG=${spec}` };
 }
 
+/// A case of its own: `source` parsed with `word`, then `edit(find, model)`
+/// changes it, where find(kind, n = 0) is the n-th node of the kind.
+function editedCase(source, word, edit, mode = PRINT_MODES[0]) {
+  const input = { source, word, origin: 'a case of the table', arrays: toInput(zelk.parse(source, word | ATTACH), source) };
+  const model = modelOf(input.arrays);
+  const entries = walk(model.root);
+  const find = (kind, n = 0) => entries.filter((e) => kindName(e.node) === kind)[n].node;
+  const what = edit(find, model);
+  return { input, model, mutations: [{ op: 'edit', what, where: what }], mode, replay: '(a case of the table)' };
+}
+
+/// Sets a named flag or enum field of a node (a value or its enum name).
+function setField(node, field, value) {
+  const flag = kinds[node.kind].flags.find(([, name]) => name === field);
+  const number = typeof value === 'number' ? value : typeof value === 'boolean' ? Number(value) : enums[flag[4]].indexOf(value);
+  return applyFlag(node, flag, number).what;
+}
+
 /// Judges a case: { verdict, report } where report is null unless it is a
 /// fault, and otherwise says everything needed to see and replay it.
 function runCase(c) {
@@ -736,5 +754,6 @@ class FaultLog {
 
 module.exports = {
   modelOf, arraysOf, walk, judge, inputPool, PRINT_MODES, seededCase, flagCases, flagCase, runCase, FaultLog,
+  editedCase, setField,
   _candidates: () => [...test262Inputs(), ...corpusInputs(12, 12)],
 };

@@ -13,11 +13,121 @@ const fs = require('node:fs');
 const crypto = require('node:crypto');
 const { zelk } = require('./helpers.js');
 const mutation = require('./tree_mutation.js');
+const { parseWord } = require('../options.js');
+
+const { setField } = mutation;
 
 // Enough for every kind of mutation to find each fault class the random
 // runs have found so far, in a few seconds.
 const FIXED_SEEDS = 30000;
 const FLAG_INPUTS_PER_VALUE = 2;
+
+// The edits a hostile caller makes that print as other code where the
+// reader lets them through: each is refused, or prints as itself.
+const TS = parseWord({ language: 'ts' });
+const MODULE_TS = parseWord({ sourceType: 'module', language: 'ts' });
+const MODULE = parseWord({ sourceType: 'module' });
+const slot = (path) => /^(\w+)(?:\[(\d+)\])?$/.exec(path).slice(1);
+const get = (node, path) => {
+  const [field, index] = slot(path);
+  return index === undefined ? node.slots[field] : node.slots[field][Number(index)];
+};
+const set = (node, path, value) => {
+  const [field, index] = slot(path);
+  if (index === undefined) node.slots[field] = value;
+  else node.slots[field][Number(index)] = value;
+};
+const swap = (a, pathA, b, pathB) => {
+  const x = get(a, pathA);
+  set(a, pathA, get(b, pathB));
+  set(b, pathB, x);
+  return `${pathA} and ${pathB} traded`;
+};
+const rename = (node, name) => {
+  node.texts.name = name;
+  return `renamed ${name}`;
+};
+const EDITS = [
+  // Flags whose code means another tree.
+  ['async cleared around await (a, b)', 'async function f(){ await (a, b); }', 0, (f) => setField(f('function'), 'async', false)],
+  ['async cleared around await [1]', 'async function f(){ await [1]; }', 0, (f) => setField(f('function'), 'async', false)],
+  ['async cleared around await /x/g', 'async function f(){ await /x/g; }', 0, (f) => setField(f('function'), 'async', false)],
+  ['generator cleared around yield* a', 'function* g(){ yield* a; }', 0, (f) => setField(f('function'), 'generator', false)],
+  ['for await in a function that is not async', 'function f(){ for (a of b); }', 0, (f) => setField(f('for_of_statement'), 'await', true)],
+  ['an async getter', '({ get a() {} })', 0, (f) => setField(f('function'), 'async', true)],
+  ['a generator setter', '({ set a(b) {} })', 0, (f) => setField(f('function'), 'generator', true)],
+  ['a getter with a parameter', '({ set a(b) {} })', 0, (f) => setField(f('object_property'), 'kind', 'get')],
+  ['a setter without one', 'class C { get a() {} }', 0, (f) => setField(f('method_definition'), 'kind', 'set')],
+  ['yield* without an argument', 'function* g(){ yield }', 0, (f) => setField(f('yield_expression'), 'delegate', true)],
+  ['declare on a class expression', 'x = class {}', TS, (f) => setField(f('class_definition'), 'declare', true)],
+  ['const on an infer type parameter', 'type T<X> = X extends infer U ? U : 1', TS, (f) => setField(f('ts_type_parameter', 1), 'const', true)],
+  ['in on an infer type parameter', 'type T<X> = X extends infer U ? U : 1', TS, (f) => setField(f('ts_type_parameter', 1), 'in', true)],
+  ['a phase on a named import', 'import { a } from "b"', MODULE, (f) => setField(f('import_declaration'), 'has_phase', true)],
+  ['a defer phase on a default import', 'import a from "b"', MODULE, (f) => `${setField(f('import_declaration'), 'has_phase', true)}, ${setField(f('import_declaration'), 'phase', 'defer')}`],
+  ['an optional binding in let', 'let x: T = 1', TS, (f) => setField(f('binding_identifier'), 'optional', true)],
+  ['module "m2" made a namespace', 'declare module "m2" {}', TS, (f) => setField(f('ts_module_declaration'), 'keyword', 'namespace')],
+  // Nodes where their context forbids them.
+  ['yield moved into a function that is no generator', 'function* g(){ yield a } function f(){ b }', 0,
+    (f) => swap(f('expression_statement', 0), 'expression', f('expression_statement', 1), 'expression')],
+  ['await moved into a class field key of a module', 'async function f(){ await a } class C { [k] = 1 }', MODULE,
+    (f) => swap(f('expression_statement'), 'expression', f('property_definition'), 'key')],
+  ['await moved into a class field value of a module', 'async function f(){ await a } class C { k = 1 }', MODULE,
+    (f) => swap(f('expression_statement'), 'expression', f('property_definition'), 'value')],
+  ['yield moved into a class field key in a generator', 'function* g(){ yield a; class C { [k] = 1 } }', 0,
+    (f) => swap(f('expression_statement'), 'expression', f('property_definition'), 'key')],
+  ['new.target moved to the top level', 'function f(){ new.target } x', 0,
+    (f) => swap(f('expression_statement', 0), 'expression', f('expression_statement', 1), 'expression')],
+  ["an assignment's target and value traded", '[...a] = b', 0, (f) => swap(f('assignment_expression'), 'target', f('assignment_expression'), 'value')],
+  ['a pattern as the right side of for-of', 'for ([a] of b);', 0, (f) => swap(f('for_of_statement'), 'left', f('for_of_statement'), 'right')],
+  ['a pattern as a callee', '[a] = b; c()', 0, (f) => swap(f('assignment_expression'), 'target', f('call_expression'), 'callee')],
+  ['a pattern as an array element', '[a] = b; [c]', 0, (f) => swap(f('assignment_expression'), 'target', f('array_expression'), 'elements[0]')],
+  ['a pattern as a computed key', '[a] = b; ({ [c]: 1 })', 0, (f) => swap(f('assignment_expression'), 'target', f('object_property'), 'key')],
+  ['a pattern as a superclass', '[a] = b; (class extends c {})', 0, (f) => swap(f('assignment_expression'), 'target', f('class_definition'), 'super_class')],
+  ['an optional chain as an assignment target', 'a?.b; c = 1', 0,
+    (f) => swap(f('expression_statement'), 'expression', f('assignment_expression'), 'target')],
+  ['a member moved out of its optional chain', 'a?.b.c; d', 0,
+    (f) => swap(f('member_expression', 0), 'object', f('expression_statement', 1), 'expression')],
+  ['a default inside a default', 'function f(a = 1, b = 2) {}', 0, (f) => {
+    set(f('assignment_pattern', 0), 'left', f('assignment_pattern', 1));
+    f('formal_parameters').slots.params.pop();
+    return 'the second parameter made the first one\'s target';
+  }],
+  ['a for-of head\'s declaration traded with a statement\'s', 'for (let a of b); let c = 1;', 0,
+    (f) => swap(f('for_of_statement'), 'left', f('program'), 'statements[1]')],
+  ['a const without an initializer', 'const a = 1', 0, (f) => {
+    f('variable_declarator').slots.init = null;
+    return 'initializer removed';
+  }],
+  ['a class declaration without a name', 'class A {}', 0, (f) => {
+    f('class_definition').slots.id = null;
+    return 'name removed';
+  }],
+  // Names.
+  ['a name with an escape', 'a', 0, (f) => rename(f('identifier_reference'), '\\u0061')],
+  ['a static field named prototype', 'class A { static x = 1 }', 0, (f) => rename(f('identifier_name'), 'prototype')],
+  ['implements as a name in a class static block', 'class A { static { var x; } }', 0, (f) => rename(f('binding_identifier', 1), 'implements')],
+  ['await as an async arrow\'s parameter', 'async (x) => 1', 0, (f) => rename(f('binding_identifier'), 'await')],
+  ['an annotated name as an interface\'s name', 'interface a {} let b: string;', TS,
+    (f) => swap(f('ts_interface_declaration'), 'id', f('variable_declarator'), 'id')],
+  ['an annotated parameter as a function\'s name', 'function f(a: T) {}', TS, (f) => swap(f('function'), 'id', f('formal_parameter'), 'binding')],
+  // TypeScript's types and declarations.
+  ['a named tuple member inside a named member', 'type T = [a: string, b: number]', TS, (f) => {
+    set(f('ts_named_tuple_member', 0), 'element_type', f('ts_named_tuple_member', 1));
+    f('ts_tuple_type').slots.element_types.pop();
+    return 'the second member made the first one\'s type';
+  }],
+  ['an optional type in a union in an optional type', 'type T = [number?, (number | string)?]', TS, (f) => {
+    set(f('ts_union_type'), 'types[0]', f('ts_optional_type', 0));
+    f('ts_tuple_type').slots.element_types.shift();
+    return 'number? moved into the union';
+  }],
+  ['a number as an enum member\'s name', 'enum E { A = 1 }', TS, (f) => swap(f('ts_enum_member'), 'id', f('ts_enum_member'), 'initializer')],
+  ['a body moved into an ambient namespace', 'declare namespace N { function f(): void; } function g() {}', TS, (f) => {
+    set(f('function', 0), 'body', get(f('function', 1), 'body'));
+    set(f('function', 1), 'body', null);
+    return 'g\'s body given to f';
+  }],
+];
 
 const print = (arrays, input, word) =>
   Buffer.from(zelk.printTree(arrays.nodes, arrays.extra, arrays.comments, arrays.strings, input.source, input.word, word));
@@ -89,6 +199,17 @@ if (replaySeed !== undefined || replayFlag !== undefined) {
       const again = mutation.arraysOf(mutation.modelOf(input.arrays));
       assert.ok(print(again, input, word).equals(print(input.arrays, input, word)), input.origin);
     }
+  });
+
+  test('edits that print as other code where the reader lets them through', () => {
+    const faults = [];
+    for (const [name, source, word, edit] of EDITS) {
+      for (const mode of mutation.PRINT_MODES) {
+        const { report } = mutation.runCase(mutation.editedCase(source, word, edit, mode));
+        if (report !== null) faults.push(`${name}:\n${report.text}`);
+      }
+    }
+    assert.deepStrictEqual(faults, []);
   });
 
   test('every flag and enum value of every kind, set on the smallest inputs that have it', () => {
