@@ -323,6 +323,9 @@ function compareTrees(root, result) {
     if (kind.name !== d.kind) return `${where}: ${kind.name} became ${d.kind}`;
     for (const flag of kind.flags) {
       const [, field, , , type] = flag;
+      // An import's phase is read only with its has_phase bit: without it
+      // the import has none, whatever the phase bit says.
+      if (field === 'phase' && flagValue(m.flags, kind.flags.find(([, f]) => f === 'has_phase')) === 0) continue;
       const a = flagValue(m.flags, flag);
       const b = flagValue(d.flags, flag);
       if (a !== b) {

@@ -844,10 +844,14 @@ const TYPESCRIPT_FILES = {
   dts: ['a.d.ts', typescript.ScriptKind.TS],
 };
 
-/// TypeScript's facts of `code`, and its syntax errors.
-function typeScriptReading(code, language) {
+/// TypeScript's facts of `code`, and its syntax errors. A module is one
+/// whatever it holds: TypeScript otherwise takes a file without imports and
+/// exports for a script, where a line break after `await` ends a name.
+function typeScriptReading(code, language, module) {
   const [fileName, scriptKind] = TYPESCRIPT_FILES[language];
-  const file = typescript.createSourceFile(fileName, code, typescript.ScriptTarget.Latest, true, scriptKind);
+  const options = { languageVersion: typescript.ScriptTarget.Latest };
+  if (module) options.setExternalModuleIndicator = (file) => { file.externalModuleIndicator = true; };
+  const file = typescript.createSourceFile(fileName, code, options, true, scriptKind);
   const errors = file.parseDiagnostics.map((d) => typescript.flattenDiagnosticMessageText(d.messageText, ' '));
   return { facts: typeScriptFacts(file), errors };
 }
@@ -922,7 +926,7 @@ function judgePeer(code, word, facts) {
     const d = factDifference(facts, reading.facts);
     return d === null ? null : { fault: 'the peer reads another tree', detail: d };
   }
-  const reading = typeScriptReading(code, language);
+  const reading = typeScriptReading(code, language, sourceType === 1);
   if (reading.errors.length !== 0) return { fault: 'the peer reports', detail: reading.errors[0] };
   const d = factDifference(typeScriptView(facts), typeScriptView(reading.facts));
   return d === null ? null : { fault: 'the peer reads another tree', detail: d };
