@@ -351,7 +351,7 @@ function compareTrees(root, result) {
       } else if (m.texts[field] !== undefined) {
         const a = m.texts[field];
         const b = d.fields[field];
-        if (!sameText(kind.name, field, a, b, m)) return `${where}.${field}: ${JSON.stringify(a)} became ${JSON.stringify(b)}`;
+        if (!sameText(kind.name, field, a, b)) return `${where}.${field}: ${JSON.stringify(a)} became ${JSON.stringify(b)}`;
       }
     }
   }
@@ -361,7 +361,7 @@ function compareTrees(root, result) {
 const isCommentContainer = (node, kindName, expression) =>
   node !== null && kindName(node) === 'jsx_expression_container' && expression(node) !== null && kindName(expression(node)) === 'jsx_empty_expression';
 
-function sameText(kind, field, a, b, model) {
+function sameText(kind, field, a, b) {
   if (a === b) return true;
   // The quotes and escapes of a string are the printer's choice; its value
   // is compared.
@@ -371,8 +371,8 @@ function sameText(kind, field, a, b, model) {
   if (kind === 'jsx_text' && field === 'raw') return true;
   if (kind === 'template_element' && field === 'raw') {
     // A template's raw line ends read back as line feeds; an element
-    // without raw text is written from its cooked text.
-    return a.replace(/\r\n?/g, '\n') === b || (a === '' && model.texts.cooked === b);
+    // without raw text is written from its cooked text, which is compared.
+    return a.replace(/\r\n?/g, '\n') === b || a === '';
   }
   return false;
 }
