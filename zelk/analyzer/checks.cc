@@ -40,16 +40,8 @@ ErrorCode reportNamed(AnalyzerState& state, Span span, std::string_view before, 
 std::string_view nameNodeText(const AnalyzerState& state, NodeIndex node) {
   if (node == node_none) return {};
   const Node& n = state.nodes[node];
-  switch (n.kind) {
-    case NodeKind::identifier_reference:
-      return nameText(state, fields::identifier_reference::name.get(n));
-    case NodeKind::identifier_name:
-      return nameText(state, fields::identifier_name::name.get(n));
-    case NodeKind::string_literal:
-      return nameText(state, fields::string_literal::value.get(n));
-    default:
-      return {};
-  }
+  if (n.kind == NodeKind::string_literal) return nameText(state, fields::string_literal::value.get(n));
+  return inFamily(n.kind, kind_family::name_node) ? nameText(state, nameOfNameNode(n)) : std::string_view{};
 }
 
 bool referenceWordRuleApplies(const AnalyzerState& state, StringRef ref) {

@@ -179,13 +179,8 @@ bool referenceWordRuleApplies(const AnalyzerState& state, StringRef ref);
 /// Strips parenthesized_expression layers.
 NodeIndex skipParentheses(const AnalyzerState& state, NodeIndex node);
 
-inline bool isIterationKind(NodeKind kind) {
-  return kind == NodeKind::for_statement || kind == NodeKind::for_in_statement || kind == NodeKind::for_of_statement ||
-         kind == NodeKind::while_statement || kind == NodeKind::do_while_statement;
-}
-inline bool isFunctionBoundary(NodeKind kind) {
-  return kind == NodeKind::arrow_function || kind == NodeKind::function || kind == NodeKind::static_block;
-}
+inline bool isIterationKind(NodeKind kind) { return inFamily(kind, kind_family::iteration); }
+inline bool isFunctionBoundary(NodeKind kind) { return inFamily(kind, kind_family::function_boundary); }
 
 /// A parameter list without rest, defaults or patterns, or its first
 /// element that is not simple (the rest element when there is one).

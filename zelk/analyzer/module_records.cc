@@ -39,18 +39,8 @@ struct Builder {
   StringRef textOfNode(NodeIndex i) const {
     if (i >= tree.nodes.count) return {};
     const Node& node = at(i);
-    switch (node.kind) {
-      case NodeKind::string_literal:
-        return fields::string_literal::value.get(node);
-      case NodeKind::identifier_reference:
-        return fields::identifier_reference::name.get(node);
-      case NodeKind::binding_identifier:
-        return fields::binding_identifier::name.get(node);
-      case NodeKind::identifier_name:
-        return fields::identifier_name::name.get(node);
-      default:
-        return {};
-    }
+    if (node.kind == NodeKind::string_literal) return fields::string_literal::value.get(node);
+    return nameOfNameNode(node);
   }
 
   /// A module name known without running the code: a string, or a template

@@ -50,7 +50,6 @@ bool isWriteReference(const AnalyzerState& state) {
       case parenthesized_expression:
       case array_pattern:
       case object_pattern:
-      case ts_non_null_expression:
         break;
       case update_expression:
         return fields::update_expression::argument.get(node) == child;
@@ -69,17 +68,10 @@ bool isWriteReference(const AnalyzerState& state) {
       case binding_property:
         if (fields::binding_property::value.get(node) != child) return false;
         break;
-      case ts_as_expression:
-        if (fields::ts_as_expression::expression.get(node) != child) return false;
-        break;
-      case ts_satisfies_expression:
-        if (fields::ts_satisfies_expression::expression.get(node) != child) return false;
-        break;
-      case ts_type_assertion:
-        if (fields::ts_type_assertion::expression.get(node) != child) return false;
-        break;
       default:
-        return false;
+        // Through a TypeScript wrapper's operand, not its type.
+        if (!isTypeScriptWrapper(node.kind) || wrappedOperand(node) != child) return false;
+        break;
     }
     child = parent;
   }

@@ -18,7 +18,7 @@ using Step = ErrorCode (*)(AnalyzerState&, NodeIndex, const Node&);
 
 /// What a kind's exit undoes, and when its check runs (the row's flags).
 enum KindFlag : uint32_t {
-  type_node = 0x1,        // type_depth + 1 on entry, - 1 on exit
+  type_node = 0x1,        // type_depth + 1 on entry, - 1 on exit (from the node table)
   pops_context = 0x2,     // restores the DeclarationContext its entry saved
   keeps_marker = 0x4,     // with pops_context: all but export_marker
   leaves_scopes = 0x8,    // leaves the scopes whose node is this node
@@ -32,6 +32,12 @@ enum KindFlag : uint32_t {
 
 /// The flags the walk acts on; the rest name families.
 constexpr uint32_t walkFlags(uint32_t flags) { return flags & 0xFF; }
+
+/// A row's flags with what the node table says of its kind: a type, or a
+/// part of one, counts in type_depth.
+constexpr uint32_t rowFlags(NodeKind kind, uint32_t flags) {
+  return flags | (inFamily(kind, kind_family::type | kind_family::type_part) ? uint32_t{type_node} : 0u);
+}
 
 /// The kinds whose row carries `flag`.
 constexpr KindSet kindsFlagged(uint32_t flag) {
@@ -74,42 +80,9 @@ inline constexpr auto type_steps = [] {
   struct Table {
     TypeStep steps[node_kind_count] = {};
   } table;
-  KindSet pass = kindSet({sequence_expression,
-                          parenthesized_expression,
-                          arrow_function,
-                          binary_expression,
-                          logical_expression,
-                          conditional_expression,
-                          unary_expression,
-                          update_expression,
-                          assignment_expression,
-                          array_expression,
-                          object_expression,
-                          call_expression,
-                          chain_expression,
-                          tagged_template_expression,
-                          new_expression,
-                          await_expression,
-                          yield_expression,
-                          meta_property,
-                          super,
-                          string_literal,
-                          numeric_literal,
-                          bigint_literal,
-                          boolean_literal,
-                          null_expression,
-                          this_expression,
-                          regexp_literal,
-                          template_literal,
-                          identifier_reference,
-                          import_expression,
-                          ts_as_expression,
-                          ts_satisfies_expression,
-                          ts_type_assertion,
-                          ts_non_null_expression,
-                          ts_instantiation_expression,
-                          jsx_element,
-                          jsx_fragment});
+  // Expressions pass a name on, and so does `super`; the kinds set below
+  // have steps of their own.
+  KindSet pass = kindsIn(kind_family::expression) | kindSet({super});
   for (uint32_t k = 0; k < node_kind_count; ++k) {
     if (pass.contains(k)) table.steps[k] = TypeStep::pass;
   }

@@ -132,7 +132,7 @@ constexpr auto child_actions = [] {
   } table;
   uint32_t k = 0;
 #define KIND(name, flags, open, enter, check)                                                             \
-  if ((walkFlags(flags) & ~(checks_first | type_node)) == 0 && is_nothing<&open> && is_nothing<&enter> && \
+  if ((walkFlags(rowFlags(NodeKind::name, flags)) & ~(checks_first | type_node)) == 0 && is_nothing<&open> && is_nothing<&enter> && \
       !hasChildSlots(NodeKind::name) && (!Checked || is_nothing<&check>)) {                               \
     table.actions[k] = ChildAction::leaf;                                                                 \
   }                                                                                                       \
@@ -252,7 +252,7 @@ ErrorCode visitNode(AnalyzerState& state, NodeIndex index, uint32_t depth) {
 template <bool Checked, Record Recording>
 const Handler Handlers<Checked, Recording>::table[node_kind_count] = {
 #define KIND(name, flags, open, enter, check) \
-  &visitNode<NodeKind::name, walkFlags(flags), &open, &enter, Checked ? &check : &nothing, Checked, Recording>,
+  &visitNode<NodeKind::name, walkFlags(rowFlags(NodeKind::name, flags)), &open, &enter, Checked ? &check : &nothing, Checked, Recording>,
 #include "zelk/analyzer/analyzer_kinds.def"
 #undef KIND
 };
@@ -307,12 +307,12 @@ ErrorCode pushChildFrames(AnalyzerState& state, const Node& node, ArenaList<Fram
 template <bool Checked, Record Recording>
 constexpr DeepEnter deep_enter[node_kind_count] = {
 #define KIND(name, flags, open, enter, check) \
-  &deepEnter<walkFlags(flags), &open, &enter, Checked ? &check : &nothing, Recording>,
+  &deepEnter<walkFlags(rowFlags(NodeKind::name, flags)), &open, &enter, Checked ? &check : &nothing, Recording>,
 #include "zelk/analyzer/analyzer_kinds.def"
 #undef KIND
 };
 constexpr DeepExit deep_exit[node_kind_count] = {
-#define KIND(name, flags, open, enter, check) &deepExit<walkFlags(flags)>,
+#define KIND(name, flags, open, enter, check) &deepExit<walkFlags(rowFlags(NodeKind::name, flags))>,
 #include "zelk/analyzer/analyzer_kinds.def"
 #undef KIND
 };

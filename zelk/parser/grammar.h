@@ -16,6 +16,7 @@
 #include "zelk/parser/report.h"
 #include "zelk/parser/typescript.h"
 #include "zelk/tree/base.h"
+#include "zelk/tree/node_layout.h"
 
 namespace zelk {
 
@@ -263,11 +264,6 @@ NodeResult parseAsyncFunctionOrArrow(Parser& p, uint8_t min_precedence, uint8_t 
 
 [[nodiscard]] ErrorCode convertToAssignmentTarget(Parser& p, NodeIndex node);
 
-/// `as`, `satisfies`, `!` and `<T>x`: TypeScript forms around an expression.
-constexpr bool isTypeScriptWrapper(NodeKind kind) {
-  return kind == NodeKind::ts_as_expression || kind == NodeKind::ts_satisfies_expression ||
-         kind == NodeKind::ts_non_null_expression || kind == NodeKind::ts_type_assertion;
-}
 /// Through parentheses and TypeScript wrappers to the expression they hold.
 NodeIndex unwrapTarget(const Parser& p, NodeIndex n);
 /// A variable or a non-optional property access, through parentheses and

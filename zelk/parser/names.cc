@@ -95,22 +95,8 @@ ErrorCode identifierText(Parser& p, const Token& t, StringRef* out) {
 
 StringRef nameText(const Parser& p, NodeIndex node) {
   const Node& n = nodeAt(p, node);
-  switch (n.kind) {
-    case NodeKind::identifier_name:
-      return fields::identifier_name::name.get(n);
-    case NodeKind::identifier_reference:
-      return fields::identifier_reference::name.get(n);
-    case NodeKind::binding_identifier:
-      return fields::binding_identifier::name.get(n);
-    case NodeKind::private_identifier:
-      return fields::private_identifier::name.get(n);
-    case NodeKind::label_identifier:
-      return fields::label_identifier::name.get(n);
-    case NodeKind::string_literal:
-      return fields::string_literal::value.get(n);
-    default:
-      return StringRef{0, 0};
-  }
+  if (n.kind == NodeKind::string_literal) return fields::string_literal::value.get(n);
+  return nameOfNameNode(n);
 }
 
 NodeResult parseIdentifierName(Parser& p) {

@@ -20,24 +20,12 @@ ParenthesizedList abandoned(ErrorCode e) {
 NodeIndex unwrapTarget(const Parser& p, NodeIndex n) {
   for (;;) {
     const Node& node = nodeAt(p, n);
-    switch (node.kind) {
-      case NodeKind::parenthesized_expression:
-        n = fields::parenthesized_expression::expression.get(node);
-        break;
-      case NodeKind::ts_as_expression:
-        n = fields::ts_as_expression::expression.get(node);
-        break;
-      case NodeKind::ts_satisfies_expression:
-        n = fields::ts_satisfies_expression::expression.get(node);
-        break;
-      case NodeKind::ts_non_null_expression:
-        n = fields::ts_non_null_expression::expression.get(node);
-        break;
-      case NodeKind::ts_type_assertion:
-        n = fields::ts_type_assertion::expression.get(node);
-        break;
-      default:
-        return n;
+    if (node.kind == NodeKind::parenthesized_expression) {
+      n = fields::parenthesized_expression::expression.get(node);
+    } else if (isTypeScriptWrapper(node.kind)) {
+      n = wrappedOperand(node);
+    } else {
+      return n;
     }
   }
 }
@@ -57,6 +45,11 @@ bool isSimpleTarget(const Parser& p, NodeIndex n) {
 
 ErrorCode convertToAssignmentTarget(Parser& p, NodeIndex node) {
   NodeKind kind = kindAt(p, node);
+  if (isTypeScriptWrapper(kind)) {
+    if (isSimpleTarget(p, node)) return ErrorCode::none;
+    return report(p, spanAt(p, node), messages::invalid_assignment_target,
+                  "Only a variable or a property access can be asserted here");
+  }
   switch (kind) {
     case NodeKind::identifier_reference:
     case NodeKind::binding_identifier:
@@ -66,13 +59,6 @@ ErrorCode convertToAssignmentTarget(Parser& p, NodeIndex node) {
     case NodeKind::array_pattern:
     case NodeKind::object_pattern:
       return ErrorCode::none;
-    case NodeKind::ts_as_expression:
-    case NodeKind::ts_satisfies_expression:
-    case NodeKind::ts_non_null_expression:
-    case NodeKind::ts_type_assertion:
-      if (isSimpleTarget(p, node)) return ErrorCode::none;
-      return report(p, spanAt(p, node), messages::invalid_assignment_target,
-                    "Only a variable or a property access can be asserted here");
     case NodeKind::parenthesized_expression: {
       NodeIndex inner = fields::parenthesized_expression::expression.get(nodeAt(p, node));
       if (!isSimpleTarget(p, node)) {

@@ -4,6 +4,7 @@
 #include "zelk/lexer/text.h"
 #include "zelk/lexer/unicode.h"
 #include "zelk/printer/handlers.h"
+#include "zelk/tree/node_layout.h"
 
 namespace zelk {
 namespace {
@@ -255,14 +256,10 @@ void emitNodeText(PrintContext& ctx, NodeIndex node, std::string_view text) {
 
 void emitAssignmentTarget(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
   if (node == node_none) return;
-  switch (ctx.kind(node)) {
-    case NodeKind::ts_as_expression:
-    case NodeKind::ts_satisfies_expression:
-    case NodeKind::ts_type_assertion:
-      parenthesizedTarget(ctx, node, flags);
-      return;
-    default:
-      break;
+  // "(a as T) = b": a wrapper that ends with or holds a type is bracketed.
+  if (wrapperHoldsType(ctx.kind(node))) {
+    parenthesizedTarget(ctx, node, flags);
+    return;
   }
   // A postfix operand whose comment would end the line keeps "++" on its line.
   if ((flags & postfix_operand) != 0 && endsWithLineBreak(ctx, node, false)) {
@@ -284,18 +281,8 @@ void closeArrayBracket(PrintContext& ctx, ExtraRange elements, NodeIndex rest) {
 }
 
 std::string_view identifierName(const PrintContext& ctx, NodeIndex node) {
-  if (node == node_none) return {};
-  const Node& n = ctx.node(node);
-  switch (n.kind) {
-    case NodeKind::identifier_reference:
-      return ctx.text(fields::identifier_reference::name.get(n));
-    case NodeKind::binding_identifier:
-      return ctx.text(fields::binding_identifier::name.get(n));
-    case NodeKind::identifier_name:
-      return ctx.text(fields::identifier_name::name.get(n));
-    default:
-      return {};
-  }
+  if (node == node_none || !inFamily(ctx.kind(node), kind_family::name_node)) return {};
+  return ctx.text(nameOfNameNode(ctx.node(node)));
 }
 
 bool sameIdentifierName(const PrintContext& ctx, NodeIndex a, NodeIndex b) {

@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 
+#include "zelk/tree/node_layout.h"
+
 namespace zelk::testing {
 
 TreeBuilder::TreeBuilder(std::string_view source) {
@@ -42,27 +44,11 @@ StringRef TreeBuilder::text(std::string_view text) {
 
 NodeIndex TreeBuilder::identifier(NodeKind kind, uint32_t start, uint32_t end) {
   Node node = makeNode(kind);
-  StringRef name{start, end};
-  switch (kind) {
-    case NodeKind::identifier_reference:
-      fields::identifier_reference::name.set(node, name);
-      break;
-    case NodeKind::identifier_name:
-      fields::identifier_name::name.set(node, name);
-      break;
-    case NodeKind::binding_identifier:
-      fields::binding_identifier::name.set(node, name);
-      break;
-    case NodeKind::private_identifier:
-      fields::private_identifier::name.set(node, name);
-      break;
-    case NodeKind::label_identifier:
-      fields::label_identifier::name.set(node, name);
-      break;
-    default:
-      ADD_FAILURE() << "not an identifier kind";
-      std::abort();
+  if (!inFamily(kind, kind_family::name_node)) {
+    ADD_FAILURE() << "not an identifier kind";
+    std::abort();
   }
+  name_node_name.set(node, StringRef{start, end});
   return add(node, Span{start, end});
 }
 

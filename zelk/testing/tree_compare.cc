@@ -86,18 +86,7 @@ std::string decodedName(std::string_view name) {
   return out;
 }
 
-bool isNameKind(NodeKind kind) {
-  switch (kind) {
-    case NodeKind::identifier_reference:
-    case NodeKind::binding_identifier:
-    case NodeKind::identifier_name:
-    case NodeKind::label_identifier:
-    case NodeKind::private_identifier:
-      return true;
-    default:
-      return false;
-  }
-}
+bool isNameKind(NodeKind kind) { return inFamily(kind, kind_family::name_node); }
 
 /// "{/* comment */}": a JSX child that holds nothing but comments.
 bool isCommentContainer(const Tree& tree, NodeIndex node) {

@@ -204,7 +204,7 @@ template <uint32_t K, uint32_t F>
     NodeIndex child = record.words[field.position];
     if (child == node_none) {
       if constexpr (!field.or_none) return false;
-    } else if (child >= i || !field.allowed.contains(tree_.nodes.nodes[child].kind)) {
+    } else if (child >= i || !field.slot.allowed.contains(tree_.nodes.nodes[child].kind)) {
       // Checked on the rebuilt child, never on the caller's array.
       return false;
     }
@@ -291,7 +291,7 @@ bool Reader::walkKind(uint32_t i, BitSet& reached, BitSet& named) {
           if constexpr (!field.holes) return false;
           continue;
         }
-        if (child >= i || !field.allowed.contains(tree_.nodes.nodes[child].kind)) return false;
+        if (child >= i || !field.slot.allowed.contains(tree_.nodes.nodes[child].kind)) return false;
         if (!reached.setOnce(child)) return false;
       }
       return true;

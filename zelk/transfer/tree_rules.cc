@@ -61,7 +61,7 @@ enum class Slot : uint8_t {
   default_export,    // after `export default`: a declaration or an expression
 };
 
-constexpr bool isTypeScriptKind(NodeKind kind) { return typescript_kind_set.contains(kind); }
+constexpr bool isTypeScriptKind(NodeKind kind) { return inFamily(kind, kind_family::typescript); }
 
 // The kinds that are types: an expression printed where a type stands, or
 // a type where an expression stands, reads as other code ("x as f()" is a
@@ -109,7 +109,7 @@ constexpr Slot fieldSlot(std::string_view kind, std::string_view field, bool gen
   }
   return Slot::expression;
 }
-constexpr bool isJsxKind(NodeKind kind) { return jsx_kind_set.contains(kind); }
+constexpr bool isJsxKind(NodeKind kind) { return inFamily(kind, kind_family::jsx); }
 
 
 // Imports and exports: entries of a program or a module block only.
@@ -515,7 +515,9 @@ bool RuleWalk::passFieldsOf(NodeIndex i, Context bits) {
   auto passField = [&]<size_t F>(std::integral_constant<size_t, F>) -> bool {
     static constexpr FieldLayout field = layout.fields[F];
     constexpr Slot slot =
-        fieldSlot(layout.name, field.name, field.allowed.contains(NodeKind::expression_statement));
+        fieldSlot(layout.name, field.name,
+                  field.slot.allowed.contains(NodeKind::expression_statement) &&
+                      field.slot.holds != SlotClass::index_parameter);
     if constexpr (field.form == FieldForm::child) {
       return passTo<slot>(n.words[field.position], bits);
     } else if constexpr (field.form == FieldForm::list) {

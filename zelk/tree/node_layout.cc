@@ -26,8 +26,12 @@ constexpr bool layoutIsConsistent() {
             if ((words_used >> w) & 1) return false;
             words_used |= uint64_t{1} << w;
           }
-          // Child slots never accept the root.
-          if (field.allowed.contains(NodeKind::program)) return false;
+          // Child slots never accept the root; what a tree without errors
+          // holds, a parsed tree may hold.
+          if (field.slot.allowed.contains(NodeKind::program)) return false;
+          for (uint32_t c = 0; c < node_kind_count; ++c) {
+            if (field.slot.accepted.contains(c) && !field.slot.allowed.contains(c)) return false;
+          }
           break;
         }
         case FieldForm::byte: {
@@ -44,6 +48,35 @@ constexpr bool layoutIsConsistent() {
   return true;
 }
 static_assert(layoutIsConsistent(), "node_kinds.def: overlapping or misplaced fields");
+
+// A name node's name is its text at word 0, whatever its kind.
+constexpr bool nameNodesNameAtWordZero() {
+  for (uint32_t k = 0; k < node_kind_count; ++k) {
+    if (!inFamily(static_cast<NodeKind>(k), kind_family::name_node)) continue;
+    const KindLayout& kind = node_layouts[k];
+    if (kind.field_count == 0 || kind.fields[0].form != FieldForm::text || kind.fields[0].position != 0 ||
+        std::string_view(kind.fields[0].name) != "name") {
+      return false;
+    }
+  }
+  return true;
+}
+static_assert(nameNodesNameAtWordZero(), "node_kinds.def: a name node without its name at word 0");
+
+// A TypeScript wrapper holds one expression, its operand.
+constexpr bool wrappersHoldOneExpression() {
+  for (uint32_t k = 0; k < node_kind_count; ++k) {
+    if (!inFamily(static_cast<NodeKind>(k), kind_family::ts_wrapper)) continue;
+    uint32_t expressions = 0;
+    const KindLayout& kind = node_layouts[k];
+    for (uint32_t f = 0; f < kind.field_count; ++f) {
+      expressions += kind.fields[f].form == FieldForm::child && kind.fields[f].slot.holds == SlotClass::expression;
+    }
+    if (expressions != 1) return false;
+  }
+  return true;
+}
+static_assert(wrappersHoldOneExpression(), "node_kinds.def: a TypeScript wrapper without one operand");
 
 bool textInRange(const Tree& tree, StringRef ref) {
   uint64_t pool_end = uint64_t{tree.strings.base_length} + tree.strings.bytes.length;
@@ -78,7 +111,7 @@ ErrorCode validateNode(const Tree& tree, NodeIndex index) {
         NodeIndex child = node.words[field.position];
         if (child == node_none) {
           if (!field.or_none) return ErrorCode::malformed;
-        } else if (!childAllowed(tree, index, child, field.allowed)) {
+        } else if (!childAllowed(tree, index, child, field.slot.allowed)) {
           return ErrorCode::malformed;
         }
         break;
@@ -92,7 +125,7 @@ ErrorCode validateNode(const Tree& tree, NodeIndex index) {
           NodeIndex child = entries[i];
           if (child == node_none) {
             if (!field.holes) return ErrorCode::malformed;
-          } else if (!childAllowed(tree, index, child, field.allowed)) {
+          } else if (!childAllowed(tree, index, child, field.slot.allowed)) {
             return ErrorCode::malformed;
           }
         }

@@ -38,20 +38,62 @@ constexpr KindSet kindSet(std::initializer_list<NodeKind> kinds) {
   return set;
 }
 
-/// The kinds that only occur in a fixed slot of a particular parent.
-inline constexpr KindSet auxiliary_kind_set = [] {
-  KindSet set;
-  uint32_t i = 0;
-#define NODE(name, aux, fields) \
-  if (aux) set.add(i);          \
-  ++i;
+/// What a kind is, as the stages ask it: one bit per family, a column of
+/// node_kinds.def.
+namespace kind_family {
+enum Bits : uint32_t {
+  auxiliary = 1u << 0,          // only in a fixed slot of a particular parent
+  expression = 1u << 1,         // stands where an expression stands
+  statement = 1u << 2,          // an entry of a statement list
+  module_item = 1u << 3,        // an entry of a program or a module block only: imports, exports
+  declaration = 1u << 4,        // a statement that may not be alone the body of if, a loop, a label
+  declaration_form = 1u << 5,   // a function or class: a statement or an expression, as its flag says
+  type = 1u << 6,               // stands where a type stands
+  type_part = 1u << 7,          // a part of a type that stands only in a slot of its own
+  tuple_element = 1u << 8,      // stands only as a tuple's element (or in one: rest, optional, named)
+  binding = 1u << 9,            // binds names: a name, an array or an object pattern
+  destructuring = 1u << 10,     // a pattern that also assigns
+  with_default = 1u << 11,      // a binding and its default value
+  simple_target = 1u << 12,     // what "=", "+=" and "++" change (a wrapper: when its operand is one)
+  plain_key = 1u << 13,         // a property name written without brackets
+  name_node = 1u << 14,         // holds a name: its `name` text, at word 0
+  ts_wrapper = 1u << 15,        // as, satisfies, !, <T>x: TypeScript around an expression
+  iteration = 1u << 16,         // a loop: what continue goes on with
+  function_boundary = 1u << 17, // return, labels, break and continue do not reach across
+  typescript = 1u << 18,        // only in TypeScript
+  jsx = 1u << 19,               // only in JSX
+};
+}  // namespace kind_family
+using KindFamilies = uint32_t;
+
+/// Indexed by NodeKind.
+inline constexpr KindFamilies node_families[node_kind_count] = {
+#define NODE(kind, families, fields) [] { using namespace kind_family; return KindFamilies{families}; }(),
 #include "zelk/tree/node_kinds.def"
 #undef NODE
-  return set;
-}();
+};
 
-/// Every kind outside the auxiliary set: what may stand wherever a general
-/// expression, statement, type or pattern may.
+/// Whether the kind belongs to any of the families.
+constexpr bool inFamily(NodeKind kind, KindFamilies families) {
+  auto k = static_cast<uint32_t>(kind);
+  return k < node_kind_count && (node_families[k] & families) != 0;
+}
+
+/// The kinds of any of the families.
+constexpr KindSet kindsIn(KindFamilies families) {
+  KindSet set;
+  for (uint32_t k = 0; k < node_kind_count; ++k) {
+    if ((node_families[k] & families) != 0) set.add(k);
+  }
+  return set;
+}
+
+/// The kinds that only occur in a fixed slot of a particular parent.
+inline constexpr KindSet auxiliary_kind_set = kindsIn(kind_family::auxiliary);
+
+/// Every kind outside the auxiliary set: what a parsed tree may hold
+/// wherever an expression, statement, type or pattern may stand, after a
+/// reported error too.
 inline constexpr KindSet general_kind_set = [] {
   KindSet set;
   for (uint32_t k = 0; k < node_kind_count; ++k) {
@@ -60,21 +102,109 @@ inline constexpr KindSet general_kind_set = [] {
   return set;
 }();
 
-/// The kinds whose name starts with `prefix`.
-constexpr KindSet kindsNamed(std::string_view prefix) {
-  KindSet set;
-  uint32_t i = 0;
-#define NODE(name, aux, fields)                                  \
-  if (std::string_view(#name).starts_with(prefix)) set.add(i); \
-  ++i;
-#include "zelk/tree/node_kinds.def"
-#undef NODE
-  return set;
+/// The class of node a child slot holds in a tree without errors: the
+/// grammar of the slot. The reader holds trees from outside to it.
+enum class SlotClass : uint8_t {
+  only,                // the kinds named
+  expression,          // an expression: a function or class in its expression form
+  statement,           // an entry of a block, a function's body, a case, a static block
+  module_item,         // an entry of a program or a module block: imports and exports too
+  body,                // the body of a loop or with: one statement, no declaration
+  if_body,             // the same, and in sloppy code a plain function declaration
+  labeled_body,        // a label's: a plain function where the label itself stands in a list
+  type,                // a type
+  tuple_element,       // a type, or optional, rest or named, as tuple elements are
+  key,                 // a property name: plain, or in brackets an expression (its computed flag)
+  member_name,         // after "." a name or a private name; in brackets an expression
+  binding,             // what a declarator or a catch clause binds: a name or pattern, annotated
+  parameter,           // a parameter: a binding, with a default, decorated, optional; or `this`
+  parameter_property,  // a constructor's parameter property: a name, with a default
+  index_parameter,     // an index signature's parameter: an annotated name
+  pattern_part,        // an element of a pattern: a binding or a target, as the pattern, with a default
+  pattern_target,      // the same without a default: a default's or a rest's own target
+  target,              // what an assignment writes: a simple target; with "=" a pattern
+  simple_target,       // what "++" writes
+  for_head,            // the left of for-in and for-of: a declaration or a target
+  exported,            // what `export` declares
+  default_exported,    // after `export default`: a declaration or an expression
+  qualifier,           // the left of a dotted name: as the name's place wants it
+  heritage,            // what extends an interface or a class implements: a dotted name
+};
+
+/// What a child slot holds: its class, the kinds a tree without errors has
+/// there, and the kinds a parsed tree may have there after errors.
+struct SlotSpec {
+  SlotClass holds = SlotClass::only;
+  KindSet accepted;
+  KindSet allowed;
+};
+
+/// The kinds each class of slot may hold; what else decides (a flag of the
+/// node, its context) the reader's rules walk decides.
+constexpr KindSet classKinds(SlotClass holds) {
+  using namespace kind_family;
+  using S = SlotClass;
+  switch (holds) {
+    case S::only:
+      return {};
+    case S::expression:
+      return kindsIn(expression | declaration_form);
+    case S::statement:
+    case S::body:
+    case S::if_body:
+    case S::labeled_body:
+      return kindsIn(statement | declaration_form);
+    case S::module_item:
+      return kindsIn(statement | module_item | declaration_form);
+    case S::type:
+      return kindsIn(type);
+    case S::tuple_element:
+      return kindsIn(type | tuple_element);
+    case S::key:
+    case S::member_name:
+      return kindsIn(plain_key | expression | declaration_form);
+    case S::binding:
+      return kindsIn(binding);
+    case S::parameter:
+      return kindsIn(binding | with_default) | kindSet({NodeKind::ts_this_parameter});
+    case S::parameter_property:
+      return kindsIn(with_default) | kindSet({NodeKind::binding_identifier});
+    case S::index_parameter:
+      return kindSet({NodeKind::binding_identifier});
+    case S::pattern_part:
+      return kindsIn(binding | simple_target | with_default);
+    case S::pattern_target:
+      return kindsIn(binding | simple_target);
+    case S::target:
+      return kindsIn(simple_target | destructuring);
+    case S::simple_target:
+      return kindsIn(simple_target);
+    case S::for_head:
+      return kindsIn(simple_target | destructuring) | kindSet({NodeKind::variable_declaration});
+    case S::exported:
+      return kindsIn(declaration | declaration_form);
+    case S::default_exported:
+      return kindsIn(expression | declaration_form) | kindSet({NodeKind::ts_interface_declaration});
+    case S::qualifier:
+      return kindSet({NodeKind::identifier_reference, NodeKind::binding_identifier, NodeKind::identifier_name,
+                      NodeKind::this_expression, NodeKind::ts_qualified_name});
+    case S::heritage:
+      return kindSet({NodeKind::identifier_reference, NodeKind::member_expression});
+  }
+  return {};
 }
 
-/// TypeScript's kinds and JSX's, by their names' prefixes.
-inline constexpr KindSet typescript_kind_set = kindsNamed("ts_");
-inline constexpr KindSet jsx_kind_set = kindsNamed("jsx_");
+/// A slot of a class, with the kinds named besides.
+constexpr SlotSpec slotOf(SlotClass holds, KindSet also = {}) {
+  KindSet accepted = classKinds(holds) | also;
+  return {holds, accepted, general_kind_set | accepted};
+}
+/// A slot of the kinds named only.
+constexpr SlotSpec onlySlot(KindSet kinds) { return {SlotClass::only, kinds, kinds}; }
+/// A slot where the parser also leaves other kinds after a reported error.
+constexpr SlotSpec afterError(SlotSpec spec, SlotSpec also) {
+  return {spec.holds, spec.accepted, spec.allowed | also.allowed};
+}
 
 enum class FieldForm : uint8_t { child, list, text, byte };
 
@@ -102,7 +232,8 @@ struct FieldLayout {
   uint8_t max_value;       // byte: largest valid value
   uint8_t transfer_bit;    // byte: first bit in the flags word (the node's and the transfer record's)
   uint8_t transfer_width;  // byte: bits it takes there
-  KindSet allowed;         // child and list: kinds accepted
+  bool typescript_only;    // byte: anything but 0 is TypeScript's
+  SlotSpec slot;           // child and list: what the slot holds
   TextRule text_rule;      // text: what it must be in a tree from outside
 };
 
@@ -115,56 +246,150 @@ struct KindLayout {
 
 namespace layout_detail {
 using enum NodeKind;
-#define GENERAL general_kind_set
-#define PATTERN general_kind_set
-#define ONLY(...) kindSet({__VA_ARGS__})
-#define GENERAL_OR(...) (general_kind_set | kindSet({__VA_ARGS__}))
-#define CHILD(word, name, allowed) \
-  FieldLayout{#name, FieldForm::child, word, false, false, 0, 0, 0, allowed, TextRule::any},
-#define MAYBE(word, name, allowed) \
-  FieldLayout{#name, FieldForm::child, word, true, false, 0, 0, 0, allowed, TextRule::any},
-#define LIST(word, name, allowed) \
-  FieldLayout{#name, FieldForm::list, word, false, false, 0, 0, 0, allowed, TextRule::any},
-#define HOLEY_LIST(word, name, allowed) \
-  FieldLayout{#name, FieldForm::list, word, false, true, 0, 0, 0, allowed, TextRule::any},
-#define TEXT(word, name, rule) FieldLayout{#name, FieldForm::text, word, false, false, 0, 0, 0, {}, TextRule::rule},
-#define FLAG(name, bit) FieldLayout{#name, FieldForm::byte, 0, false, false, 1, bit, 1, {}, TextRule::any},
-#define ENUM(name, Type, bit)                                               \
-  FieldLayout{#name, FieldForm::byte,                                       \
-              0,     false,                                                 \
-              false, static_cast<uint8_t>(NodeEnumTraits<Type>::count - 1), \
-              bit,   NodeEnumTraits<Type>::width,                           \
-              {},    TextRule::any},
-#define BYTE(name, bit, width, max) \
-  FieldLayout{#name, FieldForm::byte, 0, false, false, max, bit, width, {}, TextRule::any},
+#define GENERAL onlySlot(general_kind_set)
+#define ONLY(...) onlySlot(kindSet({__VA_ARGS__}))
+#define EXPRESSION_OR(...) slotOf(SlotClass::expression, kindSet({__VA_ARGS__}))
+#define TYPE_OR(...) slotOf(SlotClass::type, kindSet({__VA_ARGS__}))
+#define AFTER_ERROR(holds, also) afterError(holds, also)
+#define EXPRESSION slotOf(SlotClass::expression)
+#define STATEMENT slotOf(SlotClass::statement)
+#define MODULE_ITEM slotOf(SlotClass::module_item)
+#define BODY slotOf(SlotClass::body)
+#define IF_BODY slotOf(SlotClass::if_body)
+#define LABELED_BODY slotOf(SlotClass::labeled_body)
+#define TYPE slotOf(SlotClass::type)
+#define TUPLE_ELEMENT slotOf(SlotClass::tuple_element)
+#define KEY slotOf(SlotClass::key)
+#define MEMBER_NAME slotOf(SlotClass::member_name)
+#define BINDING slotOf(SlotClass::binding)
+#define PARAMETER slotOf(SlotClass::parameter)
+#define PARAMETER_PROPERTY slotOf(SlotClass::parameter_property)
+#define INDEX_PARAMETER slotOf(SlotClass::index_parameter)
+#define PATTERN_PART slotOf(SlotClass::pattern_part)
+#define PATTERN_TARGET slotOf(SlotClass::pattern_target)
+#define TARGET slotOf(SlotClass::target)
+#define SIMPLE_TARGET slotOf(SlotClass::simple_target)
+#define FOR_HEAD slotOf(SlotClass::for_head)
+#define EXPORTED slotOf(SlotClass::exported)
+#define DEFAULT_EXPORTED slotOf(SlotClass::default_exported)
+#define QUALIFIER slotOf(SlotClass::qualifier)
+#define HERITAGE slotOf(SlotClass::heritage)
+#define CHILD(word, name, holds) \
+  FieldLayout{#name, FieldForm::child, word, false, false, 0, 0, 0, false, holds, TextRule::any},
+#define MAYBE(word, name, holds) \
+  FieldLayout{#name, FieldForm::child, word, true, false, 0, 0, 0, false, holds, TextRule::any},
+#define LIST(word, name, holds) \
+  FieldLayout{#name, FieldForm::list, word, false, false, 0, 0, 0, false, holds, TextRule::any},
+#define HOLEY_LIST(word, name, holds) \
+  FieldLayout{#name, FieldForm::list, word, false, true, 0, 0, 0, false, holds, TextRule::any},
+#define TEXT(word, name, rule) \
+  FieldLayout{#name, FieldForm::text, word, false, false, 0, 0, 0, false, {}, TextRule::rule},
+#define BYTE_FIELD(name, bit, width, max, ts) \
+  FieldLayout{#name, FieldForm::byte, 0, false, false, max, bit, width, ts, {}, TextRule::any},
+#define FLAG(name, bit) BYTE_FIELD(name, bit, 1, 1, false)
+#define TS_FLAG(name, bit) BYTE_FIELD(name, bit, 1, 1, true)
+#define ENUM(name, Type, bit) \
+  BYTE_FIELD(name, bit, NodeEnumTraits<Type>::width, static_cast<uint8_t>(NodeEnumTraits<Type>::count - 1), false)
+#define TS_ENUM(name, Type, bit) \
+  BYTE_FIELD(name, bit, NodeEnumTraits<Type>::width, static_cast<uint8_t>(NodeEnumTraits<Type>::count - 1), true)
+#define BYTE(name, bit, width, max) BYTE_FIELD(name, bit, width, max, false)
 // Each kind's fields, closed by an entry with no name.
-#define NODE(kind, aux, fields) inline constexpr FieldLayout kind##_fields[] = {fields FieldLayout{}};
+#define NODE(kind, families, fields) inline constexpr FieldLayout kind##_fields[] = {fields FieldLayout{}};
 #include "zelk/tree/node_kinds.def"
 #undef NODE
 #undef BYTE
+#undef TS_ENUM
 #undef ENUM
+#undef TS_FLAG
 #undef FLAG
+#undef BYTE_FIELD
 #undef TEXT
 #undef HOLEY_LIST
 #undef LIST
 #undef MAYBE
 #undef CHILD
-#undef GENERAL_OR
+#undef HERITAGE
+#undef QUALIFIER
+#undef DEFAULT_EXPORTED
+#undef EXPORTED
+#undef FOR_HEAD
+#undef SIMPLE_TARGET
+#undef TARGET
+#undef PATTERN_TARGET
+#undef PATTERN_PART
+#undef INDEX_PARAMETER
+#undef PARAMETER_PROPERTY
+#undef PARAMETER
+#undef BINDING
+#undef MEMBER_NAME
+#undef KEY
+#undef TUPLE_ELEMENT
+#undef TYPE
+#undef LABELED_BODY
+#undef IF_BODY
+#undef BODY
+#undef MODULE_ITEM
+#undef STATEMENT
+#undef EXPRESSION
+#undef AFTER_ERROR
+#undef TYPE_OR
+#undef EXPRESSION_OR
 #undef ONLY
-#undef PATTERN
 #undef GENERAL
 }  // namespace layout_detail
 
 /// Indexed by NodeKind.
 inline constexpr KindLayout node_layouts[node_kind_count] = {
-#define NODE(kind, aux, fields)                             \
-  KindLayout{#kind, aux != 0, layout_detail::kind##_fields, \
+#define NODE(kind, families, fields)                                        \
+  KindLayout{#kind, inFamily(NodeKind::kind, kind_family::auxiliary), layout_detail::kind##_fields, \
              static_cast<uint8_t>(sizeof(layout_detail::kind##_fields) / sizeof(FieldLayout) - 1)},
 #include "zelk/tree/node_kinds.def"
 #undef NODE
 };
 
 constexpr const KindLayout& kindLayout(NodeKind kind) { return node_layouts[static_cast<uint8_t>(kind)]; }
+
+/// The name field of every name node: each holds it at word 0
+/// (node_layout.cc asserts it).
+inline constexpr TextField name_node_name = fields::identifier_reference::name;
+
+/// The name of a name node; the empty text for a node of any other kind.
+constexpr StringRef nameOfNameNode(const Node& node) {
+  return inFamily(node.kind, kind_family::name_node) ? name_node_name.get(node) : StringRef{};
+}
+
+namespace layout_detail {
+// Per kind, the word of its one expression slot when it is a TypeScript
+// wrapper, and whether it also holds a type.
+struct WrapperSlots {
+  uint8_t operand_word[node_kind_count] = {};
+  bool holds_type[node_kind_count] = {};
+};
+inline constexpr WrapperSlots wrapper_slots = [] {
+  WrapperSlots slots;
+  for (uint32_t k = 0; k < node_kind_count; ++k) {
+    if (!inFamily(static_cast<NodeKind>(k), kind_family::ts_wrapper)) continue;
+    for (uint32_t f = 0; f < node_layouts[k].field_count; ++f) {
+      const FieldLayout& field = node_layouts[k].fields[f];
+      if (field.form != FieldForm::child) continue;
+      if (field.slot.holds == SlotClass::expression) slots.operand_word[k] = field.position;
+      if (field.slot.holds == SlotClass::type) slots.holds_type[k] = true;
+    }
+  }
+  return slots;
+}();
+}  // namespace layout_detail
+
+/// `as`, `satisfies`, `!` and `<T>x`: TypeScript around an expression.
+constexpr bool isTypeScriptWrapper(NodeKind kind) { return inFamily(kind, kind_family::ts_wrapper); }
+/// The expression a TypeScript wrapper holds.
+constexpr NodeIndex wrappedOperand(const Node& wrapper) {
+  return wrapper.words[layout_detail::wrapper_slots.operand_word[static_cast<uint8_t>(wrapper.kind)]];
+}
+/// A wrapper written with a type (`as T`, `satisfies T`, `<T>`), not `!`.
+constexpr bool wrapperHoldsType(NodeKind kind) {
+  return isTypeScriptWrapper(kind) && layout_detail::wrapper_slots.holds_type[static_cast<uint8_t>(kind)];
+}
 
 /// The value of a byte field (flag, enum or byte) of a node of its kind.
 constexpr uint32_t byteFieldValue(const Node& node, const FieldLayout& field) {

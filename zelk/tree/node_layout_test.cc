@@ -232,10 +232,10 @@ TEST(ValidateNode, EveryFieldOfEveryKindIsChecked) {
       const FieldLayout& field = layout.fields[f];
       switch (field.form) {
         case FieldForm::child:
-          good.words[field.position] = b.add(firstIn(field.allowed));
+          good.words[field.position] = b.add(firstIn(field.slot.allowed));
           break;
         case FieldForm::list: {
-          NodeIndex child = b.add(firstIn(field.allowed));
+          NodeIndex child = b.add(firstIn(field.slot.allowed));
           ExtraRange r = b.list({child, child});
           good.words[field.position] = r.start;
           good.words[field.position + 1] = r.count;
@@ -250,7 +250,7 @@ TEST(ValidateNode, EveryFieldOfEveryKindIsChecked) {
           break;
       }
     }
-    NodeIndex wrong = b.add(firstOutside(layout.fields[0].allowed));
+    NodeIndex wrong = b.add(firstOutside(layout.fields[0].slot.allowed));
     NodeIndex at = b.add(good);
     ASSERT_EQ(validateNode(b.tree(), at), ErrorCode::none) << layout.name;
 
@@ -270,7 +270,7 @@ TEST(ValidateNode, EveryFieldOfEveryKindIsChecked) {
             bad.words[field.position] = node_none;
             expectBroken(bad, "none");
           }
-          NodeKind outside = firstOutside(field.allowed);
+          NodeKind outside = firstOutside(field.slot.allowed);
           Node& w = nodeAt(b.tree(), wrong);
           NodeKind saved = w.kind;
           w.kind = outside;
