@@ -28,7 +28,7 @@ const COMMENT_WORDS = LAYOUT.comment.bytes / 4;
 const PROGRAM = kinds.findIndex((k) => k.name === 'program');
 const HASHBANG_BIT = kinds[PROGRAM].flags.find(([, name]) => name === 'has_hashbang')[2];
 
-const { parseWord, printWord, fieldOf, parseFields } = options;
+const { parseWord, printWord } = options;
 const MODULE = parseWord({ sourceType: 'module' });
 const CHECKS = parseWord({ runChecks: true });
 const ATTACH = parseWord({ attachComments: true });
@@ -36,8 +36,6 @@ const LANGUAGE_WORD = {
   js: 0, ts: parseWord({ language: 'ts' }), jsx: parseWord({ language: 'jsx' }),
   tsx: parseWord({ language: 'tsx' }), dts: parseWord({ language: 'dts' }),
 };
-const LANGUAGES = Object.keys(options.language);
-const languageOf = (word) => LANGUAGES[fieldOf(parseFields.language, word)];
 const PRINT_MODES = [
   { name: 'pretty', word: printWord({ indentWidth: 2, commentMode: 'allComments' }) },
   { name: 'minified', word: printWord({ minifyWhitespace: true, commentMode: 'allComments' }) },
@@ -91,7 +89,7 @@ function modelOf(input) {
       text: textOf(input.comments[c + 2], input.comments[c + 3]),
     });
   }
-  return { root: nodes[count - 1], comments, nextId: count };
+  return { root: nodes[count - 1], comments };
 }
 
 /// The four input arrays of a model, nodes written children first from the
@@ -196,12 +194,12 @@ function walk(root) {
   return out;
 }
 
-function cloneSubtree(node, model) {
+/// A deep copy of a subtree (its comments stay with the original).
+function cloneSubtree(node) {
   const copy = { ...node, id: `${node.id}'`, words: node.words.slice(), slots: {}, texts: { ...node.texts } };
-  model.nextId += 1;
   for (const [name, value] of Object.entries(node.slots)) {
-    copy.slots[name] = Array.isArray(value) ? value.map((c) => (c === null ? null : cloneSubtree(c, model)))
-      : value === null ? null : cloneSubtree(value, model);
+    copy.slots[name] = Array.isArray(value) ? value.map((c) => (c === null ? null : cloneSubtree(c)))
+      : value === null ? null : cloneSubtree(value);
   }
   return copy;
 }
@@ -490,7 +488,7 @@ function moveIntoEmptySlot(model, random) {
   const source = random.pick(sources);
   const removable = source.index >= 0 || fieldForm(source.parent.kind, source.field) === 'maybe';
   const copy = !removable || random.chance(0.3);
-  const moved = copy ? cloneSubtree(source.node, model) : source.node;
+  const moved = copy ? cloneSubtree(source.node) : source.node;
   if (!copy) {
     if (source.index >= 0) {
       const list = source.parent.slots[source.field];
@@ -632,9 +630,10 @@ function pickMutation(random) {
 
 function seededCase(seed, pool) {
   const random = randomSource(seed);
-  const a = random.below(pool.length);
-  const b = random.below(pool.length);
-  const input = pool[Math.min(a, b)];
+  // A third of the cases draw from one parse word's inputs, so that the
+  // few TSX and declaration-file inputs are mutated too.
+  const group = random.chance(0.3) ? random.pick(groupsOf(pool)) : pool;
+  const input = group[Math.min(random.below(group.length), random.below(group.length))];
   const model = modelOf(input.arrays);
   const mutations = [];
   const count = random.chance(0.2) ? 2 : 1;
@@ -643,6 +642,20 @@ function seededCase(seed, pool) {
     if (done !== null) mutations.push(done);
   }
   return { input, model, mutations, mode: random.pick(PRINT_MODES), replay: `ZELK_MUTATION_SEED=${seed}` };
+}
+
+const groups = new WeakMap();
+/// The pool's inputs by parse word, each group smallest first.
+function groupsOf(pool) {
+  if (!groups.has(pool)) {
+    const byWord = new Map();
+    for (const input of pool) {
+      if (!byWord.has(input.word)) byWord.set(input.word, []);
+      byWord.get(input.word).push(input);
+    }
+    groups.set(pool, [...byWord.values()]);
+  }
+  return groups.get(pool);
 }
 
 /// One case per flag and enum value of every kind in the pool: each value
@@ -758,5 +771,4 @@ class FaultLog {
 module.exports = {
   modelOf, arraysOf, walk, judge, inputPool, PRINT_MODES, seededCase, flagCases, flagCase, runCase, FaultLog,
   editedCase, setField,
-  _candidates: () => [...test262Inputs(), ...corpusInputs(12, 12)],
 };

@@ -17,15 +17,13 @@ const { parseWord } = require('../options.js');
 
 const { setField } = mutation;
 
-// Enough for every kind of mutation to find each fault class the random
-// runs have found so far, in a few seconds.
+// A few seconds; `make fuzz` goes further at random seeds.
 const FIXED_SEEDS = 30000;
 const FLAG_INPUTS_PER_VALUE = 2;
 
 // The edits a hostile caller makes that print as other code where the
 // reader lets them through: each is refused, or prints as itself.
 const TS = parseWord({ language: 'ts' });
-const MODULE_TS = parseWord({ sourceType: 'module', language: 'ts' });
 const MODULE = parseWord({ sourceType: 'module' });
 const slot = (path) => /^(\w+)(?:\[(\d+)\])?$/.exec(path).slice(1);
 const get = (node, path) => {

@@ -17,7 +17,7 @@ const options = require('../options.js');
 const LANGUAGES = Object.keys(options.language);
 
 const KIND_FIELDS = new Map(kinds.map((k) => [k.name, k.fields]));
-const kindsByName = new Map(kinds.map((k) => [k.name, k]));
+const MAPPED_BITS = Object.fromEntries(kinds.find((k) => k.name === 'ts_mapped_type').flags.map(([, field, bit]) => [field, bit]));
 
 // ---------------------------------------------------------------------------
 // Our tree (decode.js's nodes).
@@ -286,10 +286,9 @@ function ourFacts(result) {
         add(`ts_type_literal:${f.members.length}`, n);
         break;
       case 'ts_mapped_type': {
-        const flagsOf = (value, plain) => ({ '': '', '+': '+', '-': '-' })[value] ?? plain;
-        const raw = (field) => (n.flags >> kindsByName.get('ts_mapped_type').flags.find(([, x]) => x === field)[2]) & 3;
-        add(`ts_mapped_type:${[ '', '?', '+', '-' ][raw('optional')]}:${[ '', 'readonly', '+', '-' ][raw('readonly')]}`, n);
-        void flagsOf;
+        // The modifiers as written: none, the bare token, + or -.
+        const raw = (field) => (n.flags >> MAPPED_BITS[field]) & 3;
+        add(`ts_mapped_type:${['', '?', '+', '-'][raw('optional')]}:${['', 'readonly', '+', '-'][raw('readonly')]}`, n);
         break;
       }
       case 'ts_type_parameter':
