@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs each fuzz target built in build-fuzz for FUZZ_SECONDS (default 60),
-# one after the other, on a corpus seeded from examples/ and node_modules.
+# one after the other, on a corpus seeded from examples/ and node_modules;
+# then the tree mutation test at random seeds for as long.
 # Inputs that fail are kept in build-fuzz/artifacts; the exit status is
 # non-zero when any target failed.
 set -uo pipefail
@@ -22,4 +23,23 @@ for target in parse lex tree; do
     status=1
   fi
 done
+
+# The mutation property of "printTree" and "analyzeTree" at random seeds,
+# through the release addon. Each fault's seed is in mutation.log; a crash
+# leaves the seed it ran in mutation.seed.
+echo "fuzz: tree mutations for ${seconds}s"
+[ -f build/build.ninja ] || cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null || exit 1
+cmake --build build -j "${JOBS:-2}" --target libzelk >/dev/null || exit 1
+if ! ZELK_ADDON="$PWD/build/libzelk.node" ZELK_MUTATION_SECONDS="$seconds" ZELK_MUTATION_STATE="$out/mutation.seed" \
+    ZELK_MUTATION_LOG="$out/mutation.log" node zelk/js/test/tree_mutation.test.js >"$out/mutation.out" 2>&1; then
+  if [ -f "$out/mutation.seed" ]; then
+    echo "fuzz: tree mutations crashed; replay: ZELK_MUTATION_SEED=$(cat "$out/mutation.seed") node zelk/js/test/tree_mutation.test.js"
+  else
+    echo "fuzz: tree mutations found $(wc -l <"$out/mutation.log") faults; each seed is in $out/mutation.log, replayed with"
+    echo "  ZELK_MUTATION_SEED=<seed> node zelk/js/test/tree_mutation.test.js"
+  fi
+  head -n 20 "$out/mutation.log" 2>/dev/null
+  grep -v '^#' "$out/mutation.out" | sed -n '/faults in/,$p' | head -n 120
+  status=1
+fi
 exit $status

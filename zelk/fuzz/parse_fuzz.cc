@@ -7,19 +7,25 @@
 //
 // Every node, with or without diagnostics, must pass the layout check and
 // every text its text rule (for a source of well-formed UTF-8, as every
-// source from JavaScript is): the tree reader of "printTree" and
-// "analyzeTree" applies both, and must take back every tree "parse" gives.
+// source from JavaScript is). A tree without any diagnostic then goes
+// through the transfer writer into the four arrays of "printTree" and back
+// through its reader: the reader must take it, and the tree it gives must
+// print byte for byte as the parsed one.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "zelk/analyzer/analyzer.h"
 #include "zelk/fuzz/fuzz_options.h"
 #include "zelk/lexer/token_texts.h"
 #include "zelk/parser/driver.h"
+#include "zelk/printer/printer.h"
+#include "zelk/testing/transfer_input.h"
+#include "zelk/transfer/tree_reader.h"
 #include "zelk/tree/node_layout.h"
 #include "zelk/tree/tree.h"
 
@@ -113,6 +119,38 @@ void checkTree(const Tree& tree, const fuzz::FuzzOptions& o, const char* source,
   }
 }
 
+/// The code of `tree` in one print mode, or a failure.
+std::string printed(const Tree& tree, uint32_t print_word) {
+  PrintOptions options;
+  if (decodePrintOptions(print_word, &options) != ErrorCode::none) fail("print options", print_word, 0);
+  PrintOutput out;
+  if (printTree(out, heapAllocator(), tree, options) != ErrorCode::none) fail("print failed", 0, 0);
+  std::string code(out.code);
+  releasePrintOutput(out);
+  return code;
+}
+
+/// An error-free tree read back from its four arrays is taken and prints as
+/// itself, pretty with its comments and minified.
+void checkReadBack(const Tree& tree) {
+  testing::TransferInput input = testing::transferInputOf(tree);
+  Tree back;
+  ErrorCode e = decodeTransferTree(back, heapAllocator(), input.arrays(), tree.source, tree.source_length,
+                                   tree.source_type, tree.language);
+  if (e != ErrorCode::none) fail("the reader refuses an error-free tree", static_cast<uint64_t>(e), 0);
+  constexpr uint32_t kPretty = (2u << 9) | (1u << 6);
+  constexpr uint32_t kMinified = (1u << 2) | (1u << 6);
+  for (uint32_t word : {kPretty, kMinified}) {
+    std::string a = printed(tree, word);
+    std::string b = printed(back, word);
+    if (a != b) {
+      std::fprintf(stderr, "parsed:    %s\nread back: %s\n", a.substr(0, 2000).c_str(), b.substr(0, 2000).c_str());
+      fail("the tree read back prints otherwise", word, 0);
+    }
+  }
+  releaseTree(back);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -139,6 +177,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (e == ErrorCode::none) e = runEarlyErrorChecks(result.tree, analyzer);
   if (e != ErrorCode::none) fail("early-error checks failed", static_cast<uint64_t>(e), 0);
   checkTree(result.tree, o, source.get(), static_cast<uint32_t>(length));
+  if (result.tree.diagnostics.length == 0 && fuzz::wellFormedUtf8(source.get(), length)) checkReadBack(result.tree);
   releaseTree(result.tree);
   return 0;
 }
