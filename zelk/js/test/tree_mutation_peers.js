@@ -507,8 +507,9 @@ function babelReading(code, { module, commonjs, jsx }) {
   let file;
   try {
     file = babel.parse(code, {
-      sourceType: module ? 'module' : 'script',
-      allowReturnOutsideFunction: commonjs,
+      // CommonJS code is a function's body: `return` and `using` stand at
+      // its top.
+      sourceType: module ? 'module' : commonjs ? 'commonjs' : 'script',
       createImportExpressions: true,
       errorRecovery: true,
       plugins: [...(jsx ? ['jsx'] : []), ...BABEL_PLUGINS],
