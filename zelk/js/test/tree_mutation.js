@@ -273,21 +273,26 @@ function corpusInputs(step, perFile) {
   return out;
 }
 
-/// Whether the unmutated tree of an input prints as itself in every mode.
-function cleanInput(input) {
+/// What keeps an input out of the pool: null when it has none, "a
+/// diagnostic" when our parser reports one, or else the fault of its
+/// unmutated tree (every tree "parse" gives without an error must be
+/// taken and print as itself).
+function unfit(input) {
   const parsed = zelk.parse(input.source, input.word | CHECKS);
-  if (decode(parsed, input.source).diagnostics.length !== 0) return false;
+  if (decode(parsed, input.source).diagnostics.length !== 0) return 'a diagnostic';
   input.arrays = toInput(zelk.parse(input.source, input.word | ATTACH), input.source);
-  const model = modelOf(input.arrays);
-  if (model.root.kind !== PROGRAM) return false;
   for (const mode of PRINT_MODES) {
-    if (judge(modelOf(input.arrays), input, mode).fault) return false;
+    const verdict = judge(modelOf(input.arrays), input, mode);
+    if (verdict.refused) return `${input.origin}: the reader refuses ${JSON.stringify(input.source)}`;
+    if (verdict.fault) return `${input.origin}: ${verdict.fault} ${verdict.detail ?? ''} in ${JSON.stringify(verdict.code)}`;
   }
-  return true;
+  return null;
 }
 
 let poolCache = null;
-/// The inputs, smallest first: { source, word, origin, arrays }.
+/// The inputs, smallest first: { inputs: [{ source, word, origin, arrays }],
+/// candidates: how many were tried, unaccepted: the faults of error-free
+/// inputs whose unmutated tree is refused or prints as another }.
 function inputPool() {
   if (poolCache !== null) return poolCache;
   const seen = new Set();
@@ -297,9 +302,15 @@ function inputPool() {
     seen.add(key);
     return true;
   });
-  const clean = all.filter(cleanInput);
-  clean.sort((a, b) => a.source.length - b.source.length || (a.origin < b.origin ? -1 : 1));
-  poolCache = { inputs: clean, candidates: all.length };
+  const inputs = [];
+  const unaccepted = [];
+  for (const input of all) {
+    const reason = unfit(input);
+    if (reason === null) inputs.push(input);
+    else if (reason !== 'a diagnostic') unaccepted.push(reason);
+  }
+  inputs.sort((a, b) => a.source.length - b.source.length || (a.origin < b.origin ? -1 : 1));
+  poolCache = { inputs, candidates: all.length, unaccepted };
   return poolCache;
 }
 

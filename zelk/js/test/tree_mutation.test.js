@@ -189,8 +189,9 @@ if (replaySeed !== undefined || replayFlag !== undefined) {
     assert.strictEqual(log.count, 0, log.summary());
   });
 } else {
-  test('the arrays written from a model read as those they were read from', () => {
-    const { inputs, candidates } = mutation.inputPool();
+  test('the error-free inputs print as themselves, also from arrays written from a model', () => {
+    const { inputs, candidates, unaccepted } = mutation.inputPool();
+    assert.deepStrictEqual(unaccepted, []);
     assert.ok(inputs.length > 5000, `${inputs.length} of ${candidates} inputs (make setup installs the corpus)`);
     const word = mutation.PRINT_MODES[0].word;
     for (const input of inputs) {

@@ -66,8 +66,11 @@ function ourFacts(result) {
         add(`directive:${f.text}`, n);
         break;
       case 'numeric_literal':
-      case 'bigint_literal':
         add(`number:${f.raw}`, n);
+        break;
+      case 'bigint_literal':
+        // The peers' raw text ends in the "n" that ours leaves out.
+        add(`number:${f.raw.endsWith('n') ? f.raw : `${f.raw}n`}`, n);
         break;
       case 'boolean_literal':
         add(`${f.value}`, n);
@@ -542,7 +545,7 @@ const TYPESCRIPT_SAME = {
   [K.WithStatement]: 'with_statement', [K.ReturnStatement]: 'return_statement', [K.ThrowStatement]: 'throw_statement',
   [K.TryStatement]: 'try_statement', [K.CatchClause]: 'catch_clause', [K.DebuggerStatement]: 'debugger_statement',
   [K.EmptyStatement]: 'empty_statement', [K.ConditionalExpression]: 'conditional', [K.AwaitExpression]: 'await',
-  [K.TaggedTemplateExpression]: 'tagged', [K.MetaProperty]: 'meta', [K.ClassDeclaration]: 'class',
+  [K.TaggedTemplateExpression]: 'tagged', [K.ClassDeclaration]: 'class',
   [K.ClassExpression]: 'class', [K.ClassStaticBlockDeclaration]: 'static_block', [K.Decorator]: 'decorator',
   [K.NullKeyword]: 'null', [K.ThisKeyword]: 'this', [K.SuperKeyword]: 'super', [K.TrueKeyword]: 'true',
   [K.FalseKeyword]: 'false', [K.ExpressionStatement]: 'expression_statement',
@@ -552,7 +555,7 @@ const TYPESCRIPT_SAME = {
   [K.AsExpression]: 'ts_as_expression', [K.SatisfiesExpression]: 'ts_satisfies_expression',
   [K.TypeAssertionExpression]: 'ts_type_assertion', [K.NonNullExpression]: 'ts_non_null_expression',
   [K.TypeReference]: 'ts_type_reference', [K.QualifiedName]: 'ts_qualified_name', [K.TypeQuery]: 'ts_type_query',
-  [K.ImportType]: 'ts_import_type', [K.TemplateLiteralType]: 'ts_template_literal_type',
+  [K.ImportType]: 'ts_import_type',
   [K.ArrayType]: 'ts_array_type', [K.IndexedAccessType]: 'ts_indexed_access_type', [K.OptionalType]: 'ts_optional_type',
   [K.RestType]: 'ts_rest_type', [K.ConditionalType]: 'ts_conditional_type', [K.InferType]: 'ts_infer_type',
   [K.FunctionType]: 'ts_function_type', [K.CallSignature]: 'ts_call_signature',
@@ -639,6 +642,16 @@ function typeScriptFacts(file) {
         add(`template:${n.templateSpans.length + 1}`, n);
         quasi(n.head, false);
         n.templateSpans.forEach((span) => quasi(span.literal, span.literal.kind === K.TemplateTail));
+        break;
+      case K.TemplateLiteralType:
+        add('ts_template_literal_type', n);
+        quasi(n.head, false);
+        n.templateSpans.forEach((span) => quasi(span.literal, span.literal.kind === K.TemplateTail));
+        break;
+      case K.MetaProperty:
+        // "import" and "new" are keyword tokens to TypeScript, names to us.
+        add('meta', n);
+        facts.push(`${name(typescript.tokenToString(n.keywordToken))}@${n.getStart(file)}`);
         break;
       case K.BinaryExpression: {
         const op = n.operatorToken.kind;
@@ -867,7 +880,7 @@ const TYPESCRIPT_LABELS = new Set(['name', 'string', 'number', 'true', 'false', 
   'jsx_fragment', 'jsx_opening_fragment', 'jsx_closing_fragment', 'jsx_namespaced_name', 'jsx_member_expression',
   'jsx_attribute', 'jsx_spread_attribute', 'jsx_expression_container', 'jsx_spread_child',
   ...Object.values(KEYWORD_TYPES), ...Object.values(TYPESCRIPT_SAME).filter((l) => l.startsWith('ts_')),
-  'ts_null_keyword', 'ts_literal_type',
+  'ts_null_keyword', 'ts_literal_type', 'ts_template_literal_type',
   'ts_tuple_type', 'ts_named_tuple_member', 'ts_union_type', 'ts_intersection_type', 'ts_type_operator',
   'ts_constructor_type', 'ts_type_predicate', 'ts_type_literal', 'ts_mapped_type', 'ts_type_parameter',
   'ts_property_signature', 'ts_method_signature', 'ts_index_signature', 'ts_enum_declaration', 'ts_module_declaration',
