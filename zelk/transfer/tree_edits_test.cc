@@ -69,33 +69,7 @@ struct Outcome {
   ErrorCode read = ErrorCode::none;
   std::string code;
   std::string fault;  // why the printed code is not the tree, "" when it is
-  // The tree has an empty name where the parser leaves one after reporting
-  // a token that is no name ("break (", "enum ( {}"): it prints, but as
-  // the erroneous source did, so the code is not read again.
-  bool empty_name = false;
 };
-
-bool hasEmptyName(const Tree& tree) {
-  for (uint32_t i = 0; i < tree.nodes.count; ++i) {
-    const Node& n = tree.nodes.nodes[i];
-    StringRef name;
-    switch (n.kind) {
-      case NodeKind::identifier_reference:
-        name = fields::identifier_reference::name.get(n);
-        break;
-      case NodeKind::binding_identifier:
-        name = fields::binding_identifier::name.get(n);
-        break;
-      case NodeKind::label_identifier:
-        name = fields::label_identifier::name.get(n);
-        break;
-      default:
-        continue;
-    }
-    if (name.start == name.end) return true;
-  }
-  return false;
-}
 
 /// The diagnostics of a tree, but those that only resolving names through
 /// scopes finds (a name declared twice, an export of no declaration): the
@@ -125,7 +99,6 @@ Outcome printAndReadAgain(const TransferInput& input, std::string_view source, u
                                     static_cast<SourceType>(parse_option::source_type.of(parse_word)),
                                     static_cast<Language>(parse_option::language.of(parse_word)));
   if (outcome.read != ErrorCode::none) return outcome;
-  outcome.empty_name = hasEmptyName(tree);
   PrintOptions options;
   EXPECT_EQ(decodePrintOptions(print_word, &options), ErrorCode::none);
   PrintOutput out;
@@ -137,7 +110,7 @@ Outcome printAndReadAgain(const TransferInput& input, std::string_view source, u
     if (out.diagnostic_count != 0) outcome.fault = "printer diagnostic";
   }
   releasePrintOutput(out);
-  if (outcome.fault.empty() && !outcome.empty_name) {
+  if (outcome.fault.empty()) {
     Parsed again(outcome.code, parse_word, 0);
     if (again.result.error == ErrorCode::none && checks) {
       // The early errors too, as "parse" with its checks reports them.
@@ -478,8 +451,10 @@ TEST(TreeEdits, RefusedWhereTheLanguageForbidsIt) {
       {"a reserved word as a reference", "f(1)", 0, rename(NodeKind::identifier_reference, 0, u"if"), true},
       {"an escaped reserved word", "f(1)", 0, rename(NodeKind::identifier_reference, 0, u"\\u0069f"), true},
       {"an empty binding", "let x = 1", 0, rename(NodeKind::binding_identifier, 0, u""), true},
+      // The parser leaves an empty label after "Expected an identifier"; it
+      // prints as a break without one.
       {"an empty label after break, as the parser leaves it", "l: for (;;) break l", 0,
-       rename(NodeKind::label_identifier, 1, u""), false},
+       rename(NodeKind::label_identifier, 1, u""), true},
       {"yield as a name in a generator", "function* g() { x }", 0, rename(NodeKind::identifier_reference, 0, u"yield"),
        true},
       {"yield as a name elsewhere", "function g() { x }", 0, rename(NodeKind::identifier_reference, 0, u"yield"),

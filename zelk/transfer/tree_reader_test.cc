@@ -281,6 +281,13 @@ TEST(TreeReader, RefusesMalformedTrees) {
       // The parser decodes a name's escapes: kept, one would print as an
       // escape of another name.
       {"escaped identifier", [](Input& in) { in.identifier(u"\\u{61}b"); }},
+      // The parser leaves a name empty after a reported error; it prints as
+      // nothing.
+      {"empty label, as after a reported error",
+       [](Input& in) {
+         uint32_t label = in.add(draft::label_identifier{.name = in.text(u"")});
+         in.add(draft::break_statement{.label = label});
+       }},
       {"number that is two tokens", [](Input& in) { in.add(draft::numeric_literal{.raw = in.text(u"1;x")}); }},
       {"number that is a bigint", [](Input& in) { in.add(draft::numeric_literal{.raw = in.text(u"1n")}); }},
       {"number whose base disagrees with its text",
@@ -364,11 +371,6 @@ TEST(TreeReader, AcceptsWhatTheTableAllows) {
       {"hashbang words ignored without the flag",
        [](Input& in) {
          in.add(draft::program{.hashbang = {5, 1}});
-       }},
-      {"empty label, as after a reported error",
-       [](Input& in) {
-         uint32_t label = in.add(draft::label_identifier{.name = in.text(u"")});
-         in.add(draft::break_statement{.label = label});
        }},
       {"identifier outside the BMP", [](Input& in) { in.identifier(u"\U00010400"); }},
       {"numbers",
