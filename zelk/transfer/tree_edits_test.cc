@@ -639,6 +639,132 @@ TEST(TreeEdits, RefusedWhereTheLanguageForbidsIt) {
        true},
       {"continue to a label that is no loop", "l: { for (;;) continue l }", 0, [](TransferInput&) {}, true},
       {"a label given twice", "l: m: for (;;);", 0, rename(NodeKind::label_identifier, 1, u"l"), true},
+
+      // Class code: a static member named prototype, names a static block's
+      // strict code reserves.
+      {"a static field named prototype", "class A { static x = 1 }", 0,
+       rename(NodeKind::identifier_name, 0, u"prototype"), true},
+      {"a field named prototype", "class A { x = 1 }", 0, rename(NodeKind::identifier_name, 0, u"prototype"), false},
+      {"implements as a name in a static block", "class A { static { var x; } }", 0,
+       rename(NodeKind::binding_identifier, 1, u"implements"), true},
+      {"implements as a name in a function", "function f() { var x; }", 0,
+       rename(NodeKind::binding_identifier, 1, u"implements"), false},
+      {"await as a name in a static block", "class A { static { var x; } }", 0,
+       rename(NodeKind::binding_identifier, 1, u"await"), true},
+      {"await as an async arrow's parameter", "async (x) => 1", 0, rename(NodeKind::binding_identifier, 0, u"await"),
+       true},
+      {"await as an arrow's parameter", "(x) => 1", 0, rename(NodeKind::binding_identifier, 0, u"await"), false},
+
+      // Flags that would print another program, or none.
+      {"async cleared around await", "async function f() { await (a, b); }", 0,
+       editNode(NodeKind::function, 0, [](TransferInput&, Node& n) { fields::function::async.set(n, false); }), true},
+      {"generator cleared around yield*", "function* g() { yield* a; }", 0,
+       editNode(NodeKind::function, 0, [](TransferInput&, Node& n) { fields::function::generator.set(n, false); }),
+       true},
+      {"for await outside async code", "function f() { for (a of b); }", 0,
+       editNode(NodeKind::for_of_statement, 0,
+                [](TransferInput&, Node& n) { fields::for_of_statement::await.set(n, true); }),
+       true},
+      {"for await at the top of a module", "for (a of b);", kModule,
+       editNode(NodeKind::for_of_statement, 0,
+                [](TransferInput&, Node& n) { fields::for_of_statement::await.set(n, true); }),
+       false},
+      {"an async getter", "({ get a() {} })", 0,
+       editNode(NodeKind::function, 0, [](TransferInput&, Node& n) { fields::function::async.set(n, true); }), true},
+      {"yield* without an argument", "function* g() { yield; }", 0,
+       editNode(NodeKind::yield_expression, 0,
+                [](TransferInput&, Node& n) { fields::yield_expression::delegate.set(n, true); }),
+       true},
+      {"a member optional outside a chain", "a.b", 0,
+       editNode(NodeKind::member_expression, 0,
+                [](TransferInput&, Node& n) { fields::member_expression::optional.set(n, true); }),
+       true},
+      {"const without an initializer", "const a = 1", 0,
+       editNode(NodeKind::variable_declarator, 0,
+                [](TransferInput&, Node& n) { fields::variable_declarator::init.set(n, node_none); }),
+       true},
+      {"a declared const without one", "declare const a = 1", kTypeScript,
+       editNode(NodeKind::variable_declarator, 0,
+                [](TransferInput&, Node& n) { fields::variable_declarator::init.set(n, node_none); }),
+       false},
+      {"a class declaration without a name", "class A {}", 0,
+       editNode(NodeKind::class_definition, 0,
+                [](TransferInput&, Node& n) { fields::class_definition::id.set(n, node_none); }),
+       true},
+      {"declare on a class expression", "x = class {}", kTypeScript,
+       editNode(NodeKind::class_definition, 0,
+                [](TransferInput&, Node& n) { fields::class_definition::declare.set(n, true); }),
+       true},
+      {"const on an infer parameter", "type T<X> = X extends infer U ? U : 1", kTypeScript,
+       editNode(NodeKind::ts_type_parameter, 1,
+                [](TransferInput&, Node& n) { fields::ts_type_parameter::const_.set(n, true); }),
+       true},
+      {"a defer phase on a default import", "import a from 'b'", kModule,
+       editNode(NodeKind::import_declaration, 0,
+                [](TransferInput&, Node& n) {
+                  fields::import_declaration::has_phase.set(n, true);
+                  fields::import_declaration::phase.set(n, ImportPhase::defer);
+                }),
+       true},
+      {"an optional name in let", "let x: T = 1", kTypeScript,
+       editNode(NodeKind::binding_identifier, 0,
+                [](TransferInput&, Node& n) { fields::binding_identifier::optional.set(n, true); }),
+       true},
+      {"a quoted namespace", "declare module 'm' {}", kTypeScript,
+       editNode(NodeKind::ts_module_declaration, 0,
+                [](TransferInput&, Node& n) { fields::ts_module_declaration::keyword.set(n, ModuleKeyword::namespace_); }),
+       true},
+
+      // Nodes where their context forbids them.
+      {"new.target at the top level", "function f() { new.target; } x;", 0,
+       [&](TransferInput& in) {
+         uint32_t statement = nth(in, NodeKind::expression_statement, 1);
+         Node n = in.node(statement);
+         fields::expression_statement::expression.set(n, nth(in, NodeKind::meta_property));
+         in.setNode(statement, n);
+         dropFirstStatement(in);
+       },
+       true},
+      {"a pattern as an assignment's value", "[...a] = b", 0,
+       editNode(NodeKind::assignment_expression, 0,
+                [](TransferInput&, Node& n) {
+                  NodeIndex target = fields::assignment_expression::target.get(n);
+                  fields::assignment_expression::target.set(n, fields::assignment_expression::value.get(n));
+                  fields::assignment_expression::value.set(n, target);
+                }),
+       true},
+      {"an optional chain as an assignment target", "a?.b; c = 1", 0,
+       [&](TransferInput& in) {
+         moveInto.operator()<NodeKind::assignment_expression>(in, nth(in, NodeKind::chain_expression),
+                                                              fields::assignment_expression::target);
+       },
+       true},
+      {"an annotated name as an interface's name", "let b: string; interface a {}", kTypeScript,
+       [&](TransferInput& in) {
+         moveInto.operator()<NodeKind::ts_interface_declaration>(in, nth(in, NodeKind::binding_identifier),
+                                                                 fields::ts_interface_declaration::id);
+       },
+       true},
+      {"a default inside a default", "function f(a = 1, b = 2) {}", 0,
+       [&](TransferInput& in) {
+         uint32_t inner = nth(in, NodeKind::assignment_pattern, 0);
+         uint32_t outer = nth(in, NodeKind::assignment_pattern, 1);
+         Node n = in.node(outer);
+         fields::assignment_pattern::left.set(n, inner);
+         in.setNode(outer, n);
+         // The first parameter's slot takes the outer default.
+         uint32_t first = nth(in, NodeKind::formal_parameter, 0);
+         uint32_t second = nth(in, NodeKind::formal_parameter, 1);
+         Node p = in.node(first);
+         fields::formal_parameter::binding.set(p, outer);
+         in.setNode(second, p);
+         Node list = in.node(nth(in, NodeKind::formal_parameters));
+         ExtraRange params = fields::formal_parameters::params.get(list);
+         in.extra[params.start] = second;
+         fields::formal_parameters::params.set(list, ExtraRange{params.start, 1});
+         in.setNode(nth(in, NodeKind::formal_parameters), list);
+       },
+       true},
   };
   for (const Row& row : rows) {
     Parsed parsed(row.source, row.word);
