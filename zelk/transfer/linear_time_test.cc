@@ -17,11 +17,11 @@
 #include <vector>
 
 #include "zelk/analyzer/analyzer.h"
-#include "zelk/transfer/transfer_format.h"
-#include "zelk/transfer/tree_reader.h"
 #include "zelk/parser/driver.h"
 #include "zelk/printer/printer.h"
 #include "zelk/testing/transfer_input.h"
+#include "zelk/transfer/transfer_format.h"
+#include "zelk/transfer/tree_reader.h"
 #include "zelk/tree/node.h"
 
 namespace zelk {
@@ -249,10 +249,12 @@ double namesThroughNestedScopes(uint32_t depth, uint32_t references) {
   in.extra.insert(in.extra.end(), statements.begin(), statements.end());
   uint32_t block = appendRecord(in, toNode(draft::block_statement{.statements = inner}));
   for (uint32_t k = 0; k < depth; ++k) {
-    uint32_t id = appendRecord(in, toNode(draft::binding_identifier{.name = in.appendText(k + 1 == depth ? u"b" : u"a")}));
+    uint32_t id =
+        appendRecord(in, toNode(draft::binding_identifier{.name = in.appendText(k + 1 == depth ? u"b" : u"a")}));
     uint32_t declarator = appendRecord(in, toNode(draft::variable_declarator{.id = id}));
     uint32_t declaration = appendRecord(
-        in, toNode(draft::variable_declaration{.declarators = appendList(in, {declarator}), .kind = VariableKind::let}));
+        in,
+        toNode(draft::variable_declaration{.declarators = appendList(in, {declarator}), .kind = VariableKind::let}));
     block = appendRecord(in, toNode(draft::block_statement{.statements = appendList(in, {declaration, block})}));
   }
   appendRecord(in, toNode(draft::program{.statements = appendList(in, {block})}));

@@ -17,13 +17,13 @@
 #include <vector>
 
 #include "zelk/analyzer/analyzer.h"
-#include "zelk/transfer/tree_reader.h"
 #include "zelk/parser/driver.h"
 #include "zelk/printer/printer.h"
 #include "zelk/testing/corpus.h"
 #include "zelk/testing/transfer_input.h"
 #include "zelk/testing/tree_compare.h"
 #include "zelk/testing/tree_dump.h"
+#include "zelk/transfer/tree_reader.h"
 #include "zelk/tree/node_layout.h"
 #include "zelk/tree/options.h"
 
@@ -75,9 +75,12 @@ struct Outcome {
 /// scopes finds (a name declared twice, an export of no declaration): the
 /// reader holds a tree to its grammar and resolves no name.
 std::string judgedDiagnostics(const Tree& tree) {
-  static constexpr std::string_view kResolved[] = {
-      "Cannot redeclare block-scoped variable '", "Duplicate identifier '", "Cannot export '",
-      "Duplicate export '", "Duplicate private name '", "Private field '#"};
+  static constexpr std::string_view kResolved[] = {"Cannot redeclare block-scoped variable '",
+                                                   "Duplicate identifier '",
+                                                   "Cannot export '",
+                                                   "Duplicate export '",
+                                                   "Duplicate private name '",
+                                                   "Private field '#"};
   std::string out;
   for (uint32_t d = 0; d < tree.diagnostics.length; ++d) {
     std::string_view message = tree.diagnostics.data[d].message;
@@ -90,8 +93,8 @@ std::string judgedDiagnostics(const Tree& tree) {
 
 /// Reads the arrays back over `source`, prints the tree and parses the code
 /// again with the same options.
-Outcome printAndReadAgain(const TransferInput& input, std::string_view source, uint32_t parse_word,
-                          uint32_t print_word, bool checks = false) {
+Outcome printAndReadAgain(const TransferInput& input, std::string_view source, uint32_t parse_word, uint32_t print_word,
+                          bool checks = false) {
   Outcome outcome;
   Tree tree;
   outcome.read = decodeTransferTree(tree, heapAllocator(), input.arrays(), source.data(),
@@ -1088,7 +1091,6 @@ TEST(TreeEdits, EditedTreesPrintAsWhatTheySayOrAreRefused) {
   EXPECT_GT(printed, refused / 4);
 }
 
-
 // ---------------------------------------------------------------------------
 // Edits of the tree's shape: subtrees swapped between slots, moved into
 // empty slots, flags and enum fields set to each other value they hold.
@@ -1148,8 +1150,7 @@ class ShapeEditor {
     input_.setNode(p.parent, n);
   }
   std::string describe(const ChildPlace& p) const {
-    return std::string(nodeKindName(input_.node(p.parent).kind)) + "#" + std::to_string(p.parent) + "." +
-           p.field->name;
+    return std::string(nodeKindName(input_.node(p.parent).kind)) + "#" + std::to_string(p.parent) + "." + p.field->name;
   }
 
   std::string flip() {
@@ -1184,9 +1185,8 @@ class ShapeEditor {
       if (input_.node(x).kind == input_.node(y).kind && inFamily(input_.node(x).kind, kind_family::name_node)) continue;
       setChild(a, y);
       setChild(b, x);
-      return "swap " + describe(a) + " and " + describe(b) + " (" +
-             std::string(nodeKindName(input_.node(x).kind)) + ", " + std::string(nodeKindName(input_.node(y).kind)) +
-             ")";
+      return "swap " + describe(a) + " and " + describe(b) + " (" + std::string(nodeKindName(input_.node(x).kind)) +
+             ", " + std::string(nodeKindName(input_.node(y).kind)) + ")";
     }
     return "";
   }
@@ -1264,12 +1264,12 @@ TEST(TreeEdits, ReshapedTreesPrintAsWhatTheySayOrAreRefused) {
       if (outcome.fault.empty()) continue;
       ++failures;
       ADD_FAILURE() << seed.name << " (" << print_word << "): " << edits << "\n"
-                    << outcome.fault << "\ncode: " << outcome.code.substr(0, std::getenv("ZELK_EDIT_FULL") ? std::string::npos : 600);
+                    << outcome.fault
+                    << "\ncode: " << outcome.code.substr(0, std::getenv("ZELK_EDIT_FULL") ? std::string::npos : 600);
     }
   }
   std::printf("reshaped trees: %u printed, %u refused\n", printed, refused);
 }
-
 
 // Every flag and enum field of every node of the hand-written seeds set to
 // each other value it can hold: what the reader accepts prints as itself.

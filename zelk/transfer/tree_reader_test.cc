@@ -744,12 +744,12 @@ TEST(TreeReader, ScopesNestAsDeepAsTheParserNestsThem) {
     uint32_t word;
   };
   const Form forms[] = {
-      {"class A { m() { ", "} } ", 0},        // a class, a method's function and its body
-      {"function f() { ", "} ", 0},           // a function and its body
-      {"try {} catch (e) { ", "} ", 0},       // a catch clause and its block
-      {"for (let i of a) { ", "} ", 0},       // a loop head and its block
-      {"x = () => { ", "}; ", 0},             // an arrow and its body
-      {"namespace N { ", "} ", 1 << 2},       // a namespace and its block
+      {"class A { m() { ", "} } ", 0},         // a class, a method's function and its body
+      {"function f() { ", "} ", 0},            // a function and its body
+      {"try {} catch (e) { ", "} ", 0},        // a catch clause and its block
+      {"for (let i of a) { ", "} ", 0},        // a loop head and its block
+      {"x = () => { ", "}; ", 0},              // an arrow and its body
+      {"namespace N { ", "} ", 1 << 2},        // a namespace and its block
       {"switch (a) { case 1: { ", "} } ", 0},  // a switch and a block
   };
   for (const Form& form : forms) {
