@@ -131,11 +131,11 @@ constexpr auto child_actions = [] {
     ChildAction actions[256] = {};
   } table;
   uint32_t k = 0;
-#define KIND(name, flags, open, enter, check)                                                             \
-  if ((walkFlags(rowFlags(NodeKind::name, flags)) & ~(checks_first | type_node)) == 0 && is_nothing<&open> && is_nothing<&enter> && \
-      !hasChildSlots(NodeKind::name) && (!Checked || is_nothing<&check>)) {                               \
-    table.actions[k] = ChildAction::leaf;                                                                 \
-  }                                                                                                       \
+#define KIND(name, flags, open, enter, check)                                                                 \
+  if ((walkFlags(rowFlags(NodeKind::name, flags)) & ~(checks_first | type_node)) == 0 && is_nothing<&open> && \
+      is_nothing<&enter> && !hasChildSlots(NodeKind::name) && (!Checked || is_nothing<&check>)) {             \
+    table.actions[k] = ChildAction::leaf;                                                                     \
+  }                                                                                                           \
   ++k;
 #include "zelk/analyzer/analyzer_kinds.def"
 #undef KIND
@@ -251,8 +251,9 @@ ErrorCode visitNode(AnalyzerState& state, NodeIndex index, uint32_t depth) {
 
 template <bool Checked, Record Recording>
 const Handler Handlers<Checked, Recording>::table[node_kind_count] = {
-#define KIND(name, flags, open, enter, check) \
-  &visitNode<NodeKind::name, walkFlags(rowFlags(NodeKind::name, flags)), &open, &enter, Checked ? &check : &nothing, Checked, Recording>,
+#define KIND(name, flags, open, enter, check)                                                                        \
+  &visitNode<NodeKind::name, walkFlags(rowFlags(NodeKind::name, flags)), &open, &enter, Checked ? &check : &nothing, \
+             Checked, Recording>,
 #include "zelk/analyzer/analyzer_kinds.def"
 #undef KIND
 };

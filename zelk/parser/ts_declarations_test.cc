@@ -9,8 +9,8 @@
 #include <string_view>
 #include <tuple>
 
-#include "zelk/parser/driver.h"
 #include "zelk/lexer/number_values.h"
+#include "zelk/parser/driver.h"
 #include "zelk/parser/ts_declarations.h"
 #include "zelk/testing/parse_cases.h"
 

@@ -17,11 +17,12 @@
 #include <vector>
 
 #include "zelk/analyzer/analyzer.h"
-#include "zelk/transfer/transfer_format.h"
-#include "zelk/transfer/tree_reader.h"
 #include "zelk/parser/driver.h"
 #include "zelk/printer/printer.h"
 #include "zelk/testing/transfer_input.h"
+#include "zelk/transfer/transfer_format.h"
+#include "zelk/transfer/tree_reader.h"
+#include "zelk/tree/node.h"
 
 namespace zelk {
 namespace {
@@ -219,6 +220,57 @@ double commentsReadBack(uint32_t n, bool crowded) {
   return seconds;
 }
 
+/// A node appended to hand-built arrays.
+uint32_t appendRecord(testing::TransferInput& in, const Node& node) {
+  uint32_t index = in.nodeCount();
+  in.nodes.resize(in.nodes.size() + sizeof(TransferNode), 0);
+  in.setNode(index, node);
+  return index;
+}
+ExtraRange appendList(testing::TransferInput& in, std::initializer_list<uint32_t> entries) {
+  ExtraRange range{static_cast<uint32_t>(in.extra.size()), static_cast<uint32_t>(entries.size())};
+  in.extra.insert(in.extra.end(), entries);
+  return range;
+}
+
+/// `depth` blocks nested, each declaring `let a`, around `references`
+/// statements naming `b`, which the outermost block declares: each
+/// reference looks through every scope, as "analyzeTree" resolves it (the
+/// arrays read back, then the analysis without checks).
+double namesThroughNestedScopes(uint32_t depth, uint32_t references) {
+  // Each name has a text of its own: the reader transcodes every one.
+  testing::TransferInput in;
+  std::vector<uint32_t> statements;
+  for (uint32_t k = 0; k < references; ++k) {
+    uint32_t name = appendRecord(in, toNode(draft::identifier_reference{.name = in.appendText(u"b")}));
+    statements.push_back(appendRecord(in, toNode(draft::expression_statement{.expression = name})));
+  }
+  ExtraRange inner{static_cast<uint32_t>(in.extra.size()), references};
+  in.extra.insert(in.extra.end(), statements.begin(), statements.end());
+  uint32_t block = appendRecord(in, toNode(draft::block_statement{.statements = inner}));
+  for (uint32_t k = 0; k < depth; ++k) {
+    uint32_t id =
+        appendRecord(in, toNode(draft::binding_identifier{.name = in.appendText(k + 1 == depth ? u"b" : u"a")}));
+    uint32_t declarator = appendRecord(in, toNode(draft::variable_declarator{.id = id}));
+    uint32_t declaration = appendRecord(
+        in,
+        toNode(draft::variable_declaration{.declarators = appendList(in, {declarator}), .kind = VariableKind::let}));
+    block = appendRecord(in, toNode(draft::block_statement{.statements = appendList(in, {declaration, block})}));
+  }
+  appendRecord(in, toNode(draft::program{.statements = appendList(in, {block})}));
+  auto start = cpuSeconds();
+  Tree tree;
+  ErrorCode error = decodeTransferTree(tree, callAllocator(), in.arrays(), "", 0, SourceType::script, Language::js);
+  if (error == ErrorCode::none) {
+    AnalysisResult result;
+    EXPECT_EQ(runAnalysis(result, tree, false), ErrorCode::none);
+    releaseTree(tree);
+  }
+  double seconds = secondsSince(start);
+  endCall();
+  return seconds;
+}
+
 struct Shape {
   const char* name;
   uint32_t small;  // elements of the smaller input; the larger has eight times as many
@@ -277,6 +329,18 @@ TEST(LinearTime, HoistingAndRepeatedNames) {
       {"distinct parameters", 2000, [](uint32_t n) { return repeatedParameter(n, false); }},
       {"a repeated private field", 2000, [](uint32_t n) { return repeatedPrivateField(n, true); }},
       {"distinct private fields", 2000, [](uint32_t n) { return repeatedPrivateField(n, false); }},
+  });
+}
+
+// References through scopes nested as deep as a parsed tree nests them, and
+// scopes nested past that, which the reader refuses: a name at every level
+// and references at the bottom cost no more than linear time either way.
+TEST(LinearTime, NamesThroughDeepScopes) {
+  expectLinear({
+      {"references through 500 nested scopes", 2000, [](uint32_t n) { return namesThroughNestedScopes(500, n); }},
+      {"references through one scope", 2000, [](uint32_t n) { return namesThroughNestedScopes(1, n); }},
+      {"scopes nested as deep as there are references", 2000,
+       [](uint32_t n) { return namesThroughNestedScopes(n, n); }},
   });
 }
 

@@ -17,13 +17,13 @@
 #include <vector>
 
 #include "zelk/analyzer/analyzer.h"
-#include "zelk/transfer/tree_reader.h"
 #include "zelk/parser/driver.h"
 #include "zelk/printer/printer.h"
 #include "zelk/testing/corpus.h"
 #include "zelk/testing/transfer_input.h"
 #include "zelk/testing/tree_compare.h"
 #include "zelk/testing/tree_dump.h"
+#include "zelk/transfer/tree_reader.h"
 #include "zelk/tree/node_layout.h"
 #include "zelk/tree/options.h"
 
@@ -69,41 +69,18 @@ struct Outcome {
   ErrorCode read = ErrorCode::none;
   std::string code;
   std::string fault;  // why the printed code is not the tree, "" when it is
-  // The tree has an empty name where the parser leaves one after reporting
-  // a token that is no name ("break (", "enum ( {}"): it prints, but as
-  // the erroneous source did, so the code is not read again.
-  bool empty_name = false;
 };
-
-bool hasEmptyName(const Tree& tree) {
-  for (uint32_t i = 0; i < tree.nodes.count; ++i) {
-    const Node& n = tree.nodes.nodes[i];
-    StringRef name;
-    switch (n.kind) {
-      case NodeKind::identifier_reference:
-        name = fields::identifier_reference::name.get(n);
-        break;
-      case NodeKind::binding_identifier:
-        name = fields::binding_identifier::name.get(n);
-        break;
-      case NodeKind::label_identifier:
-        name = fields::label_identifier::name.get(n);
-        break;
-      default:
-        continue;
-    }
-    if (name.start == name.end) return true;
-  }
-  return false;
-}
 
 /// The diagnostics of a tree, but those that only resolving names through
 /// scopes finds (a name declared twice, an export of no declaration): the
 /// reader holds a tree to its grammar and resolves no name.
 std::string judgedDiagnostics(const Tree& tree) {
-  static constexpr std::string_view kResolved[] = {
-      "Cannot redeclare block-scoped variable '", "Duplicate identifier '", "Cannot export '",
-      "Duplicate export '", "Duplicate private name '", "Private field '#"};
+  static constexpr std::string_view kResolved[] = {"Cannot redeclare block-scoped variable '",
+                                                   "Duplicate identifier '",
+                                                   "Cannot export '",
+                                                   "Duplicate export '",
+                                                   "Duplicate private name '",
+                                                   "Private field '#"};
   std::string out;
   for (uint32_t d = 0; d < tree.diagnostics.length; ++d) {
     std::string_view message = tree.diagnostics.data[d].message;
@@ -116,8 +93,8 @@ std::string judgedDiagnostics(const Tree& tree) {
 
 /// Reads the arrays back over `source`, prints the tree and parses the code
 /// again with the same options.
-Outcome printAndReadAgain(const TransferInput& input, std::string_view source, uint32_t parse_word,
-                          uint32_t print_word, bool checks = false) {
+Outcome printAndReadAgain(const TransferInput& input, std::string_view source, uint32_t parse_word, uint32_t print_word,
+                          bool checks = false) {
   Outcome outcome;
   Tree tree;
   outcome.read = decodeTransferTree(tree, heapAllocator(), input.arrays(), source.data(),
@@ -125,7 +102,6 @@ Outcome printAndReadAgain(const TransferInput& input, std::string_view source, u
                                     static_cast<SourceType>(parse_option::source_type.of(parse_word)),
                                     static_cast<Language>(parse_option::language.of(parse_word)));
   if (outcome.read != ErrorCode::none) return outcome;
-  outcome.empty_name = hasEmptyName(tree);
   PrintOptions options;
   EXPECT_EQ(decodePrintOptions(print_word, &options), ErrorCode::none);
   PrintOutput out;
@@ -137,7 +113,7 @@ Outcome printAndReadAgain(const TransferInput& input, std::string_view source, u
     if (out.diagnostic_count != 0) outcome.fault = "printer diagnostic";
   }
   releasePrintOutput(out);
-  if (outcome.fault.empty() && !outcome.empty_name) {
+  if (outcome.fault.empty()) {
     Parsed again(outcome.code, parse_word, 0);
     if (again.result.error == ErrorCode::none && checks) {
       // The early errors too, as "parse" with its checks reports them.
@@ -478,8 +454,10 @@ TEST(TreeEdits, RefusedWhereTheLanguageForbidsIt) {
       {"a reserved word as a reference", "f(1)", 0, rename(NodeKind::identifier_reference, 0, u"if"), true},
       {"an escaped reserved word", "f(1)", 0, rename(NodeKind::identifier_reference, 0, u"\\u0069f"), true},
       {"an empty binding", "let x = 1", 0, rename(NodeKind::binding_identifier, 0, u""), true},
+      // The parser leaves an empty label after "Expected an identifier"; it
+      // prints as a break without one.
       {"an empty label after break, as the parser leaves it", "l: for (;;) break l", 0,
-       rename(NodeKind::label_identifier, 1, u""), false},
+       rename(NodeKind::label_identifier, 1, u""), true},
       {"yield as a name in a generator", "function* g() { x }", 0, rename(NodeKind::identifier_reference, 0, u"yield"),
        true},
       {"yield as a name elsewhere", "function g() { x }", 0, rename(NodeKind::identifier_reference, 0, u"yield"),
@@ -664,6 +642,132 @@ TEST(TreeEdits, RefusedWhereTheLanguageForbidsIt) {
        true},
       {"continue to a label that is no loop", "l: { for (;;) continue l }", 0, [](TransferInput&) {}, true},
       {"a label given twice", "l: m: for (;;);", 0, rename(NodeKind::label_identifier, 1, u"l"), true},
+
+      // Class code: a static member named prototype, names a static block's
+      // strict code reserves.
+      {"a static field named prototype", "class A { static x = 1 }", 0,
+       rename(NodeKind::identifier_name, 0, u"prototype"), true},
+      {"a field named prototype", "class A { x = 1 }", 0, rename(NodeKind::identifier_name, 0, u"prototype"), false},
+      {"implements as a name in a static block", "class A { static { var x; } }", 0,
+       rename(NodeKind::binding_identifier, 1, u"implements"), true},
+      {"implements as a name in a function", "function f() { var x; }", 0,
+       rename(NodeKind::binding_identifier, 1, u"implements"), false},
+      {"await as a name in a static block", "class A { static { var x; } }", 0,
+       rename(NodeKind::binding_identifier, 1, u"await"), true},
+      {"await as an async arrow's parameter", "async (x) => 1", 0, rename(NodeKind::binding_identifier, 0, u"await"),
+       true},
+      {"await as an arrow's parameter", "(x) => 1", 0, rename(NodeKind::binding_identifier, 0, u"await"), false},
+
+      // Flags that would print another program, or none.
+      {"async cleared around await", "async function f() { await (a, b); }", 0,
+       editNode(NodeKind::function, 0, [](TransferInput&, Node& n) { fields::function::async.set(n, false); }), true},
+      {"generator cleared around yield*", "function* g() { yield* a; }", 0,
+       editNode(NodeKind::function, 0, [](TransferInput&, Node& n) { fields::function::generator.set(n, false); }),
+       true},
+      {"for await outside async code", "function f() { for (a of b); }", 0,
+       editNode(NodeKind::for_of_statement, 0,
+                [](TransferInput&, Node& n) { fields::for_of_statement::await.set(n, true); }),
+       true},
+      {"for await at the top of a module", "for (a of b);", kModule,
+       editNode(NodeKind::for_of_statement, 0,
+                [](TransferInput&, Node& n) { fields::for_of_statement::await.set(n, true); }),
+       false},
+      {"an async getter", "({ get a() {} })", 0,
+       editNode(NodeKind::function, 0, [](TransferInput&, Node& n) { fields::function::async.set(n, true); }), true},
+      {"yield* without an argument", "function* g() { yield; }", 0,
+       editNode(NodeKind::yield_expression, 0,
+                [](TransferInput&, Node& n) { fields::yield_expression::delegate.set(n, true); }),
+       true},
+      {"a member optional outside a chain", "a.b", 0,
+       editNode(NodeKind::member_expression, 0,
+                [](TransferInput&, Node& n) { fields::member_expression::optional.set(n, true); }),
+       true},
+      {"const without an initializer", "const a = 1", 0,
+       editNode(NodeKind::variable_declarator, 0,
+                [](TransferInput&, Node& n) { fields::variable_declarator::init.set(n, node_none); }),
+       true},
+      {"a declared const without one", "declare const a = 1", kTypeScript,
+       editNode(NodeKind::variable_declarator, 0,
+                [](TransferInput&, Node& n) { fields::variable_declarator::init.set(n, node_none); }),
+       false},
+      {"a class declaration without a name", "class A {}", 0,
+       editNode(NodeKind::class_definition, 0,
+                [](TransferInput&, Node& n) { fields::class_definition::id.set(n, node_none); }),
+       true},
+      {"declare on a class expression", "x = class {}", kTypeScript,
+       editNode(NodeKind::class_definition, 0,
+                [](TransferInput&, Node& n) { fields::class_definition::declare.set(n, true); }),
+       true},
+      {"const on an infer parameter", "type T<X> = X extends infer U ? U : 1", kTypeScript,
+       editNode(NodeKind::ts_type_parameter, 1,
+                [](TransferInput&, Node& n) { fields::ts_type_parameter::const_.set(n, true); }),
+       true},
+      {"a defer phase on a default import", "import a from 'b'", kModule,
+       editNode(NodeKind::import_declaration, 0,
+                [](TransferInput&, Node& n) {
+                  fields::import_declaration::has_phase.set(n, true);
+                  fields::import_declaration::phase.set(n, ImportPhase::defer);
+                }),
+       true},
+      {"an optional name in let", "let x: T = 1", kTypeScript,
+       editNode(NodeKind::binding_identifier, 0,
+                [](TransferInput&, Node& n) { fields::binding_identifier::optional.set(n, true); }),
+       true},
+      {"a quoted namespace", "declare module 'm' {}", kTypeScript,
+       editNode(NodeKind::ts_module_declaration, 0,
+                [](TransferInput&, Node& n) { fields::ts_module_declaration::keyword.set(n, ModuleKeyword::namespace_); }),
+       true},
+
+      // Nodes where their context forbids them.
+      {"new.target at the top level", "function f() { new.target; } x;", 0,
+       [&](TransferInput& in) {
+         uint32_t statement = nth(in, NodeKind::expression_statement, 1);
+         Node n = in.node(statement);
+         fields::expression_statement::expression.set(n, nth(in, NodeKind::meta_property));
+         in.setNode(statement, n);
+         dropFirstStatement(in);
+       },
+       true},
+      {"a pattern as an assignment's value", "[...a] = b", 0,
+       editNode(NodeKind::assignment_expression, 0,
+                [](TransferInput&, Node& n) {
+                  NodeIndex target = fields::assignment_expression::target.get(n);
+                  fields::assignment_expression::target.set(n, fields::assignment_expression::value.get(n));
+                  fields::assignment_expression::value.set(n, target);
+                }),
+       true},
+      {"an optional chain as an assignment target", "a?.b; c = 1", 0,
+       [&](TransferInput& in) {
+         moveInto.operator()<NodeKind::assignment_expression>(in, nth(in, NodeKind::chain_expression),
+                                                              fields::assignment_expression::target);
+       },
+       true},
+      {"an annotated name as an interface's name", "let b: string; interface a {}", kTypeScript,
+       [&](TransferInput& in) {
+         moveInto.operator()<NodeKind::ts_interface_declaration>(in, nth(in, NodeKind::binding_identifier),
+                                                                 fields::ts_interface_declaration::id);
+       },
+       true},
+      {"a default inside a default", "function f(a = 1, b = 2) {}", 0,
+       [&](TransferInput& in) {
+         uint32_t inner = nth(in, NodeKind::assignment_pattern, 0);
+         uint32_t outer = nth(in, NodeKind::assignment_pattern, 1);
+         Node n = in.node(outer);
+         fields::assignment_pattern::left.set(n, inner);
+         in.setNode(outer, n);
+         // The first parameter's slot takes the outer default.
+         uint32_t first = nth(in, NodeKind::formal_parameter, 0);
+         uint32_t second = nth(in, NodeKind::formal_parameter, 1);
+         Node p = in.node(first);
+         fields::formal_parameter::binding.set(p, outer);
+         in.setNode(second, p);
+         Node list = in.node(nth(in, NodeKind::formal_parameters));
+         ExtraRange params = fields::formal_parameters::params.get(list);
+         in.extra[params.start] = second;
+         fields::formal_parameters::params.set(list, ExtraRange{params.start, 1});
+         in.setNode(nth(in, NodeKind::formal_parameters), list);
+       },
+       true},
   };
   for (const Row& row : rows) {
     Parsed parsed(row.source, row.word);
@@ -987,7 +1091,6 @@ TEST(TreeEdits, EditedTreesPrintAsWhatTheySayOrAreRefused) {
   EXPECT_GT(printed, refused / 4);
 }
 
-
 // ---------------------------------------------------------------------------
 // Edits of the tree's shape: subtrees swapped between slots, moved into
 // empty slots, flags and enum fields set to each other value they hold.
@@ -1047,8 +1150,7 @@ class ShapeEditor {
     input_.setNode(p.parent, n);
   }
   std::string describe(const ChildPlace& p) const {
-    return std::string(nodeKindName(input_.node(p.parent).kind)) + "#" + std::to_string(p.parent) + "." +
-           p.field->name;
+    return std::string(nodeKindName(input_.node(p.parent).kind)) + "#" + std::to_string(p.parent) + "." + p.field->name;
   }
 
   std::string flip() {
@@ -1083,9 +1185,8 @@ class ShapeEditor {
       if (input_.node(x).kind == input_.node(y).kind && inFamily(input_.node(x).kind, kind_family::name_node)) continue;
       setChild(a, y);
       setChild(b, x);
-      return "swap " + describe(a) + " and " + describe(b) + " (" +
-             std::string(nodeKindName(input_.node(x).kind)) + ", " + std::string(nodeKindName(input_.node(y).kind)) +
-             ")";
+      return "swap " + describe(a) + " and " + describe(b) + " (" + std::string(nodeKindName(input_.node(x).kind)) +
+             ", " + std::string(nodeKindName(input_.node(y).kind)) + ")";
     }
     return "";
   }
@@ -1163,12 +1264,12 @@ TEST(TreeEdits, ReshapedTreesPrintAsWhatTheySayOrAreRefused) {
       if (outcome.fault.empty()) continue;
       ++failures;
       ADD_FAILURE() << seed.name << " (" << print_word << "): " << edits << "\n"
-                    << outcome.fault << "\ncode: " << outcome.code.substr(0, std::getenv("ZELK_EDIT_FULL") ? std::string::npos : 600);
+                    << outcome.fault
+                    << "\ncode: " << outcome.code.substr(0, std::getenv("ZELK_EDIT_FULL") ? std::string::npos : 600);
     }
   }
   std::printf("reshaped trees: %u printed, %u refused\n", printed, refused);
 }
-
 
 // Every flag and enum field of every node of the hand-written seeds set to
 // each other value it can hold: what the reader accepts prints as itself.

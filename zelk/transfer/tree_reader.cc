@@ -238,6 +238,12 @@ ErrorCode Reader::readComments() {
     if (error != ErrorCode::none) return error;
     uint8_t placement = (record.flags >> 1) & 3;
     if (placement == 3) return ErrorCode::malformed;
+    // Nothing stands before a hashbang.
+    const Node& attached = tree_.nodes.nodes[node];
+    if (placement == placement_leading && attached.kind == NodeKind::program &&
+        fields::program::has_hashbang.get(attached)) {
+      return ErrorCode::malformed;
+    }
     // The printer writes a comment's text safely whatever it holds; its own
     // position is not read.
     Comment comment{text.start,

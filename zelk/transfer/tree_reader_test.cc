@@ -281,6 +281,13 @@ TEST(TreeReader, RefusesMalformedTrees) {
       // The parser decodes a name's escapes: kept, one would print as an
       // escape of another name.
       {"escaped identifier", [](Input& in) { in.identifier(u"\\u{61}b"); }},
+      // The parser leaves a name empty after a reported error; it prints as
+      // nothing.
+      {"empty label, as after a reported error",
+       [](Input& in) {
+         uint32_t label = in.add(draft::label_identifier{.name = in.text(u"")});
+         in.add(draft::break_statement{.label = label});
+       }},
       {"number that is two tokens", [](Input& in) { in.add(draft::numeric_literal{.raw = in.text(u"1;x")}); }},
       {"number that is a bigint", [](Input& in) { in.add(draft::numeric_literal{.raw = in.text(u"1n")}); }},
       {"number whose base disagrees with its text",
@@ -364,11 +371,6 @@ TEST(TreeReader, AcceptsWhatTheTableAllows) {
       {"hashbang words ignored without the flag",
        [](Input& in) {
          in.add(draft::program{.hashbang = {5, 1}});
-       }},
-      {"empty label, as after a reported error",
-       [](Input& in) {
-         uint32_t label = in.add(draft::label_identifier{.name = in.text(u"")});
-         in.add(draft::break_statement{.label = label});
        }},
       {"identifier outside the BMP", [](Input& in) { in.identifier(u"\U00010400"); }},
       {"numbers",
@@ -729,6 +731,56 @@ TEST(TreeReader, GivesBackEveryAllocationWhenOneFails) {
       },
       "decodeTransferTree");
   EXPECT_GT(points, 3u);
+}
+
+// Scopes nest in a tree from outside no deeper than in the deepest tree the
+// parser makes: nested as deep as the parser nests them, the forms that open
+// the most scopes a level read back; far deeper, a tree is refused (every
+// reference would look through every scope around it).
+TEST(TreeReader, ScopesNestAsDeepAsTheParserNestsThem) {
+  struct Form {
+    const char* open;
+    const char* close;
+    uint32_t word;
+  };
+  const Form forms[] = {
+      {"class A { m() { ", "} } ", 0},         // a class, a method's function and its body
+      {"function f() { ", "} ", 0},            // a function and its body
+      {"try {} catch (e) { ", "} ", 0},        // a catch clause and its block
+      {"for (let i of a) { ", "} ", 0},        // a loop head and its block
+      {"x = () => { ", "}; ", 0},              // an arrow and its body
+      {"namespace N { ", "} ", 1 << 2},        // a namespace and its block
+      {"switch (a) { case 1: { ", "} } ", 0},  // a switch and a block
+  };
+  for (const Form& form : forms) {
+    // The deepest nesting that parses without a diagnostic.
+    std::string deepest;
+    for (uint32_t depth = 1; depth < 400; ++depth) {
+      std::string source;
+      for (uint32_t k = 0; k < depth; ++k) source += form.open;
+      source += "x; ";
+      for (uint32_t k = 0; k < depth; ++k) source += form.close;
+      Parsed parsed(source, form.word);
+      if (parsed.result.error != ErrorCode::none || parsed.result.tree.diagnostics.length != 0) break;
+      deepest = std::move(source);
+    }
+    ASSERT_FALSE(deepest.empty()) << form.open;
+    Parsed parsed(deepest, form.word);
+    EXPECT_EQ(testing::readBackDifference(parsed.result.tree, 0), "") << form.open;
+  }
+
+  // Blocks nested past what any parse gives, with a name in each.
+  Input in;
+  uint32_t statement = in.statement(in.identifier(u"x"));
+  for (int k = 0; k < 2000; ++k) {
+    uint32_t id = in.add(draft::binding_identifier{.name = in.text(u"a")});
+    uint32_t declarator = in.add(draft::variable_declarator{.id = id});
+    uint32_t declaration =
+        in.add(draft::variable_declaration{.declarators = in.list({declarator}), .kind = VariableKind::let});
+    statement = in.add(draft::block_statement{.statements = in.list({declaration, statement})});
+  }
+  in.program({statement});
+  EXPECT_EQ(Decoded(in, "", 0).error, ErrorCode::malformed);
 }
 
 // A tree built in memory of the kind a tool makes, too deep for the

@@ -35,28 +35,30 @@ using namespace kind_family;
 using Context = uint64_t;
 constexpr Context reached = Context{1} << 0;
 // Inherited by the children, unless a kind's rule says otherwise:
-constexpr Context strict_code = Context{1} << 1;    // a module, a class, a "use strict" prologue's function
-constexpr Context yield_keyword = Context{1} << 2;  // `yield` is no name: a generator's parameters and body
-constexpr Context in_generator = Context{1} << 3;   // a yield expression may stand: a generator's body
-constexpr Context await_keyword = Context{1}
-                                  << 4;  // `await` is no name: async code, a static block, an async arrow's parameters
-constexpr Context in_async = Context{1} << 5;        // an await expression and `for await` may stand
-constexpr Context return_allowed = Context{1} << 6;  // a function's body, the top of CommonJS, a fragment
-constexpr Context new_target = Context{1}
-                               << 7;  // a function other than an arrow, a field's initializer, a static block
-constexpr Context super_property = Context{1} << 8;  // a method, a field's initializer, a static block
-constexpr Context super_call = Context{1} << 9;      // a derived class's constructor
-constexpr Context no_arguments = Context{1} << 10;   // a field's initializer or a static block
-constexpr Context ambient = Context{1} << 11;        // a declaration file, or inside `declare`
-constexpr Context in_loop = Context{1} << 12;        // `continue` may stand
-constexpr Context in_breakable = Context{1} << 13;   // `break` may stand
-constexpr Context expression_type = Context{1}
-                                    << 14;  // type arguments of an expression: "f<if>()" reads as comparisons
+// `yield` is no name (a generator's parameters and body), a yield
+// expression may stand (its body); `await` is no name (async code, a static
+// block, an async arrow's parameters), an await expression and `for await`
+// may stand; `return`, `new.target`, `super.x`, `super()`, `continue` and
+// `break` may stand; `arguments` may not (a field's initializer, a static
+// block); declared code; type arguments of an expression.
+constexpr Context strict_code = Context{1} << 1;
+constexpr Context yield_keyword = Context{1} << 2;
+constexpr Context in_generator = Context{1} << 3;
+constexpr Context await_keyword = Context{1} << 4;
+constexpr Context in_async = Context{1} << 5;
+constexpr Context return_allowed = Context{1} << 6;
+constexpr Context new_target = Context{1} << 7;
+constexpr Context super_property = Context{1} << 8;
+constexpr Context super_call = Context{1} << 9;
+constexpr Context no_arguments = Context{1} << 10;
+constexpr Context ambient = Context{1} << 11;
+constexpr Context in_loop = Context{1} << 12;
+constexpr Context in_breakable = Context{1} << 13;
+constexpr Context expression_type = Context{1} << 14;  // "f<if>()" reads as comparisons
 // Given by one parent to its child only:
 constexpr Context script_top = Context{1} << 16;          // an entry of a script's program or top module block
 constexpr Context in_prologue = Context{1} << 17;         // a directive may stand
 constexpr Context tagged_quasi = Context{1} << 18;        // the template of a tagged template
-constexpr Context empty_name = Context{1} << 19;          // the parser leaves an empty name here after reporting
 constexpr Context type_name = Context{1} << 20;           // the name of a type reference, which may be any word
 constexpr Context binding_pattern = Context{1} << 21;     // a pattern that declares names, not one that assigns
 constexpr Context lexical_binding = Context{1} << 22;     // names that let, const or using declares
@@ -77,6 +79,7 @@ constexpr Context nameless_ok = Context{1} << 37;         // a declaration witho
 constexpr Context module_top = Context{1} << 38;          // an entry of a module's program: imports and exports stand
 constexpr Context in_namespace = Context{1} << 39;        // an entry of a namespace's block
 constexpr Context case_clause = Context{1} << 40;         // an entry of a case clause
+constexpr Context alias_body = Context{1} << 41;          // a type alias's whole type
 // How deep scopes nest, in the top bits.
 constexpr uint32_t depth_shift = 48;
 constexpr Context depth_unit = Context{1} << depth_shift;
@@ -452,7 +455,7 @@ constexpr Context slotContext(SlotClass holds, Context base, Context own) {
 // Names.
 
 bool RuleWalk::nameAllowed(std::string_view name, Context context) const {
-  if (name.empty()) return (context & empty_name) != 0;
+  if (name.empty()) return false;
   // Every keyword is 2 to 11 lowercase letters; most names are no keyword.
   const uint8_t first = static_cast<uint8_t>(name[0]);
   if (first < 'a' || first > 'z' || name.size() > 11) return true;
@@ -546,9 +549,7 @@ NodeIndex RuleWalk::findLabel(NodeIndex from, std::string_view name) const {
 
 bool RuleWalk::jumpAllowed(NodeIndex i, NodeIndex label, bool to_loop, Context context) const {
   if (label == node_none) return (context & (to_loop ? in_loop : in_breakable)) != 0;
-  std::string_view name = nameOf(label);
-  if (name.empty()) return true;  // the parser's shape after a reported error
-  NodeIndex target = findLabel(labelsAround(i), name);
+  NodeIndex target = findLabel(labelsAround(i), nameOf(label));
   if (target == node_none) return false;
   if (!to_loop) return true;
   NodeIndex body = fields::labeled_statement::body.get(node(target));
@@ -609,6 +610,12 @@ bool RuleWalk::directiveAllowed(NodeIndex i, Context context) {
   if (raw.size() >= 2 && (raw[0] == '"' || raw[0] == '\'') && raw.back() == raw[0] &&
       raw.substr(1, raw.size() - 2) == directive) {
     quote = raw[0];
+  } else if (directive.find_first_of("\r\n") != std::string_view::npos ||
+             directive.find("\xE2\x80\xA8") != std::string_view::npos ||
+             directive.find("\xE2\x80\xA9") != std::string_view::npos) {
+    // Written from its text, a line break in it would be escaped: a line
+    // continuation stays only as the raw text writes it.
+    return false;
   }
   if ((context & strict_code) != 0 && hasLegacyOctalEscape(directive)) return false;
   const size_t size = directive.size() + 2;
@@ -888,7 +895,7 @@ bool checkMethod(RuleWalk& w, NodeIndex, const Node& n, Context) {
     case MethodKind::get:
       return plain && w.accessorParametersFit(params, 0);
     case MethodKind::set:
-      return plain && w.accessorParametersFit(params, 1);
+      return plain && w.accessorParametersFit(params, 1) && fields::function::ret.get(value) == node_none;
     case MethodKind::method:
       return true;
   }
@@ -997,7 +1004,9 @@ bool checkProperty(RuleWalk& w, NodeIndex, const Node& n, Context) {
   const bool plain = !fields::function::generator.get(function) && !fields::function::async.get(function);
   const NodeIndex params = fields::function::params.get(function);
   if (kind == PropertyKind::get) return plain && w.accessorParametersFit(params, 0);
-  if (kind == PropertyKind::set) return plain && w.accessorParametersFit(params, 1);
+  if (kind == PropertyKind::set) {
+    return plain && w.accessorParametersFit(params, 1) && fields::function::ret.get(function) == node_none;
+  }
   return true;
 }
 
@@ -1073,8 +1082,15 @@ void taggedContext(const RuleWalk&, const Node&, Context, Context* words) {
   slotAt<fields::tagged_template_expression::targs>(words) |= expression_type;
 }
 
+// Type arguments of an expression.
 void newContext(const RuleWalk&, const Node&, Context, Context* words) {
   slotAt<fields::new_expression::targs>(words) |= expression_type;
+}
+void instantiationContext(const RuleWalk&, const Node&, Context, Context* words) {
+  slotAt<fields::ts_instantiation_expression::targs>(words) |= expression_type;
+}
+void typeQueryContext(const RuleWalk&, const Node&, Context, Context* words) {
+  slotAt<fields::ts_type_query::targs>(words) |= expression_type;
 }
 
 bool checkAwait(RuleWalk&, NodeIndex, const Node&, Context c) { return (c & in_async) != 0; }
@@ -1165,12 +1181,6 @@ bool checkForOf(RuleWalk& w, NodeIndex, const Node& n, Context c) {
   if (fields::for_of_statement::await.get(n) && (c & in_async) == 0) return false;
   return loopDeclarationFits(w, fields::for_of_statement::left.get(n), false, c);
 }
-
-void jumpContext(const RuleWalk&, const Node&, Context, Context* words) {
-  // The parser leaves a name empty here after "Expected an identifier".
-  words[0] |= empty_name;
-}
-static_assert(fields::break_statement::label.word == 0 && fields::continue_statement::label.word == 0);
 
 bool checkBreak(RuleWalk& w, NodeIndex i, const Node& n, Context c) {
   return w.jumpAllowed(i, fields::break_statement::label.get(n), false, c);
@@ -1377,22 +1387,17 @@ void qualifiedNameContext(const RuleWalk&, const Node&, Context c, Context* word
   slotAt<fields::ts_qualified_name::left>(words) |= c & (qualifier_binding | qualifier_name);
 }
 
-void typeQueryContext(const RuleWalk&, const Node&, Context, Context* words) {
-  slotAt<fields::ts_type_query::targs>(words) |= expression_type;
-}
-
 void importTypeContext(const RuleWalk&, const Node&, Context, Context* words) {
   slotAt<fields::ts_import_type::targs>(words) |= expression_type;
   slotAt<fields::ts_import_type::qualifier>(words) |= qualifier_name;
 }
 
-void instantiationContext(const RuleWalk&, const Node&, Context, Context* words) {
-  slotAt<fields::ts_instantiation_expression::targs>(words) |= expression_type;
+void aliasContext(const RuleWalk&, const Node&, Context, Context* words) {
+  slotAt<fields::ts_type_alias_declaration::type>(words) |= alias_body;
 }
 
-void typeParameterContext(const RuleWalk&, const Node&, Context, Context* words) {
-  slotAt<fields::ts_type_parameter::name>(words) |= empty_name;
-}
+// `intrinsic` is a keyword type only as the whole of an alias.
+bool checkIntrinsic(RuleWalk&, NodeIndex, const Node&, Context c) { return (c & alias_body) != 0; }
 
 bool checkTypeParameterList(RuleWalk&, NodeIndex, const Node& n, Context) {
   return fields::ts_type_parameter_list::type_parameters.get(n).count != 0;
@@ -1460,7 +1465,8 @@ bool checkMethodSignature(RuleWalk& w, NodeIndex, const Node& n, Context) {
     case SignatureKind::get:
       return w.accessorParametersFit(params, 0);
     case SignatureKind::set:
-      return w.accessorParametersFit(params, 1);
+      // A setter has no return type.
+      return w.accessorParametersFit(params, 1) && fields::ts_method_signature::ret.get(n) == node_none;
     default:
       return true;
   }
@@ -1480,10 +1486,6 @@ bool checkMethodSignatureAll(RuleWalk& w, NodeIndex i, const Node& n, Context c)
 }
 
 // TypeScript's declarations.
-
-void enumContext(const RuleWalk&, const Node&, Context, Context* words) {
-  slotAt<fields::ts_enum_declaration::id>(words) |= empty_name;
-}
 
 bool checkEnumMember(RuleWalk& w, NodeIndex, const Node& n, Context) {
   // A name or a string, or in brackets a string or a template without
@@ -1542,10 +1544,6 @@ bool checkParameterProperty(RuleWalk&, NodeIndex, const Node& n, Context) {
   // Without a modifier it is a plain parameter.
   return fields::ts_parameter_property::access.get(n) != Accessibility::none ||
          fields::ts_parameter_property::readonly.get(n) || fields::ts_parameter_property::override.get(n);
-}
-
-void importEqualsContext(const RuleWalk&, const Node&, Context, Context* words) {
-  slotAt<fields::ts_import_equals_declaration::module_reference>(words) |= empty_name;
 }
 
 bool checkTypeAssertion(RuleWalk& w, NodeIndex, const Node&, Context) {
@@ -1632,6 +1630,8 @@ constexpr auto kind_rules = [] {
   row(chain_expression, checkChain, chainContext);
   row(tagged_template_expression, nullptr, taggedContext);
   row(new_expression, nullptr, newContext);
+  row(ts_instantiation_expression, nullptr, instantiationContext);
+  row(ts_type_query, nullptr, typeQueryContext);
   row(await_expression, checkAwait);
   row(yield_expression, checkYield);
   row(meta_property, checkMetaProperty);
@@ -1649,8 +1649,8 @@ constexpr auto kind_rules = [] {
   row(for_of_statement, checkForOf, forInOfContext);
   row(while_statement, nullptr, loopContext);
   row(do_while_statement, nullptr, loopContext);
-  row(break_statement, checkBreak, jumpContext);
-  row(continue_statement, checkContinue, jumpContext);
+  row(break_statement, checkBreak);
+  row(continue_statement, checkContinue);
   row(labeled_statement, checkLabeled);
   row(if_statement, checkIf);
   row(with_statement, checkWith);
@@ -1670,10 +1670,9 @@ constexpr auto kind_rules = [] {
   row(export_all_declaration, checkModuleItem);
   row(ts_type_reference, nullptr, typeReferenceContext);
   row(ts_qualified_name, nullptr, qualifiedNameContext);
-  row(ts_type_query, nullptr, typeQueryContext);
   row(ts_import_type, nullptr, importTypeContext);
-  row(ts_instantiation_expression, nullptr, instantiationContext);
-  row(ts_type_parameter, nullptr, typeParameterContext);
+  row(ts_type_alias_declaration, nullptr, aliasContext);
+  row(ts_intrinsic_keyword, checkIntrinsic);
   row(ts_type_parameter_list, checkTypeParameterList);
   row(ts_type_argument_list, checkTypeArgumentList);
   row(ts_literal_type, checkLiteralType);
@@ -1689,11 +1688,10 @@ constexpr auto kind_rules = [] {
   row(ts_method_signature, checkMethodSignatureAll);
   row(ts_type_predicate, checkPredicate);
   row(ts_property_signature, checkPropertySignature);
-  row(ts_enum_declaration, nullptr, enumContext);
   row(ts_enum_member, checkEnumMember);
   row(ts_module_declaration, checkNamespace, namespaceContext);
   row(ts_global_declaration, checkGlobal);
-  row(ts_import_equals_declaration, checkImportEquals, importEqualsContext);
+  row(ts_import_equals_declaration, checkImportEquals);
   row(ts_parameter_property, checkParameterProperty);
   row(ts_type_assertion, checkTypeAssertion);
   row(jsx_element, checkJsxElement);

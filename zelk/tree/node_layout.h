@@ -42,34 +42,38 @@ constexpr KindSet kindSet(std::initializer_list<NodeKind> kinds) {
 /// node_kinds.def.
 namespace kind_family {
 enum Bits : uint32_t {
-  auxiliary = 1u << 0,          // only in a fixed slot of a particular parent
-  expression = 1u << 1,         // stands where an expression stands
-  statement = 1u << 2,          // an entry of a statement list
-  module_item = 1u << 3,        // an entry of a program or a module block only: imports, exports
-  declaration = 1u << 4,        // a statement that may not be alone the body of if, a loop, a label
-  declaration_form = 1u << 5,   // a function or class: a statement or an expression, as its flag says
-  type = 1u << 6,               // stands where a type stands
-  type_part = 1u << 7,          // a part of a type that stands only in a slot of its own
-  tuple_element = 1u << 8,      // stands only as a tuple's element (or in one: rest, optional, named)
-  binding = 1u << 9,            // binds names: a name, an array or an object pattern
-  destructuring = 1u << 10,     // a pattern that also assigns
-  with_default = 1u << 11,      // a binding and its default value
-  simple_target = 1u << 12,     // what "=", "+=" and "++" change (a wrapper: when its operand is one)
-  plain_key = 1u << 13,         // a property name written without brackets
-  name_node = 1u << 14,         // holds a name: its `name` text, at word 0
-  ts_wrapper = 1u << 15,        // as, satisfies, !, <T>x: TypeScript around an expression
-  iteration = 1u << 16,         // a loop: what continue goes on with
-  function_boundary = 1u << 17, // return, labels, break and continue do not reach across
-  typescript = 1u << 18,        // only in TypeScript
-  jsx = 1u << 19,               // only in JSX
-  type_declaration = 1u << 20,  // declares a type only: an alias, an interface
+  auxiliary = 1u << 0,           // only in a fixed slot of a particular parent
+  expression = 1u << 1,          // stands where an expression stands
+  statement = 1u << 2,           // an entry of a statement list
+  module_item = 1u << 3,         // an entry of a program or a module block only: imports, exports
+  declaration = 1u << 4,         // a statement that may not be alone the body of if, a loop, a label
+  declaration_form = 1u << 5,    // a function or class: a statement or an expression, as its flag says
+  type = 1u << 6,                // stands where a type stands
+  type_part = 1u << 7,           // a part of a type that stands only in a slot of its own
+  tuple_element = 1u << 8,       // stands only as a tuple's element (or in one: rest, optional, named)
+  binding = 1u << 9,             // binds names: a name, an array or an object pattern
+  destructuring = 1u << 10,      // a pattern that also assigns
+  with_default = 1u << 11,       // a binding and its default value
+  simple_target = 1u << 12,      // what "=", "+=" and "++" change (a wrapper: when its operand is one)
+  plain_key = 1u << 13,          // a property name written without brackets
+  name_node = 1u << 14,          // holds a name: its `name` text, at word 0
+  ts_wrapper = 1u << 15,         // as, satisfies, !, <T>x: TypeScript around an expression
+  iteration = 1u << 16,          // a loop: what continue goes on with
+  function_boundary = 1u << 17,  // return, labels, break and continue do not reach across
+  typescript = 1u << 18,         // only in TypeScript
+  jsx = 1u << 19,                // only in JSX
+  type_declaration = 1u << 20,   // declares a type only: an alias, an interface
 };
 }  // namespace kind_family
 using KindFamilies = uint32_t;
 
 /// Indexed by NodeKind.
 inline constexpr KindFamilies node_families[node_kind_count] = {
-#define NODE(kind, families, fields) [] { using namespace kind_family; return KindFamilies{families}; }(),
+#define NODE(kind, families, fields) \
+  [] {                               \
+    using namespace kind_family;     \
+    return KindFamilies{families};   \
+  }(),
 #include "zelk/tree/node_kinds.def"
 #undef NODE
 };
@@ -341,7 +345,7 @@ using enum NodeKind;
 
 /// Indexed by NodeKind.
 inline constexpr KindLayout node_layouts[node_kind_count] = {
-#define NODE(kind, families, fields)                                        \
+#define NODE(kind, families, fields)                                                                \
   KindLayout{#kind, inFamily(NodeKind::kind, kind_family::auxiliary), layout_detail::kind##_fields, \
              static_cast<uint8_t>(sizeof(layout_detail::kind##_fields) / sizeof(FieldLayout) - 1)},
 #include "zelk/tree/node_kinds.def"
