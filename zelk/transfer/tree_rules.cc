@@ -748,7 +748,9 @@ bool checkFunction(RuleWalk& w, NodeIndex, const Node& n, Context c) {
   const FunctionKind k = fields::function::kind.get(n);
   const bool without_body = k == FunctionKind::declaration_without_body || k == FunctionKind::expression_without_body;
   if (without_body != (fields::function::body.get(n) == node_none)) return false;
-  if (without_body && !w.typescript) return false;
+  // Only a method's function goes without a body in an expression: an
+  // overload, or an abstract or declared member.
+  if (without_body && (!w.typescript || (!w.isDeclarationForm(n) && (c & method_value) == 0))) return false;
   const bool declaration = w.isDeclarationForm(n);
   const bool method = (c & method_value) != 0;
   if (method && (declaration || fields::function::id.get(n) != node_none)) return false;
@@ -788,15 +790,6 @@ bool checkArrow(RuleWalk& w, NodeIndex, const Node& n, Context) {
   NodeIndex params = fields::arrow_function::params.get(n);
   if (fields::arrow_function::expression_body.get(n) == w.is(body, NodeKind::function_body)) return false;
   if (fields::formal_parameters::kind.get(w.node(params)) != FormalParametersKind::arrow_params) return false;
-  // An arrow has no `this` parameter.
-  ExtraRange items = fields::formal_parameters::params.get(w.node(params));
-  if (items.count > 0) {
-    const Node& first = w.node(w.entries(items)[0]);
-    if (first.kind == NodeKind::formal_parameter &&
-        w.is(fields::formal_parameter::binding.get(first), NodeKind::ts_this_parameter)) {
-      return false;
-    }
-  }
   return w.bodyStrictness(params, body);
 }
 
@@ -1396,6 +1389,11 @@ void exportDefaultContext(const RuleWalk&, const Node&, Context, Context* words)
 
 // Types.
 
+bool checkTypeReference(RuleWalk& w, NodeIndex, const Node& n, Context) {
+  // A plain `this` is the this type.
+  return !w.is(fields::ts_type_reference::name.get(n), NodeKind::this_expression);
+}
+
 void typeReferenceContext(const RuleWalk&, const Node&, Context, Context* words) {
   slotAt<fields::ts_type_reference::name>(words) |= type_name;
 }
@@ -1421,9 +1419,15 @@ void aliasContext(const RuleWalk&, const Node&, Context, Context* words) {
 bool checkIntrinsic(RuleWalk&, NodeIndex, const Node&, Context c) { return (c & alias_body) != 0; }
 
 bool checkTypeParameter(RuleWalk& w, NodeIndex, const Node& n, Context) {
-  // "<out extends T>" reads `out` as the modifier.
-  return w.nameOf(fields::ts_type_parameter::name.get(n)) != "out" ||
-         fields::ts_type_parameter::constraint.get(n) == node_none;
+  // "<out extends T>" reads `out` as a modifier, and TypeScript does so with
+  // any word of its modifiers.
+  if (fields::ts_type_parameter::constraint.get(n) == node_none) return true;
+  const std::string_view name = w.nameOf(fields::ts_type_parameter::name.get(n));
+  for (std::string_view modifier : {"out", "async", "public", "private", "protected", "static", "readonly", "abstract",
+                                    "declare", "override", "accessor"}) {
+    if (name == modifier) return false;
+  }
+  return true;
 }
 
 bool checkTypeParameterList(RuleWalk&, NodeIndex, const Node& n, Context) {
@@ -1701,7 +1705,7 @@ constexpr auto kind_rules = [] {
   row(export_named_declaration, checkExportNamed);
   row(export_default_declaration, checkModuleItem, exportDefaultContext);
   row(export_all_declaration, checkModuleItem);
-  row(ts_type_reference, nullptr, typeReferenceContext);
+  row(ts_type_reference, checkTypeReference, typeReferenceContext);
   row(ts_qualified_name, nullptr, qualifiedNameContext);
   row(ts_import_type, nullptr, importTypeContext);
   row(ts_type_annotation, nullptr, annotationContext);
