@@ -718,6 +718,23 @@ TEST(TreeEdits, RefusedWhereTheLanguageForbidsIt) {
                 [](TransferInput&, Node& n) { fields::ts_module_declaration::keyword.set(n, ModuleKeyword::namespace_); }),
        true},
 
+      {"a function expression without a body", "x = function () {}", kTypeScript,
+       editNode(NodeKind::function, 0,
+                [](TransferInput&, Node& n) {
+                  fields::function::kind.set(n, FunctionKind::expression_without_body);
+                  fields::function::body.set(n, node_none);
+                }),
+       true},
+      {"a method without a body", "declare class A { m() {} }", kTypeScript,
+       editNode(NodeKind::function, 0,
+                [](TransferInput&, Node& n) {
+                  fields::function::kind.set(n, FunctionKind::expression_without_body);
+                  fields::function::body.set(n, node_none);
+                }),
+       false},
+      {"an arrow with a this parameter, as the parser takes it", "x = (this: T) => 1", kTypeScript,
+       [](TransferInput&) {}, false},
+
       // Nodes where their context forbids them.
       {"new.target at the top level", "function f() { new.target; } x;", 0,
        [&](TransferInput& in) {

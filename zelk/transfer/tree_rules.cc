@@ -80,6 +80,8 @@ constexpr Context module_top = Context{1} << 38;          // an entry of a modul
 constexpr Context in_namespace = Context{1} << 39;        // an entry of a namespace's block
 constexpr Context case_clause = Context{1} << 40;         // an entry of a case clause
 constexpr Context alias_body = Context{1} << 41;          // a type alias's whole type
+constexpr Context parameter_binding = Context{1} << 42;   // a parameter and its parts, their annotations
+constexpr Context for_init = Context{1} << 43;            // the declaration that begins a for loop
 // How deep scopes nest, in the top bits.
 constexpr uint32_t depth_shift = 48;
 constexpr Context depth_unit = Context{1} << depth_shift;
@@ -432,9 +434,9 @@ constexpr Context slotContext(SlotClass holds, Context base, Context own) {
     case S::binding:
       return base | (own & lexical_binding) | binding_pattern | annotation_ok;
     case S::parameter:
-      return base | binding_pattern | annotation_ok | optional_ok | decorators_ok;
+      return base | binding_pattern | parameter_binding | annotation_ok | optional_ok | decorators_ok;
     case S::parameter_property:
-      return base | binding_pattern | annotation_ok | optional_ok;
+      return base | binding_pattern | parameter_binding | annotation_ok | optional_ok;
     case S::index_parameter:
       return base | binding_pattern | annotation_ok;
     case S::only:
@@ -746,7 +748,9 @@ bool checkFunction(RuleWalk& w, NodeIndex, const Node& n, Context c) {
   const FunctionKind k = fields::function::kind.get(n);
   const bool without_body = k == FunctionKind::declaration_without_body || k == FunctionKind::expression_without_body;
   if (without_body != (fields::function::body.get(n) == node_none)) return false;
-  if (without_body && !w.typescript) return false;
+  // Only a method's function goes without a body in an expression: an
+  // overload, or an abstract or declared member.
+  if (without_body && (!w.typescript || (!w.isDeclarationForm(n) && (c & method_value) == 0))) return false;
   const bool declaration = w.isDeclarationForm(n);
   const bool method = (c & method_value) != 0;
   if (method && (declaration || fields::function::id.get(n) != node_none)) return false;
@@ -786,22 +790,13 @@ bool checkArrow(RuleWalk& w, NodeIndex, const Node& n, Context) {
   NodeIndex params = fields::arrow_function::params.get(n);
   if (fields::arrow_function::expression_body.get(n) == w.is(body, NodeKind::function_body)) return false;
   if (fields::formal_parameters::kind.get(w.node(params)) != FormalParametersKind::arrow_params) return false;
-  // An arrow has no `this` parameter.
-  ExtraRange items = fields::formal_parameters::params.get(w.node(params));
-  if (items.count > 0) {
-    const Node& first = w.node(w.entries(items)[0]);
-    if (first.kind == NodeKind::formal_parameter &&
-        w.is(fields::formal_parameter::binding.get(first), NodeKind::ts_this_parameter)) {
-      return false;
-    }
-  }
   return w.bodyStrictness(params, body);
 }
 
 void formalParametersContext(const RuleWalk& w, const Node&, Context c, Context* words) {
   // The rest parameter is a parameter's root too.
   slotAt<fields::formal_parameters::rest>(words) |=
-      binding_pattern | annotation_ok | (w.typescript ? decorators_ok : 0);
+      binding_pattern | parameter_binding | annotation_ok | (w.typescript ? decorators_ok : 0);
   slotAt<fields::formal_parameters::params>(words) |= c & constructor_method;
 }
 
@@ -1152,6 +1147,11 @@ void loopContext(const RuleWalk&, const Node&, Context, Context* words) {
   }
 }
 
+void forContext(const RuleWalk& w, const Node& n, Context c, Context* words) {
+  loopContext(w, n, c, words);
+  slotAt<fields::for_statement::init>(words) |= for_init;
+}
+
 void forInOfContext(const RuleWalk& w, const Node& n, Context c, Context* words) {
   loopContext(w, n, c, words);
   words[0] |= loop_head;  // the left side
@@ -1253,6 +1253,8 @@ bool checkDeclaration(RuleWalk& w, NodeIndex, const Node& n, Context c) {
     return false;
   }
   if (kind == VariableKind::await_using && (c & in_async) == 0) return false;
+  // No loop's head is declared.
+  if (fields::variable_declaration::declare.get(n) && (c & (loop_head | for_init)) != 0) return false;
   // Outside ambient code and loop heads a constant, a `using` and a pattern
   // are initialized.
   const bool ambient_code = (c & ambient) != 0 || fields::variable_declaration::declare.get(n);
@@ -1282,7 +1284,15 @@ bool checkDirective(RuleWalk& w, NodeIndex i, const Node&, Context c) { return w
 void defaultContext(const RuleWalk&, const Node&, Context c, Context* words) {
   // A parameter's name carries its annotation and optional mark before the
   // default.
-  if ((c & annotation_ok) != 0) slotAt<fields::assignment_pattern::left>(words) |= annotation_ok | optional_ok;
+  if ((c & annotation_ok) != 0) {
+    slotAt<fields::assignment_pattern::left>(words) |= annotation_ok | optional_ok | (c & parameter_binding);
+  }
+}
+
+// A parameter's annotation knows it is one.
+template <auto Annotation>
+void bindingContext(const RuleWalk&, const Node&, Context c, Context* words) {
+  slotAt<Annotation>(words) |= c & parameter_binding;
 }
 
 bool checkBindingDecorations(RuleWalk& w, NodeIndex, const Node& n, Context c) { return w.bindingDecorationsFit(n, c); }
@@ -1379,6 +1389,11 @@ void exportDefaultContext(const RuleWalk&, const Node&, Context, Context* words)
 
 // Types.
 
+bool checkTypeReference(RuleWalk& w, NodeIndex, const Node& n, Context) {
+  // A plain `this` is the this type.
+  return !w.is(fields::ts_type_reference::name.get(n), NodeKind::this_expression);
+}
+
 void typeReferenceContext(const RuleWalk&, const Node&, Context, Context* words) {
   slotAt<fields::ts_type_reference::name>(words) |= type_name;
 }
@@ -1392,12 +1407,28 @@ void importTypeContext(const RuleWalk&, const Node&, Context, Context* words) {
   slotAt<fields::ts_import_type::qualifier>(words) |= qualifier_name;
 }
 
+void annotationContext(const RuleWalk&, const Node&, Context c, Context* words) {
+  slotAt<fields::ts_type_annotation::type>(words) |= c & parameter_binding;
+}
+
 void aliasContext(const RuleWalk&, const Node&, Context, Context* words) {
   slotAt<fields::ts_type_alias_declaration::type>(words) |= alias_body;
 }
 
 // `intrinsic` is a keyword type only as the whole of an alias.
 bool checkIntrinsic(RuleWalk&, NodeIndex, const Node&, Context c) { return (c & alias_body) != 0; }
+
+bool checkTypeParameter(RuleWalk& w, NodeIndex, const Node& n, Context) {
+  // "<out extends T>" reads `out` as a modifier, and TypeScript does so with
+  // any word of its modifiers.
+  if (fields::ts_type_parameter::constraint.get(n) == node_none) return true;
+  const std::string_view name = w.nameOf(fields::ts_type_parameter::name.get(n));
+  for (std::string_view modifier : {"out", "async", "public", "private", "protected", "static", "readonly", "abstract",
+                                    "declare", "override", "accessor"}) {
+    if (name == modifier) return false;
+  }
+  return true;
+}
 
 bool checkTypeParameterList(RuleWalk&, NodeIndex, const Node& n, Context) {
   return fields::ts_type_parameter_list::type_parameters.get(n).count != 0;
@@ -1445,11 +1476,12 @@ bool checkInfer(RuleWalk& w, NodeIndex, const Node& n, Context) {
 
 bool checkPredicate(RuleWalk& w, NodeIndex, const Node& n, Context c) {
   if (!fields::ts_type_predicate::asserts.get(n) && fields::ts_type_predicate::type.get(n) == node_none) return false;
-  // "x is T": the parameter is named as a reference is, but not "is".
+  // "x is T": the parameter is named as a reference is, but not "is"; in a
+  // parameter's own annotation "x is" ends the parameter.
   const NodeIndex parameter = fields::ts_type_predicate::parameter_name.get(n);
   if (!w.is(parameter, NodeKind::identifier_name)) return true;
   const std::string_view name = w.nameOf(parameter);
-  return w.nameAllowed(name, c) && name != "is";
+  return w.nameAllowed(name, c) && name != "is" && (c & parameter_binding) == 0;
 }
 
 bool checkPropertySignature(RuleWalk& w, NodeIndex, const Node& n, Context) {
@@ -1457,7 +1489,12 @@ bool checkPropertySignature(RuleWalk& w, NodeIndex, const Node& n, Context) {
 }
 
 bool checkMethodSignature(RuleWalk& w, NodeIndex, const Node& n, Context) {
-  if (!w.keyAllowed(fields::ts_method_signature::key.get(n), fields::ts_method_signature::computed.get(n), false)) {
+  const NodeIndex key = fields::ts_method_signature::key.get(n);
+  const bool computed = fields::ts_method_signature::computed.get(n);
+  if (!w.keyAllowed(key, computed, false)) return false;
+  // A method named `new` by a plain name reads as a construct signature.
+  if (!computed && !fields::ts_method_signature::optional.get(n) && w.is(key, NodeKind::identifier_name) &&
+      w.nameOf(key) == "new") {
     return false;
   }
   const NodeIndex params = fields::ts_method_signature::params.get(n);
@@ -1640,11 +1677,11 @@ constexpr auto kind_rules = [] {
   row(regexp_literal, checkRegExp);
   row(template_literal, checkTemplate);
   row(identifier_reference, checkReference);
-  row(binding_identifier, checkBindingName);
+  row(binding_identifier, checkBindingName, bindingContext<fields::binding_identifier::ann>);
   row(identifier_name, checkPlainName);
   row(private_identifier, checkPlainName);
   row(label_identifier, checkLabelName);
-  row(for_statement, nullptr, loopContext);
+  row(for_statement, nullptr, forContext);
   row(for_in_statement, checkForIn, forInOfContext);
   row(for_of_statement, checkForOf, forInOfContext);
   row(while_statement, nullptr, loopContext);
@@ -1660,19 +1697,21 @@ constexpr auto kind_rules = [] {
   row(variable_declarator, checkDeclarator);
   row(directive, checkDirective);
   row(assignment_pattern, checkBindingDecorations, defaultContext);
-  row(rest_element, checkBindingDecorations);
-  row(array_pattern, checkBindingDecorations);
-  row(object_pattern, checkObjectPattern);
+  row(rest_element, checkBindingDecorations, bindingContext<fields::rest_element::ann>);
+  row(array_pattern, checkBindingDecorations, bindingContext<fields::array_pattern::ann>);
+  row(object_pattern, checkObjectPattern, bindingContext<fields::object_pattern::ann>);
   row(binding_property, checkBindingProperty);
   row(import_declaration, checkImport);
   row(export_named_declaration, checkExportNamed);
   row(export_default_declaration, checkModuleItem, exportDefaultContext);
   row(export_all_declaration, checkModuleItem);
-  row(ts_type_reference, nullptr, typeReferenceContext);
+  row(ts_type_reference, checkTypeReference, typeReferenceContext);
   row(ts_qualified_name, nullptr, qualifiedNameContext);
   row(ts_import_type, nullptr, importTypeContext);
+  row(ts_type_annotation, nullptr, annotationContext);
   row(ts_type_alias_declaration, nullptr, aliasContext);
   row(ts_intrinsic_keyword, checkIntrinsic);
+  row(ts_type_parameter, checkTypeParameter);
   row(ts_type_parameter_list, checkTypeParameterList);
   row(ts_type_argument_list, checkTypeArgumentList);
   row(ts_literal_type, checkLiteralType);
