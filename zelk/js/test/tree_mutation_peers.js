@@ -618,6 +618,11 @@ function typeScriptFacts(file) {
       case K.Identifier:
         // A "this" parameter has no name to us.
         if (parent.kind === K.Parameter && parent.name === n && n.text === 'this') break;
+        // "typeof this" is a name to TypeScript, `this` to us.
+        if (parent.kind === K.TypeQuery && n.text === 'this') {
+          add('this', n);
+          break;
+        }
         add(name(n.text), n, false);
         break;
       case K.PrivateIdentifier:
