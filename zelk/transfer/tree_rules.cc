@@ -56,32 +56,32 @@ constexpr Context in_loop = Context{1} << 12;
 constexpr Context in_breakable = Context{1} << 13;
 constexpr Context expression_type = Context{1} << 14;  // "f<if>()" reads as comparisons
 // Given by one parent to its child only:
-constexpr Context script_top = Context{1} << 16;          // an entry of a script's program or top module block
-constexpr Context in_prologue = Context{1} << 17;         // a directive may stand
-constexpr Context tagged_quasi = Context{1} << 18;        // the template of a tagged template
-constexpr Context type_name = Context{1} << 20;           // the name of a type reference, which may be any word
-constexpr Context binding_pattern = Context{1} << 21;     // a pattern that declares names, not one that assigns
-constexpr Context lexical_binding = Context{1} << 22;     // names that let, const or using declares
-constexpr Context annotation_ok = Context{1} << 23;       // a binding here may carry a type annotation
-constexpr Context optional_ok = Context{1} << 24;         // ... be optional
-constexpr Context decorators_ok = Context{1} << 25;       // ... be decorated
-constexpr Context single_statement = Context{1} << 26;    // alone the body of if, a loop, with or a label that is
-constexpr Context in_chain = Context{1} << 27;            // on the spine of an optional chain
-constexpr Context method_value = Context{1} << 29;        // the function of a method, getter, setter or constructor
-constexpr Context constructor_method = Context{1} << 30;  // ... of a constructor
-constexpr Context derived_class = Context{1} << 31;       // a class body whose class extends another
-constexpr Context loop_head = Context{1} << 32;           // the declaration of a for-in or for-of head
-constexpr Context attribute_value = Context{1} << 33;     // a JSX attribute's value
-constexpr Context in_class_body = Context{1} << 34;       // a class's member
-constexpr Context qualifier_binding = Context{1} << 35;   // a dotted name that a namespace declares
-constexpr Context qualifier_name = Context{1} << 36;      // a dotted name after an import type
-constexpr Context nameless_ok = Context{1} << 37;         // a declaration without a name: `export default class {}`
-constexpr Context module_top = Context{1} << 38;          // an entry of a module's program: imports and exports stand
-constexpr Context in_namespace = Context{1} << 39;        // an entry of a namespace's block
-constexpr Context case_clause = Context{1} << 40;         // an entry of a case clause
-constexpr Context alias_body = Context{1} << 41;          // a type alias's whole type
-constexpr Context parameter_binding = Context{1} << 42;   // a parameter and its parts, their annotations
-constexpr Context for_init = Context{1} << 43;            // the declaration that begins a for loop
+constexpr Context script_top = Context{1} << 15;          // an entry of a script's program or top module block
+constexpr Context in_prologue = Context{1} << 16;         // a directive may stand
+constexpr Context tagged_quasi = Context{1} << 17;        // the template of a tagged template
+constexpr Context type_name = Context{1} << 18;           // the name of a type reference, which may be any word
+constexpr Context binding_pattern = Context{1} << 19;     // a pattern that declares names, not one that assigns
+constexpr Context lexical_binding = Context{1} << 20;     // names that let, const or using declares
+constexpr Context annotation_ok = Context{1} << 21;       // a binding here may carry a type annotation
+constexpr Context optional_ok = Context{1} << 22;         // ... be optional
+constexpr Context decorators_ok = Context{1} << 23;       // ... be decorated
+constexpr Context single_statement = Context{1} << 24;    // alone the body of if, a loop, with or a label that is
+constexpr Context in_chain = Context{1} << 25;            // on the spine of an optional chain
+constexpr Context method_value = Context{1} << 26;        // the function of a method, getter, setter or constructor
+constexpr Context constructor_method = Context{1} << 27;  // ... of a constructor
+constexpr Context derived_class = Context{1} << 28;       // a class body whose class extends another
+constexpr Context loop_head = Context{1} << 29;           // the declaration of a for-in or for-of head
+constexpr Context attribute_value = Context{1} << 30;     // a JSX attribute's value
+constexpr Context in_class_body = Context{1} << 31;       // a class's member
+constexpr Context qualifier_binding = Context{1} << 32;   // a dotted name that a namespace declares
+constexpr Context qualifier_name = Context{1} << 33;      // a dotted name after an import type
+constexpr Context nameless_ok = Context{1} << 34;         // a declaration without a name: `export default class {}`
+constexpr Context module_top = Context{1} << 35;          // an entry of a module's program: imports and exports stand
+constexpr Context in_namespace = Context{1} << 36;        // an entry of a namespace's block
+constexpr Context case_clause = Context{1} << 37;         // an entry of a case clause
+constexpr Context alias_body = Context{1} << 38;          // a type alias's whole type
+constexpr Context parameter_binding = Context{1} << 39;   // a parameter's own binding and its annotation
+constexpr Context for_init = Context{1} << 40;            // the declaration that begins a for loop
 // How deep scopes nest, in the top bits.
 constexpr uint32_t depth_shift = 48;
 constexpr Context depth_unit = Context{1} << depth_shift;
@@ -203,7 +203,8 @@ struct RuleWalk {
   /// A key written without brackets is a plain key (no private name unless
   /// `private_key`); one in brackets is an expression.
   bool keyAllowed(NodeIndex key, bool computed, bool private_key) const {
-    if (computed) return !inFamily(kind(key), plain_key) || !inFamily(kind(key), name_node);
+    // In brackets a name would read back as a reference.
+    if (computed) return !(inFamily(kind(key), plain_key) && inFamily(kind(key), name_node));
     return inFamily(kind(key), plain_key) && (private_key || !is(key, NodeKind::private_identifier));
   }
   /// The name of a key written without brackets (a name or a string), or "".
