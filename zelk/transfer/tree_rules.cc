@@ -80,7 +80,7 @@ constexpr Context module_top = Context{1} << 35;          // an entry of a modul
 constexpr Context in_namespace = Context{1} << 36;        // an entry of a namespace's block
 constexpr Context case_clause = Context{1} << 37;         // an entry of a case clause
 constexpr Context alias_body = Context{1} << 38;          // a type alias's whole type
-constexpr Context parameter_binding = Context{1} << 39;   // a parameter's own binding and its annotation
+constexpr Context return_type = Context{1} << 39;         // a return type: "x is T" may stand
 constexpr Context for_init = Context{1} << 40;            // the declaration that begins a for loop
 // How deep scopes nest, in the top bits.
 constexpr uint32_t depth_shift = 48;
@@ -435,9 +435,9 @@ constexpr Context slotContext(SlotClass holds, Context base, Context own) {
     case S::binding:
       return base | (own & lexical_binding) | binding_pattern | annotation_ok;
     case S::parameter:
-      return base | binding_pattern | parameter_binding | annotation_ok | optional_ok | decorators_ok;
+      return base | binding_pattern | annotation_ok | optional_ok | decorators_ok;
     case S::parameter_property:
-      return base | binding_pattern | parameter_binding | annotation_ok | optional_ok;
+      return base | binding_pattern | annotation_ok | optional_ok;
     case S::index_parameter:
       return base | binding_pattern | annotation_ok;
     case S::only:
@@ -741,7 +741,7 @@ void functionContext(const RuleWalk& w, const Node& n, Context c, Context* words
   slotAt<fields::function::id>(words) = w.isDeclarationForm(n) ? around : own;
   slotAt<fields::function::tparams>(words) = own;
   slotAt<fields::function::params>(words) = own & ~(in_generator | in_async);
-  slotAt<fields::function::ret>(words) = own;
+  slotAt<fields::function::ret>(words) = own | return_type;
   slotAt<fields::function::body>(words) = own | return_allowed;
 }
 
@@ -782,7 +782,7 @@ void arrowContext(const RuleWalk& w, const Node& n, Context c, Context* words) {
       (c & inherited & ~(strict_code | in_generator | in_async)) | (own & strict_code) | (async ? await_keyword : 0);
   slotAt<fields::arrow_function::tparams>(words) = own;
   slotAt<fields::arrow_function::params>(words) = params;
-  slotAt<fields::arrow_function::ret>(words) = own;
+  slotAt<fields::arrow_function::ret>(words) = own | return_type;
   slotAt<fields::arrow_function::body>(words) = own | return_allowed;
 }
 
@@ -797,7 +797,7 @@ bool checkArrow(RuleWalk& w, NodeIndex, const Node& n, Context) {
 void formalParametersContext(const RuleWalk& w, const Node&, Context c, Context* words) {
   // The rest parameter is a parameter's root too.
   slotAt<fields::formal_parameters::rest>(words) |=
-      binding_pattern | parameter_binding | annotation_ok | (w.typescript ? decorators_ok : 0);
+      binding_pattern | annotation_ok | (w.typescript ? decorators_ok : 0);
   slotAt<fields::formal_parameters::params>(words) |= c & constructor_method;
 }
 
@@ -1286,14 +1286,8 @@ void defaultContext(const RuleWalk&, const Node&, Context c, Context* words) {
   // A parameter's name carries its annotation and optional mark before the
   // default.
   if ((c & annotation_ok) != 0) {
-    slotAt<fields::assignment_pattern::left>(words) |= annotation_ok | optional_ok | (c & parameter_binding);
+    slotAt<fields::assignment_pattern::left>(words) |= annotation_ok | optional_ok;
   }
-}
-
-// A parameter's annotation knows it is one.
-template <auto Annotation>
-void bindingContext(const RuleWalk&, const Node&, Context c, Context* words) {
-  slotAt<Annotation>(words) |= c & parameter_binding;
 }
 
 bool checkBindingDecorations(RuleWalk& w, NodeIndex, const Node& n, Context c) { return w.bindingDecorationsFit(n, c); }
@@ -1409,7 +1403,7 @@ void importTypeContext(const RuleWalk&, const Node&, Context, Context* words) {
 }
 
 void annotationContext(const RuleWalk&, const Node&, Context c, Context* words) {
-  slotAt<fields::ts_type_annotation::type>(words) |= c & parameter_binding;
+  slotAt<fields::ts_type_annotation::type>(words) |= c & return_type;
 }
 
 void aliasContext(const RuleWalk&, const Node&, Context, Context* words) {
@@ -1476,13 +1470,14 @@ bool checkInfer(RuleWalk& w, NodeIndex, const Node& n, Context) {
 }
 
 bool checkPredicate(RuleWalk& w, NodeIndex, const Node& n, Context c) {
-  if (!fields::ts_type_predicate::asserts.get(n) && fields::ts_type_predicate::type.get(n) == node_none) return false;
-  // "x is T": the parameter is named as a reference is, but not "is"; in a
-  // parameter's own annotation "x is" ends the parameter.
+  const bool asserts = fields::ts_type_predicate::asserts.get(n);
+  if (!asserts && fields::ts_type_predicate::type.get(n) == node_none) return false;
+  // "x is T": the parameter is named as a reference is, but not "is"; only
+  // a return type reads it (elsewhere "x" is the type, and "is" ends it).
   const NodeIndex parameter = fields::ts_type_predicate::parameter_name.get(n);
   if (!w.is(parameter, NodeKind::identifier_name)) return true;
   const std::string_view name = w.nameOf(parameter);
-  return w.nameAllowed(name, c) && name != "is" && (c & parameter_binding) == 0;
+  return w.nameAllowed(name, c) && name != "is" && (asserts || (c & return_type) != 0);
 }
 
 bool checkPropertySignature(RuleWalk& w, NodeIndex, const Node& n, Context) {
@@ -1508,6 +1503,12 @@ bool checkMethodSignature(RuleWalk& w, NodeIndex, const Node& n, Context) {
     default:
       return true;
   }
+}
+
+// The return type of a function type or a signature.
+template <auto Ret>
+void returnTypeContext(const RuleWalk&, const Node&, Context, Context* words) {
+  slotAt<Ret>(words) |= return_type;
 }
 
 bool checkSignatureParameters(RuleWalk& w, NodeIndex params) {
@@ -1678,7 +1679,7 @@ constexpr auto kind_rules = [] {
   row(regexp_literal, checkRegExp);
   row(template_literal, checkTemplate);
   row(identifier_reference, checkReference);
-  row(binding_identifier, checkBindingName, bindingContext<fields::binding_identifier::ann>);
+  row(binding_identifier, checkBindingName);
   row(identifier_name, checkPlainName);
   row(private_identifier, checkPlainName);
   row(label_identifier, checkLabelName);
@@ -1698,9 +1699,9 @@ constexpr auto kind_rules = [] {
   row(variable_declarator, checkDeclarator);
   row(directive, checkDirective);
   row(assignment_pattern, checkBindingDecorations, defaultContext);
-  row(rest_element, checkBindingDecorations, bindingContext<fields::rest_element::ann>);
-  row(array_pattern, checkBindingDecorations, bindingContext<fields::array_pattern::ann>);
-  row(object_pattern, checkObjectPattern, bindingContext<fields::object_pattern::ann>);
+  row(rest_element, checkBindingDecorations);
+  row(array_pattern, checkBindingDecorations);
+  row(object_pattern, checkObjectPattern);
   row(binding_property, checkBindingProperty);
   row(import_declaration, checkImport);
   row(export_named_declaration, checkExportNamed);
@@ -1721,11 +1722,11 @@ constexpr auto kind_rules = [] {
   row(ts_union_type, checkTypeList);
   row(ts_intersection_type, checkTypeList);
   row(ts_infer_type, checkInfer);
-  row(ts_function_type, checkFunctionType);
-  row(ts_constructor_type, checkFunctionType);
-  row(ts_call_signature, checkFunctionType);
-  row(ts_construct_signature, checkFunctionType);
-  row(ts_method_signature, checkMethodSignatureAll);
+  row(ts_function_type, checkFunctionType, returnTypeContext<fields::ts_function_type::ret>);
+  row(ts_constructor_type, checkFunctionType, returnTypeContext<fields::ts_constructor_type::ret>);
+  row(ts_call_signature, checkFunctionType, returnTypeContext<fields::ts_call_signature::ret>);
+  row(ts_construct_signature, checkFunctionType, returnTypeContext<fields::ts_construct_signature::ret>);
+  row(ts_method_signature, checkMethodSignatureAll, returnTypeContext<fields::ts_method_signature::ret>);
   row(ts_type_predicate, checkPredicate);
   row(ts_property_signature, checkPropertySignature);
   row(ts_enum_member, checkEnumMember);
