@@ -176,11 +176,14 @@ double printedWithMappings(uint32_t n, bool reordered) {
   return seconds;
 }
 
+/// Which nodes get the comments: every eighth, or those whose index a
+/// fixed hash of the table's final size would place in its first eighth,
+/// one probe run for all of them.
+enum class CommentTargets { spread, multiplicative_crowd, identity_crowd };
+
 /// A tree of about 8n nodes read back with n comments and printed with
-/// them: on every eighth node, or on nodes whose index a multiplicative
-/// hash of the table's final size would place in its first eighth, one
-/// probe run for all of them.
-double commentsReadBack(uint32_t n, bool crowded) {
+/// them.
+double commentsReadBack(uint32_t n, CommentTargets crowd) {
   Parsed parsed(repeated(n * 4, [](uint32_t) { return "a;"; }));
   testing::TransferInput input = testing::transferInputOf(parsed.tree());
   uint64_t node_count = input.nodes.size() / sizeof(TransferNode);
@@ -188,8 +191,10 @@ double commentsReadBack(uint32_t n, bool crowded) {
   while (capacity * 3 < uint64_t{n} * 4) capacity *= 2;
   std::vector<uint32_t> targets;
   for (uint32_t node = 0; node < node_count && targets.size() < n; ++node) {
-    uint64_t slot = ((uint64_t{node} * 0x9E3779B97F4A7C15ull) >> 32) & (capacity - 1);
-    if (crowded ? slot < capacity / 8 : node % 8 == 0) targets.push_back(node);
+    uint64_t slot = crowd == CommentTargets::multiplicative_crowd
+                        ? ((uint64_t{node} * 0x9E3779B97F4A7C15ull) >> 32) & (capacity - 1)
+                        : node & (capacity - 1);  // an unkeyed mix is the identity
+    if (crowd == CommentTargets::spread ? node % 8 == 0 : slot < capacity / 8) targets.push_back(node);
   }
   EXPECT_GE(targets.size(), n * 9 / 10);
   uint32_t text_start = static_cast<uint32_t>(input.strings.size());
@@ -284,8 +289,11 @@ TEST(LinearTime, ReorderedTreesAndCommentsReadBack) {
   expectLinear({
       {"mappings of a reordered tree", 2000, [](uint32_t n) { return printedWithMappings(n, true); }},
       {"mappings in source order", 2000, [](uint32_t n) { return printedWithMappings(n, false); }},
-      {"comments on crowded nodes", 1000, [](uint32_t n) { return commentsReadBack(n, true); }},
-      {"comments spread out", 1000, [](uint32_t n) { return commentsReadBack(n, false); }},
+      {"comments on nodes a multiplicative hash crowds", 1000,
+       [](uint32_t n) { return commentsReadBack(n, CommentTargets::multiplicative_crowd); }},
+      {"comments on nodes an identity hash crowds", 1000,
+       [](uint32_t n) { return commentsReadBack(n, CommentTargets::identity_crowd); }},
+      {"comments spread out", 1000, [](uint32_t n) { return commentsReadBack(n, CommentTargets::spread); }},
   });
 }
 
