@@ -1,11 +1,12 @@
 // Inputs shaped to make a call do more than linear work: names that an
 // unkeyed hash would send to one bucket, `var`s hoisted through many
 // blocks, repeated parameter and private names, a reordered tree printed
-// with mappings, and comments read back on nodes a fixed hash would crowd
-// together. Each shape runs at two sizes eight times apart; the larger may
-// take about three times as long per element as the smaller, and a
-// quadratic step takes eight. Beside each flood runs the same shape with
-// ordinary names or in source order, so a slow machine shows in both.
+// with mappings, comments read back on nodes a fixed hash would crowd
+// together, and TypeScript attempts that fail at offsets it would crowd.
+// Each shape runs at two sizes eight times apart; the larger may take about
+// three times as long per element as the smaller, and a quadratic step
+// takes eight. Beside each flood runs the same shape with ordinary names or
+// in source order, so a slow machine shows in both.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -224,6 +225,38 @@ double commentsReadBack(uint32_t n, CommentTargets crowd) {
   return seconds;
 }
 
+/// n TypeScript comparisons `a<b;`, each a failed attempt at type
+/// arguments: evenly spaced, or placed in runs at offsets an unkeyed memo of
+/// the final size would send into the first eighth of its slots.
+double failedSpeculations(uint32_t n, bool crowded) {
+  // The memo's key holds the offset shifted left by two; it stays at most
+  // 80% full.
+  uint64_t capacity = 8;
+  while (capacity * 4 < uint64_t{n} * 5) capacity *= 2;
+  uint64_t period = capacity / 4;
+  std::string source;
+  for (uint32_t placed = 0; placed < n;) {
+    uint64_t at = source.size() + 1;  // the '<'
+    if (crowded ? at % period < period / 8 : source.size() % 33 == 0) {
+      source += "a<b;";
+      ++placed;
+    } else {
+      source += ' ';
+    }
+  }
+  ParseOptions options;
+  options.language = static_cast<uint8_t>(Language::ts);
+  auto start = cpuSeconds();
+  ParseResult result;
+  parseProgram(result, callAllocator(), source.data(), source.size(), options);
+  double seconds = secondsSince(start);
+  EXPECT_EQ(result.error, ErrorCode::none);
+  EXPECT_EQ(result.tree.diagnostics.length, 0u);
+  releaseTree(result.tree);
+  endCall();
+  return seconds;
+}
+
 struct Shape {
   const char* name;
   uint32_t small;  // elements of the smaller input; the larger has eight times as many
@@ -282,6 +315,14 @@ TEST(LinearTime, HoistingAndRepeatedNames) {
       {"distinct parameters", 2000, [](uint32_t n) { return repeatedParameter(n, false); }},
       {"a repeated private field", 2000, [](uint32_t n) { return repeatedPrivateField(n, true); }},
       {"distinct private fields", 2000, [](uint32_t n) { return repeatedPrivateField(n, false); }},
+  });
+}
+
+TEST(LinearTime, FailedSpeculations) {
+  expectLinear({
+      {"failed type arguments at offsets an unkeyed memo crowds", 1000,
+       [](uint32_t n) { return failedSpeculations(n, true); }},
+      {"failed type arguments spread out", 1000, [](uint32_t n) { return failedSpeculations(n, false); }},
   });
 }
 
