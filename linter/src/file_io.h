@@ -69,16 +69,23 @@ Result<FileDescriptor> open_directory_beneath(int base, const std::filesystem::p
 /// `name`, with the permission bits (and, where allowed, the owner) of
 /// `original` when it is given, else 0666 less the umask; returns its name.
 /// Nothing is left behind on failure. The text is not flushed to the disk:
-/// sync_file_system does that for many files at once.
-
+/// sync_file_system does that for many files at once. `written`, when
+/// given, receives the new file's status.
 Result<std::string> write_temporary_file(int dir, const std::string& name, std::string_view contents,
-                                         const struct stat* original);
+                                         const struct stat* original, struct stat* written = nullptr);
 
 /// Flushes everything written to the file system that holds the open file
 /// `fd`: one call for any number of files, where a flush per file would wait
 /// for the disk once each. Reports a write-back error of that file system
 /// met since `fd` was opened.
 Status sync_file_system(int fd);
+
+/// Takes an exclusive lock on the directory `dir` through a descriptor of its
+/// own, without waiting: held until the result closes or the process ends,
+/// however it ends, so a lock is never left behind. Errors carry the
+/// operating system's number (`errno_out`): EWOULDBLOCK when another process
+/// holds it.
+Result<FileDescriptor> lock_directory(int dir, int& errno_out);
 
 /// Puts the temporary file `temporary` of `dir` in place of `name`: a rename
 /// over the existing file, or, with `replace` false, a link that fails if

@@ -73,8 +73,10 @@ class FixSession {
   /// for edit_manifests.
   Result<std::string> why_not_writable(const std::vector<std::filesystem::path>& files);
 
-  /// Writes every staged change. On failure the error names the file that
-  /// failed, the files written and the files not written.
+  /// Writes every staged change, all or none, holding the lock of the root
+  /// so that no other run commits there meanwhile. On failure the error
+  /// names the file that failed; should any file written before it not go
+  /// back to what it was, the files written and not written, one a line.
   Status commit();
 
  private:
@@ -85,8 +87,9 @@ class FixSession {
   Result<FileDescriptor> open_directory(const Entry& e) const;
   Result<std::string> read_existing(Entry& e) const;
   /// Whether the entry's file in `dir` is still what the pass read (or,
-  /// for a new file, still absent).
-  bool still_as_read(int dir, const Entry& e) const;
+  /// for a new file, still absent); `now` receives the status it was
+  /// checked with.
+  bool still_as_read(int dir, const Entry& e, struct stat& now) const;
   Status load_manifest(Entry& e);
 
   std::filesystem::path root_;
