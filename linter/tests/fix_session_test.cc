@@ -346,6 +346,28 @@ TEST(FixSession, OneCommitAtATime) {
   EXPECT_EQ(::flock(other.get(), LOCK_EX | LOCK_NB), 0);
 }
 
+// Two manifests that are hard links of one file: the rename over the first
+// changes that file's link count and change time, which is no change to
+// the second.
+TEST(FixSession, HardLinkedManifestsAreBothWritten) {
+  Scratch scratch("session-hard-links");
+  const fs::path root = scratch.path();
+  write_file(root / "a/package.json", "{}\n");
+  fs::create_directories(root / "b");
+  fs::create_hard_link(root / "a/package.json", root / "b/package.json");
+  auto session = FixSession::open(root);
+  ASSERT_TRUE(session);
+  ASSERT_TRUE(session->edit_manifest(root / "a/package.json", set_private));
+  ASSERT_TRUE(session->edit_manifest(root / "b/package.json", [](JsonValue& v) {
+    v.as_object().set("name", JsonValue::string("b"));
+    return true;
+  }));
+  const Status committed = session->commit();
+  ASSERT_TRUE(committed) << committed.error().message;
+  EXPECT_EQ(read_tree(root), (std::map<std::string, std::string>{{"a/package.json", "{\n\"private\": true\n}\n"},
+                                                                 {"b/package.json", "{\n\"name\": \"b\"\n}\n"}}));
+}
+
 // Unchanged files, and a new file whose place is still free, are written.
 TEST(FixSession, UnchangedFilesAreWritten) {
   Scratch scratch("session-unchanged");

@@ -78,13 +78,14 @@ std::string listed(const std::vector<std::string>& lines) {
 }
 
 // Whether two statuses taken of one name show the same file, untouched in
-// between: a write, a rename over it, a new link or a change of mode each
-// change one of these. Bytes written in place within one tick of the
-// file system's clock, keeping the size, are not seen.
+// between: a write, a rename over it, a change of mode or owner each change
+// one of these. Bytes written in place within one tick of the file
+// system's clock, keeping the size, are not seen. Not the change time: the
+// rename of a hard link of the same file, one of ours, changes it.
 bool same_file(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_mode == b.st_mode && a.st_size == b.st_size &&
-         a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
-         a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_mode == b.st_mode && a.st_uid == b.st_uid &&
+         a.st_gid == b.st_gid && a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec &&
+         a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
 }
 
 // File systems that cannot lock a directory (NFS turns the lock into a
@@ -173,9 +174,9 @@ Result<FixSession> FixSession::open(const fs::path& root) {
   FixSession session;
   session.root_ = root;
   std::error_code ec;
-  const fs::path resolved = fs::canonical(root, ec);
+  session.resolved_root_ = fs::canonical(root, ec);
   if (ec) return fail(os_error_text(ec.value()));
-  session.root_fd_ = FileDescriptor(::open(resolved.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  session.root_fd_ = FileDescriptor(::open(session.resolved_root_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!session.root_fd_.valid()) return fail(os_error_text(errno));
   return session;
 }
@@ -184,7 +185,7 @@ Result<FixSession::Entry*> FixSession::entry(const fs::path& file) {
   // A path is checked once per pass: later fixes that name it reach the
   // directory opened then, whatever the path leads to by now.
   if (auto it = by_path_.find(file.native()); it != by_path_.end()) return it->second;
-  auto target = fix_target(root_, file);
+  auto target = fix_target(root_, resolved_root_, file);
   if (!target) return tl::unexpected(target.error());
   const std::string key = (target->directory / target->name).native();
   if (auto it = by_target_.find(key); it != by_target_.end()) {

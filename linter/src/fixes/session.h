@@ -93,6 +93,7 @@ class FixSession {
   Status load_manifest(Entry& e);
 
   std::filesystem::path root_;
+  std::filesystem::path resolved_root_;  // symbolic links resolved
   FileDescriptor root_fd_;
   std::vector<std::unique_ptr<Entry>> entries_;  // in first-use order
   std::map<std::string, Entry*> by_target_;      // resolved path below the root
