@@ -92,9 +92,10 @@ Status require_utf8(std::string_view text) {
               std::to_string(bad - line_start + 1));
 }
 
-Result<std::string> read_text_file(const std::filesystem::path& path) {
+Result<std::string> read_text_file(const std::filesystem::path& path, struct stat* status) {
   FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (!fd.valid()) return os_failure(errno);
+  if (status != nullptr && ::fstat(fd.get(), status) != 0) return os_failure(errno);
   return read_bytes(fd).and_then(as_text);
 }
 

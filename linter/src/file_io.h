@@ -39,9 +39,24 @@ class FileDescriptor {
   int fd_ = -1;
 };
 
+/// What tells one state of a file from another without reading it: a
+/// rename over it, a write that changes its size or its modification time.
+struct FileStamp {
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = -1;
+  struct timespec modified {};
+  static FileStamp of(const struct stat& st) { return {st.st_dev, st.st_ino, st.st_size, st.st_mtim}; }
+  friend bool operator==(const FileStamp& a, const FileStamp& b) {
+    return a.device == b.device && a.inode == b.inode && a.size == b.size && a.modified.tv_sec == b.modified.tv_sec &&
+           a.modified.tv_nsec == b.modified.tv_nsec;
+  }
+};
+
 /// The whole file as UTF-8 text. Errors: the operating system's text
 /// ("No such file or directory (os error 2)"), or that of require_utf8.
-Result<std::string> read_text_file(const std::filesystem::path& path);
+/// `status`, when given, receives the file's status as it was read.
+Result<std::string> read_text_file(const std::filesystem::path& path, struct stat* status = nullptr);
 
 /// The whole file `name` of the directory `dir` as bytes, whatever they
 /// are; a symbolic link or anything but a regular file in its place is

@@ -161,6 +161,26 @@ TEST(FixChangedMeanwhile, AManifestEditedDuringTheQuestionStopsTheFix) {
   expect_tree(expected, repo.tree());
 }
 
+// The same for a manifest the pass read and no fix writes: the answers
+// rest on it (read while another run renamed files, it may hold half of
+// that run's answer), so the fix writes nothing and names it.
+TEST(FixChangedMeanwhile, AManifestReadButNotWrittenStopsTheFixToo) {
+  Conflicts repo("fix-read-changed-meanwhile");
+  write_file(repo.root() / "packages/c/package.json", "{\n  \"name\": \"c\"\n}\n");
+  const std::string edited = "{\n  \"name\": \"c\",\n  \"devDependencies\": {\n    \"zod\": \"3.0.0\"\n  }\n}\n";
+  const auto edit = [&] { write_file(repo.root() / "packages/c/package.json", edited); };
+  auto expected = repo.tree();
+  expected["repo/packages/c/package.json"] = edited;
+  const PtyOutcome got =
+      run_in_pty({repo.root(), {"--fix", "--no-install"}, {}, {}}, {{kAsking, "\r"}, {kAsking, "\r", edit}});
+  ASSERT_FALSE(got.timed_out) << got.output;
+  EXPECT_EQ(got.status, 1) << got.output;
+  EXPECT_NE(got.output.find("\"./packages/c/package.json\" was changed while belvik ran; nothing was written"),
+            std::string::npos)
+      << got.output;
+  expect_tree(expected, repo.tree());
+}
+
 // Manifests that a fix rewrites, all of them: every package moves to the
 // root's zod with `--select highest`, the root and every package to the
 // lowest zod with `--select lowest`. Either answer leaves nothing for the
@@ -242,10 +262,11 @@ TEST(FixInterrupted, BySignalsWhileWritingFilesAllOldOrAllNew) {
     bool ignored;
     bool all_new;
   } cases[] = {
-      {"temporary:1", SIGINT, false, false}, {"temporary:6", SIGTERM, false, false},  // every temporary written, none
-                                                                                      // in place
-      {"rename:1", SIGINT, false, true},     {"rename:3", SIGTERM, false, true},     {"rename:6", SIGINT, false, true},
-      {"temporary:1", SIGINT, true, true},   {"temporary:3", SIGHUP, false, false},  {"rename:2", SIGHUP, false, true},
+      // temporary:6 is every temporary written, none in place.
+      {"temporary:1", SIGINT, false, false}, {"temporary:6", SIGTERM, false, false},
+      {"rename:1", SIGINT, false, true},     {"rename:3", SIGTERM, false, true},
+      {"rename:6", SIGINT, false, true},     {"temporary:1", SIGINT, true, true},
+      {"temporary:3", SIGHUP, false, false}, {"rename:2", SIGHUP, false, true},
       {"temporary:6", SIGHUP, true, true},
   };
   for (const auto& c : cases) {

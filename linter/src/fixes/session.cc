@@ -348,6 +348,8 @@ Result<FixSession::Staged> FixSession::create_file(const fs::path& file, std::st
   return Staged{true, {}};
 }
 
+void FixSession::read_before(const fs::path& file, const FileStamp& stamp) { read_before_.emplace_back(file, stamp); }
+
 Result<std::string> FixSession::why_not_writable(const std::vector<fs::path>& files) {
   for (const fs::path& file : files) {
     auto e = entry(file);
@@ -472,6 +474,15 @@ Status FixSession::commit() {
     auto dir = reach(i, opened);
     if (!dir) return fail(cannot_write(i, dir.error()) + "; nothing was written");
     if (!still_as_read(*dir, *pending[i], checked[i])) changed.push_back(belvik::quoted(pending[i]->shown));
+  }
+  // Nor does an answer drawn from files that changed since the pass read
+  // them: read while another run replaced them, they may hold half of its
+  // answer.
+  for (const auto& [file, stamp] : read_before_) {
+    struct stat now;
+    if (::stat(file.c_str(), &now) == 0 && FileStamp::of(now) == stamp) continue;
+    std::string shown = belvik::quoted(path_text(file));
+    if (std::find(changed.begin(), changed.end(), shown) == changed.end()) changed.push_back(std::move(shown));
   }
   if (changed.size() == 1) return fail(changed[0] + " was changed while belvik ran; nothing was written");
   if (!changed.empty())

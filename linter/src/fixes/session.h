@@ -73,6 +73,12 @@ class FixSession {
   /// for edit_manifests.
   Result<std::string> why_not_writable(const std::vector<std::filesystem::path>& files);
 
+  /// Records a file the pass read before any fix ran (a manifest, the
+  /// workspace file), as `stamp` shows it then: the fixes' answers rest on
+  /// it, so the commit writes nothing should it have changed since, as when
+  /// another run wrote it meanwhile.
+  void read_before(const std::filesystem::path& file, const FileStamp& stamp);
+
   /// Writes every staged change, all or none, holding the lock of the root
   /// so that no other run commits there meanwhile. On failure the error
   /// names the file that failed; should any file written before it not go
@@ -98,6 +104,7 @@ class FixSession {
   std::vector<std::unique_ptr<Entry>> entries_;  // in first-use order
   std::map<std::string, Entry*> by_target_;      // resolved path below the root
   std::map<std::string, Entry*> by_path_;        // the path as a fix named it
+  std::vector<std::pair<std::filesystem::path, FileStamp>> read_before_;
 };
 
 }  // namespace belvik
