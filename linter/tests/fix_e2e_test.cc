@@ -456,6 +456,8 @@ TEST(FixDurable, NewTextsAreFlushedBeforeTheFirstRename) {
   belvik_test::Run run = repo.run();
   const std::string calls_traced = "trace=openat,rename,renameat,renameat2,link,linkat,sync,syncfs,fsync,fdatasync";
   run.wrapper = {strace.string(), "-f", "-qq", "-o", log.string(), "-e", calls_traced};
+  // The sanitizer build's leak check cannot run under a tracer.
+  run.env.emplace_back("ASAN_OPTIONS", "detect_leaks=0");
   const Outcome got = run_belvik(run);
   const std::vector<std::string> calls = read_lines(log);
   if (got.status != 0 && calls.empty()) GTEST_SKIP() << "strace cannot trace here: " << got.err;
