@@ -516,10 +516,10 @@ Status FixSession::commit() {
       }
       if (!back) {
         kept[j] = true;
-        still_new.insert(still_new.begin(),
-                         belvik::quoted(e.shown) + " (could not put it back: " + back.error().message + ")");
+        still_new.push_back(belvik::quoted(e.shown) + " (could not put it back: " + back.error().message + ")");
       }
     }
+    std::reverse(still_new.begin(), still_new.end());  // in the order written
     std::string flushed;
     if (Status synced = flush(); !synced) flushed = " (not flushed to the disk: " + synced.error().message + ")";
     if (still_new.empty()) return fail(why + "; the files written before it were put back as they were" + flushed);

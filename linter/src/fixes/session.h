@@ -1,9 +1,10 @@
 // One fixing pass: the fixes stage their edits here and nothing is written
-// until every fix has run and every question was answered. Then all new
-// texts are written to temporary files first and put in place one after
-// another, so a failing fix, an interrupted prompt or a full disk leaves the
-// files as they were (and a failure while putting files in place says which
-// were written).
+// until every fix has run and every question was answered. Then, under a
+// lock of the monorepo root that keeps other runs out, all new texts are
+// written to temporary files first and put in place one after another, so a
+// failing fix, an interrupted prompt, a full disk or a file changed meanwhile
+// leaves the files as they were (a failure while putting files in place
+// puts back those already in place, and says which could not be).
 //
 // Every file is reached through its directory, opened beneath the monorepo
 // root one component at a time without following a symbolic link, after the
