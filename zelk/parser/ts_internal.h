@@ -32,7 +32,8 @@ NodeResult parseInferType(Parser& p);
 NodeResult isFunctionOrConstructorTypeStart(Parser& p);
 NodeResult parseFunctionOrConstructorType(Parser& p);
 NodeResult parseThisType(Parser& p);
-bool isAssertsPredicateStart(Parser& p);
+/// `asserts x` or `asserts this`, then `is T` if it follows; the current
+/// token is `asserts`. Return types only.
 NodeResult parseAssertsPredicate(Parser& p);
 NodeResult finishTypePredicate(Parser& p, uint32_t start, NodeIndex name, bool asserts);
 
