@@ -32,8 +32,7 @@ NodeResult parseInferType(Parser& p);
 NodeResult isFunctionOrConstructorTypeStart(Parser& p);
 NodeResult parseFunctionOrConstructorType(Parser& p);
 NodeResult parseThisType(Parser& p);
-/// `asserts x` or `asserts this`, then `is T` if it follows; the current
-/// token is `asserts`. Return types only.
+bool isAssertsPredicateStart(Parser& p);
 NodeResult parseAssertsPredicate(Parser& p);
 NodeResult finishTypePredicate(Parser& p, uint32_t start, NodeIndex name, bool asserts);
 

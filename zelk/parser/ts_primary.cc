@@ -256,6 +256,8 @@ NodeResult dispatchPrimaryType(Parser& p) {
       return parseTypeOperator(p);
     case tok::kw_infer:
       return parseInferType(p);
+    case tok::kw_asserts:
+      return isAssertsPredicateStart(p) ? parseAssertsPredicate(p) : parseTypeReference(p);
     case tok::kw_any:
     case tok::kw_unknown:
     case tok::kw_never:

@@ -223,6 +223,11 @@ NodeResult parseThisType(Parser& p) {
   return self;
 }
 
+bool isAssertsPredicateStart(Parser& p) {
+  Token after = peekToken(p);
+  return tokenHas(after.kind, k_identifier_like) && !hasLineBreakBefore(after);
+}
+
 NodeResult parseAssertsPredicate(Parser& p) {
   uint32_t start = current(p).start;
   if (Stepped s = next(p); !s.ok()) return s.result();

@@ -270,20 +270,14 @@ NodeResult parseReturnTypeAnnotation(Parser& p) {
 
 NodeResult parseReturnType(Parser& p) {
   const Token& t = current(p);
-  const bool asserts = t.kind == tok::kw_asserts;
   if (tokenHas(t.kind, k_identifier_like) && t.kind != tok::kw_this && (t.flags & has_escape) == 0 &&
-      (asserts || !nextTokenCannotBeIs(p))) {
+      !nextTokenCannotBeIs(p)) {
     Token after = peekToken(p);
     if (after.kind == tok::kw_is && (after.flags & (has_escape | line_break_before)) == 0) {
       uint32_t start = t.start;
       NodeResult name = parseIdentifierName(p);
       if (!name.present()) return name;
       return finishTypePredicate(p, start, name.index(), false);
-    }
-    // `asserts x` is a predicate only here, as the whole result type;
-    // anywhere else `asserts` names a type: `a satisfies asserts as T`.
-    if (asserts && tokenHas(after.kind, k_identifier_like) && !hasLineBreakBefore(after)) {
-      return parseAssertsPredicate(p);
     }
   }
   return parseType(p);

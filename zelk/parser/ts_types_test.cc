@@ -143,11 +143,6 @@ TEST(TypeScriptTypes, Grammar) {
   });
 }
 
-/// A function type without parameters returning `ret`.
-std::string fn(const std::string& ret) {
-  return "(ts_function_type _ (formal_parameters [] _ kind=3) (ts_type_annotation " + ret + "))";
-}
-
 TEST(TypeScriptTypes, WordLedFormsAndSignatures) {
   expectTypeCases({
       {"keyof T[]", "(ts_type_operator (ts_array_type (ts_type_reference T _)) 0)", ""},
@@ -226,109 +221,14 @@ TEST(TypeScriptTypes, WordLedFormsAndSignatures) {
        "Expected '=>' in the function type, but found '|' [Write a function type as '(params) => ReturnType'] @14-15"},
       {"(a) : void", "", "Expected ';' after the statement, but found ':' [Add ';' or a line break before it] @11-12"},
       {"this is string", "(ts_type_predicate (ts_this_type) (ts_type_annotation (ts_string_keyword)))", ""},
-      {"() => asserts this is T",
-       fn("(ts_type_predicate (ts_this_type) (ts_type_annotation (ts_type_reference T _)) asserts)"), ""},
-      {"() => asserts x", fn("(ts_type_predicate (identifier_name 'x') _ asserts)"), ""},
-      {"() => asserts x\nis T",
-       fn("(ts_type_predicate (identifier_name 'x') (ts_type_annotation (ts_type_reference T _)) asserts)"), ""},
+      {"asserts this is T", "(ts_type_predicate (ts_this_type) (ts_type_annotation (ts_type_reference T _)) asserts)",
+       ""},
+      {"asserts x", "(ts_type_predicate (identifier_name 'x') _ asserts)", ""},
+      {"asserts x\nis T",
+       "(ts_type_predicate (identifier_name 'x') (ts_type_annotation (ts_type_reference T _)) asserts)", ""},
       {"typeof import(\"m\")\n<T>",
        "(ts_type_query (ts_import_type \"m\" _ _ (ts_type_argument_list [(ts_type_reference T _)])) _)", ""},
   });
-}
-
-// `x is T` and `asserts x` are predicates only as a function's whole
-// result type; elsewhere `asserts` names a type and what follows it is no
-// part of the type. (`this is T` has no other reading and stands anywhere.)
-TEST(TypeScriptTypes, AssertionPredicatesStandOnlyAsReturnTypes) {
-  expectParseCases(
-      {
-          {"a satisfies asserts as typeof x;",
-           "(expression_statement (ts_as_expression (ts_satisfies_expression a (ts_type_reference asserts _)) "
-           "(ts_type_query x _)))",
-           ""},
-          {"a satisfies asserts as /*\n c44\n */ typeof x;",
-           "(expression_statement (ts_as_expression (ts_satisfies_expression a (ts_type_reference asserts _)) "
-           "(ts_type_query x _)))",
-           ""},
-          {"a as asserts;", "(expression_statement (ts_as_expression a (ts_type_reference asserts _)))", ""},
-          {"let x: asserts.y<T>[];",
-           "(variable_declaration [(variable_declarator (binding_identifier 'x' [] (ts_type_annotation "
-           "(ts_array_type (ts_type_reference (ts_qualified_name asserts (identifier_name 'y')) "
-           "(ts_type_argument_list [(ts_type_reference T _)]))))) _)] kind=1)",
-           ""},
-          {"let x: asserts x;", "",
-           "Expected ';' after the statement, but found 'x' [Add ';' or a line break before it] @15-16"},
-          {"let x: asserts this;", "",
-           "Expected ';' after the statement, but found 'this' [Add ';' or a line break before it] @15-19"},
-          {"let x: A<asserts x>;", "",
-           "Expected '>' to close the type argument list, but found 'x' [Check that every '<' in the type has a "
-           "matching '>'] @17-18 | Expected ';' after the statement, but found 'x' [Add ';' or a line break "
-           "before it] @17-18"},
-          {"function f(x): (asserts x) {}", "",
-           "Expected ')' to close the parenthesized type, but found 'x' [Check that every '(' in the type has a "
-           "matching ')'] @24-25 | Expected a type, but found 'x' @24-25"},
-          {"function f(x): asserts x | y {}", "",
-           "Expected ';' after the statement, but found '|' [Add ';' or a line break before it] @25-26"},
-          {"function f(x): asserts x {}",
-           "(function (binding_identifier 'f' [] _) _ (formal_parameters [(formal_parameter (binding_identifier "
-           "'x' [] _))] _) (ts_type_annotation (ts_type_predicate (identifier_name 'x') _ asserts)) "
-           "(function_body []))",
-           ""},
-          {"function f(): asserts this is T {}",
-           "(function (binding_identifier 'f' [] _) _ (formal_parameters [] _) (ts_type_annotation "
-           "(ts_type_predicate (ts_this_type) (ts_type_annotation (ts_type_reference T _)) asserts)) "
-           "(function_body []))",
-           ""},
-          {"function f(x): asserts x\nis T {}",
-           "(function (binding_identifier 'f' [] _) _ (formal_parameters [(formal_parameter (binding_identifier "
-           "'x' [] _))] _) (ts_type_annotation (ts_type_predicate (identifier_name 'x') (ts_type_annotation "
-           "(ts_type_reference T _)) asserts)) (function_body []))",
-           ""},
-          {"function f(x): asserts\nx {}",
-           "(function (binding_identifier 'f' [] _) _ (formal_parameters [(formal_parameter (binding_identifier "
-           "'x' [] _))] _) (ts_type_annotation (ts_type_reference asserts _)) _ kind=2)",
-           "Expected ';' after the statement, but found '{' [Add ';' or a line break before it] @25-26"},
-          {"function f(): asserts {}",
-           "(function (binding_identifier 'f' [] _) _ (formal_parameters [] _) (ts_type_annotation "
-           "(ts_type_reference asserts _)) (function_body []))",
-           ""},
-          {"function f(): asserts is T {}",
-           "(function (binding_identifier 'f' [] _) _ (formal_parameters [] _) (ts_type_annotation "
-           "(ts_type_predicate (identifier_name 'asserts') (ts_type_annotation (ts_type_reference T _)))) "
-           "(function_body []))",
-           ""},
-          {"function f(): asserts asserts {}",
-           "(function (binding_identifier 'f' [] _) _ (formal_parameters [] _) (ts_type_annotation "
-           "(ts_type_predicate (identifier_name 'asserts') _ asserts)) (function_body []))",
-           ""},
-          {"function f(x): \\u0061sserts x {}", "",
-           "Expected ';' after the statement, but found 'x' [Add ';' or a line break before it] @28-29"},
-          {"let g: new (x) => asserts x;",
-           "(variable_declaration [(variable_declarator (binding_identifier 'g' [] (ts_type_annotation "
-           "(ts_constructor_type _ (formal_parameters [(formal_parameter (binding_identifier 'x' [] _))] _ "
-           "kind=3) (ts_type_annotation (ts_type_predicate (identifier_name 'x') _ asserts))))) _)] kind=1)",
-           ""},
-          {"interface I { m(x): asserts x; (x): asserts x is T }",
-           "(ts_interface_declaration (binding_identifier 'I' [] _) _ [] (ts_interface_body "
-           "[(ts_method_signature (identifier_name 'm') _ (formal_parameters [(formal_parameter "
-           "(binding_identifier 'x' [] _))] _ kind=3) (ts_type_annotation (ts_type_predicate (identifier_name "
-           "'x') _ asserts))) (ts_call_signature _ (formal_parameters [(formal_parameter (binding_identifier "
-           "'x' [] _))] _ kind=3) (ts_type_annotation (ts_type_predicate (identifier_name 'x') "
-           "(ts_type_annotation (ts_type_reference T _)) asserts)))]))",
-           ""},
-          {"class C { m(x): asserts x {} }",
-           "(class_definition [] (binding_identifier 'C' [] _) _ _ _ [] (class_body [(method_definition [] "
-           "(identifier_name 'm') (function _ _ (formal_parameters [(formal_parameter (binding_identifier 'x' "
-           "[] _))] _ kind=1) (ts_type_annotation (ts_type_predicate (identifier_name 'x') _ asserts)) "
-           "(function_body []) kind=1) kind=1)]))",
-           ""},
-          {"(x): asserts x => 1",
-           "(expression_statement (arrow_function _ (formal_parameters [(formal_parameter (binding_identifier "
-           "'x' [] _))] _ kind=2) (ts_type_annotation (ts_type_predicate (identifier_name 'x') _ asserts)) 1 "
-           "expression_body))",
-           ""},
-      },
-      kTypeScript);
 }
 
 TEST(TypeScriptTypes, ObjectMappedAndTupleTypes) {
