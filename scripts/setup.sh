@@ -9,6 +9,7 @@ debian_packages=(
   cmake ninja-build g++ make pkg-config
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libexpected-dev libyaml-dev libcli11-dev
+  strace
 )
 # `setup.sh fuzz`: also clang and its fuzzer and sanitizer runtimes;
 # `setup.sh tidy`: also clang-tidy.

@@ -337,11 +337,10 @@ namespace {
 // The manifest's text when `dir`/package.json is a regular file that can be
 // read: one open, one fstat and the reads. Null for anything else; the
 // caller then finds out why and words it.
-std::optional<Result<std::string>> read_manifest_fast(const std::string& manifest) {
+std::optional<Result<std::string>> read_manifest_fast(const std::string& manifest, struct stat& st) {
   // Non-blocking, so that a FIFO of that name cannot hang the open.
   const int fd = ::open(manifest.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return std::nullopt;
-  struct stat st;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
     return std::nullopt;
@@ -374,7 +373,8 @@ tl::expected<Package, LoadError> load_package(fs::path dir) {
   };
   // An empty path is no directory, whatever the working directory holds.
   std::optional<Result<std::string>> text;
-  if (!dir.empty()) text = read_manifest_fast(join_text(dir.native(), "package.json"));
+  struct stat read_as {};
+  if (!dir.empty()) text = read_manifest_fast(join_text(dir.native(), "package.json"), read_as);
   if (!text) {
     // Only what is not there is missing; what cannot be looked at is an
     // error of its own.
@@ -391,7 +391,7 @@ tl::expected<Package, LoadError> load_package(fs::path dir) {
     if (error != 0 && !is_not_found(error)) return unreadable(manifest, error);
     if (error != 0 || !S_ISREG(st.st_mode))
       return failure(LoadError::Kind::manifest_missing, "`package.json` not found in " + belvik::quoted(dir.native()));
-    text = read_text_file(manifest);
+    text = read_text_file(manifest, &read_as);
   }
   if (!*text)
     return failure(
@@ -402,7 +402,7 @@ tl::expected<Package, LoadError> load_package(fs::path dir) {
     return failure(LoadError::Kind::invalid, "Error while parsing " +
                                                  belvik::quoted(join_text(dir.native(), "package.json")) + ": " +
                                                  inner.error().message);
-  return Package{std::move(dir), std::move(*inner)};
+  return Package{std::move(dir), std::move(*inner), FileStamp::of(read_as)};
 }
 
 namespace {

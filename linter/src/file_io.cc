@@ -3,6 +3,7 @@
 #include "file_io.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -91,9 +92,10 @@ Status require_utf8(std::string_view text) {
               std::to_string(bad - line_start + 1));
 }
 
-Result<std::string> read_text_file(const std::filesystem::path& path) {
+Result<std::string> read_text_file(const std::filesystem::path& path, struct stat* status) {
   FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (!fd.valid()) return os_failure(errno);
+  if (status != nullptr && ::fstat(fd.get(), status) != 0) return os_failure(errno);
   return read_bytes(fd).and_then(as_text);
 }
 
@@ -132,7 +134,7 @@ Result<FileDescriptor> open_directory_beneath(int base, const std::filesystem::p
 }
 
 Result<std::string> write_temporary_file(int dir, const std::string& name, std::string_view contents,
-                                         const struct stat* original) {
+                                         const struct stat* original, struct stat* written) {
   std::string temporary;
   FileDescriptor fd;
   for (int attempt = 0; attempt < 100 && !fd.valid(); ++attempt) {
@@ -162,6 +164,7 @@ Result<std::string> write_temporary_file(int dir, const std::string& name, std::
         // Not fatal.
       }
   }
+  if (written != nullptr && ::fstat(fd.get(), written) != 0) return abandon(errno);
   if (::close(fd.release()) != 0) return abandon(errno);
   return temporary;
 }
@@ -175,6 +178,16 @@ Status sync_file_system(int fd) {
   ::sync();
 #endif
   return {};
+}
+
+Result<FileDescriptor> lock_directory(int dir, int& errno_out) {
+  errno_out = 0;
+  // A descriptor of its own: the lock goes with the open file, not with
+  // `dir`, which may stay open longer.
+  FileDescriptor fd(::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (fd.valid() && ::flock(fd.get(), LOCK_EX | LOCK_NB) == 0) return fd;
+  errno_out = errno;
+  return os_failure(errno_out);
 }
 
 Status put_in_place(int dir, const std::string& temporary, const std::string& name, bool replace) {

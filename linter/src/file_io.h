@@ -39,9 +39,24 @@ class FileDescriptor {
   int fd_ = -1;
 };
 
+/// What tells one state of a file from another without reading it: a
+/// rename over it, a write that changes its size or its modification time.
+struct FileStamp {
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = -1;
+  struct timespec modified {};
+  static FileStamp of(const struct stat& st) { return {st.st_dev, st.st_ino, st.st_size, st.st_mtim}; }
+  friend bool operator==(const FileStamp& a, const FileStamp& b) {
+    return a.device == b.device && a.inode == b.inode && a.size == b.size && a.modified.tv_sec == b.modified.tv_sec &&
+           a.modified.tv_nsec == b.modified.tv_nsec;
+  }
+};
+
 /// The whole file as UTF-8 text. Errors: the operating system's text
 /// ("No such file or directory (os error 2)"), or that of require_utf8.
-Result<std::string> read_text_file(const std::filesystem::path& path);
+/// `status`, when given, receives the file's status as it was read.
+Result<std::string> read_text_file(const std::filesystem::path& path, struct stat* status = nullptr);
 
 /// The whole file `name` of the directory `dir` as bytes, whatever they
 /// are; a symbolic link or anything but a regular file in its place is
@@ -69,16 +84,23 @@ Result<FileDescriptor> open_directory_beneath(int base, const std::filesystem::p
 /// `name`, with the permission bits (and, where allowed, the owner) of
 /// `original` when it is given, else 0666 less the umask; returns its name.
 /// Nothing is left behind on failure. The text is not flushed to the disk:
-/// sync_file_system does that for many files at once.
-
+/// sync_file_system does that for many files at once. `written`, when
+/// given, receives the new file's status.
 Result<std::string> write_temporary_file(int dir, const std::string& name, std::string_view contents,
-                                         const struct stat* original);
+                                         const struct stat* original, struct stat* written = nullptr);
 
 /// Flushes everything written to the file system that holds the open file
 /// `fd`: one call for any number of files, where a flush per file would wait
 /// for the disk once each. Reports a write-back error of that file system
 /// met since `fd` was opened.
 Status sync_file_system(int fd);
+
+/// Takes an exclusive lock on the directory `dir` through a descriptor of its
+/// own, without waiting: held until the result closes or the process ends,
+/// however it ends, so a lock is never left behind. Errors carry the
+/// operating system's number (`errno_out`): EWOULDBLOCK when another process
+/// holds it.
+Result<FileDescriptor> lock_directory(int dir, int& errno_out);
 
 /// Puts the temporary file `temporary` of `dir` in place of `name`: a rename
 /// over the existing file, or, with `replace` false, a link that fails if

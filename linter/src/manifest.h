@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "error.h"
+#include "file_io.h"
 
 namespace belvik {
 
@@ -100,6 +101,9 @@ struct PackageInner {
 struct Package {
   std::filesystem::path path;
   PackageInner inner;
+  /// The manifest as it was read: a fix that rests on it checks it is
+  /// still so.
+  FileStamp read_as;
 };
 
 /// The one document of pnpm-workspace.yaml.

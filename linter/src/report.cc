@@ -96,8 +96,15 @@ void report_fatal(std::string_view context, std::string_view detail) {
   block += red("⨯ error");
   block += ' ';
   block += bold(context);
-  block += "\n   ";
-  block += grey(printable(detail));
+  // A detail of several lines (a list of files) keeps its lines, each
+  // indented like the first.
+  for (size_t start = 0;;) {
+    const size_t end = detail.find('\n', start);
+    block += "\n   ";
+    block += grey(printable(detail.substr(start, end == std::string_view::npos ? end : end - start)));
+    if (end == std::string_view::npos) break;
+    start = end + 1;
+  }
   block += '\n';
   std::fflush(stdout);
   std::fwrite(block.data(), 1, block.size(), stderr);

@@ -38,6 +38,7 @@ int fatal(std::string_view context, std::string_view detail) {
 struct Patterns {
   std::vector<std::string> list;
   bool from_yaml = false;
+  FileStamp yaml_read_as;  // when from_yaml
 };
 
 std::optional<Fatal> workspace_patterns(const Package& root, Patterns& patterns) {
@@ -52,13 +53,15 @@ std::optional<Fatal> workspace_patterns(const Package& root, Patterns& patterns)
                  "No `workspaces` field in the root `package.json`, or `pnpm-workspace.yaml` file not found in " +
                      belvik::quoted(root.path.native())};
   const std::string shown = belvik::quoted(yaml.native());
-  Result<std::string> text = read_text_file(yaml);
+  struct stat read_as {};
+  Result<std::string> text = read_text_file(yaml, &read_as);
   if (!text) return Fatal{"Failed to collect packages", "Cannot read " + shown + ": " + text.error().message};
   Result<PnpmWorkspace> workspace = parse_pnpm_workspace(*text);
   if (!workspace)
     return Fatal{"Failed to collect packages", "Error while parsing " + shown + ": " + workspace.error().message};
   patterns.list = std::move(workspace->packages);
   patterns.from_yaml = true;
+  patterns.yaml_read_as = FileStamp::of(read_as);
   return std::nullopt;
 }
 
@@ -120,6 +123,12 @@ int run(int argc, const char* const* argv) {
     // written, so a failure or an interruption changes nothing.
     auto session = FixSession::open(args.path);
     if (!session) return fatal("Failed to fix issues", session.error().message);
+    // What the answers rest on: another run's commit between these reads
+    // would show each fix half of its answer.
+    session->read_before(root->path / "package.json", root->read_as);
+    if (patterns.from_yaml) session->read_before(root->path / "pnpm-workspace.yaml", patterns.yaml_read_as);
+    for (const Package& package : collected.packages)
+      session->read_before(package.path / "package.json", package.read_as);
     for (auto& [key, list] : issues.entries()) {
       for (auto& issue : list) {
         const Status result = issue->fix(key, *session);

@@ -218,14 +218,20 @@ struct Run {
   bool unprivileged = false;                             // drop the superuser's privileges
   long file_size_limit = -1;                             // bytes a file may grow to (RLIMIT_FSIZE)
   std::vector<int> ignored_signals = {};                 // ignored from the start, as a shell may
+  std::vector<std::string> wrapper = {};                 // a program (full path) and its arguments
+                                                         // that run belvik, as strace does
 };
 
-/// Runs belvik with standard input from /dev/null and CI, the colour
+/// A run of belvik started and not yet waited for.
+struct Started {
+  pid_t pid = -1;
+  std::string out_name, err_name;
+};
+
+/// Starts belvik with standard input from /dev/null and CI, the colour
 /// variables and every variable of `run.env` cleared or set. An
-/// unprivileged run starts the copy of unprivileged_binary(). Should the
-/// program stop itself (SIGSTOP), `when_stopped` is called with its process
-/// id and then the program continued.
-inline Outcome run_belvik(const Run& run, const std::function<void(pid_t)>& when_stopped = {}) {
+/// unprivileged run starts the copy of unprivileged_binary().
+inline Started start_belvik(const Run& run) {
   const fs::path binary = run.unprivileged ? unprivileged_binary() : kBinary;
   char out_name[] = "/tmp/belvik-out-XXXXXX";
   char err_name[] = "/tmp/belvik-err-XXXXXX";
@@ -253,29 +259,52 @@ inline Outcome run_belvik(const Run& run, const std::function<void(pid_t)>& when
     dup2(in, 0);
     dup2(out, 1);
     dup2(err, 2);
-    std::vector<char*> argv{const_cast<char*>(binary.c_str())};
+    std::vector<char*> argv;
+    for (const std::string& arg : run.wrapper) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(const_cast<char*>(binary.c_str()));
     for (const std::string& arg : run.args) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
-    execv(binary.c_str(), argv.data());
+    execv(argv[0], argv.data());
     _exit(127);
-  }
-  int wstatus = 0;
-  bool stopped = false;
-  while (waitpid(pid, &wstatus, WUNTRACED) == pid && WIFSTOPPED(wstatus)) {
-    stopped = true;
-    if (when_stopped) when_stopped(pid);
-    kill(pid, SIGCONT);
   }
   close(out);
   close(err);
+  return {pid, out_name, err_name};
+}
+
+/// Waits for a started run to end. Should the program stop itself
+/// (SIGSTOP), `when_stopped` is called with its process id and then the
+/// program continued.
+inline Outcome wait_belvik(const Started& started, const std::function<void(pid_t)>& when_stopped = {}) {
+  int wstatus = 0;
+  bool stopped = false;
+  while (waitpid(started.pid, &wstatus, WUNTRACED) == started.pid && WIFSTOPPED(wstatus)) {
+    stopped = true;
+    if (when_stopped) when_stopped(started.pid);
+    kill(started.pid, SIGCONT);
+  }
   Outcome outcome;
   outcome.stopped = stopped;
-  outcome.out = read_file(out_name);
-  outcome.err = read_file(err_name);
-  unlink(out_name);
-  unlink(err_name);
+  outcome.out = read_file(started.out_name);
+  outcome.err = read_file(started.err_name);
+  unlink(started.out_name.c_str());
+  unlink(started.err_name.c_str());
   outcome.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
   return outcome;
+}
+
+/// Runs belvik as start_belvik does and waits for it as wait_belvik does.
+inline Outcome run_belvik(const Run& run, const std::function<void(pid_t)>& when_stopped = {}) {
+  return wait_belvik(start_belvik(run), when_stopped);
+}
+
+/// The full path of `program` on PATH, or empty.
+inline fs::path find_program(const std::string& program) {
+  const char* path = std::getenv("PATH");
+  std::stringstream dirs(path != nullptr ? path : "/usr/bin:/bin");
+  for (std::string dir; std::getline(dirs, dir, ':');)
+    if (!dir.empty() && access((fs::path(dir) / program).c_str(), X_OK) == 0) return fs::path(dir) / program;
+  return {};
 }
 
 /// The summary's elapsed time as "<elapsed>".

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 
 #include "belvik_process.h"
@@ -200,11 +201,8 @@ TEST(FixSession, ASwappedDirectoryGetsNothingWritten) {
   const Status committed = session->commit();
   ASSERT_FALSE(committed);
   const std::string a = (root / "packages/a/package.json").string();
-  EXPECT_EQ(committed.error().message, "Could not write \"" + a +
-                                           "\": its directory was replaced while belvik ran; written: none; not "
-                                           "written: \"" +
-                                           (root / "package.json").string() + "\", \"" + a + "\", \"" +
-                                           (root / "packages/b/package.json").string() + "\"");
+  EXPECT_EQ(committed.error().message,
+            "Could not write \"" + a + "\": its directory was replaced while belvik ran; nothing was written");
   EXPECT_EQ(read_tree(scratch.path()), before);
   // A new session follows the link, finds it outside and refuses.
   auto later = FixSession::open(root);
@@ -243,9 +241,7 @@ TEST(FixSession, AFailedWriteWritesNothing) {
 
   ASSERT_FALSE(committed);
   EXPECT_EQ(committed.error().message, "Could not write \"" + (root / "big/package.json").string() +
-                                           "\": File too large (os error 27); written: none; not written: \"" +
-                                           (root / "package.json").string() + "\", \"" +
-                                           (root / "big/package.json").string() + "\"");
+                                           "\": File too large (os error 27); nothing was written");
   EXPECT_EQ(read_tree(root),
             (std::map<std::string, std::string>{{"package.json", "{}\n"}, {"big/package.json", "{}\n"}}));
 }
@@ -293,12 +289,83 @@ TEST(FixSession, FilesChangedSinceTheyWereReadStopTheCommit) {
 
     const Status committed = session->commit();
     ASSERT_FALSE(committed) << c.name;
-    EXPECT_EQ(committed.error().message, "\"" + (root / "b/package.json").string() + "\", \"" +
-                                             (root / "d/package.json").string() +
-                                             "\" were changed while belvik ran; nothing was written")
+    EXPECT_EQ(committed.error().message, "2 files were changed while belvik ran; nothing was written:\n  \"" +
+                                             (root / "b/package.json").string() + "\"\n  \"" +
+                                             (root / "d/package.json").string() + "\"")
         << c.name;
     EXPECT_EQ(read_tree(root), before) << c.name;
   }
+}
+
+// Thousands of changed files (a branch checked out while belvik waited)
+// make a short error: the first ten, one a line, and how many more.
+TEST(FixSession, ManyChangedFilesAreCounted) {
+  Scratch scratch("session-many-changed");
+  const fs::path root = scratch.path();
+  auto session = FixSession::open(root);
+  ASSERT_TRUE(session);
+  std::string expected = "25 files were changed while belvik ran; nothing was written:";
+  for (int i = 10; i < 35; ++i) {
+    const fs::path manifest = root / std::to_string(i) / "package.json";
+    write_file(manifest, "{}\n");
+    ASSERT_TRUE(session->edit_manifest(manifest, set_private));
+    write_file(manifest, "[]\n");
+    if (i < 20) expected += "\n  \"" + manifest.string() + "\"";
+  }
+  const Status committed = session->commit();
+  ASSERT_FALSE(committed);
+  EXPECT_EQ(committed.error().message, expected + "\n  and 15 more");
+}
+
+// While another process holds the lock of the root, a commit writes nothing
+// and says so; the lock is the root's own, whatever path leads to it, and
+// each commit lets go of it.
+TEST(FixSession, OneCommitAtATime) {
+  Scratch scratch("session-lock");
+  const fs::path root = scratch.path() / "repo";
+  write_file(root / "a/package.json", "{}\n");
+  fs::create_directory_symlink("repo", scratch.path() / "link");
+  const auto before = read_tree(root);
+  auto session = FixSession::open(scratch.path() / "link");
+  ASSERT_TRUE(session);
+  ASSERT_TRUE(session->edit_manifest(scratch.path() / "link/a/package.json", set_private));
+
+  belvik::FileDescriptor other(::open(root.c_str(), O_RDONLY | O_DIRECTORY));
+  ASSERT_EQ(::flock(other.get(), LOCK_EX | LOCK_NB), 0);
+  const Status refused = session->commit();
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().message, "Cannot lock the monorepo root \"" + (scratch.path() / "link").string() +
+                                         "\": another belvik run is writing its fixes there; nothing was written");
+  EXPECT_EQ(read_tree(root), before);
+
+  other = belvik::FileDescriptor();
+  ASSERT_TRUE(session->commit());
+  EXPECT_EQ(read_file(root / "a/package.json"), "{\n\"private\": true\n}\n");
+  // Let go of: another process may take it now.
+  other = belvik::FileDescriptor(::open(root.c_str(), O_RDONLY | O_DIRECTORY));
+  EXPECT_EQ(::flock(other.get(), LOCK_EX | LOCK_NB), 0);
+}
+
+// Two manifests that are hard links of one file: the rename over the first
+// changes that file's link count and change time, which is no change to
+// the second.
+TEST(FixSession, HardLinkedManifestsAreBothWritten) {
+  Scratch scratch("session-hard-links");
+  const fs::path root = scratch.path();
+  write_file(root / "a/package.json", "{}\n");
+  fs::create_directories(root / "b");
+  fs::create_hard_link(root / "a/package.json", root / "b/package.json");
+  auto session = FixSession::open(root);
+  ASSERT_TRUE(session);
+  ASSERT_TRUE(session->edit_manifest(root / "a/package.json", set_private));
+  ASSERT_TRUE(session->edit_manifest(root / "b/package.json", [](JsonValue& v) {
+    v.as_object().set("name", JsonValue::string("b"));
+    return true;
+  }));
+  const Status committed = session->commit();
+  ASSERT_TRUE(committed) << committed.error().message;
+  EXPECT_EQ(read_tree(root), (std::map<std::string, std::string>{{"a/package.json", "{\n\"private\": true\n}\n"},
+                                                                 {"b/package.json", "{\n\"name\": \"b\"\n}\n"}}));
 }
 
 // Unchanged files, and a new file whose place is still free, are written.

@@ -80,6 +80,17 @@ TEST(BindJavaScript, VarSharingAndRedeclarations) {
       {"function f() { var x; let x; }", "", "0 f@0 function | 1 x@1 var x2", ""},
       {"function f() { { { var x; } { let x; } } let x; }", "", "0 f@0 function | 1 x@1 var x2 | 2 x@5 lexical", ""},
       {"function f(a = 1) { { var x; } let x; }", "", "0 f@0 function | 1 a@1 var,parameter | 2 x@2 var x2", ""},
+      // A repeated `var` passes every block it comes from, the later ones
+      // too, whether they are deeper than the first or not.
+      {"function f() { { var x; } { var x; let x; } }", "", "0 f@0 function | 1 x@1 var x3", ""},
+      {"function f() { { var x; let x; } { var x; let x; } { var x; let x; } }", "",
+       "0 f@0 function | 1 x@1 var x6", ""},
+      {"function f() { { var x; let x; } { let x; } { var x; let x; } }", "",
+       "0 f@0 function | 1 x@1 var x4 | 2 x@4 lexical", ""},
+      {"function f() { { var x; { { var x; } let x; } let x; } }", "", "0 f@0 function | 1 x@1 var x4", ""},
+      {"function f() { { { { var x; } let x; } var x; let x; } let x; }", "", "0 f@0 function | 1 x@1 var x5", ""},
+      {"function f() { { { { var x; } } } { var x; } { let x; } }", "",
+       "0 f@0 function | 1 x@1 var x2 | 2 x@7 lexical", ""},
       {"var a = a;", "0 global", "0 a@0 var", "a@0 00->0"},
   });
 }

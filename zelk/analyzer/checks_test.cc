@@ -438,6 +438,9 @@ TEST(EarlyErrors, Redeclarations) {
            "Cannot redeclare block-scoped variable 'a' [Rename or remove this declaration of 'a'] @15-16 {'a' was "
            "first declared as a variable here @6-7; cannot be redeclared here @15-16}"},
           {"function f() { var a; } let a;", ""},
+          {"function f() { { var x; } { var x; let x; } }",
+           "Duplicate identifier 'x' [Rename or remove this declaration of 'x'] @39-40 {'x' was first declared as a "
+           "variable here @21-22; cannot be redeclared here @39-40}"},
           {"class A {} class A {}",
            "Duplicate identifier 'A' [Rename or remove this declaration of 'A'] @17-18 {'A' was first declared as a "
            "class here @6-7; cannot be redeclared here @17-18}"},

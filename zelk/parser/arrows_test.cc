@@ -188,6 +188,67 @@ TEST(Arrows, TypeScriptAttempts) {
       kTypeScript);
 }
 
+// A return type that opens with `(` is a function type only when what
+// follows the `(` reads as parameters: `[(a)]` and `{ a: 1 }` are no
+// patterns, so `(` opens a parenthesised type and the arrow's `=>` follows it.
+TEST(Arrows, ReturnTypesThatOpenWithAParenthesis) {
+  expectParseCases(
+      {
+          {"var v6 = (): ([(string)]) => asserts;",
+           "(variable_declaration [(variable_declarator (binding_identifier 'v6' [] _) (arrow_function _ "
+           "(formal_parameters [] _ kind=2) (ts_type_annotation (ts_tuple_type [(ts_string_keyword)])) asserts "
+           "expression_body))])",
+           ""},
+          {"switch (a) { case (): undefined is ([1n]) => a: }",
+           "(switch_statement a [(switch_case (arrow_function _ (formal_parameters [] _ kind=2) "
+           "(ts_type_annotation (ts_type_predicate (identifier_name 'undefined') (ts_type_annotation "
+           "(ts_tuple_type [(ts_literal_type (bigint_literal '1'))])))) a expression_body) [])])",
+           ""},
+          {"(): ({ a: 1 }) => x",
+           "(expression_statement (arrow_function _ (formal_parameters [] _ kind=2) (ts_type_annotation "
+           "(ts_type_literal [(ts_property_signature (identifier_name 'a') (ts_type_annotation (ts_literal_type "
+           "1)))])) x expression_body))",
+           ""},
+          {"(): ([a.b]) => x",
+           "(expression_statement (arrow_function _ (formal_parameters [] _ kind=2) (ts_type_annotation "
+           "(ts_tuple_type [(ts_type_reference (ts_qualified_name a (identifier_name 'b')) _)])) x "
+           "expression_body))",
+           ""},
+          {"(): ({ a: (b) }) => x",
+           "(expression_statement (arrow_function _ (formal_parameters [] _ kind=2) (ts_type_annotation "
+           "(ts_type_literal [(ts_property_signature (identifier_name 'a') (ts_type_annotation "
+           "(ts_type_reference b _)))])) x expression_body))",
+           ""},
+          {"async (x): ([1]) => x",
+           "(expression_statement (arrow_function _ (formal_parameters [(formal_parameter (binding_identifier "
+           "'x' [] _))] _ kind=2) (ts_type_annotation (ts_tuple_type [(ts_literal_type 1)])) x expression_body "
+           "async))",
+           ""},
+          {"c ? (): ([(a)]) => x : y",
+           "(expression_statement (conditional_expression c (arrow_function _ (formal_parameters [] _ kind=2) "
+           "(ts_type_annotation (ts_tuple_type [(ts_type_reference a _)])) x expression_body) y))",
+           ""},
+          {"(): (A | B) => x",
+           "(expression_statement (arrow_function _ (formal_parameters [] _ kind=2) (ts_type_annotation "
+           "(ts_union_type [(ts_type_reference A _) (ts_type_reference B _)])) x expression_body))",
+           ""},
+          {"(): (a: T) => U => x",
+           "(expression_statement (arrow_function _ (formal_parameters [] _ kind=2) (ts_type_annotation "
+           "(ts_function_type _ (formal_parameters [(formal_parameter (binding_identifier 'a' [] "
+           "(ts_type_annotation (ts_type_reference T _))))] _ kind=3) (ts_type_annotation (ts_type_reference U "
+           "_)))) x expression_body))",
+           ""},
+          {"(): ([a, b]) => x => y",
+           "(expression_statement (arrow_function _ (formal_parameters [] _ kind=2) (ts_type_annotation "
+           "(ts_function_type _ (formal_parameters [(formal_parameter (array_pattern [] [(binding_identifier "
+           "'a' [] _) (binding_identifier 'b' [] _)] _ _))] _ kind=3) (ts_type_annotation (ts_type_reference x "
+           "_)))) y expression_body))",
+           ""},
+          {"(): ([a]) => x", "", "Expected '=>' after the arrow function parameters, but found end of file @14-14"},
+      },
+      kTypeScript);
+}
+
 /// A Parser over `source` at its first token.
 struct Started {
   Parser p;

@@ -115,6 +115,7 @@ const Shape nested[] = {
     {ts, "{[K in B]:", "C", "}", "type A = "},
     {ts, "B extends C ? D : ", "E", "", "type A = "},
     {ts, "(a:", "B", ")=>C", "let x: "},
+    {ts, "([", "a", "])", "let v = (): ", " => x"},
     {ts, "namespace A{", "", "}"},
     {ts, "<B>", "a", ""},
     {ts, "(", "a", ")", "", "=>1"},
@@ -177,6 +178,7 @@ const Shape chains[] = {
     {ts, "<b", "", "", "a"},
     {ts, "a,", "", "", "enum E{", "}"},
     {ts, "a?:B,", "", "", "function f(", "){}"},
+    {ts, "([(a)]),", "", "", "let v = (): ([", "]) => x"},
 };
 
 TEST(DeepInput, LongChainsFoldWithoutNestingAndInLinearTime) {

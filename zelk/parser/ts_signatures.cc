@@ -42,15 +42,21 @@ Token peekThird(Parser& p) {
   return r.token;
 }
 
-/// A destructuring literal read as a top-level pattern (trial parse only).
+/// A destructuring literal read as a top-level pattern (trial parse only);
+/// absent when it is no pattern: `([(a)])` and `([1])` are parenthesised
+/// tuples, not parameters. What the literal's own reading reports (a
+/// reserved word as a name) leaves it a pattern, as the parameter list that
+/// follows reports it again.
 NodeResult parseTrialPattern(Parser& p, bool object) {
   LiteralList list = object ? parsePropertyDefinitionList(p) : parseArrayElementList(p);
   if (list.error != ErrorCode::none) return fail(list.error);
   if (list.present == 0) return NodeResult::absent();
+  const uint32_t diagnostics = p.diagnostics.length;
   PatternResult pattern =
       object ? convertObjectLiteralToPattern(p, node_none, false, list.range.start, list.range.count, list.span)
              : convertArrayLiteralToPattern(p, node_none, false, list.range.start, list.range.count, list.span);
   if (pattern.error != ErrorCode::none) return fail(pattern.error);
+  if (p.diagnostics.length != diagnostics) return NodeResult::absent();
   return NodeResult::node(pattern.node);
 }
 

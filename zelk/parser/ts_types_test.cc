@@ -566,7 +566,9 @@ struct Started {
 };
 
 // The lookahead for a function type parses a destructuring parameter on
-// trial; whatever it answers, nothing of the trial remains.
+// trial; whatever it answers, nothing of the trial remains. A literal that
+// is no binding pattern (`[(a)]`, `[1n]`) is a parenthesised type, however
+// the parenthesis ends.
 TEST(TypeScriptTypes, FunctionTypeTrialLeavesNoTrace) {
   struct Case {
     std::string_view source;
@@ -575,7 +577,13 @@ TEST(TypeScriptTypes, FunctionTypeTrialLeavesNoTrace) {
   for (const Case& c : std::vector<Case>{{"({ a }: T) => U", true},
                                          {"([a, /* c */ b]) => U", true},
                                          {"({ a }) | B", false},
-                                         {"({ a: 1 + 2 }) => U", true},
+                                         {"({ a: 1 + 2 }) => U", false},
+                                         {"([(a)]) => U", false},
+                                         {"([1n]) => U", false},
+                                         {"({ a: (b) }) => U", false},
+                                         {"({ a: [b, (c)] }) => U", false},
+                                         {"([a = (b)]) => U", true},
+                                         {"({ a: b = (c) }) => U", true},
                                          {"({ a = 1 })", false},
                                          {"([a.b])", false},
                                          {"({ a ", false}}) {
@@ -597,6 +605,19 @@ TEST(TypeScriptTypes, FunctionTypeTrialLeavesNoTrace) {
     EXPECT_EQ(p.current.start, before.start) << c.source;
     EXPECT_EQ(p.current.kind, before.kind) << c.source;
   }
+}
+
+// A name the literal's own reading refuses leaves it a pattern, so the `(`
+// still opens parameters, which report the name once.
+TEST(TypeScriptTypes, RefusedNamesInATrialPatternStayParameters) {
+  expectParseCases(
+      {{"let x: ({ await }) => void;",
+        "(variable_declaration [(variable_declarator (binding_identifier 'x' [] (ts_type_annotation "
+        "(ts_function_type _ (formal_parameters [(formal_parameter (object_pattern [] [(binding_property "
+        "(identifier_name 'await') (binding_identifier 'await' [] _) shorthand)] _ _))] _ kind=3) "
+        "(ts_type_annotation (ts_void_keyword))))) _)] kind=1)",
+        "'await' is a reserved word in async functions and modules and cannot be used as an identifier @10-15"}},
+      CaseOptions{SourceType::module, Language::ts});
 }
 
 // A failed type argument attempt after an expression leaves the counts of a

@@ -133,6 +133,19 @@ TEST(PrintTypeScriptTypes, ArrowTypeParameterListsGetATrailingComma) {
   expectBoth(cases, Language::tsx);
 }
 
+TEST(PrintTypeScriptTypes, ArrowReturnTypesThatWereParenthesised) {
+  // `(` after an arrow's `:` opened a type, not parameters: the type prints
+  // without its parentheses. A function type there keeps its own `=>`.
+  expectBoth({
+      {"var v6 = (): ([(string)]) => asserts;", "var v6 = (): [string] => asserts;", "var v6=():[string]=>asserts"},
+      {"switch (a) { case (): undefined is ([1n]) => a: }", "switch (a) {\ncase (): undefined is [1n] => a:\n}",
+       "switch(a){case():undefined is[1n]=>a:}"},
+      {"f((): ({ a: (b) }) => x)", "f((): {\n  a: b;\n} => x);", "f(():{a:b}=>x)"},
+      {"async (x): ([a.b] | C) => x", "async (x): [a.b] | C => x;", "async(x):[a.b]|C=>x"},
+      {"(): ([a, b]) => x => y", "(): ([a, b]) => x => y;", "():([a,b])=>x=>y"},
+  });
+}
+
 TEST(PrintTypeScriptDeclarations, AliasesInterfacesAndSignatures) {
   expectBoth({
       // A reference named intrinsic at the left edge would read back as the

@@ -107,7 +107,7 @@ napi_status createArraybuffer(napi_env env, size_t length, void** data, napi_val
   if (n->arraybuffer_status != napi_ok) return n->arraybuffer_status;
   FakeValue b;
   b.kind = FakeValue::is_arraybuffer;
-  b.bytes.assign(length, 0xCD);  // not zero: the writer must write every byte
+  b.bytes.assign(length, n->arraybuffer_fill);  // not zero: the writer must write every byte
   *result = n->value(std::move(b));
   *data = n->arraybuffer_null_data ? nullptr : FakeNode::get(*result)->bytes.data();
   return napi_ok;

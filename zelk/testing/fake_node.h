@@ -55,7 +55,8 @@ struct FakeNode {
   int buffer_calls = 0;
   napi_status buffer_status = napi_ok;
   bool buffer_pooled = false;  // create_buffer gives a view 8 bytes into a larger ArrayBuffer
-  uint8_t buffer_fill = 0xAB;  // what a new Buffer holds before it is written
+  uint8_t buffer_fill = 0xAB;       // what a new Buffer holds before it is written
+  uint8_t arraybuffer_fill = 0xCD;  // and a new ArrayBuffer (cleared in Node.js)
 
   napi_env env() { return reinterpret_cast<napi_env>(this); }
   napi_value value(FakeValue v);

@@ -1,11 +1,12 @@
 // Inputs shaped to make a call do more than linear work: names that an
 // unkeyed hash would send to one bucket, `var`s hoisted through many
 // blocks, repeated parameter and private names, a reordered tree printed
-// with mappings, and comments read back on nodes a fixed hash would crowd
-// together. Each shape runs at two sizes eight times apart; the larger may
-// take about three times as long per element as the smaller, and a
-// quadratic step takes eight. Beside each flood runs the same shape with
-// ordinary names or in source order, so a slow machine shows in both.
+// with mappings, comments read back on nodes a fixed hash would crowd
+// together, and TypeScript attempts that fail at offsets it would crowd.
+// Each shape runs at two sizes eight times apart; the larger may take about
+// three times as long per element as the smaller, and a quadratic step
+// takes eight. Beside each flood runs the same shape with ordinary names or
+// in source order, so a slow machine shows in both.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -177,11 +178,14 @@ double printedWithMappings(uint32_t n, bool reordered) {
   return seconds;
 }
 
+/// Which nodes get the comments: every eighth, or those whose index a
+/// fixed hash of the table's final size would place in its first eighth,
+/// one probe run for all of them.
+enum class CommentTargets { spread, multiplicative_crowd, identity_crowd };
+
 /// A tree of about 8n nodes read back with n comments and printed with
-/// them: on every eighth node, or on nodes whose index a multiplicative
-/// hash of the table's final size would place in its first eighth, one
-/// probe run for all of them.
-double commentsReadBack(uint32_t n, bool crowded) {
+/// them.
+double commentsReadBack(uint32_t n, CommentTargets crowd) {
   Parsed parsed(repeated(n * 4, [](uint32_t) { return "a;"; }));
   testing::TransferInput input = testing::transferInputOf(parsed.tree());
   uint64_t node_count = input.nodes.size() / sizeof(TransferNode);
@@ -189,8 +193,10 @@ double commentsReadBack(uint32_t n, bool crowded) {
   while (capacity * 3 < uint64_t{n} * 4) capacity *= 2;
   std::vector<uint32_t> targets;
   for (uint32_t node = 0; node < node_count && targets.size() < n; ++node) {
-    uint64_t slot = ((uint64_t{node} * 0x9E3779B97F4A7C15ull) >> 32) & (capacity - 1);
-    if (crowded ? slot < capacity / 8 : node % 8 == 0) targets.push_back(node);
+    uint64_t slot = crowd == CommentTargets::multiplicative_crowd
+                        ? ((uint64_t{node} * 0x9E3779B97F4A7C15ull) >> 32) & (capacity - 1)
+                        : node & (capacity - 1);  // an unkeyed mix is the identity
+    if (crowd == CommentTargets::spread ? node % 8 == 0 : slot < capacity / 8) targets.push_back(node);
   }
   EXPECT_GE(targets.size(), n * 9 / 10);
   uint32_t text_start = static_cast<uint32_t>(input.strings.size());
@@ -271,6 +277,38 @@ double namesThroughNestedScopes(uint32_t depth, uint32_t references) {
   return seconds;
 }
 
+/// n TypeScript comparisons `a<b;`, each a failed attempt at type
+/// arguments: evenly spaced, or placed in runs at offsets an unkeyed memo of
+/// the final size would send into the first eighth of its slots.
+double failedSpeculations(uint32_t n, bool crowded) {
+  // The memo's key holds the offset shifted left by two; it stays at most
+  // 80% full.
+  uint64_t capacity = 8;
+  while (capacity * 4 < uint64_t{n} * 5) capacity *= 2;
+  uint64_t period = capacity / 4;
+  std::string source;
+  for (uint32_t placed = 0; placed < n;) {
+    uint64_t at = source.size() + 1;  // the '<'
+    if (crowded ? at % period < period / 8 : source.size() % 33 == 0) {
+      source += "a<b;";
+      ++placed;
+    } else {
+      source += ' ';
+    }
+  }
+  ParseOptions options;
+  options.language = static_cast<uint8_t>(Language::ts);
+  auto start = cpuSeconds();
+  ParseResult result;
+  parseProgram(result, callAllocator(), source.data(), source.size(), options);
+  double seconds = secondsSince(start);
+  EXPECT_EQ(result.error, ErrorCode::none);
+  EXPECT_EQ(result.tree.diagnostics.length, 0u);
+  releaseTree(result.tree);
+  endCall();
+  return seconds;
+}
+
 struct Shape {
   const char* name;
   uint32_t small;  // elements of the smaller input; the larger has eight times as many
@@ -344,12 +382,23 @@ TEST(LinearTime, NamesThroughDeepScopes) {
   });
 }
 
+TEST(LinearTime, FailedSpeculations) {
+  expectLinear({
+      {"failed type arguments at offsets an unkeyed memo crowds", 1000,
+       [](uint32_t n) { return failedSpeculations(n, true); }},
+      {"failed type arguments spread out", 1000, [](uint32_t n) { return failedSpeculations(n, false); }},
+  });
+}
+
 TEST(LinearTime, ReorderedTreesAndCommentsReadBack) {
   expectLinear({
       {"mappings of a reordered tree", 2000, [](uint32_t n) { return printedWithMappings(n, true); }},
       {"mappings in source order", 2000, [](uint32_t n) { return printedWithMappings(n, false); }},
-      {"comments on crowded nodes", 1000, [](uint32_t n) { return commentsReadBack(n, true); }},
-      {"comments spread out", 1000, [](uint32_t n) { return commentsReadBack(n, false); }},
+      {"comments on nodes a multiplicative hash crowds", 1000,
+       [](uint32_t n) { return commentsReadBack(n, CommentTargets::multiplicative_crowd); }},
+      {"comments on nodes an identity hash crowds", 1000,
+       [](uint32_t n) { return commentsReadBack(n, CommentTargets::identity_crowd); }},
+      {"comments spread out", 1000, [](uint32_t n) { return commentsReadBack(n, CommentTargets::spread); }},
   });
 }
 

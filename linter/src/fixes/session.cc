@@ -66,14 +66,34 @@ tl::unexpected<Error> changed_meanwhile(const std::string& shown) {
   return fail("Refusing to write " + belvik::quoted(shown) + ": " + kReplaced);
 }
 
-std::string quoted_list(const std::vector<std::string>& paths) {
-  if (paths.empty()) return "none";
+// At most this many paths of a list are shown, one a line; the rest are
+// counted.
+constexpr size_t kListed = 10;
+
+std::string listed(const std::vector<std::string>& lines) {
   std::string out;
-  for (const std::string& path : paths) {
-    if (!out.empty()) out += ", ";
-    out += belvik::quoted(path);
-  }
+  for (size_t i = 0; i < lines.size() && i < kListed; ++i) out += "\n  " + lines[i];
+  if (lines.size() > kListed) out += "\n  and " + std::to_string(lines.size() - kListed) + " more";
   return out;
+}
+
+// Whether two statuses taken of one name show the same file, untouched in
+// between: a write, a rename over it, a change of mode or owner each change
+// one of these. Bytes written in place within one tick of the file
+// system's clock, keeping the size, are not seen. Not the change time: the
+// rename of a hard link of the same file, one of ours, changes it.
+bool same_file(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_mode == b.st_mode && a.st_uid == b.st_uid &&
+         a.st_gid == b.st_gid && a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec &&
+         a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+}
+
+// File systems that cannot lock a directory (NFS turns the lock into a
+// record lock, which a directory opened for reading cannot take): there the
+// commit goes on without it, and the check before each rename is what is
+// left to tell it from another run's.
+bool locking_unsupported(int errnum) {
+  return errnum == EBADF || errnum == ENOLCK || errnum == EOPNOTSUPP || errnum == EINVAL;
 }
 
 // The signals that end the process (an interruption, a file grown past its
@@ -154,9 +174,9 @@ Result<FixSession> FixSession::open(const fs::path& root) {
   FixSession session;
   session.root_ = root;
   std::error_code ec;
-  const fs::path resolved = fs::canonical(root, ec);
+  session.resolved_root_ = fs::canonical(root, ec);
   if (ec) return fail(os_error_text(ec.value()));
-  session.root_fd_ = FileDescriptor(::open(resolved.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  session.root_fd_ = FileDescriptor(::open(session.resolved_root_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!session.root_fd_.valid()) return fail(os_error_text(errno));
   return session;
 }
@@ -165,7 +185,7 @@ Result<FixSession::Entry*> FixSession::entry(const fs::path& file) {
   // A path is checked once per pass: later fixes that name it reach the
   // directory opened then, whatever the path leads to by now.
   if (auto it = by_path_.find(file.native()); it != by_path_.end()) return it->second;
-  auto target = fix_target(root_, file);
+  auto target = fix_target(root_, resolved_root_, file);
   if (!target) return tl::unexpected(target.error());
   const std::string key = (target->directory / target->name).native();
   if (auto it = by_target_.find(key); it != by_target_.end()) {
@@ -231,11 +251,11 @@ Result<std::string> FixSession::read_existing(Entry& e) const {
   return text;
 }
 
-bool FixSession::still_as_read(int dir, const Entry& e) const {
-  struct stat now;
+bool FixSession::still_as_read(int dir, const Entry& e, struct stat& now) const {
   if (::fstatat(dir, e.name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0) return !e.exists && errno == ENOENT;
   if (!e.exists || !S_ISREG(now.st_mode)) return false;
-  if (now.st_dev != e.original.st_dev || now.st_ino != e.original.st_ino ||
+  // The new file takes the mode read, so a change of mode counts too.
+  if (now.st_dev != e.original.st_dev || now.st_ino != e.original.st_ino || now.st_mode != e.original.st_mode ||
       static_cast<size_t>(now.st_size) != e.as_read.size())
     return false;
   // Times can stay the same through a write that comes soon enough after
@@ -328,6 +348,8 @@ Result<FixSession::Staged> FixSession::create_file(const fs::path& file, std::st
   return Staged{true, {}};
 }
 
+void FixSession::read_before(const fs::path& file, const FileStamp& stamp) { read_before_.emplace_back(file, stamp); }
+
 Result<std::string> FixSession::why_not_writable(const std::vector<fs::path>& files) {
   for (const fs::path& file : files) {
     auto e = entry(file);
@@ -367,11 +389,25 @@ Status FixSession::commit() {
   DeferredSignals signals;
   const StopPoint stop = StopPoint::from_environment();
 
-  const auto failure = [&](size_t failed, const Error& error, size_t written) {
-    std::vector<std::string> done, not_done;
-    for (size_t i = 0; i < pending.size(); ++i) (i < written ? done : not_done).push_back(pending[i]->shown);
-    return fail("Could not write " + belvik::quoted(pending[failed]->shown) + ": " + error.message +
-                "; written: " + quoted_list(done) + "; not written: " + quoted_list(not_done));
+  // One commit at a time in a monorepo: two runs that read the same files
+  // would otherwise interleave their renames and leave half of each answer.
+  // Taken before the first temporary file, held to the last rename; a run
+  // that finds it taken stops rather than wait, since the files it read are
+  // about to change anyway.
+  int lock_error = 0;
+  const auto lock = lock_directory(root_fd_.get(), lock_error);
+  const std::string root_shown = belvik::quoted(path_text(root_));
+  if (!lock && lock_error == EWOULDBLOCK)
+    return fail("Cannot lock the monorepo root " + root_shown +
+                ": another belvik run is writing its fixes there; nothing was written");
+  if (!lock && !locking_unsupported(lock_error))
+    return fail("Cannot lock the monorepo root " + root_shown + ": " + lock.error().message + "; nothing was written");
+
+  const auto cannot_write = [&](size_t i, const Error& error) {
+    return "Could not write " + belvik::quoted(pending[i]->shown) + ": " + error.message;
+  };
+  const auto changed_since = [&](size_t i) {
+    return belvik::quoted(pending[i]->shown) + " was changed while belvik ran";
   };
   // Each entry's directory, checked when the commit opens it first and then
   // held to its end, as far as open descriptors are plentiful; beyond that
@@ -411,45 +447,106 @@ Status FixSession::commit() {
   const auto interrupted = [] { return fail(kInterrupted); };
 
   // Every new text is beside its file before the first file is replaced.
+  std::vector<struct stat> written(pending.size());  // each new file's status
   for (size_t i = 0; i < pending.size(); ++i) {
     const Entry& e = *pending[i];
     auto dir = open_directory(e);
-    if (!dir) return failure(i, dir.error(), 0);
+    if (!dir) return fail(cannot_write(i, dir.error()) + "; nothing was written");
     if (std::none_of(file_systems.begin(), file_systems.end(), [&](const auto& f) { return f.first == e.device; }))
       file_systems.emplace_back(e.device, FileDescriptor(::fcntl(dir->get(), F_DUPFD_CLOEXEC, 0)));
-    auto temporary = write_temporary_file(dir->get(), e.name, texts[i], e.exists ? &e.original : nullptr);
+    auto temporary = write_temporary_file(dir->get(), e.name, texts[i], e.exists ? &e.original : nullptr, &written[i]);
     if (to_hold > 0) {
       held[i] = std::move(*dir);
       --to_hold;
     }
-    if (!temporary) return failure(i, temporary.error(), 0);
+    if (!temporary) return fail(cannot_write(i, temporary.error()) + "; nothing was written");
     temporaries[i] = std::move(*temporary);
     stop.at(StopPoint::temporary, i + 1);
     if (signals.pending()) return interrupted();
   }
   if (Status flushed = flush(); !flushed)
-    return fail("Could not flush the new files to the disk: " + flushed.error().message + "; written: none");
+    return fail("Could not flush the new files to the disk: " + flushed.error().message + "; nothing was written");
   // Nothing replaces a change made since the pass read the file.
+  std::vector<struct stat> checked(pending.size());
   std::vector<std::string> changed;
   for (size_t i = 0; i < pending.size(); ++i) {
     FileDescriptor opened;
     auto dir = reach(i, opened);
-    if (!dir) return failure(i, dir.error(), 0);
-    if (!still_as_read(*dir, *pending[i])) changed.push_back(pending[i]->shown);
+    if (!dir) return fail(cannot_write(i, dir.error()) + "; nothing was written");
+    if (!still_as_read(*dir, *pending[i], checked[i])) changed.push_back(belvik::quoted(pending[i]->shown));
   }
+  // Nor does an answer drawn from files that changed since the pass read
+  // them: read while another run replaced them, they may hold half of its
+  // answer.
+  for (const auto& [file, stamp] : read_before_) {
+    struct stat now;
+    if (::stat(file.c_str(), &now) == 0 && FileStamp::of(now) == stamp) continue;
+    std::string shown = belvik::quoted(path_text(file));
+    if (std::find(changed.begin(), changed.end(), shown) == changed.end()) changed.push_back(std::move(shown));
+  }
+  if (changed.size() == 1) return fail(changed[0] + " was changed while belvik ran; nothing was written");
   if (!changed.empty())
-    return fail(quoted_list(changed) + (changed.size() == 1 ? " was" : " were") +
-                " changed while belvik ran; nothing was written");
+    return fail(std::to_string(changed.size()) +
+                " files were changed while belvik ran; nothing was written:" + listed(changed));
   if (signals.pending()) return interrupted();
 
-  // From the first rename on, an interruption waits for the last one.
+  // Undoes the first `count` renames, last first, once the rename of
+  // pending[count] cannot be made: each file goes back to the text read, or,
+  // created by this commit, away; one that someone changed since belvik
+  // wrote it keeps that change. The error says `why` and, should a file
+  // keep belvik's text, which files did and which did not.
+  const auto put_back = [&](size_t count, const std::string& why) -> tl::unexpected<Error> {
+    if (count == 0) return fail(why + "; nothing was written");
+    std::vector<bool> kept(count);
+    std::vector<std::string> still_new;
+    for (size_t j = count; j-- > 0;) {
+      const Entry& e = *pending[j];
+      FileDescriptor opened;
+      auto dir = reach(j, opened);
+      Status back = dir ? Status() : Status(tl::unexpected(dir.error()));
+      struct stat now;
+      if (back && ::fstatat(*dir, e.name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_dev == written[j].st_dev &&
+          now.st_ino == written[j].st_ino) {
+        if (!e.exists) {
+          if (::unlinkat(*dir, e.name.c_str(), 0) != 0) back = fail(os_error_text(errno));
+        } else {
+          auto old = write_temporary_file(*dir, e.name, e.as_read, &e.original);
+          back = old ? put_in_place(*dir, *old, e.name, true) : Status(tl::unexpected(old.error()));
+        }
+      }
+      if (!back) {
+        kept[j] = true;
+        still_new.push_back(belvik::quoted(e.shown) + " (could not put it back: " + back.error().message + ")");
+      }
+    }
+    std::reverse(still_new.begin(), still_new.end());  // in the order written
+    std::string flushed;
+    if (Status synced = flush(); !synced) flushed = " (not flushed to the disk: " + synced.error().message + ")";
+    if (still_new.empty()) return fail(why + "; the files written before it were put back as they were" + flushed);
+    std::vector<std::string> old;
+    for (size_t i = 0; i < pending.size(); ++i)
+      if (i >= count || !kept[i]) old.push_back(belvik::quoted(pending[i]->shown));
+    return fail(why + "; some files written before it could not be put back" + flushed +
+                "\nwritten:" + listed(still_new) + "\nnot written:" + listed(old));
+  };
+
+  // From the first rename on, an interruption waits for the last one. Each
+  // target is looked at once more right before its own rename: one changed
+  // since the check above stops the renames and puts back those made, so
+  // that the files end all old or all new.
   for (size_t i = 0; i < pending.size(); ++i) {
+    const Entry& e = *pending[i];
     FileDescriptor opened;
     auto dir = reach(i, opened);
-    const Status placed = dir ? put_in_place(*dir, temporaries[i], pending[i]->name, pending[i]->exists)
-                              : Status(tl::unexpected(dir.error()));
-    if (dir) temporaries[i].clear();  // gone either way
-    if (!placed) return failure(i, placed.error(), i);
+    if (!dir) return put_back(i, cannot_write(i, dir.error()));
+    struct stat now;
+    const bool unchanged = ::fstatat(*dir, e.name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0
+                               ? e.exists && same_file(now, checked[i])
+                               : !e.exists && errno == ENOENT;
+    if (!unchanged) return put_back(i, changed_since(i));
+    const Status placed = put_in_place(*dir, temporaries[i], e.name, e.exists);
+    temporaries[i].clear();  // gone either way
+    if (!placed) return put_back(i, cannot_write(i, placed.error()));
     stop.at(StopPoint::rename, i + 1);
   }
   // The renames themselves, every directory at once.

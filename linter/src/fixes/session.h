@@ -1,9 +1,10 @@
 // One fixing pass: the fixes stage their edits here and nothing is written
-// until every fix has run and every question was answered. Then all new
-// texts are written to temporary files first and put in place one after
-// another, so a failing fix, an interrupted prompt or a full disk leaves the
-// files as they were (and a failure while putting files in place says which
-// were written).
+// until every fix has run and every question was answered. Then, under a
+// lock of the monorepo root that keeps other runs out, all new texts are
+// written to temporary files first and put in place one after another, so a
+// failing fix, an interrupted prompt, a full disk or a file changed meanwhile
+// leaves the files as they were (a failure while putting files in place
+// puts back those already in place, and says which could not be).
 //
 // Every file is reached through its directory, opened beneath the monorepo
 // root one component at a time without following a symbolic link, after the
@@ -73,8 +74,16 @@ class FixSession {
   /// for edit_manifests.
   Result<std::string> why_not_writable(const std::vector<std::filesystem::path>& files);
 
-  /// Writes every staged change. On failure the error names the file that
-  /// failed, the files written and the files not written.
+  /// Records a file the pass read before any fix ran (a manifest, the
+  /// workspace file), as `stamp` shows it then: the fixes' answers rest on
+  /// it, so the commit writes nothing should it have changed since, as when
+  /// another run wrote it meanwhile.
+  void read_before(const std::filesystem::path& file, const FileStamp& stamp);
+
+  /// Writes every staged change, all or none, holding the lock of the root
+  /// so that no other run commits there meanwhile. On failure the error
+  /// names the file that failed; should any file written before it not go
+  /// back to what it was, the files written and not written, one a line.
   Status commit();
 
  private:
@@ -85,15 +94,18 @@ class FixSession {
   Result<FileDescriptor> open_directory(const Entry& e) const;
   Result<std::string> read_existing(Entry& e) const;
   /// Whether the entry's file in `dir` is still what the pass read (or,
-  /// for a new file, still absent).
-  bool still_as_read(int dir, const Entry& e) const;
+  /// for a new file, still absent); `now` receives the status it was
+  /// checked with.
+  bool still_as_read(int dir, const Entry& e, struct stat& now) const;
   Status load_manifest(Entry& e);
 
   std::filesystem::path root_;
+  std::filesystem::path resolved_root_;  // symbolic links resolved
   FileDescriptor root_fd_;
   std::vector<std::unique_ptr<Entry>> entries_;  // in first-use order
   std::map<std::string, Entry*> by_target_;      // resolved path below the root
   std::map<std::string, Entry*> by_path_;        // the path as a fix named it
+  std::vector<std::pair<std::filesystem::path, FileStamp>> read_before_;
 };
 
 }  // namespace belvik

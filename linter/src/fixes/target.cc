@@ -51,6 +51,10 @@ Result<FixTarget> fix_target(const fs::path& root, const fs::path& file) {
   std::error_code ec;
   const fs::path resolved_root = fs::canonical(root, ec);
   if (ec) return fail(os_error_text(ec.value()));
+  return fix_target(root, resolved_root, file);
+}
+
+Result<FixTarget> fix_target(const fs::path& root, const fs::path& resolved_root, const fs::path& file) {
   auto resolved = resolved_target(file);
   if (!resolved) return tl::unexpected(resolved.error());
   // The paths as the pass knows them, so the user recognises them; a

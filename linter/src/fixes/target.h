@@ -24,4 +24,9 @@ struct FixTarget {
 /// resolved. Otherwise an error naming both paths as the pass knows them.
 Result<FixTarget> fix_target(const std::filesystem::path& root, const std::filesystem::path& file);
 
+/// The same with the root resolved once by the caller (`std::filesystem::
+/// canonical`), for a pass that checks thousands of files.
+Result<FixTarget> fix_target(const std::filesystem::path& root, const std::filesystem::path& resolved_root,
+                             const std::filesystem::path& file);
+
 }  // namespace belvik
