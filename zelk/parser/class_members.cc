@@ -519,6 +519,12 @@ NodeResult parseClassMember(Parser& p) {
     if (at(p, tok::question)) {
       h.optional = true;
       h.key_end = current(p).end;
+      if (h.kind == MethodKind::get || h.kind == MethodKind::set) {
+        if (ErrorCode e = report(p, spanOf(current(p)), messages::optional_accessor, hints::remove_question);
+            e != ErrorCode::none) {
+          return NodeResult::failure(e);
+        }
+      }
       if (Stepped s = next(p); !s.ok()) return s.result();
     } else if (at(p, tok::bang) && !hasLineBreakBefore(current(p))) {
       h.definite = true;

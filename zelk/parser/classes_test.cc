@@ -328,6 +328,13 @@ TEST(Classes, TypeScriptMembers) {
            "(identifier_name 'm') (function _ _ (formal_parameters [] _ kind=1) (ts_type_annotation (ts_void_keyword)) "
            "_ kind=3) kind=1 optional)]))",
            ""},
+          {"class A { get x?() {} set y?(v) {} }",
+           "(class_definition [] (binding_identifier 'A' [] _) _ _ _ [] (class_body [(method_definition [] "
+           "(identifier_name 'x') (function _ _ (formal_parameters [] _ kind=1) _ (function_body []) kind=1) kind=2 "
+           "optional) (method_definition [] (identifier_name 'y') (function _ _ (formal_parameters [(formal_parameter "
+           "(binding_identifier 'v' [] _))] _ kind=1) _ (function_body []) kind=1) kind=3 optional)]))",
+           "An accessor cannot be optional [Remove the '?'] @15-16 | An accessor cannot be optional [Remove the '?'] "
+           "@27-28"},
           {"class A { m!() {} }",
            "(class_definition [] (binding_identifier 'A' [] _) _ _ _ [] (class_body [(method_definition [] "
            "(identifier_name 'm') (function _ _ (formal_parameters [] _ kind=1) _ (function_body []) kind=1) "

@@ -69,6 +69,12 @@ NodeResult parseTypeMember(Parser& p, uint32_t start, bool readonly) {
   bool optional = false;
   if (at(p, tok::question)) {
     optional = true;
+    if (signature != SignatureKind::method) {
+      if (ErrorCode e = report(p, spanOf(current(p)), messages::optional_accessor, hints::remove_question);
+          e != ErrorCode::none) {
+        return fail(e);
+      }
+    }
     if (Stepped s = next(p); !s.ok()) return s.result();
   }
   if (signature == SignatureKind::method && !at(p, tok::left_paren) && !at(p, tok::less_than)) {

@@ -271,6 +271,13 @@ TEST(TypeScriptTypes, ObjectMappedAndTupleTypes) {
        "(ts_method_signature (identifier_name 'get') (ts_type_parameter_list [(ts_type_parameter (binding_identifier "
        "'U' [] _) _ _)]) (formal_parameters [] _ kind=3) (ts_type_annotation (ts_type_reference T _)))])",
        ""},
+      {"{ get x?(): T; set [k]?(v: T) }",
+       "(ts_type_literal [(ts_method_signature (identifier_name 'x') _ (formal_parameters [] _ kind=3) "
+       "(ts_type_annotation (ts_type_reference T _)) kind=1 optional) (ts_method_signature k _ (formal_parameters "
+       "[(formal_parameter (binding_identifier 'v' [] (ts_type_annotation (ts_type_reference T _))))] _ kind=3) _ "
+       "kind=2 computed optional)])",
+       "An accessor cannot be optional [Remove the '?'] @14-15 | An accessor cannot be optional [Remove the '?'] "
+       "@29-30"},
       {"{ set x(v: T): void }",
        "(ts_type_literal [(ts_method_signature (identifier_name 'x') _ (formal_parameters [(formal_parameter "
        "(binding_identifier 'v' [] (ts_type_annotation (ts_type_reference T _))))] _ kind=3) (ts_type_annotation "

@@ -889,9 +889,10 @@ bool checkMethod(RuleWalk& w, NodeIndex, const Node& n, Context) {
     case MethodKind::constructor:
       return plain && !fields::method_definition::optional.get(n) && !fields::method_definition::abstract.get(n);
     case MethodKind::get:
-      return plain && w.accessorParametersFit(params, 0);
+      return plain && !fields::method_definition::optional.get(n) && w.accessorParametersFit(params, 0);
     case MethodKind::set:
-      return plain && w.accessorParametersFit(params, 1) && fields::function::ret.get(value) == node_none;
+      return plain && !fields::method_definition::optional.get(n) && w.accessorParametersFit(params, 1) &&
+             fields::function::ret.get(value) == node_none;
     case MethodKind::method:
       return true;
   }
@@ -1494,7 +1495,9 @@ bool checkMethodSignature(RuleWalk& w, NodeIndex, const Node& n, Context) {
     return false;
   }
   const NodeIndex params = fields::ts_method_signature::params.get(n);
-  switch (fields::ts_method_signature::kind.get(n)) {
+  const SignatureKind kind = fields::ts_method_signature::kind.get(n);
+  if (kind != SignatureKind::method && fields::ts_method_signature::optional.get(n)) return false;
+  switch (kind) {
     case SignatureKind::get:
       return w.accessorParametersFit(params, 0);
     case SignatureKind::set:
