@@ -423,7 +423,7 @@ function judge(model, input, mode) {
   const difference = compareTrees(model.root, again);
   if (difference !== null) return { fault: 'our parser reads another tree', detail: difference, code };
 
-  const peer = peers.judgePeer(code, input.word, peers.ourFacts(again));
+  const peer = peers.judgePeer(code, input.word, again);
   if (peer !== null) return { ...peer, code };
   return { printed: true, code };
 }

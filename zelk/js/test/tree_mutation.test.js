@@ -13,7 +13,11 @@ const fs = require('node:fs');
 const crypto = require('node:crypto');
 const { zelk } = require('./helpers.js');
 const mutation = require('./tree_mutation.js');
+const peers = require('./tree_mutation_peers.js');
+const { decode } = require('../decode.js');
 const { parseWord } = require('../options.js');
+
+const CHECKS = parseWord({ runChecks: true });
 
 const { setField } = mutation;
 
@@ -57,6 +61,8 @@ const EDITS = [
   ['a getter with a parameter', '({ set a(b) {} })', 0, (f) => setField(f('object_property'), 'kind', 'get')],
   ['a setter without one', 'class C { get a() {} }', 0, (f) => setField(f('method_definition'), 'kind', 'set')],
   ['yield* without an argument', 'function* g(){ yield }', 0, (f) => setField(f('yield_expression'), 'delegate', true)],
+  ['an optional getter', 'class C { get a() { return 1; } }', TS, (f) => setField(f('method_definition'), 'optional', true)],
+  ['an optional set signature', 'interface I { set a(v: T) }', TS, (f) => setField(f('ts_method_signature'), 'optional', true)],
   ['declare on a class expression', 'x = class {}', TS, (f) => setField(f('class_definition'), 'declare', true)],
   ['const on an infer type parameter', 'type T<X> = X extends infer U ? U : 1', TS, (f) => setField(f('ts_type_parameter', 1), 'const', true)],
   ['in on an infer type parameter', 'type T<X> = X extends infer U ? U : 1', TS, (f) => setField(f('ts_type_parameter', 1), 'in', true)],
@@ -125,6 +131,20 @@ const EDITS = [
     set(f('function', 1), 'body', null);
     return 'g\'s body given to f';
   }],
+];
+
+// The shapes on which TypeScript's verdict is not taken (typeScriptQuirk in
+// tree_mutation_peers.js), each beside a twin it still judges. TypeScript's
+// parser must still refuse each shape: once it reads one, its row goes.
+const TS_MODULE = TS | MODULE;
+const QUIRKS = [
+  ['let x: \\u006eever[]', 'let x: never[]'],
+  ['let x: T[if]', 'let x: T[of]'],
+  ['let x: C<A, class>', 'let x: C<A, klass>'],
+  ['let x: \\u0072eadonly.a', 'let x: never.a'],
+  ['export type as = 1', 'export declare type as = 1'],
+  ['import source x from "m"', 'import defer * as x from "m"'],
+  ['const f = <in T,>(x: T) => x', 'const f = <out T,>(x: T) => x'],
 ];
 
 const print = (arrays, input, word) =>
@@ -209,6 +229,20 @@ if (replaySeed !== undefined || replayFlag !== undefined) {
       }
     }
     assert.deepStrictEqual(faults, []);
+  });
+
+  test('TypeScript\'s verdict is set aside only on the shapes its parser refuses', () => {
+    const typescript = require('typescript');
+    const refused = (code) => typescript.createSourceFile('a.ts', code, typescript.ScriptTarget.Latest, true,
+      typescript.ScriptKind.TS).parseDiagnostics.length > 0;
+    const read = (code) => decode(zelk.parse(code, TS_MODULE | CHECKS), code);
+    for (const [shape, twin] of QUIRKS) {
+      assert.deepStrictEqual(read(shape).diagnostics, [], shape);
+      assert.notStrictEqual(peers.typeScriptQuirk(read(shape)), null, shape);
+      assert.ok(refused(shape), `TypeScript's parser reads ${shape}`);
+      assert.strictEqual(peers.typeScriptQuirk(read(twin)), null, twin);
+      assert.strictEqual(peers.judgePeer(twin, TS_MODULE, read(twin)), null, twin);
+    }
   });
 
   test('every flag and enum value of every kind, set on the smallest inputs that have it', () => {

@@ -931,9 +931,73 @@ const NAME_RULES = new Set(['VarRedeclaration', 'DuplicateExport', 'DuplicateDef
   'PrivateNameRedeclaration', 'InvalidPrivateFieldResolution', 'DuplicateConstructor', 'DuplicateProto',
   'ModuleAttributesWithDuplicateKeys', 'ParamDupe']);
 
-/// The peer's verdict on code our parser read as `facts`: null when it reads
-/// the same tree, else { fault, detail }.
-function judgePeer(code, word, facts) {
+// ---------------------------------------------------------------------------
+// Code that TypeScript's parser refuses or reads as another tree where our
+// parser reads it by its rules without a diagnostic. On a tree holding one of
+// these shapes TypeScript's verdict is not taken; our parser's reading of the
+// print is still compared with the tree node by node (tree_mutation.js).
+
+// ECMAScript's reserved words: TypeScript takes them as a type's name only
+// where it does not first ask whether a type can start (`T[if]`, `C<A, class>`
+// and `A extends B ? if : C` are errors to it).
+const RESERVED_WORDS = new Set(['break', 'case', 'catch', 'class', 'const', 'continue', 'debugger', 'default', 'delete',
+  'do', 'else', 'enum', 'export', 'extends', 'false', 'finally', 'for', 'function', 'if', 'import', 'in', 'instanceof',
+  'new', 'null', 'return', 'super', 'switch', 'this', 'throw', 'true', 'try', 'typeof', 'var', 'void', 'while', 'with']);
+// Words that, plain, begin a type operator: our printer writes a reference
+// so named (or, before a dot, its first name) with its first letter escaped,
+// which TypeScript refuses as an escaped keyword.
+const TYPE_OPERATOR_WORDS = new Set(['readonly', 'keyof', 'unique', 'infer', 'asserts', 'abstract']);
+// Keyword types: the same escape, as a reference's whole name.
+const KEYWORD_TYPE_WORDS = new Set(['any', 'unknown', 'never', 'undefined', 'string', 'number', 'bigint', 'boolean',
+  'symbol', 'object', ...TYPE_OPERATOR_WORDS]);
+
+/// Why TypeScript's verdict is not taken on our parser's reading `result` of
+/// the printed code, or null.
+function typeScriptQuirk(result) {
+  const nodes = result.nodes;
+  const at = (i) => (i === null ? null : nodes[i]);
+  for (const n of nodes) {
+    const f = n.fields;
+    switch (n.kind) {
+      case 'ts_type_reference': {
+        let first = at(f.name);
+        while (first.kind === 'ts_qualified_name') first = at(first.fields.left);
+        if (first.kind !== 'identifier_reference') break;
+        const word = first.fields.name;
+        const whole = first === at(f.name);
+        if (RESERVED_WORDS.has(word) || (whole ? KEYWORD_TYPE_WORDS : TYPE_OPERATOR_WORDS).has(word)) {
+          return 'a reserved word or a keyword type as a type\'s name';
+        }
+        break;
+      }
+      case 'export_named_declaration': {
+        // TypeScript reads `export type as` as the start of an export list.
+        const declaration = at(f.declaration);
+        if (declaration !== null && declaration.kind === 'ts_type_alias_declaration' && !declaration.fields.declare &&
+            at(declaration.fields.id).fields.name === 'as') {
+          return 'export type as';
+        }
+        break;
+      }
+      case 'import_declaration':
+        // Source phase imports are not in TypeScript's parser yet.
+        if (f.has_phase && f.phase === 'source') return 'import source';
+        break;
+      case 'arrow_function':
+        // TypeScript does not take `<in T>` as the start of an arrow.
+        if (f.tparams !== null && at(f.tparams).fields.type_parameters.some((t) => at(t).fields.in)) return '<in T> on an arrow';
+        break;
+      default:
+        break;
+    }
+  }
+  return null;
+}
+
+/// The peer's verdict on code our parser read as `result` (decode.js's
+/// result): null when it reads the same tree, else { fault, detail }.
+function judgePeer(code, word, result) {
+  const facts = ourFacts(result);
   const sourceType = options.fieldOf(options.parseFields.sourceType, word);
   const language = LANGUAGES[options.fieldOf(options.parseFields.language, word)];
   if (language === 'js' || language === 'jsx') {
@@ -944,10 +1008,11 @@ function judgePeer(code, word, facts) {
     const d = factDifference(facts, reading.facts);
     return d === null ? null : { fault: 'the peer reads another tree', detail: d };
   }
+  if (typeScriptQuirk(result) !== null) return null;
   const reading = typeScriptReading(code, language, sourceType === 1);
   if (reading.errors.length !== 0) return { fault: 'the peer reports', detail: reading.errors[0] };
   const d = factDifference(typeScriptView(facts), typeScriptView(reading.facts));
   return d === null ? null : { fault: 'the peer reads another tree', detail: d };
 }
 
-module.exports = { ourFacts, babelReading, judgePeer };
+module.exports = { ourFacts, babelReading, judgePeer, typeScriptQuirk };
