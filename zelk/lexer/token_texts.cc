@@ -118,6 +118,10 @@ TokenKind numericLiteralKind(std::string_view text) {
   return scanned.token.kind == tok::numeric_bigint ? 0 : scanned.token.kind;
 }
 
+bool isWellFormedText(std::string_view text) {
+  return everyCharacter(text, [](uint32_t, size_t) { return true; });
+}
+
 bool followsTextRule(TextRule rule, std::string_view text) {
   switch (rule) {
     case TextRule::any:

@@ -18,6 +18,10 @@ namespace zelk {
 /// any other ill-formed UTF-8.
 bool followsTextRule(TextRule rule, std::string_view text);
 
+/// Whether `text` is well-formed UTF-8, without a lone surrogate (what a
+/// module export name written as a string must hold).
+bool isWellFormedText(std::string_view text);
+
 /// The kind of the one numeric literal token that `text` is exactly
 /// (tok::numeric_decimal, numeric_hex, numeric_octal or numeric_binary; a
 /// legacy octal "017" is numeric_octal), or 0 when it is not one, a bigint

@@ -22,6 +22,7 @@
 #include "zelk/lexer/lexer.h"
 #include "zelk/lexer/number_values.h"
 #include "zelk/lexer/text.h"
+#include "zelk/lexer/token_texts.h"
 #include "zelk/tree/node_layout.h"
 
 namespace zelk {
@@ -212,6 +213,10 @@ struct RuleWalk {
     if (computed) return {};
     if (is(key, NodeKind::string_literal)) return text(fields::string_literal::value.get(node(key)));
     return is(key, NodeKind::identifier_name) ? nameOf(key) : std::string_view{};
+  }
+  /// A module export name: a name, or a string without a lone surrogate.
+  bool exportNameFits(NodeIndex name) const {
+    return !is(name, NodeKind::string_literal) || isWellFormedText(text(fields::string_literal::value.get(node(name))));
   }
   bool nameAllowed(std::string_view name, Context context) const;
   bool shorthandAllowed(NodeIndex key, NodeIndex value) const;
@@ -1378,6 +1383,19 @@ bool checkExportNamed(RuleWalk& w, NodeIndex i, const Node& n, Context c) {
   return true;
 }
 
+bool checkExportAll(RuleWalk& w, NodeIndex i, const Node& n, Context c) {
+  return checkModuleItem(w, i, n, c) && w.exportNameFits(fields::export_all_declaration::exported_name.get(n));
+}
+
+bool checkImportSpecifier(RuleWalk& w, NodeIndex, const Node& n, Context) {
+  return w.exportNameFits(fields::import_specifier::imported.get(n));
+}
+
+bool checkExportSpecifier(RuleWalk& w, NodeIndex, const Node& n, Context) {
+  return w.exportNameFits(fields::export_specifier::local.get(n)) &&
+         w.exportNameFits(fields::export_specifier::exported.get(n));
+}
+
 void exportDefaultContext(const RuleWalk&, const Node&, Context, Context* words) {
   // `export default function () {}` and `class {}` have no name.
   slotAt<fields::export_default_declaration::declaration>(words) |= nameless_ok;
@@ -1709,7 +1727,9 @@ constexpr auto kind_rules = [] {
   row(import_declaration, checkImport);
   row(export_named_declaration, checkExportNamed);
   row(export_default_declaration, checkModuleItem, exportDefaultContext);
-  row(export_all_declaration, checkModuleItem);
+  row(export_all_declaration, checkExportAll);
+  row(import_specifier, checkImportSpecifier);
+  row(export_specifier, checkExportSpecifier);
   row(ts_type_reference, checkTypeReference, typeReferenceContext);
   row(ts_qualified_name, nullptr, qualifiedNameContext);
   row(ts_import_type, nullptr, importTypeContext);
