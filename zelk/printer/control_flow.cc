@@ -1,6 +1,7 @@
 // Control-flow statements: if, loops, switch, labels, jumps, try and with.
 #include "zelk/printer/handlers.h"
 #include "zelk/printer/helpers.h"
+#include "zelk/tree/node_layout.h"
 
 namespace zelk {
 namespace {
@@ -14,42 +15,6 @@ void emitKeywordHead(PrintContext& ctx, std::string_view keyword, NodeIndex expr
   printNode(ctx, expression, 0);
   w.writeByte(')');
   w.prettySpace();
-}
-
-/// Whether the statement ends in an `if` without `else`, directly or as the
-/// body of a loop, label or `with`: an `else` after it would bind to that
-/// inner `if`.
-bool endsInElselessIf(const PrintContext& ctx, NodeIndex statement) {
-  for (NodeIndex s = statement; s != node_none;) {
-    const Node& n = ctx.node(s);
-    switch (n.kind) {
-      case NodeKind::if_statement:
-        s = fields::if_statement::alternate.get(n);
-        if (s == node_none) return true;
-        break;
-      case NodeKind::for_statement:
-        s = fields::for_statement::body.get(n);
-        break;
-      case NodeKind::for_in_statement:
-        s = fields::for_in_statement::body.get(n);
-        break;
-      case NodeKind::for_of_statement:
-        s = fields::for_of_statement::body.get(n);
-        break;
-      case NodeKind::while_statement:
-        s = fields::while_statement::body.get(n);
-        break;
-      case NodeKind::labeled_statement:
-        s = fields::labeled_statement::body.get(n);
-        break;
-      case NodeKind::with_statement:
-        s = fields::with_statement::body.get(n);
-        break;
-      default:
-        return false;
-    }
-  }
-  return false;
 }
 
 /// Whether the expression's first token is the name `let` and, unless
@@ -215,7 +180,7 @@ void print_if_statement(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
   emitKeywordHead(ctx, "if", fields::if_statement::test.get(n));
   NodeIndex consequent = fields::if_statement::consequent.get(n);
   NodeIndex alternate = fields::if_statement::alternate.get(n);
-  if (alternate != node_none && endsInElselessIf(ctx, consequent)) {
+  if (alternate != node_none && endsInElselessIf(ctx.tree, consequent)) {
     emitBracedStatement(ctx, consequent);
   } else {
     printNode(ctx, consequent, 0);

@@ -1203,38 +1203,9 @@ bool checkLabeled(RuleWalk& w, NodeIndex i, const Node& n, Context) {
 
 bool checkIf(RuleWalk& w, NodeIndex, const Node& n, Context) {
   if (fields::if_statement::alternate.get(n) == node_none) return true;
-  // "if (a) if (b) x; else y" gives the else to the inner if: before an
-  // else, the consequent ends in no if without one of its own, however deep
-  // in bodies. Each statement ends the consequents of one if at most.
-  for (NodeIndex s = fields::if_statement::consequent.get(n);;) {
-    const Node& t = w.node(s);
-    switch (t.kind) {
-      case NodeKind::if_statement:
-        s = fields::if_statement::alternate.get(t);
-        if (s == node_none) return false;
-        break;
-      case NodeKind::while_statement:
-        s = fields::while_statement::body.get(t);
-        break;
-      case NodeKind::for_statement:
-        s = fields::for_statement::body.get(t);
-        break;
-      case NodeKind::for_in_statement:
-        s = fields::for_in_statement::body.get(t);
-        break;
-      case NodeKind::for_of_statement:
-        s = fields::for_of_statement::body.get(t);
-        break;
-      case NodeKind::with_statement:
-        s = fields::with_statement::body.get(t);
-        break;
-      case NodeKind::labeled_statement:
-        s = fields::labeled_statement::body.get(t);
-        break;
-      default:
-        return true;
-    }
-  }
+  // "if (a) if (b) x; else y" gives the else to the inner if. Each
+  // statement ends the consequent of one if at most, so this stays linear.
+  return !endsInElselessIf(w.tree, fields::if_statement::consequent.get(n));
 }
 
 bool checkWith(RuleWalk&, NodeIndex, const Node&, Context c) { return (c & strict_code) == 0; }

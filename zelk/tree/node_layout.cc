@@ -157,4 +157,42 @@ void unpackTransferFlags(Node& node, uint16_t flags) {
   node.flags = static_cast<uint16_t>(flags & flagsMask(node_layouts[kind]));
 }
 
+namespace {
+
+// Per kind, the word of the statement it ends with: its last slot when that
+// holds a single statement (a loop's, a label's or with's body, an else);
+// 0xFF when it ends otherwise (`do ... while (x)` ends with its test).
+constexpr auto trailing_statement_words = [] {
+  struct Words {
+    uint8_t word[node_kind_count] = {};
+  } words;
+  for (uint32_t k = 0; k < node_kind_count; ++k) {
+    const KindLayout& kind = node_layouts[k];
+    words.word[k] = 0xFF;
+    const FieldLayout* last = nullptr;
+    for (uint32_t f = 0; f < kind.field_count; ++f) {
+      if (kind.fields[f].form == FieldForm::child || kind.fields[f].form == FieldForm::list) last = &kind.fields[f];
+    }
+    if (last == nullptr || last->form != FieldForm::child) continue;
+    const SlotClass holds = last->slot.holds;
+    if (holds == SlotClass::body || holds == SlotClass::if_body || holds == SlotClass::labeled_body) {
+      words.word[k] = last->position;
+    }
+  }
+  return words;
+}();
+
+}  // namespace
+
+bool endsInElselessIf(const Tree& tree, NodeIndex statement) {
+  for (NodeIndex s = statement; s != node_none;) {
+    const Node& n = nodeAt(tree, s);
+    const uint8_t word = trailing_statement_words.word[static_cast<uint8_t>(n.kind)];
+    if (word == 0xFF) return false;
+    s = n.words[word];
+    if (s == node_none) return n.kind == NodeKind::if_statement;
+  }
+  return false;
+}
+
 }  // namespace zelk

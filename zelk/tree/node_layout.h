@@ -470,6 +470,11 @@ struct Tree;
 /// are checked by the transfer reader, kind by kind.
 [[nodiscard]] ErrorCode validateNode(const Tree& tree, NodeIndex index);
 
+/// Whether the statement ends in an `if` without `else`, itself or as the
+/// last body of a loop, label, `with` or `else`: an `else` after it would
+/// bind to that inner `if` ("if (a) for (;;) if (b) x; else y").
+bool endsInElselessIf(const Tree& tree, NodeIndex statement);
+
 /// Packs a node's byte fields into the 16-bit transfer flags word.
 uint16_t packTransferFlags(const Node& node);
 
