@@ -237,7 +237,7 @@ NodeResult parseTsDeclaration(Parser& p) {
   NodeResult result = NodeResult::absent();
   switch (currentKind(p)) {
     case tok::kw_function:
-      result = parseFunction(p, FunctionOptions{.declare = declare}, start, false);
+      result = parseFunction(p, FunctionOptions{.declare = declare}, start, true);
       break;
     case tok::kw_var:
     case tok::kw_let:

@@ -126,6 +126,9 @@ TEST(TsDeclarations, DeclareFormsAndTheAmbientContext) {
                      "An implementation cannot be declared in ambient contexts [Remove the function body, or the "
                      "surrounding 'declare' modifier] @37-38"}},
                    kDts);
+  // A declared function starts at `declare`, as every declaration does.
+  EXPECT_EQ(lastSpanOf("declare function f();", NodeKind::function).start, 0u);
+  EXPECT_EQ(lastSpanOf("declare async function f();", NodeKind::function).start, 0u);
 }
 
 TEST(TsDeclarations, TypeAliases) {

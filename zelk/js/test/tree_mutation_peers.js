@@ -583,13 +583,12 @@ const TYPE_OPERATORS = { [K.KeyOfKeyword]: 'keyof', [K.UniqueKeyword]: 'unique',
 function typeScriptFacts(file) {
   const facts = [];
   // An exported declaration starts after "export" and "default" (and the
-  // decorators before them) to us, a function after "declare".
+  // decorators before them) to us.
   const startOf = (n) => {
     let start = n.getStart(file);
     const modifiers = n.modifiers ?? [];
-    const last = modifiers.findLastIndex((m) => m.kind === K.ExportKeyword || m.kind === K.DefaultKeyword ||
-      (m.kind === K.DeclareKeyword && n.kind === K.FunctionDeclaration));
-    if (last >= 0 && modifiers.slice(0, last).every((m) => m.kind !== K.DeclareKeyword || n.kind === K.FunctionDeclaration)) {
+    const last = modifiers.findLastIndex((m) => m.kind === K.ExportKeyword || m.kind === K.DefaultKeyword);
+    if (last >= 0 && modifiers.slice(0, last).every((m) => m.kind !== K.DeclareKeyword)) {
       start = typescript.skipTrivia(file.text, modifiers[last].end);
     }
     return start;
