@@ -120,9 +120,7 @@ void checkTree(const Tree& tree, const fuzz::FuzzOptions& o, const char* source,
 }
 
 /// The code of `tree` in one print mode, or a failure.
-std::string printed(const Tree& tree, uint32_t print_word) {
-  PrintOptions options;
-  if (decodePrintOptions(print_word, &options) != ErrorCode::none) fail("print options", print_word, 0);
+std::string printed(const Tree& tree, const PrintOptions& options) {
   PrintOutput out;
   if (printTree(out, heapAllocator(), tree, options) != ErrorCode::none) fail("print failed", 0, 0);
   std::string code(out.code);
@@ -138,14 +136,16 @@ void checkReadBack(const Tree& tree) {
   ErrorCode e = decodeTransferTree(back, heapAllocator(), input.arrays(), tree.source, tree.source_length,
                                    tree.source_type, tree.language);
   if (e != ErrorCode::none) fail("the reader refuses an error-free tree", static_cast<uint64_t>(e), 0);
-  constexpr uint32_t kPretty = (2u << 9) | (1u << 6);
-  constexpr uint32_t kMinified = (1u << 2) | (1u << 6);
-  for (uint32_t word : {kPretty, kMinified}) {
-    std::string a = printed(tree, word);
-    std::string b = printed(back, word);
+  constexpr PrintOptions kModes[] = {
+      {.comment_mode = PrintCommentMode::all_comments, .indent_width = 2},
+      {.minify_whitespace = true, .comment_mode = PrintCommentMode::all_comments},
+  };
+  for (uint32_t mode = 0; mode < 2; ++mode) {
+    std::string a = printed(tree, kModes[mode]);
+    std::string b = printed(back, kModes[mode]);
     if (a != b) {
       std::fprintf(stderr, "parsed:    %s\nread back: %s\n", a.substr(0, 2000).c_str(), b.substr(0, 2000).c_str());
-      fail("the tree read back prints otherwise", word, 0);
+      fail("the tree read back prints otherwise", mode, 0);
     }
   }
   releaseTree(back);
