@@ -145,6 +145,7 @@ const QUIRKS = [
   ['export type as = 1', 'export declare type as = 1'],
   ['import source x from "m"', 'import defer * as x from "m"'],
   ['const f = <in T,>(x: T) => x', 'const f = <out T,>(x: T) => x'],
+  ['new import.meta.url("x")', 'new URL(import.meta.url)'],
 ];
 
 const print = (arrays, input, word) =>

@@ -165,6 +165,14 @@ function ourFacts(result) {
         if (parent.kind === 'object_property' && (parent.fields.method || parent.fields.kind !== 'init')) break;
         add(`function:${f.async}:${f.generator}`, n);
         break;
+      case 'new_expression': {
+        // TypeScript does not take `import.meta` as the start of a `new`
+        // callee (`new import.meta.url()`).
+        let callee = at(f.callee);
+        while (callee.kind === 'member_expression') callee = at(callee.fields.object);
+        if (callee.kind === 'meta_property' && at(callee.fields.meta).fields.name === 'import') return 'new import.meta';
+        break;
+      }
       case 'arrow_function':
         add(`arrow:${f.async}`, n);
         break;
@@ -982,6 +990,14 @@ function typeScriptQuirk(result) {
         // Source phase imports are not in TypeScript's parser yet.
         if (f.has_phase && f.phase === 'source') return 'import source';
         break;
+      case 'new_expression': {
+        // TypeScript does not take `import.meta` as the start of a `new`
+        // callee (`new import.meta.url()`).
+        let callee = at(f.callee);
+        while (callee.kind === 'member_expression') callee = at(callee.fields.object);
+        if (callee.kind === 'meta_property' && at(callee.fields.meta).fields.name === 'import') return 'new import.meta';
+        break;
+      }
       case 'arrow_function':
         // TypeScript does not take `<in T>` as the start of an arrow.
         if (f.tparams !== null && at(f.tparams).fields.type_parameters.some((t) => at(t).fields.in)) return '<in T> on an arrow';
