@@ -1,10 +1,7 @@
 // Enums and const enums: the member list with TypeScript's rules on member
 // names (identifiers and strings; templates and computed names reported;
 // numeric names refused).
-#include <charconv>
 #include <cmath>
-#include <cstdlib>
-#include <cstring>
 
 #include "zelk/lexer/number_values.h"
 #include "zelk/parser/ts_declarations.h"

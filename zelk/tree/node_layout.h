@@ -383,9 +383,7 @@ inline constexpr WrapperSlots wrapper_slots = [] {
   }
   return slots;
 }();
-}  // namespace layout_detail
 
-namespace layout_detail {
 // Per kind, the bit of its `declare` flag, or 0xFF.
 inline constexpr auto declare_bits = [] {
   struct Bits {
