@@ -44,6 +44,11 @@ inline constexpr PrintFlags comments_done = 0x20000;
 /// parenthesized, since "infer U extends A extends B ? C : D" ends the
 /// constraint at the second "extends".
 inline constexpr PrintFlags infer_type_parameter = 0x40000;
+/// An object or array literal that is itself the target of an assignment:
+/// its elements and values are targets too. Only emitAssignmentTarget sets
+/// it, on the literal alone, so nothing nested in a target (a computed key,
+/// a default, a function body) reads as a pattern.
+inline constexpr PrintFlags pattern_target = 0x80000;
 
 /// Precedence levels, from the operator precedence of the token kinds.
 inline constexpr uint8_t level_top = 0;
@@ -106,7 +111,6 @@ struct PrintContext {
   uint32_t depth = 0;
   bool comments_enabled = false;
   bool pending_semicolon = false;     // minified statements end with ";" only before the next one
-  bool pattern_context = false;       // object and array literals print as assignment patterns
   bool directive_position = false;    // a string statement here would read back as a directive
   bool for_init_declaration = false;  // declarators of a `for` head: initializers get no_in
   uint8_t binding_pending = 0;        // binding_* marks: what the binding printed next owes

@@ -28,14 +28,11 @@ uint8_t typeLevel(NodeKind kind) {
   }
 }
 
-/// Prints the node in parentheses with the pattern context off inside.
+/// A target in parentheses: (a as T) = b; the flags hold no pattern_target.
 void parenthesizedTarget(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
-  bool pattern_context = ctx.pattern_context;
-  ctx.pattern_context = false;
   ctx.w.writeByte('(');
   printNode(ctx, node, flags);
   ctx.w.writeByte(')');
-  ctx.pattern_context = pattern_context;
 }
 
 /// Whether a printed trailing comment of the node would end its line.
@@ -269,10 +266,9 @@ void emitAssignmentTarget(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
     parenthesizedTarget(ctx, node, flags);
     return;
   }
-  bool pattern_context = ctx.pattern_context;
-  ctx.pattern_context = true;
+  NodeKind kind = ctx.kind(node);
+  if (kind == NodeKind::object_expression || kind == NodeKind::array_expression) flags |= pattern_target;
   printNode(ctx, node, flags);
-  ctx.pattern_context = pattern_context;
 }
 
 void closeArrayBracket(PrintContext& ctx, ExtraRange elements, NodeIndex rest) {
