@@ -243,6 +243,52 @@ TEST(PrintTypeScriptExpressions, ParenthesesAndBlanks) {
   expectPrinted("a /* c */ as T", "a as /* c */ T;", moduleIn(Language::ts, kPretty | kAllComments));
 }
 
+TEST(PrintTypeScriptExpressions, WhatATypeWouldTakeFollowsItInParentheses) {
+  // The type of `as` or `satisfies` would take a "|" or "&" after it as a
+  // union or intersection, and a "?" as a nullable type; whatever the
+  // operand ends with.
+  testing::expectThreeModes(
+      {
+          {"x = (a as any) | 0", "x = (a as any) | 0;", "x=(a as any)|0", "x=(a as any)|0"},
+          {"x = (a satisfies T) & b", "x = (a satisfies T) & b;", "x=(a satisfies T)&b", "x=(a satisfies T)&b"},
+          {"x = (a as any) & -c", "x = (a as any) & -c;", "x=(a as any)&-c", "x=(a as any)&-c"},
+          {"x = (a as T) | (b as U)", "x = (a as T) | b as U;", "x=(a as T)|b as U", "x=(a as T)|b as U"},
+          {"x = b | (a as T)", "x = b | a as T;", "x=b|a as T", "x=b|a as T"},
+          {"x = (b == a as T) | c", "x = (b == a as T) | c;", "x=(b==a as T)|c", "x=(b==a as T)|c"},
+          {"x = (-a as T) | b", "x = (-a as T) | b;", "x=(-a as T)|b", "x=(-a as T)|b"},
+          {"x = (a as T) ^ b; y = (a as T) || b; z = (a as T) ?? b",
+           "x = a as T ^ b;\ny = a as T || b;\nz = a as T ?? b;", "x=a as T^b;y=a as T||b;z=a as T??b",
+           "x=a as T^b;y=a as T||b;z=a as T??b"},
+          {"x = (a as T) <= b; y = (a as T) << b; z = (a as T) > b",
+           "x = (a as T) <= b;\ny = (a as T) << b;\nz = a as T > b;", "x=(a as T)<=b;y=(a as T)<<b;z=a as T>b",
+           "x=(a as T)<=b;y=(a as T)<<b;z=a as T>b"},
+          {"(a as any) ? --i : 0", "(a as any) ? --i : 0;", "(a as any)?--i:0", "(a as any)?--i:0"},
+          {"(a satisfies T) ? b : c", "(a satisfies T) ? b : c;", "(a satisfies T)?b:c", "(a satisfies T)?b:c"},
+          {"(a || b as T) ? c : d", "(a || b as T) ? c : d;", "(a||b as T)?c:d", "(a||b as T)?c:d"},
+          {"(b == a as T) ? +c : d", "(b == a as T) ? +c : d;", "(b==a as T)?+c:d", "(b==a as T)?+c:d"},
+          {"a ? b as T : c as U", "a ? b as T : c as U;", "a?b as T:c as U", "a?b as T:c as U"},
+      },
+      moduleIn(Language::ts));
+}
+
+TEST(PrintTypeScriptExpressions, UpdateOperandsOfAssertionsAndTypeArguments) {
+  // x! and f<T> take a left-hand side expression: b++! does not parse and
+  // ++b! asserts b.
+  testing::expectThreeModes(
+      {
+          {"(b++)!; (b--)!; (++b)!; (--b)!", "(b++)!;\n(b--)!;\n(++b)!;\n(--b)!;", "(b++)!;(b--)!;(++b)!;(--b)!",
+           "(b++)!;(b--)!;(++b)!;(--b)!"},
+          {"(b++)<T>; (--b)<T>", "(b++)<T>;\n(--b)<T>;", "(b++)<T>;(--b)<T>", "(b++)<T>;(--b)<T>"},
+          {"(-b)!; (typeof b)!; (!b)<T>; (<T>b)!; (void b)<T>",
+           "(-b)!;\n(typeof b)!;\n(!b)<T>;\n(<T>b)!;\n(void b)<T>;", "(-b)!;(typeof b)!;(!b)<T>;(<T>b)!;(void b)<T>",
+           "(-b)!;(typeof b)!;(!b)<T>;(<T>b)!;(void b)<T>"},
+          {"(await b)!; (await b)<T>", "(await b)!;\n(await b)<T>;", "(await b)!;(await b)<T>",
+           "(await b)!;(await b)<T>"},
+          {"(b!)++; ++b!; (b<T>).c++", "b!++;\n++b!;\n(b<T>).c++;", "b!++;++b!;(b<T>).c++", "b!++;++b!;(b<T>).c++"},
+      },
+      moduleIn(Language::ts));
+}
+
 TEST(PrintTypeScriptExpressions, PostfixOperatorsStayOnTheirOperandsLine) {
   // `as`, `satisfies`, `!` and the arrow of a typed arrow function may not
   // start a line: an operand that would end with a line comment of one of
