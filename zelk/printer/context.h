@@ -40,9 +40,8 @@ inline constexpr PrintFlags decorators_printed = 0x8000;
 inline constexpr PrintFlags postfix_operand = 0x10000;
 /// The handler is re-entered from emitChild: no depth count, no comments.
 inline constexpr PrintFlags comments_done = 0x20000;
-/// The type parameter of an `infer` type: a conditional constraint is
-/// parenthesized, since "infer U extends A extends B ? C : D" ends the
-/// constraint at the second "extends".
+/// The type parameter of an `infer` type: its constraint is read without
+/// conditional types (see PrintContext::wrap_conditional_types).
 inline constexpr PrintFlags infer_type_parameter = 0x40000;
 /// An object or array literal that is itself the target of an assignment:
 /// its elements and values are targets too. Only emitAssignmentTarget sets
@@ -115,6 +114,11 @@ struct PrintContext {
   bool for_init_declaration = false;  // declarators of a `for` head: initializers get no_in
   uint8_t binding_pending = 0;        // binding_* marks: what the binding printed next owes
   bool ambient = false;               // inside `declare` or a declaration file: initializers are literals
+  // Inside the constraint of an `infer` type, up to the next bracket: a
+  // conditional type there is parenthesized, since the constraint is read
+  // without them ("infer U extends A extends B ? C : D" ends it at the
+  // second "extends"), also in the parameters of a function type in it.
+  bool wrap_conditional_types = false;
   // Between an element's tags, where text is JSX text: a comment there is
   // written in braces of its own ("{/* c */}"). The second is what holds
   // after the element's last tag.
@@ -148,6 +152,22 @@ class AmbientScope {
   ~AmbientScope() { ctx_.ambient = saved_; }
   AmbientScope(const AmbientScope&) = delete;
   AmbientScope& operator=(const AmbientScope&) = delete;
+
+ private:
+  PrintContext& ctx_;
+  bool saved_;
+};
+
+/// Sets or clears wrap_conditional_types while a part prints and puts the
+/// earlier value back.
+class ConditionalTypesScope {
+ public:
+  ConditionalTypesScope(PrintContext& ctx, bool wrap) : ctx_(ctx), saved_(ctx.wrap_conditional_types) {
+    ctx.wrap_conditional_types = wrap;
+  }
+  ~ConditionalTypesScope() { ctx_.wrap_conditional_types = saved_; }
+  ConditionalTypesScope(const ConditionalTypesScope&) = delete;
+  ConditionalTypesScope& operator=(const ConditionalTypesScope&) = delete;
 
  private:
   PrintContext& ctx_;

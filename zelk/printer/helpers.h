@@ -35,6 +35,13 @@ void writeInfixKeyword(PrintContext& ctx, std::string_view text);
 /// A type child, parenthesized when its type level is below `required`.
 void emitTypeChild(PrintContext& ctx, NodeIndex node, uint8_t required, PrintFlags flags);
 
+/// A type that a word may follow on its line (the type of `as` and
+/// `satisfies`, a conditional's check type, a mapped type's constraint
+/// before `as`): as emitTypeChild, and parenthesized when it ends with a
+/// bare reference named `asserts`, which the word would turn into an
+/// assertion predicate: "x as (asserts) as T".
+void emitTypeBeforeWord(PrintContext& ctx, NodeIndex type, uint8_t required, PrintFlags flags);
+
 /// A property key; computed keys in brackets at assignment level.
 void emitPropertyKey(PrintContext& ctx, NodeIndex key, bool computed);
 

@@ -41,6 +41,7 @@ void emitParameters(PrintContext& ctx, NodeIndex owner, NodeIndex parameters) {
 
 void emitMemberBlock(PrintContext& ctx, NodeIndex owner, ExtraRange members) {
   OutputWriter& w = ctx.w;
+  ConditionalTypesScope conditional_types(ctx, false);
   w.writeByte('{');
   if (members.count != 0) {
     ++w.indent_level;

@@ -65,6 +65,7 @@ uint8_t logicalOperandLevel(const PrintContext& ctx, NodeIndex operand, LogicalO
 void emitKeptParentheses(PrintContext& ctx, NodeIndex node, PrintFlags flags, NodeIndex inner) {
   EnterNode entry(ctx, node, flags, false);
   if (!entry) return;
+  ConditionalTypesScope conditional_types(ctx, false);
   ctx.w.writeByte('(');
   printNode(ctx, inner, 0);
   ctx.w.writeByte(')');

@@ -25,7 +25,7 @@ ChainOperand asOperand(const PrintContext& ctx, NodeIndex node, PrintFlags flags
 
 void finishAs(PrintContext& ctx, NodeIndex node, PrintFlags) {
   writeInfixKeyword(ctx, " as");
-  printNode(ctx, fields::ts_as_expression::type.get(ctx.node(node)), 0);
+  emitTypeBeforeWord(ctx, fields::ts_as_expression::type.get(ctx.node(node)), 0, 0);
 }
 
 ChainOperand satisfiesOperand(const PrintContext& ctx, NodeIndex node, PrintFlags flags) {
@@ -35,7 +35,7 @@ ChainOperand satisfiesOperand(const PrintContext& ctx, NodeIndex node, PrintFlag
 
 void finishSatisfies(PrintContext& ctx, NodeIndex node, PrintFlags) {
   writeInfixKeyword(ctx, " satisfies");
-  printNode(ctx, fields::ts_satisfies_expression::type.get(ctx.node(node)), 0);
+  emitTypeBeforeWord(ctx, fields::ts_satisfies_expression::type.get(ctx.node(node)), 0, 0);
 }
 
 bool nonNullParenthesize(const PrintContext&, NodeIndex, PrintFlags flags) { return levelOf(flags) > level_member; }

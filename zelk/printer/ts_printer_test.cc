@@ -70,6 +70,66 @@ TEST(PrintTypeScriptTypes, ConditionalTypes) {
   });
 }
 
+TEST(PrintTypeScriptTypes, InferConstraintsHoldNoBareConditionalTypes) {
+  // An infer constraint is read without conditional types up to the next
+  // bracket: in the parameters and type parameters of a function type in it
+  // too, not in its return type, type arguments, tuples or type literals.
+  expectBoth({
+      {"type A<T> = T extends (infer U extends ((x: A extends B ? C : D) => void)) ? U : 0",
+       "type A<T> = T extends (infer U extends (x: (A extends B ? C : D)) => void) ? U : 0;",
+       "type A<T>=T extends(infer U extends(x:(A extends B?C:D))=>void)?U:0"},
+      {"type A<T> = T extends [infer U extends new (x?: B extends C ? D : E, ...y: F) => void] ? U : 0",
+       "type A<T> = T extends [infer U extends new (x?: (B extends C ? D : E), ...y: F) => void] ? U : 0;",
+       "type A<T>=T extends[infer U extends new(x?:(B extends C?D:E),...y:F)=>void]?U:0"},
+      {"type A<T> = T extends [infer U extends (...y: B extends C ? D : E) => void] ? U : 0",
+       "type A<T> = T extends [infer U extends (...y: (B extends C ? D : E)) => void] ? U : 0;",
+       "type A<T>=T extends[infer U extends(...y:(B extends C?D:E))=>void]?U:0"},
+      {"type A<T> = T extends [infer U extends <Q extends (B extends C ? D : E)>() => F extends G ? H : I] ? U : 0",
+       "type A<T> = T extends [infer U extends <Q extends (B extends C ? D : E)>() => F extends G ? H : I] ? U : 0;",
+       "type A<T>=T extends[infer U extends<Q extends(B extends C?D:E)>()=>F extends G?H:I]?U:0"},
+      {"type A<T> = T extends [infer U extends <Q = (B extends C ? D : E)>() => F] ? U : 0",
+       "type A<T> = T extends [infer U extends <Q = (B extends C ? D : E)>() => F] ? U : 0;",
+       "type A<T>=T extends[infer U extends<Q=(B extends C?D:E)>()=>F]?U:0"},
+      {"type A<T> = T extends [infer U extends (x: [B extends C ? D : E], y: X[F extends G ? H : I]) => J] ? U : 0",
+       "type A<T> = T extends [infer U extends (x: [B extends C ? D : E], y: X[F extends G ? H : I]) => J] ? U : 0;",
+       "type A<T>=T extends[infer U extends(x:[B extends C?D:E],y:X[F extends G?H:I])=>J]?U:0"},
+      {"type A<T> = T extends [infer U extends (x: X<B extends C ? D : E>) => J] ? U : 0",
+       "type A<T> = T extends [infer U extends (x: X<B extends C ? D : E>) => J] ? U : 0;",
+       "type A<T>=T extends[infer U extends(x:X<B extends C?D:E>)=>J]?U:0"},
+      {"type A<T> = T extends [infer U extends (x: A | (A extends B ? C : D)) => void] ? U : 0",
+       "type A<T> = T extends [infer U extends (x: A | (A extends B ? C : D)) => void] ? U : 0;",
+       "type A<T>=T extends[infer U extends(x:A|(A extends B?C:D))=>void]?U:0"},
+      // Outside an infer constraint nothing changes.
+      {"type A = <Q extends A extends B ? C : D>(x: A extends B ? C : D) => A extends B ? C : D",
+       "type A = <Q extends A extends B ? C : D>(x: A extends B ? C : D) => A extends B ? C : D;",
+       "type A=<Q extends A extends B?C:D>(x:A extends B?C:D)=>A extends B?C:D"},
+  });
+}
+
+TEST(PrintTypeScriptTypes, AReferenceNamedAssertsBeforeAWord) {
+  // "asserts" with a word after it on the line begins an assertion
+  // predicate (an escape does not stop that): such a type is parenthesized,
+  // and the name is written plainly everywhere.
+  expectBoth({
+      {"let y: asserts; y = (y as asserts) as T", "let y: asserts;\ny = y as (asserts) as T;",
+       "let y:asserts;y=y as(asserts) as T"},
+      {"x = (y satisfies A | asserts) satisfies T", "x = y satisfies (A | asserts) satisfies T;",
+       "x=y satisfies(A|asserts) satisfies T"},
+      {"x = (y as asserts) in z", "x = y as (asserts) in z;", "x=y as(asserts) in z"},
+      {"x = y as asserts; z = y as asserts.b", "x = y as (asserts);\nz = y as asserts.b;",
+       "x=y as(asserts);z=y as asserts.b"},
+      {"type A = (asserts) extends B ? 1 : 2", "type A = (asserts) extends B ? 1 : 2;",
+       "type A=(asserts) extends B?1:2"},
+      {"type A = B extends asserts ? asserts : asserts", "type A = B extends asserts ? asserts : asserts;",
+       "type A=B extends asserts?asserts:asserts"},
+      {"type A = { [K in (asserts) as X]: 1 }", "type A = { [K in (asserts) as X]: 1; };",
+       "type A={[K in(asserts) as X]:1}"},
+      {"type A = { [K in asserts]: asserts }", "type A = { [K in asserts]: asserts; };",
+       "type A={[K in asserts]:asserts}"},
+      {"function f(): asserts {}", "function f(): asserts {}", "function f():asserts{}"},
+  });
+}
+
 TEST(PrintTypeScriptTypes, TuplesMappedTypesAndOthers) {
   expectBoth({
       {"type T = [string?, name?: string, ...T[], (A | B)?, ...rest: A[]]",
