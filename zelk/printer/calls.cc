@@ -33,15 +33,16 @@ void finishMember(PrintContext& ctx, NodeIndex node, PrintFlags) {
   NodeIndex property = fields::member_expression::property.get(n);
   bool optional = fields::member_expression::optional.get(n);
   if (!fields::member_expression::computed.get(n)) {
+    // "a.\nb as T" reads as "a." with its name missing to TypeScript: the
+    // name's leading comments go before the dot.
+    emitCommentsAhead(ctx, property);
     if (optional) {
       w.writeToken("?.");
     } else {
       w.writeByte('.');
     }
-    // "a.\nb as T" reads as "a." with its name missing to TypeScript.
-    ctx.inline_leading = property;
     printNode(ctx, property, 0);
-    ctx.inline_leading = node_none;
+    ctx.suppressed_leading = node_none;
     return;
   }
   // a["b"] is a.b; the literal keeps its comments and position.

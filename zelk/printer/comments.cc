@@ -288,6 +288,12 @@ uint32_t emitOwnLeadingComments(PrintContext& ctx, NodeIndex node) {
   return first;
 }
 
+void emitCommentsAhead(PrintContext& ctx, NodeIndex node) {
+  if (node == node_none || !ctx.hasComments(node)) return;
+  emitLeadingComments(ctx, node, firstComment(ctx, node));
+  ctx.suppressed_leading = node;
+}
+
 void emitOwnTrailingComments(PrintContext& ctx, NodeIndex node, uint32_t first, bool defer) {
   if (first == comment_chain_end) return;
   if (defer || node == ctx.trailing_deferral) {

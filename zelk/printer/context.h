@@ -272,6 +272,20 @@ class InlineComments {
   PrintContext& ctx_;
 };
 
+/// Lets comments end lines again while it lives: inside "<" and ">" a line
+/// may end, although the list stands where none may before it.
+class CommentLinesAllowed {
+ public:
+  explicit CommentLinesAllowed(PrintContext& ctx) : ctx_(ctx), saved_(ctx.inline_comments) { ctx.inline_comments = 0; }
+  ~CommentLinesAllowed() { ctx_.inline_comments = saved_; }
+  CommentLinesAllowed(const CommentLinesAllowed&) = delete;
+  CommentLinesAllowed& operator=(const CommentLinesAllowed&) = delete;
+
+ private:
+  PrintContext& ctx_;
+  uint32_t saved_;
+};
+
 // ---------------------------------------------------------------------------
 // Comments (comments.cc).
 
@@ -305,6 +319,12 @@ void emitLeadingComments(PrintContext& ctx, NodeIndex node, uint32_t first);
 /// statement must not hide how it starts). Returns the node's first comment,
 /// or comment_chain_end when it has none to print.
 uint32_t emitOwnLeadingComments(PrintContext& ctx, NodeIndex node);
+/// The node's leading comments now, ahead of tokens that come before the
+/// node where no line may end (a member's modifiers before its key, the dot
+/// before a property name); the node then prints without them. The caller
+/// sets suppressed_leading back once the node is printed.
+void emitCommentsAhead(PrintContext& ctx, NodeIndex node);
+
 /// Its trailing comments after it: deferred to the next list separator when
 /// `defer` or the node is the trailing deferral node, else printed now.
 void emitOwnTrailingComments(PrintContext& ctx, NodeIndex node, uint32_t first, bool defer = false);

@@ -20,6 +20,8 @@ constexpr uint32_t kPretty = 2u << 9;  // indent width 2
 constexpr uint32_t kMinified = print_minify_whitespace;
 constexpr uint32_t kMinifiedSyntax = print_minify_whitespace | print_minify_syntax;
 constexpr uint32_t kAllComments = 1u << 6;
+constexpr uint32_t kLineComments = 3u << 6;
+constexpr uint32_t kBlockComments = 4u << 6;
 
 /// Every case as TypeScript in pretty output (indent 2) and minified output.
 void expectBoth(const std::vector<PrettyAndMinified>& cases, Language language = Language::ts) {
@@ -374,6 +376,41 @@ TEST(PrintTypeScriptExpressions, PostfixOperatorsStayOnTheirOperandsLine) {
   };
   for (const CommentCase& c : cases)
     expectPrinted(c.source, c.expected, moduleIn(Language::ts, kPretty | kAllComments));
+}
+
+TEST(PrintTypeScriptExpressions, CommentsWhereNoLineMayEnd) {
+  // A signature's key comments go before its modifiers, a property name's
+  // before the dot; between "<" and ">" a line comment stays one, and a
+  // documentation comment keeps its lines, so each prints again the same.
+  testing::expectThreeModes(
+      {
+          {"interface I { readonly /* c */ x: number }", "interface I {\n  /* c */ readonly x: number;\n}",
+           "interface I{/* c */readonly x:number}", "interface I{/* c */readonly x:number}"},
+          {"type T = { get /* c */ y(): number; readonly /* a */ /* b */ z?: 1 }",
+           "type T = {\n  /* c */ get y(): number;\n  /* a */ /* b */ readonly z?: 1;\n};",
+           "type T={/* c */get y():number;/* a */ /* b */readonly z?:1}",
+           "type T={/* c */get y():number;/* a */ /* b */readonly z?:1}"},
+          {"x = a.\n// c\nb", "x = a\n// c\n.b;", "x=a\n// c\n.b", "x=a\n// c\n.b"},
+          {"x = a?.\n/* c */ b", "x = a /* c */ ?.b;", "x=a/* c */?.b", "x=a/* c */?.b"},
+      },
+      moduleIn(Language::ts, kAllComments));
+  testing::expectThreeModes(
+      {
+          {"f<A, // c\nB>()", "f<A, // c\n  B>();", "f<A,// c\nB>()", "f<A,// c\nB>()"},
+          {"let x: X<A, // c\nB>", "let x: X<A, // c\n  B>;", "let x:X<A,// c\nB>", "let x:X<A,// c\nB>"},
+          {"f<A // c\n>()", "f<A // c\n>();", "f<A// c\n>()", "f<A// c\n>()"},
+          {"new A<B, // c\nC>()", "new A<B, // c\n  C>();", "new A<B,// c\nC>()", "new A<B,// c\nC>()"},
+          {"x = f<A, // c\nB>", "x = f<A, // c\n  B>;", "x=f<A,// c\nB>", "x=f<A,// c\nB>"},
+          {"x = a.\n// c\nb.c", "x = a\n// c\n.b.c;", "x=a\n// c\n.b.c", "x=a\n// c\n.b.c"},
+      },
+      moduleIn(Language::ts, kLineComments));
+  testing::expectThreeModes(
+      {
+          {"let x: X</**\n * doc\n */ A>", "let x: X< /**\n * doc\n */ A>;", "let x:X</**\n * doc\n */A>",
+           "let x:X</**\n * doc\n */A>"},
+          {"f</**\n * doc\n */ A>()", "f< /**\n * doc\n */ A>();", "f</**\n * doc\n */A>()", "f</**\n * doc\n */A>()"},
+      },
+      moduleIn(Language::ts, kBlockComments));
 }
 
 TEST(PrintTypeScriptExpressions, ModuleForms) {

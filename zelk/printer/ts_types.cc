@@ -333,6 +333,7 @@ void print_ts_type_argument_list(PrintContext& ctx, NodeIndex node, PrintFlags f
   EnterNode entry(ctx, node, flags, false);
   if (!entry) return;
   ConditionalTypesScope conditional_types(ctx, false);
+  CommentLinesAllowed comment_lines(ctx);
   ctx.w.writeByte('<');
   emitCommaList(ctx, fields::ts_type_argument_list::types.get(ctx.node(node)), node_none, 0);
   ctx.w.writeByte('>');
@@ -342,6 +343,7 @@ void print_ts_type_parameter_list(PrintContext& ctx, NodeIndex node, PrintFlags 
   EnterNode entry(ctx, node, flags, false);
   if (!entry) return;
   ExtraRange parameters = fields::ts_type_parameter_list::type_parameters.get(ctx.node(node));
+  CommentLinesAllowed comment_lines(ctx);
   ctx.w.writeByte('<');
   emitCommaList(ctx, parameters, node_none, 0);
   // <T>(x) => x would read as a JSX tag in TSX; <T,> cannot.

@@ -256,6 +256,12 @@ TEST(TreeEdits, CallerTextsAndCommentsPrintAsCodeThatMeansTheTree) {
        comment(NodeKind::binding_identifier, 0, kLine, placement_leading), "{\n  using /*c*/ x = f();\n}"},
       {"export default: line comment before async", "export default async function () {}", kModule,
        comment(NodeKind::function, 0, kLine, placement_leading), "export default /*c*/ async function() {}"},
+      {"readonly: line comment before a signature's name", "interface I { readonly x: T }", kTypeScript,
+       comment(NodeKind::identifier_name, 0, kLine, placement_leading), "interface I {\n  //c\n  readonly x: T;\n}"},
+      {"get: line comment before a signature's name", "interface I { get x(): T }", kTypeScript,
+       comment(NodeKind::identifier_name, 0, kLine, placement_leading), "interface I {\n  //c\n  get x(): T;\n}"},
+      {".: line comment before the property name", "a.b as T", kTypeScript,
+       comment(NodeKind::identifier_name, 0, kLine, placement_leading), "a\n//c\n.b as T;"},
       {"type: line comment before the alias name", "type A = B", kTypeScript,
        comment(NodeKind::binding_identifier, 0, kLine, placement_leading), "type /*c*/ A = B;"},
   };
