@@ -120,6 +120,10 @@ void emitAnnotationType(PrintContext& ctx, NodeIndex annotation);
 /// ";" now in pretty output, the pending semicolon in minified output.
 void endStatement(PrintContext& ctx);
 
+/// Drops the pending semicolon before a closing token or the end, unless a
+/// comment follows the last token.
+void dropPendingSemicolon(PrintContext& ctx);
+
 /// Writes the pending semicolon, if any.
 void writePendingSemicolon(PrintContext& ctx);
 

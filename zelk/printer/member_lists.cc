@@ -52,7 +52,7 @@ void emitMemberBlock(PrintContext& ctx, NodeIndex owner, ExtraRange members) {
       printNode(ctx, ctx.entries(members)[i], 0);
     }
     --w.indent_level;
-    ctx.pending_semicolon = false;
+    dropPendingSemicolon(ctx);
     if (w.pretty) w.writeNewline();
   } else if (ctx.comments_enabled) {
     emitDanglingComments(ctx, owner);

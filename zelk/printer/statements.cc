@@ -48,6 +48,20 @@ void endStatement(PrintContext& ctx) {
   }
 }
 
+void dropPendingSemicolon(PrintContext& ctx) {
+  if (!ctx.pending_semicolon) return;
+  ctx.pending_semicolon = false;
+  // "var a/* c */" would read back with the comment after the statement,
+  // and print as "var a;/* c */": after a comment that follows the last
+  // token, the semicolon stays.
+  const ArenaList<uint8_t>& out = ctx.w.output;
+  if (ctx.comment_end > out.length) return;
+  for (uint32_t i = ctx.comment_end; i < out.length; ++i) {
+    if (out.data[i] != '\n' && out.data[i] != ' ' && out.data[i] != '\t') return;
+  }
+  ctx.w.writeByte(';');
+}
+
 void writePendingSemicolon(PrintContext& ctx) {
   if (!ctx.pending_semicolon) return;
   ctx.pending_semicolon = false;
@@ -76,7 +90,7 @@ void emitBlock(PrintContext& ctx, NodeIndex owner, ExtraRange statements, bool p
     if (w.pretty) w.writeNewline();
     emitStatementList(ctx, statements, prologue_allowed);
     --w.indent_level;
-    ctx.pending_semicolon = false;
+    dropPendingSemicolon(ctx);
     if (w.pretty) w.writeNewline();
   } else if (ctx.comments_enabled) {
     emitDanglingComments(ctx, owner);
@@ -99,7 +113,7 @@ void print_program(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
     w.writeByte('\n');
   }
   emitStatementList(ctx, fields::program::statements.get(n), true);
-  ctx.pending_semicolon = false;
+  dropPendingSemicolon(ctx);
   // Comments left dangling on the root stand at the top level: the second
   // one is not indented.
   if (ctx.comments_enabled) emitDanglingComments(ctx, node, false);
