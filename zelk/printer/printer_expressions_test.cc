@@ -76,6 +76,13 @@ TEST(PrintCalls, StatementStarts) {
       {"let.x = 1", "let.x = 1;", "let.x=1"},
       {"a = let[0]", "a = let[0];", "a=let[0]"},
   });
+  // Under minify syntax let["s"] is let.s, which a statement may begin with.
+  testing::expectThreeModes({
+      {"(let)[\"s\"]", "(let[\"s\"]);", "(let[\"s\"])", "let.s"},
+      {"(let)[\"s\"] = 1", "(let[\"s\"]) = 1;", "(let[\"s\"])=1", "let.s=1"},
+      {"(let)[\"s\"].t = 1", "(let[\"s\"]).t = 1;", "(let[\"s\"]).t=1", "let.s.t=1"},
+      {"(let)[0]", "(let[0]);", "(let[0])", "(let[0])"},
+  });
 }
 
 TEST(PrintCalls, ForHeadsThatWouldStartWithLet) {
