@@ -146,8 +146,16 @@ TEST(PrintEscaping, DirectiveTextThatDiffersFromItsRawText) {
     std::string_view expected;
   };
   const Case cases[] = {
-      {"use strict", "\"use strict\""}, {"a\"b", "'a\"b'"},           {"a\"b'c\\", "'a\"b\\'c\\\\'"},
-      {"a\\\"b", "'a\\\"b'"},           {"a\nb\rc", "\"a\\nb\\rc\""}, {"\\", "\"\\\\\""},
+      {"use strict", "\"use strict\""},
+      {"a\"b", "'a\"b'"},
+      {"a\"b'c\\", "'a\"b\\'c\\\\'"},
+      {"a\\\"b", "'a\\\"b'"},
+      {"a\nb\rc", "\"a\\nb\\rc\""},
+      {"\\", "\"\\\\\""},
+      // Line continuations: a backslash before CR LF, CR or LF.
+      {"a\\\r\nb", "\"a\\\r\nb\""},
+      {"a\\\rb", "\"a\\\rb\""},
+      {"a\\\nb", "\"a\\\nb\""},
   };
   for (const Case& c : cases) {
     TreeBuilder b;

@@ -26,6 +26,9 @@ void writeDirectiveText(PrintContext& ctx, std::string_view text, char quote) {
         replace(i, 1, "\\\\");
       } else {
         ++i;
+        // A backslash and CR LF are one line continuation: the LF is no
+        // line end to escape.
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
       }
     } else if (c == quote) {
       replace(i, 1, quote == '"' ? "\\\"" : "\\'");

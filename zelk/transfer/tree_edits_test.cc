@@ -200,6 +200,11 @@ TEST(TreeEdits, CallerTextsAndCommentsPrintAsCodeThatMeansTheTree) {
        [](TransferInput& in) { setDirective(in, u"\\x4", u"'\\x4'", u"x4"); }, ""},
       {"an octal escape in strict code", "'use strict'; a", kModule,
        [](TransferInput& in) { setDirective(in, u"\\01", u"'\\01'", u"\x01"); }, ""},
+      // A backslash before CR LF continues the line: the LF is no line end
+      // to escape.
+      {"a line continuation by CR LF", "'use strict'; a", 0,
+       [](TransferInput& in) { setDirective(in, u"Hello\\\r\nworld", u"x", u"Helloworld"); },
+       "\"Hello\\\r\nworld\";\na;"},
 
       // Comments between an element's tags stay comments.
       {"block comment on JSX text", "<a>text</a>", kJsx,
