@@ -1,0 +1,393 @@
+'use strict';
+// Generated programs judge the printer (generate.js makes them). Each
+// program the peers accept is printed in several modes, and each output
+// must read as the same program to @babel/parser and, for TypeScript, to
+// TypeScript's own parser; it must print again to itself; and in the modes
+// that keep comments it must keep every comment of the input. A failure is
+// shrunk to a small program before it is reported.
+//
+//   node zelk/js/test/print_generated.test.js            the fixed seed (make test)
+//   ZELK_GEN_SEED=n ZELK_GEN_COUNT=1 node ...             one program again
+//   ZELK_GEN_SECONDS=s ZELK_GEN_SEED=n node ...           random programs for s seconds (make fuzz)
+//   ZELK_GEN_STATS=1                                      how many programs the peers refused, and why
+//   ZELK_GEN_SHOW=1                                       print every program
+const test = require('node:test');
+const assert = require('node:assert');
+const typescript = require('typescript');
+const { generateProgram, writeProgram, reductions } = require('./generate.js');
+const { peerParse, printWith, difference, keyMayBeBare } = require('./peer.js');
+const options = require('../options.js');
+
+const SEED = Number(process.env.ZELK_GEN_SEED ?? 44);
+const COUNT = Number(process.env.ZELK_GEN_COUNT ?? 500);
+const SECONDS = Number(process.env.ZELK_GEN_SECONDS ?? 0);
+// Reducing is the slow part; past this many distinct faults the rest are
+// listed as found.
+const MAX_REDUCED = Number(process.env.ZELK_GEN_MAX_REDUCED ?? (SECONDS ? 1000 : 6));
+
+const print = (o) => options.printWord(o);
+const INDENT2 = { indentWidth: 2 };
+const MODES = [
+  { name: 'pretty', word: print(INDENT2) },
+  { name: 'pretty, all comments', word: print({ ...INDENT2, commentMode: 'allComments' }) },
+  { name: 'minified', word: print({ minifyWhitespace: true }) },
+  { name: 'minified, all comments', word: print({ minifyWhitespace: true, commentMode: 'allComments' }) },
+  { name: 'minify syntax', word: print({ minifyWhitespace: true, minifySyntax: true }) },
+];
+// One more mode for each program, in turn.
+const TURNS = [
+  { name: 'pretty, line comments', word: print({ ...INDENT2, commentMode: 'lineComments' }) },
+  { name: 'minified, line comments', word: print({ minifyWhitespace: true, commentMode: 'lineComments' }) },
+  { name: 'pretty, block comments', word: print({ ...INDENT2, commentMode: 'blockComments' }) },
+  { name: 'pretty, minify syntax, all comments', word: print({ ...INDENT2, minifySyntax: true, commentMode: 'allComments' }) },
+  { name: 'minified, legal comments', word: print({ minifyWhitespace: true, commentMode: 'legalComments' }) },
+  { name: 'pretty, fewest escapes, indent 8', word: print({ indentWidth: 8, quoteStyle: 'fewestEscapes' }) },
+];
+
+const COMMENT_MODES = Object.keys(options.printCommentMode);
+const commentModeOf = (word) => COMMENT_MODES[options.fieldOf(options.printFields.commentMode, word)];
+
+function parseWordOf(program) {
+  return options.parseWord({ language: program.language, sourceType: program.sourceType });
+}
+
+// ---------------------------------------------------------------------------
+// TypeScript's reading of a program, with what may differ between an input
+// and its print taken out, as peer.js does for @babel/parser's: positions,
+// parentheses, and the rewrites of minify syntax (true and false as !0 and
+// !1, numbers in their shortest form, quoted names bare).
+
+const SK = typescript.SyntaxKind;
+const NODE_FLAGS = typescript.NodeFlags;
+// The flags that change a program: let and const, and whether a member
+// access continues an optional chain (`a?.b.c`) or not (`(a?.b).c`).
+const MEANINGFUL_FLAGS = NODE_FLAGS.Let | NODE_FLAGS.Const | NODE_FLAGS.Using | NODE_FLAGS.OptionalChain |
+  NODE_FLAGS.Namespace | NODE_FLAGS.GlobalAugmentation;
+const IDENTIFIER_NAME = /^[\p{ID_Start}$_][\p{ID_Continue}$\u200c\u200d]*$/u;
+const OBJECT_MEMBER = new Set([SK.PropertyAssignment, SK.MethodDeclaration, SK.GetAccessor, SK.SetAccessor]);
+const CLASS_MEMBER = new Set([SK.MethodDeclaration, SK.GetAccessor, SK.SetAccessor, SK.PropertyDeclaration]);
+const TEMPLATE_PARTS = new Set([SK.NoSubstitutionTemplateLiteral, SK.TemplateHead, SK.TemplateMiddle, SK.TemplateTail]);
+
+function isStatic(node) {
+  return (node.modifiers ?? []).some((m) => m.kind === SK.StaticKeyword);
+}
+
+// A quoted member name as minify syntax may write it bare, in the terms of
+// peer.js's rule for @babel/parser's trees.
+function bareName(parent, name) {
+  const computed = name.kind === SK.ComputedPropertyName;
+  const literal = computed ? name.expression : name;
+  if (literal.kind !== SK.StringLiteral || !IDENTIFIER_NAME.test(literal.text)) return undefined;
+  const inClass = parent.parent && (parent.parent.kind === SK.ClassDeclaration || parent.parent.kind === SK.ClassExpression);
+  const asBabel = {
+    computed,
+    static: isStatic(parent),
+    type: inClass && CLASS_MEMBER.has(parent.kind) ? (parent.kind === SK.MethodDeclaration ? 'ClassMethod' : 'ClassProperty') : 'ObjectProperty',
+  };
+  return keyMayBeBare(asBabel, literal.text) ? { type: 'Identifier', text: literal.text } : undefined;
+}
+
+function tsNormalize(node, tagged = false) {
+  switch (node.kind) {
+    case SK.ParenthesizedExpression:
+      return tsNormalize(node.expression);
+    case SK.ParenthesizedType:
+      return tsNormalize(node.type);
+    case SK.Identifier:
+    case SK.PrivateIdentifier:
+      return { type: SK[node.kind], text: typescript.idText(node) };
+    case SK.StringLiteral:
+    case SK.RegularExpressionLiteral:
+      return { type: SK[node.kind], text: node.text };
+    case SK.NumericLiteral:
+      return { type: 'NumericLiteral', value: Number(node.text.replace(/_/g, '')) };
+    case SK.BigIntLiteral:
+      return { type: 'BigIntLiteral', value: BigInt(node.text.slice(0, -1).replace(/_/g, '')).toString() };
+    case SK.ImportSpecifier:
+    case SK.ExportSpecifier:
+      // `a as a` is `a`.
+      if (node.propertyName && node.propertyName.kind === node.name.kind && node.propertyName.text === node.name.text) {
+        return { type: SK[node.kind], isTypeOnly: node.isTypeOnly, c: [tsNormalize(node.name)] };
+      }
+      break;
+    case SK.PrefixUnaryExpression:
+      if (node.operator === SK.ExclamationToken && node.operand.kind === SK.NumericLiteral && (node.operand.text === '0' || node.operand.text === '1')) {
+        return { type: node.operand.text === '0' ? 'TrueKeyword' : 'FalseKeyword' };
+      }
+      break;
+    case SK.ElementAccessExpression: {
+      const arg = node.argumentExpression;
+      if (arg.kind === SK.StringLiteral && IDENTIFIER_NAME.test(arg.text)) {
+        return { type: 'PropertyAccessExpression', ...(node.flags & MEANINGFUL_FLAGS ? { flags: node.flags & MEANINGFUL_FLAGS } : {}), c: [tsNormalize(node.expression), node.questionDotToken ? { type: 'QuestionDotToken' } : undefined, { type: 'Identifier', text: arg.text }].filter(Boolean) };
+      }
+      break;
+    }
+    default:
+      if (TEMPLATE_PARTS.has(node.kind)) {
+        // Only a tag sees the raw text; a raw line end is a line feed.
+        return { type: SK[node.kind], text: node.text, raw: tagged ? node.rawText.replace(/\r\n?/g, '\n') : undefined };
+      }
+  }
+  const out = { type: SK[node.kind], c: [] };
+  const flags = node.flags & MEANINGFUL_FLAGS;
+  if (flags) out.flags = flags;
+  if (node.operator !== undefined) out.operator = node.operator;
+  for (const field of ['isTypeOnly', 'isTypeOf', 'isExportEquals', 'keywordToken', 'token']) {
+    if (node[field] !== undefined && typeof node[field] !== 'object') out[field] = node[field];
+  }
+  const inTag = node.kind === SK.TaggedTemplateExpression || (tagged && (node.kind === SK.TemplateExpression || node.kind === SK.TemplateSpan));
+  const child = (n) => {
+    if ((n === node.name && OBJECT_MEMBER.has(node.kind)) || (n === node.name && CLASS_MEMBER.has(node.kind)) ||
+        (n === node.propertyName && node.kind === SK.BindingElement)) {
+      const bare = bareName(node, n);
+      if (bare) return bare;
+    }
+    return tsNormalize(n, inTag && (n === node.template || n === node.head || n === node.literal || node.kind === SK.TemplateExpression));
+  };
+  typescript.forEachChild(node, (n) => {
+    out.c.push(child(n));
+  }, (list) => {
+    // The order of modifiers means nothing; decorators keep theirs.
+    if (list === node.modifiers) {
+      const decorators = list.filter((m) => m.kind === SK.Decorator).map(child);
+      const words = list.filter((m) => m.kind !== SK.Decorator).map((m) => m.kind).sort((a, b) => a - b);
+      out.c.push([...decorators, ...words.map((kind) => ({ type: SK[kind] }))]);
+    } else {
+      out.c.push(list.map(child));
+    }
+  });
+  // `new A` is `new A()`.
+  if (node.kind === SK.NewExpression && !node.arguments) out.c.push([]);
+  if (out.c.length === 0) delete out.c;
+  return out;
+}
+
+const TS_FILE = { ts: ['a.ts', typescript.ScriptKind.TS] };
+
+function typeScriptReading(code, language) {
+  const [name, kind] = TS_FILE[language];
+  const file = typescript.createSourceFile(name, code, typescript.ScriptTarget.Latest, true, kind);
+  const errors = file.parseDiagnostics.map((d) => typescript.flattenDiagnosticMessageText(d.messageText, ' '));
+  return { errors, tree: errors.length ? undefined : tsNormalize(file) };
+}
+
+// ---------------------------------------------------------------------------
+// Comments: each printed comment of the input must be in the output once,
+// with its lines as they were (blanks at either end of a line aside; a line
+// comment may become a block comment where no line break may stand).
+
+const isLegal = (text) => /^[!*]/.test(text) || /^\s*[#@]/.test(text) || /@license|@preserve|@cc_on/.test(text);
+const COMMENT_FILTER = {
+  allComments: () => true,
+  lineComments: (c) => c.type === 'CommentLine',
+  blockComments: (c) => c.type === 'CommentBlock',
+  legalComments: (c) => c.type === 'CommentBlock' && isLegal(c.value),
+};
+const commentText = (c) => c.value.split(/\r\n?|\n|\u2028|\u2029/).map((l) => l.trim()).join('\n').trim();
+
+function commentDifference(input, output, mode) {
+  const keep = COMMENT_FILTER[mode];
+  const want = input.filter(keep).map(commentText).sort();
+  const got = output.map(commentText).sort();
+  const lost = want.filter((t) => !got.includes(t));
+  const added = got.filter((t) => !want.includes(t));
+  if (lost.length || added.length || want.length !== got.length) {
+    const shape = lost.length && added.length ? 'changed' : lost.length || want.length > got.length ? 'lost' : 'added';
+    return { shape, message: `comments ${JSON.stringify(want)} became ${JSON.stringify(got)}` };
+  }
+  return undefined;
+}
+
+// ---------------------------------------------------------------------------
+// The judgement of one program.
+
+/// { rejected } when a peer refuses the input, { refusedByUs } when our
+/// parser does, else { faults: [{ mode, kind, message, output }] }.
+function judgeSource(source, language, sourceType, modes) {
+  const parseWord = options.parseWord({ language, sourceType });
+  const input = peerParse(source, parseWord);
+  if (input.error || input.guessed) return { rejected: `babel: ${input.error || input.guessed}` };
+  const inputTs = language === 'ts' ? typeScriptReading(source, language) : undefined;
+  if (inputTs && inputTs.errors.length) return { rejected: `typescript: ${inputTs.errors[0]}` };
+  const faults = [];
+  for (const mode of modes) {
+    const printed = printWith(source, parseWord, mode.word);
+    if (printed.diagnostics.length !== 0) return { refusedByUs: printed.diagnostics[0].message };
+    const fault = judgeOutput(printed.code, { source, language, sourceType, parseWord, mode, input, inputTs });
+    if (fault) faults.push({ mode: mode.name, word: mode.word, output: printed.code, ...fault });
+  }
+  return { faults };
+}
+
+function judgeOutput(code, { language, parseWord, mode, input, inputTs }) {
+  const output = peerParse(code, parseWord);
+  const error = output.error ?? [...output.errors].find((e) => !input.errors.has(e));
+  if (error !== undefined) return { kind: 'babel refuses the output', message: error };
+  if (inputTs) {
+    const outputTs = typeScriptReading(code, language);
+    if (outputTs.errors.length) return { kind: 'typescript refuses the output', message: outputTs.errors[0] };
+    const d = difference(inputTs.tree, outputTs.tree);
+    if (d !== undefined) return { kind: 'typescript reads another program', message: d };
+  }
+  const d = difference(input.tree, output.tree);
+  if (d !== undefined) return { kind: 'babel reads another program', message: d };
+  const commentMode = commentModeOf(mode.word);
+  if (commentMode !== 'noComments') {
+    const c = commentDifference(input.comments, output.comments, commentMode);
+    if (c !== undefined) return { kind: 'comments change', ...c };
+  }
+  const again = printWith(code, parseWord, mode.word);
+  if (again.diagnostics.length) return { kind: 'our parser refuses the output', message: again.diagnostics[0].message };
+  if (again.code !== code) return { kind: 'not idempotent', again: again.code, message: `prints again as ${JSON.stringify(again.code)}` };
+  return undefined;
+}
+
+// ---------------------------------------------------------------------------
+// Reduction: the smallest tree (by repeated one-step reductions) whose
+// source still shows a fault of the same kind in the same mode.
+
+function reduce(program, fault) {
+  const mode = { name: fault.mode, word: fault.word };
+  const failsAlike = () => {
+    let source;
+    try {
+      source = writeProgram(program);
+    } catch {
+      return undefined;
+    }
+    const verdict = judgeSource(source, program.language, program.sourceType, [mode]);
+    return verdict.faults && verdict.faults.find((f) => f.kind === fault.kind);
+  };
+  let last = fault;
+  let progress = true;
+  let tries = 0;
+  while (progress && tries < 20000) {
+    progress = false;
+    const edits = reductions(program);
+    for (let i = 0; i < edits.length; i++) {
+      tries += 1;
+      const undo = edits[i].apply();
+      const found = failsAlike();
+      if (found) {
+        last = found;
+        progress = true;
+        break;
+      }
+      edits[i].undo(undo);
+    }
+  }
+  return { source: writeProgram(program), fault: last };
+}
+
+// ---------------------------------------------------------------------------
+// Runs.
+
+/// A short name for a fault's cause, so that one cause is reduced once.
+function signature(f) {
+  const mask = (text) => text.replace(/c\d+/g, 'c').replace(/[\p{ID_Start}$_][\p{ID_Continue}$]*/gu, 'a').replace(/\d+/g, '0');
+  let detail;
+  if (f.kind.endsWith('another program')) {
+    detail = f.message.split(':')[0].replace(/\.\d+/g, '.N').split('.').slice(-3).join('.');
+  } else if (f.kind === 'comments change') {
+    detail = f.shape;
+  } else if (f.kind === 'not idempotent') {
+    // What the second print puts in place of what.
+    const [a, b] = [f.output, f.again];
+    let i = 0;
+    while (i < a.length && a[i] === b[i]) i++;
+    let j = 0;
+    while (j < a.length - i && j < b.length - i && a[a.length - 1 - j] === b[b.length - 1 - j]) j++;
+    detail = `${mask(a.slice(i, a.length - j)).slice(0, 40)} -> ${mask(b.slice(i, b.length - j)).slice(0, 40)}`;
+  } else {
+    detail = f.message.replace(/\(\d+:\d+\)/g, '').slice(0, 120);
+  }
+  return `${f.kind} | ${f.mode} | ${detail}`;
+}
+
+function run({ seed, count, seconds }) {
+  const started = Date.now();
+  const stats = { programs: 0, judged: 0, rejected: new Map(), refusedByUs: new Map() };
+  const found = new Map(); // signature -> { reduced, seeds, program }
+  const reports = [];
+  const count1 = (map, key) => map.set(key, (map.get(key) ?? 0) + 1);
+  for (let i = 0; seconds ? Date.now() - started < seconds * 1000 : i < count; i++) {
+    const programSeed = (seed + i) >>> 0;
+    // A program both peers refuse is drawn again from the same seed's
+    // stream, so that the seed still names the program judged.
+    let judged;
+    let program;
+    let source;
+    let attempt = 0;
+    for (; attempt < 20; attempt++) {
+      program = generateProgram(programSeed, attempt);
+      source = writeProgram(program);
+      stats.programs += 1;
+      const turn = TURNS[programSeed % TURNS.length];
+      const verdict = judgeSource(source, program.language, program.sourceType, [...MODES, turn]);
+      if (verdict.rejected) {
+        count1(stats.rejected, verdict.rejected.replace(/\(\d+:\d+\)/, '').slice(0, 90));
+        continue;
+      }
+      if (verdict.refusedByUs) {
+        count1(stats.refusedByUs, verdict.refusedByUs);
+        if (process.env.ZELK_GEN_SHOW) console.log(`our parser refuses seed ${programSeed}: ${verdict.refusedByUs}\n${source}`);
+        break;
+      }
+      judged = verdict;
+      break;
+    }
+    if (process.env.ZELK_GEN_SHOW) console.log(`--- seed ${programSeed} (${program.language} ${program.sourceType})\n${source}`);
+    if (!judged) continue;
+    stats.judged += 1;
+    for (const f of judged.faults) {
+      const key = signature(f);
+      const entry = found.get(key);
+      if (entry) {
+        entry.seeds.push(programSeed);
+        continue;
+      }
+      const next = { seeds: [programSeed], fault: f, source, language: program.language, sourceType: program.sourceType };
+      found.set(key, next);
+      if (found.size <= MAX_REDUCED) {
+        const reduced = reduce(program, f);
+        next.source = reduced.source;
+        next.fault = reduced.fault;
+        next.reduced = true;
+      }
+      const report = describe(next);
+      reports.push(report);
+      if (seconds) console.log(report);
+      // Reduction edits the tree; draw it again for the other faults.
+      program = generateProgram(programSeed, attempt);
+    }
+  }
+  return { stats, found, reports, elapsed: (Date.now() - started) / 1000 };
+}
+
+function describe(entry) {
+  const f = entry.fault;
+  return [
+    `${f.kind} (${entry.language} ${entry.sourceType}, ${f.mode}); seed ${entry.seeds[0]}: ZELK_GEN_SEED=${entry.seeds[0]} ZELK_GEN_COUNT=1 node zelk/js/test/print_generated.test.js`,
+    `  ${entry.reduced ? 'reduced input' : 'input'}: ${JSON.stringify(entry.source)}`,
+    `  output: ${JSON.stringify(f.output)}`,
+    `  ${f.message}`,
+  ].join('\n');
+}
+
+function printStats({ stats, found, elapsed }) {
+  const lines = [`${stats.judged} programs judged of ${stats.programs} drawn in ${elapsed.toFixed(1)} s`];
+  const sorted = (map) => [...map].sort((a, b) => b[1] - a[1]);
+  for (const [reason, n] of sorted(stats.rejected)) lines.push(`  refused by a peer ${n}x: ${reason}`);
+  for (const [reason, n] of sorted(stats.refusedByUs)) lines.push(`  refused by our parser ${n}x: ${reason}`);
+  for (const [key, entry] of found) lines.push(`  fault ${entry.seeds.length}x: ${key}`);
+  console.log(lines.join('\n'));
+}
+
+test('generated programs print to the programs they were', () => {
+  const result = run({ seed: SEED, count: COUNT, seconds: SECONDS });
+  if (process.env.ZELK_GEN_STATS || SECONDS) printStats(result);
+  const { stats, reports } = result;
+  // The generator stays useful: most of what it draws is judged.
+  assert.ok(stats.judged >= stats.programs * 0.7, `${stats.judged} of ${stats.programs} programs judged`);
+  assert.deepStrictEqual(reports, []);
+});
