@@ -236,6 +236,27 @@ void emitObjectKey(PrintContext& ctx, NodeIndex key, bool computed) {
   }
 }
 
+void emitKeyBeforeColon(PrintContext& ctx, NodeIndex key, bool computed) {
+  NodeIndex trailing_deferral = ctx.trailing_deferral;
+  ctx.trailing_deferral = key;
+  emitObjectKey(ctx, key, computed);
+  ctx.trailing_deferral = trailing_deferral;
+  ctx.w.writeByte(':');
+  spaceAfterToken(ctx, false);
+}
+
+void spaceAfterToken(PrintContext& ctx, bool required) {
+  if (ctx.deferred != node_none) {
+    flushDeferredComments(ctx);
+    if (ctx.w.endsWithNewline()) return;
+  }
+  if (required) {
+    ctx.w.requiredSpace();
+  } else {
+    ctx.w.prettySpace();
+  }
+}
+
 void emitInlineDecorators(PrintContext& ctx, ExtraRange decorators) {
   if (decorators.count == 0) return;
   OutputWriter& w = ctx.w;

@@ -58,6 +58,17 @@ inline std::string_view unicodeEscape(uint16_t unit, char buffer[6]) {
 /// name is written bare (and unbracketed), except a computed "__proto__".
 void emitObjectKey(PrintContext& ctx, NodeIndex key, bool computed);
 
+/// The key of a property or binding property, ":" and the blank after it;
+/// the key's trailing comments follow the ":", where they read back as the
+/// value's.
+void emitKeyBeforeColon(PrintContext& ctx, NodeIndex key, bool computed);
+
+/// After the token between two operands (an operator, "?", ":", "else"):
+/// the first operand's deferred trailing comments, which read back as the
+/// second's there, then the blank before the second (a required one when
+/// `required`), none at a line start.
+void spaceAfterToken(PrintContext& ctx, bool required);
+
 /// Decorators on the line of what they decorate (parameters, patterns): a
 /// blank between two in pretty output and after the last in both.
 void emitInlineDecorators(PrintContext& ctx, ExtraRange decorators);

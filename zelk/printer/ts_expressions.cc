@@ -2,6 +2,7 @@
 // x satisfies T, <T>x, x!, f<T>), and the module forms that stand as
 // statements (export = x, export as namespace X, import x = ...). Each
 // expression states its own precedence and parenthesizes itself.
+#include "zelk/lexer/keywords.h"
 #include "zelk/printer/chains.h"
 #include "zelk/printer/handlers.h"
 #include "zelk/printer/helpers.h"
@@ -14,8 +15,17 @@ namespace {
 // follow the keyword. These and `!` must stand on the line of the operand's
 // last token, so an operand that would end with a line comment of one of
 // its parts is wrapped.
-bool typeCastParenthesize(const PrintContext&, NodeIndex, PrintFlags flags) {
-  return levelOf(flags) > level_relational;
+bool typeCastParenthesize(const PrintContext& ctx, NodeIndex node, PrintFlags flags) {
+  if (levelOf(flags) > level_relational) return true;
+  // (module as any); and (using as T);: a statement that begins with such a
+  // word and another word reads as a declaration.
+  uint8_t start = ctx.w.statement_start;
+  if (start != 1 && start != 3) return false;
+  const Node& n = ctx.node(node);
+  NodeIndex operand = n.kind == NodeKind::ts_as_expression ? fields::ts_as_expression::expression.get(n)
+                                                           : fields::ts_satisfies_expression::expression.get(n);
+  std::string_view name = ctx.is(operand, NodeKind::identifier_reference) ? identifierName(ctx, operand) : "";
+  return !name.empty() && lookupKeyword(name.data(), name.size()) != tok::identifier_token;
 }
 
 ChainOperand asOperand(const PrintContext& ctx, NodeIndex node, PrintFlags flags) {

@@ -426,6 +426,28 @@ TEST(PrintTypeScriptExpressions, CommentsWhereNoLineMayEnd) {
       moduleIn(Language::ts, kBlockComments));
 }
 
+TEST(PrintTypeScriptExpressions, StatementsThatWouldReadAsDeclarations) {
+  // A statement that begins with a word such as module or using and another
+  // word reads as a declaration; after "=" it does not. TypeScript reads a
+  // decorated class at the start of an arrow's body as a block.
+  testing::expectThreeModes(
+      {
+          {"(using as symbol);", "(using as symbol);", "(using as symbol)", "(using as symbol)"},
+          {"(module as any) as T;", "(module as any) as T;", "(module as any) as T", "(module as any) as T"},
+          {"export default (module as any);", "export default (module as any);", "export default(module as any)",
+           "export default(module as any)"},
+          {"x = (module as any);", "x = module as any;", "x=module as any", "x=module as any"},
+          {"(namespace satisfies T);", "(namespace satisfies T);", "(namespace satisfies T)",
+           "(namespace satisfies T)"},
+          {"(type as any); (interface as any); (declare as any);",
+           "(type as any);\n(interface as any);\n(declare as any);",
+           "(type as any);(interface as any);(declare as any)", "(type as any);(interface as any);(declare as any)"},
+          {"const f = () => (@x class C {});", "const f = () => (@x\nclass C {});", "const f=()=>(@x class C{})",
+           "const f=()=>(@x class C{})"},
+      },
+      moduleIn(Language::ts));
+}
+
 TEST(PrintTypeScriptExpressions, ImportMetaAsTheCalleeOfNew) {
   // TypeScript reads "import" after "new" as a dynamic import.
   testing::expectThreeModes(
