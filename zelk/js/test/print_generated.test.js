@@ -16,6 +16,9 @@ const assert = require('node:assert');
 const typescript = require('typescript');
 const { generateProgram, writeProgram, reductions } = require('./generate.js');
 const { peerParse, printWith, difference, keyMayBeBare } = require('./peer.js');
+const { zelk } = require('./helpers.js');
+const { toInput } = require('../encode.js');
+const { decodePrintResult } = require('../decode.js');
 const options = require('../options.js');
 
 const SEED = Number(process.env.ZELK_GEN_SEED ?? 44);
@@ -42,7 +45,42 @@ const TURNS = [
   { name: 'pretty, minify syntax, all comments', word: print({ ...INDENT2, minifySyntax: true, commentMode: 'allComments' }) },
   { name: 'minified, legal comments', word: print({ minifyWhitespace: true, commentMode: 'legalComments' }) },
   { name: 'pretty, fewest escapes, indent 8', word: print({ indentWidth: 8, quoteStyle: 'fewestEscapes' }) },
+  // A tree may hold a line comment where the source can have only a block
+  // comment (a tool's edit): there the printer must keep the line break
+  // from changing the program.
+  { name: 'tree with line comments, pretty', word: print({ ...INDENT2, commentMode: 'allComments' }), tree: lineComments },
+  { name: 'tree with line comments, minified', word: print({ minifyWhitespace: true, commentMode: 'allComments' }), tree: lineComments },
 ];
+
+// Makes every block comment of one line a line comment.
+function lineComments(input) {
+  const { comments, strings } = input;
+  for (let c = 0; c < comments.length; c += 6) {
+    let oneLine = true;
+    for (let i = comments[c + 2]; i < comments[c + 3]; i++) {
+      const u = strings[i];
+      if (u === 10 || u === 13 || u === 0x2028 || u === 0x2029) oneLine = false;
+    }
+    if (oneLine) comments[c] &= ~1;
+  }
+}
+
+const ATTACH = options.parseWord({ attachComments: true });
+
+// Prints the tree of `source` after `edit` changed its arrays.
+function printEdited(source, parseWord, printWord, edit) {
+  const parsed = zelk.parse(source, parseWord | ATTACH);
+  const { diagnostics } = decodePrintResult(zelk.printSource(source, parseWord, printWord), source);
+  if (diagnostics.length) return { diagnostics };
+  const input = toInput(parsed, source);
+  edit(input);
+  try {
+    const buffer = zelk.printTree(input.nodes, input.extra, input.comments, input.strings, source, parseWord, printWord);
+    return decodePrintResult(buffer, source);
+  } catch (e) {
+    return { diagnostics: [], refused: e.message };
+  }
+}
 
 const COMMENT_MODES = Object.keys(options.printCommentMode);
 const commentModeOf = (word) => COMMENT_MODES[options.fieldOf(options.printFields.commentMode, word)];
@@ -68,6 +106,11 @@ const OBJECT_MEMBER = new Set([SK.PropertyAssignment, SK.MethodDeclaration, SK.G
 const CLASS_MEMBER = new Set([SK.MethodDeclaration, SK.GetAccessor, SK.SetAccessor, SK.PropertyDeclaration]);
 const TEMPLATE_PARTS = new Set([SK.NoSubstitutionTemplateLiteral, SK.TemplateHead, SK.TemplateMiddle, SK.TemplateTail]);
 
+function unparenthesized(node) {
+  while (node.kind === SK.ParenthesizedExpression) node = node.expression;
+  return node;
+}
+
 function isStatic(node) {
   return (node.modifiers ?? []).some((m) => m.kind === SK.StaticKeyword);
 }
@@ -76,7 +119,7 @@ function isStatic(node) {
 // peer.js's rule for @babel/parser's trees.
 function bareName(parent, name) {
   const computed = name.kind === SK.ComputedPropertyName;
-  const literal = computed ? name.expression : name;
+  const literal = computed ? unparenthesized(name.expression) : name;
   if (literal.kind !== SK.StringLiteral || !IDENTIFIER_NAME.test(literal.text)) return undefined;
   const inClass = parent.parent && (parent.parent.kind === SK.ClassDeclaration || parent.parent.kind === SK.ClassExpression);
   const asBabel = {
@@ -116,7 +159,7 @@ function tsNormalize(node, tagged = false) {
       }
       break;
     case SK.ElementAccessExpression: {
-      const arg = node.argumentExpression;
+      const arg = unparenthesized(node.argumentExpression);
       if (arg.kind === SK.StringLiteral && IDENTIFIER_NAME.test(arg.text)) {
         return { type: 'PropertyAccessExpression', ...(node.flags & MEANINGFUL_FLAGS ? { flags: node.flags & MEANINGFUL_FLAGS } : {}), c: [tsNormalize(node.expression), node.questionDotToken ? { type: 'QuestionDotToken' } : undefined, { type: 'Identifier', text: arg.text }].filter(Boolean) };
       }
@@ -211,10 +254,14 @@ function judgeSource(source, language, sourceType, modes) {
   if (inputTs && inputTs.errors.length) return { rejected: `typescript: ${inputTs.errors[0]}` };
   const faults = [];
   for (const mode of modes) {
-    const printed = printWith(source, parseWord, mode.word);
+    const printed = mode.tree ? printEdited(source, parseWord, mode.word, mode.tree) : printWith(source, parseWord, mode.word);
     if (printed.diagnostics.length !== 0) return { refusedByUs: printed.diagnostics[0].message };
+    if (printed.refused) {
+      faults.push({ mode: mode.name, word: mode.word, tree: mode.tree, output: '', kind: 'printTree refuses the tree', message: printed.refused });
+      continue;
+    }
     const fault = judgeOutput(printed.code, { source, language, sourceType, parseWord, mode, input, inputTs });
-    if (fault) faults.push({ mode: mode.name, word: mode.word, output: printed.code, ...fault });
+    if (fault) faults.push({ mode: mode.name, word: mode.word, tree: mode.tree, output: printed.code, ...fault });
   }
   return { faults };
 }
@@ -247,7 +294,7 @@ function judgeOutput(code, { language, parseWord, mode, input, inputTs }) {
 // source still shows a fault of the same kind in the same mode.
 
 function reduce(program, fault) {
-  const mode = { name: fault.mode, word: fault.word };
+  const mode = { name: fault.mode, word: fault.word, tree: fault.tree };
   const failsAlike = () => {
     let source;
     try {
@@ -382,6 +429,10 @@ function printStats({ stats, found, elapsed }) {
   for (const [key, entry] of found) lines.push(`  fault ${entry.seeds.length}x: ${key}`);
   console.log(lines.join('\n'));
 }
+
+module.exports = { judgeSource, MODES, TURNS };
+// Required by another script, the file only lends its judgement.
+if (require.main !== module) return;
 
 test('generated programs print to the programs they were', () => {
   const result = run({ seed: SEED, count: COUNT, seconds: SECONDS });
