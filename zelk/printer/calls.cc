@@ -13,14 +13,21 @@ namespace {
 // ---------------------------------------------------------------------------
 // Member access.
 
+/// The name a computed access prints as under minify syntax (a["b"] is
+/// a.b), or empty when it prints in brackets.
+std::string_view bareComputedName(const PrintContext& ctx, NodeIndex property) {
+  return ctx.minify_syntax ? stringAsIdentifierName(ctx, property) : std::string_view{};
+}
+
 bool memberParenthesize(const PrintContext& ctx, NodeIndex node, PrintFlags flags) {
   if (levelOf(flags) > level_member) return true;
   // "(let[0]) = 1": a statement may not begin with the tokens of a `let`
-  // declaration.
+  // declaration; "let.s" may.
   uint8_t start = ctx.w.statement_start;
   const Node& n = ctx.node(node);
   return (start == 1 || start == 3) && fields::member_expression::computed.get(n) &&
-         identifierName(ctx, fields::member_expression::object.get(n)) == "let";
+         identifierName(ctx, fields::member_expression::object.get(n)) == "let" &&
+         bareComputedName(ctx, fields::member_expression::property.get(n)).empty();
 }
 
 ChainOperand memberObject(const PrintContext& ctx, NodeIndex node, PrintFlags flags) {
@@ -33,19 +40,20 @@ void finishMember(PrintContext& ctx, NodeIndex node, PrintFlags) {
   NodeIndex property = fields::member_expression::property.get(n);
   bool optional = fields::member_expression::optional.get(n);
   if (!fields::member_expression::computed.get(n)) {
+    // "a.\nb as T" reads as "a." with its name missing to TypeScript: the
+    // name's leading comments go before the dot.
+    emitCommentsAhead(ctx, property);
     if (optional) {
       w.writeToken("?.");
     } else {
       w.writeByte('.');
     }
-    // "a.\nb as T" reads as "a." with its name missing to TypeScript.
-    ctx.inline_leading = property;
     printNode(ctx, property, 0);
-    ctx.inline_leading = node_none;
+    ctx.suppressed_leading = node_none;
     return;
   }
   // a["b"] is a.b; the literal keeps its comments and position.
-  std::string_view name = ctx.minify_syntax ? stringAsIdentifierName(ctx, property) : std::string_view{};
+  std::string_view name = bareComputedName(ctx, property);
   if (!name.empty()) {
     if (optional) {
       w.writeToken("?.");

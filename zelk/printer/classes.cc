@@ -9,14 +9,6 @@
 namespace zelk {
 namespace {
 
-/// The leading comments of a member's key go before the member's modifiers
-/// and are not printed again with the key.
-void emitMemberKeyComments(PrintContext& ctx, NodeIndex key) {
-  if (key == node_none || !ctx.hasComments(key)) return;
-  emitLeadingComments(ctx, key, firstComment(ctx, key));
-  ctx.suppressed_leading = key;
-}
-
 /// A member key; under minify syntax a string key that holds a name is
 /// written bare, unless that would change what the member is: a computed
 /// "constructor" that is no static method, or a static computed "prototype".
@@ -97,7 +89,7 @@ void print_method_definition(PrintContext& ctx, NodeIndex node, PrintFlags flags
   ExtraRange decorators = fields::method_definition::decos.get(n);
   if (decorators.count != 0) emitLeadingDecorators(ctx, decorators);
   NodeIndex key = fields::method_definition::key.get(n);
-  emitMemberKeyComments(ctx, key);
+  emitCommentsAhead(ctx, key);
   bool is_static = fields::method_definition::static_.get(n);
   emitAccessibility(ctx, fields::method_definition::access.get(n));
   if (is_static) w.writeToken("static ");
@@ -132,7 +124,7 @@ void print_property_definition(PrintContext& ctx, NodeIndex node, PrintFlags fla
   ExtraRange decorators = fields::property_definition::decos.get(n);
   if (decorators.count != 0) emitLeadingDecorators(ctx, decorators);
   NodeIndex key = fields::property_definition::key.get(n);
-  emitMemberKeyComments(ctx, key);
+  emitCommentsAhead(ctx, key);
   bool is_static = fields::property_definition::static_.get(n);
   if (fields::property_definition::declare.get(n)) w.writeToken("declare ");
   emitAccessibility(ctx, fields::property_definition::access.get(n));

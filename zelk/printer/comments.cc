@@ -61,6 +61,7 @@ void writeCommentBody(PrintContext& ctx, const Comment& comment, std::string_vie
     ctx.w.writeToken("//");
     writeLineCommentText(ctx, text);
   }
+  ctx.comment_end = ctx.w.output.length;
 }
 
 /// Comments between an element's tags, where anything else is JSX text: each
@@ -101,6 +102,7 @@ void writeInlineComment(PrintContext& ctx, std::string_view text, bool leading) 
   }
   w.writeRaw(text.substr(run));
   w.writeRaw("*/");
+  ctx.comment_end = w.output.length;
   if (leading) w.prettySpace();
 }
 
@@ -288,6 +290,12 @@ uint32_t emitOwnLeadingComments(PrintContext& ctx, NodeIndex node) {
   return first;
 }
 
+void emitCommentsAhead(PrintContext& ctx, NodeIndex node) {
+  if (node == node_none || !ctx.hasComments(node)) return;
+  emitLeadingComments(ctx, node, firstComment(ctx, node));
+  ctx.suppressed_leading = node;
+}
+
 void emitOwnTrailingComments(PrintContext& ctx, NodeIndex node, uint32_t first, bool defer) {
   if (first == comment_chain_end) return;
   if (defer || node == ctx.trailing_deferral) {
@@ -370,6 +378,7 @@ void emitInnerComments(PrintContext& ctx, NodeIndex node) {
     w.writeToken("/*");
     reindentBlockComment(ctx, commentText(ctx, comment));
     w.writeRaw("*/");
+    ctx.comment_end = w.output.length;
     return true;
   });
 }

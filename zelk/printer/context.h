@@ -40,10 +40,14 @@ inline constexpr PrintFlags decorators_printed = 0x8000;
 inline constexpr PrintFlags postfix_operand = 0x10000;
 /// The handler is re-entered from emitChild: no depth count, no comments.
 inline constexpr PrintFlags comments_done = 0x20000;
-/// The type parameter of an `infer` type: a conditional constraint is
-/// parenthesized, since "infer U extends A extends B ? C : D" ends the
-/// constraint at the second "extends".
+/// The type parameter of an `infer` type: its constraint is read without
+/// conditional types (see PrintContext::wrap_conditional_types).
 inline constexpr PrintFlags infer_type_parameter = 0x40000;
+/// An object or array literal that is itself the target of an assignment:
+/// its elements and values are targets too. Only emitAssignmentTarget sets
+/// it, on the literal alone, so nothing nested in a target (a computed key,
+/// a default, a function body) reads as a pattern.
+inline constexpr PrintFlags pattern_target = 0x80000;
 
 /// Precedence levels, from the operator precedence of the token kinds.
 inline constexpr uint8_t level_top = 0;
@@ -106,11 +110,15 @@ struct PrintContext {
   uint32_t depth = 0;
   bool comments_enabled = false;
   bool pending_semicolon = false;     // minified statements end with ";" only before the next one
-  bool pattern_context = false;       // object and array literals print as assignment patterns
   bool directive_position = false;    // a string statement here would read back as a directive
   bool for_init_declaration = false;  // declarators of a `for` head: initializers get no_in
   uint8_t binding_pending = 0;        // binding_* marks: what the binding printed next owes
   bool ambient = false;               // inside `declare` or a declaration file: initializers are literals
+  // Inside the constraint of an `infer` type, up to the next bracket: a
+  // conditional type there is parenthesized, since the constraint is read
+  // without them ("infer U extends A extends B ? C : D" ends it at the
+  // second "extends"), also in the parameters of a function type in it.
+  bool wrap_conditional_types = false;
   // Between an element's tags, where text is JSX text: a comment there is
   // written in braces of its own ("{/* c */}"). The second is what holds
   // after the element's last tag.
@@ -122,6 +130,7 @@ struct PrintContext {
   uint32_t inline_comments = 0;
   NodeIndex inline_leading = node_none;  // its leading comments stay on the line
   NodeIndex escaped_name = node_none;    // a name written with its first letter escaped
+  uint32_t comment_end = UINT32_MAX;     // the output length after the last comment written
   ArenaList<ChainFrame> chain_stack;     // shared by nested iterative chain walks
 
   PrintContext(Arena& a, const Tree& t) : arena(a), tree(t), nodes(t.nodes.nodes), node_count(t.nodes.count) {}
@@ -144,6 +153,22 @@ class AmbientScope {
   ~AmbientScope() { ctx_.ambient = saved_; }
   AmbientScope(const AmbientScope&) = delete;
   AmbientScope& operator=(const AmbientScope&) = delete;
+
+ private:
+  PrintContext& ctx_;
+  bool saved_;
+};
+
+/// Sets or clears wrap_conditional_types while a part prints and puts the
+/// earlier value back.
+class ConditionalTypesScope {
+ public:
+  ConditionalTypesScope(PrintContext& ctx, bool wrap) : ctx_(ctx), saved_(ctx.wrap_conditional_types) {
+    ctx.wrap_conditional_types = wrap;
+  }
+  ~ConditionalTypesScope() { ctx_.wrap_conditional_types = saved_; }
+  ConditionalTypesScope(const ConditionalTypesScope&) = delete;
+  ConditionalTypesScope& operator=(const ConditionalTypesScope&) = delete;
 
  private:
   PrintContext& ctx_;
@@ -248,6 +273,20 @@ class InlineComments {
   PrintContext& ctx_;
 };
 
+/// Lets comments end lines again while it lives: inside "<" and ">" a line
+/// may end, although the list stands where none may before it.
+class CommentLinesAllowed {
+ public:
+  explicit CommentLinesAllowed(PrintContext& ctx) : ctx_(ctx), saved_(ctx.inline_comments) { ctx.inline_comments = 0; }
+  ~CommentLinesAllowed() { ctx_.inline_comments = saved_; }
+  CommentLinesAllowed(const CommentLinesAllowed&) = delete;
+  CommentLinesAllowed& operator=(const CommentLinesAllowed&) = delete;
+
+ private:
+  PrintContext& ctx_;
+  uint32_t saved_;
+};
+
 // ---------------------------------------------------------------------------
 // Comments (comments.cc).
 
@@ -281,6 +320,12 @@ void emitLeadingComments(PrintContext& ctx, NodeIndex node, uint32_t first);
 /// statement must not hide how it starts). Returns the node's first comment,
 /// or comment_chain_end when it has none to print.
 uint32_t emitOwnLeadingComments(PrintContext& ctx, NodeIndex node);
+/// The node's leading comments now, ahead of tokens that come before the
+/// node where no line may end (a member's modifiers before its key, the dot
+/// before a property name); the node then prints without them. The caller
+/// sets suppressed_leading back once the node is printed.
+void emitCommentsAhead(PrintContext& ctx, NodeIndex node);
+
 /// Its trailing comments after it: deferred to the next list separator when
 /// `defer` or the node is the trailing deferral node, else printed now.
 void emitOwnTrailingComments(PrintContext& ctx, NodeIndex node, uint32_t first, bool defer = false);

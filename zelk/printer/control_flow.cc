@@ -117,7 +117,7 @@ void emitBracedStatement(PrintContext& ctx, NodeIndex statement) {
   if (w.pretty) w.writeNewline();
   printNode(ctx, statement, 0);
   --w.indent_level;
-  ctx.pending_semicolon = false;
+  dropPendingSemicolon(ctx);
   if (w.pretty) w.writeNewline();
   w.writeByte('}');
 }
@@ -335,7 +335,7 @@ void print_switch_statement(PrintContext& ctx, NodeIndex node, PrintFlags flags)
     printNode(ctx, ctx.entries(cases)[i], 0);
   }
   if (cases.count != 0) {
-    ctx.pending_semicolon = false;
+    dropPendingSemicolon(ctx);
     if (w.pretty) w.writeNewline();
   }
   w.writeByte('}');

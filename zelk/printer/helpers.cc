@@ -10,6 +10,7 @@ namespace {
 
 /// Type levels: a type child whose level is below the required one is
 /// parenthesized.
+constexpr uint8_t type_level_always = 6;  // above every kind's
 uint8_t typeLevel(NodeKind kind) {
   switch (kind) {
     case NodeKind::ts_conditional_type:
@@ -28,14 +29,11 @@ uint8_t typeLevel(NodeKind kind) {
   }
 }
 
-/// Prints the node in parentheses with the pattern context off inside.
+/// A target in parentheses: (a as T) = b; the flags hold no pattern_target.
 void parenthesizedTarget(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
-  bool pattern_context = ctx.pattern_context;
-  ctx.pattern_context = false;
   ctx.w.writeByte('(');
   printNode(ctx, node, flags);
   ctx.w.writeByte(')');
-  ctx.pattern_context = pattern_context;
 }
 
 /// Whether a printed trailing comment of the node would end its line.
@@ -140,6 +138,21 @@ NodeIndex lastChild(const PrintContext& ctx, NodeIndex node) {
 
 }  // namespace
 
+void emitTypeBeforeWord(PrintContext& ctx, NodeIndex type, uint8_t required, PrintFlags flags) {
+  for (NodeIndex n = type; n != node_none; n = lastChild(ctx, n)) {
+    if (!ctx.is(n, NodeKind::ts_type_reference) || fields::ts_type_reference::targs.get(ctx.node(n)) != node_none) {
+      continue;
+    }
+    NodeIndex name = fields::ts_type_reference::name.get(ctx.node(n));
+    if (ctx.is(name, NodeKind::identifier_reference) &&
+        ctx.text(fields::identifier_reference::name.get(ctx.node(name))) == "asserts") {
+      required = type_level_always;
+      break;
+    }
+  }
+  emitTypeChild(ctx, type, required, flags);
+}
+
 bool endsWithLineBreakingComment(const PrintContext& ctx, NodeIndex node, bool skip_own) {
   for (NodeIndex n = node; n != node_none; n = lastChild(ctx, n)) {
     if (n == node && skip_own) continue;
@@ -192,10 +205,14 @@ void writeInfixKeyword(PrintContext& ctx, std::string_view text) {
 
 void emitTypeChild(PrintContext& ctx, NodeIndex node, uint8_t required, PrintFlags flags) {
   if (node == node_none) return;
-  bool parenthesize = typeLevel(ctx.kind(node)) < required;
-  if (parenthesize) ctx.w.writeByte('(');
+  if (typeLevel(ctx.kind(node)) >= required) {
+    printNode(ctx, node, flags);
+    return;
+  }
+  ConditionalTypesScope conditional_types(ctx, false);
+  ctx.w.writeByte('(');
   printNode(ctx, node, flags);
-  if (parenthesize) ctx.w.writeByte(')');
+  ctx.w.writeByte(')');
 }
 
 void emitPropertyKey(PrintContext& ctx, NodeIndex key, bool computed) {
@@ -269,10 +286,9 @@ void emitAssignmentTarget(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
     parenthesizedTarget(ctx, node, flags);
     return;
   }
-  bool pattern_context = ctx.pattern_context;
-  ctx.pattern_context = true;
+  NodeKind kind = ctx.kind(node);
+  if (kind == NodeKind::object_expression || kind == NodeKind::array_expression) flags |= pattern_target;
   printNode(ctx, node, flags);
-  ctx.pattern_context = pattern_context;
 }
 
 void closeArrayBracket(PrintContext& ctx, ExtraRange elements, NodeIndex rest) {

@@ -35,6 +35,13 @@ void writeInfixKeyword(PrintContext& ctx, std::string_view text);
 /// A type child, parenthesized when its type level is below `required`.
 void emitTypeChild(PrintContext& ctx, NodeIndex node, uint8_t required, PrintFlags flags);
 
+/// A type that a word may follow on its line (the type of `as` and
+/// `satisfies`, a conditional's check type, a mapped type's constraint
+/// before `as`): as emitTypeChild, and parenthesized when it ends with a
+/// bare reference named `asserts`, which the word would turn into an
+/// assertion predicate: "x as (asserts) as T".
+void emitTypeBeforeWord(PrintContext& ctx, NodeIndex type, uint8_t required, PrintFlags flags);
+
 /// A property key; computed keys in brackets at assignment level.
 void emitPropertyKey(PrintContext& ctx, NodeIndex key, bool computed);
 
@@ -112,6 +119,10 @@ void emitAnnotationType(PrintContext& ctx, NodeIndex annotation);
 
 /// ";" now in pretty output, the pending semicolon in minified output.
 void endStatement(PrintContext& ctx);
+
+/// Drops the pending semicolon before a closing token or the end, unless a
+/// comment follows the last token.
+void dropPendingSemicolon(PrintContext& ctx);
 
 /// Writes the pending semicolon, if any.
 void writePendingSemicolon(PrintContext& ctx);

@@ -41,6 +41,7 @@ void emitParameters(PrintContext& ctx, NodeIndex owner, NodeIndex parameters) {
 
 void emitMemberBlock(PrintContext& ctx, NodeIndex owner, ExtraRange members) {
   OutputWriter& w = ctx.w;
+  ConditionalTypesScope conditional_types(ctx, false);
   w.writeByte('{');
   if (members.count != 0) {
     ++w.indent_level;
@@ -51,7 +52,7 @@ void emitMemberBlock(PrintContext& ctx, NodeIndex owner, ExtraRange members) {
       printNode(ctx, ctx.entries(members)[i], 0);
     }
     --w.indent_level;
-    ctx.pending_semicolon = false;
+    dropPendingSemicolon(ctx);
     if (w.pretty) w.writeNewline();
   } else if (ctx.comments_enabled) {
     emitDanglingComments(ctx, owner);

@@ -65,6 +65,7 @@ uint8_t logicalOperandLevel(const PrintContext& ctx, NodeIndex operand, LogicalO
 void emitKeptParentheses(PrintContext& ctx, NodeIndex node, PrintFlags flags, NodeIndex inner) {
   EnterNode entry(ctx, node, flags, false);
   if (!entry) return;
+  ConditionalTypesScope conditional_types(ctx, false);
   ctx.w.writeByte('(');
   printNode(ctx, inner, 0);
   ctx.w.writeByte(')');
@@ -72,49 +73,73 @@ void emitKeptParentheses(PrintContext& ctx, NodeIndex node, PrintFlags flags, No
 
 }  // namespace
 
+namespace {
+
+/// What the text of an operand ends with that the token after it could
+/// continue.
+enum class OpenEnd : uint8_t { none, type, jsx };
+
+/// Follows the operand's right end: the type of an `as` or `satisfies`
+/// would take a "<" as its type arguments, a "|" or "&" as a union or
+/// intersection, a "?" as a nullable type; a JSX element a "<" as a second
+/// element.
+OpenEnd openEnd(const PrintContext& ctx, NodeIndex operand) {
+  bool under_prefix = false;
+  for (NodeIndex n = operand; n != node_none;) {
+    const Node& node = ctx.node(n);
+    switch (node.kind) {
+      case NodeKind::binary_expression:
+        n = fields::binary_expression::right.get(node);
+        continue;
+      case NodeKind::logical_expression:
+        n = fields::logical_expression::right.get(node);
+        continue;
+      case NodeKind::assignment_expression:
+        n = fields::assignment_expression::value.get(node);
+        continue;
+      case NodeKind::conditional_expression:
+        n = fields::conditional_expression::alternate.get(node);
+        continue;
+      case NodeKind::unary_expression:
+        n = fields::unary_expression::argument.get(node);
+        under_prefix = true;
+        continue;
+      case NodeKind::await_expression:
+        n = fields::await_expression::argument.get(node);
+        under_prefix = true;
+        continue;
+      case NodeKind::ts_as_expression:
+      case NodeKind::ts_satisfies_expression:
+        // A prefix operand of this level is parenthesized already.
+        return under_prefix ? OpenEnd::none : OpenEnd::type;
+      case NodeKind::jsx_element:
+      case NodeKind::jsx_fragment:
+        return OpenEnd::jsx;
+      default:
+        return OpenEnd::none;
+    }
+  }
+  return OpenEnd::none;
+}
+
+}  // namespace
+
 uint8_t binaryPrecedence(const PrintContext& ctx, NodeIndex left, BinaryOperator op) {
   // (-a) ** b and (a ** b) ** c.
   if (op == BinaryOperator::star_star) return level_postfix;
-  if (spelling(op)[0] == '<') {
-    // An `as` type followed by "<" would read as type arguments, a JSX
-    // element followed by "<" as a second element.
-    bool under_prefix = false;
-    for (NodeIndex n = left; n != node_none;) {
-      const Node& node = ctx.node(n);
-      switch (node.kind) {
-        case NodeKind::binary_expression:
-          n = fields::binary_expression::right.get(node);
-          continue;
-        case NodeKind::logical_expression:
-          n = fields::logical_expression::right.get(node);
-          continue;
-        case NodeKind::assignment_expression:
-          n = fields::assignment_expression::value.get(node);
-          continue;
-        case NodeKind::conditional_expression:
-          n = fields::conditional_expression::alternate.get(node);
-          continue;
-        case NodeKind::unary_expression:
-          n = fields::unary_expression::argument.get(node);
-          under_prefix = true;
-          continue;
-        case NodeKind::await_expression:
-          n = fields::await_expression::argument.get(node);
-          under_prefix = true;
-          continue;
-        case NodeKind::ts_as_expression:
-        case NodeKind::ts_satisfies_expression:
-          // A prefix operand of this level is parenthesized already.
-          if (under_prefix) break;
-          return level_always;
-        case NodeKind::jsx_element:
-        case NodeKind::jsx_fragment:
-          return level_always;
-        default:
-          break;
-      }
+  switch (op) {
+    case BinaryOperator::less_than:
+    case BinaryOperator::less_equal:
+    case BinaryOperator::shift_left:
+      if (openEnd(ctx, left) != OpenEnd::none) return level_always;
       break;
-    }
+    case BinaryOperator::pipe:
+    case BinaryOperator::ampersand:
+      // (a as T) | b: the type would take "| b" as a union member.
+      if (openEnd(ctx, left) == OpenEnd::type) return level_always;
+      break;
+    default:
+      break;
   }
   return binaryOperatorPrecedence(op);
 }
@@ -196,7 +221,10 @@ void print_conditional_expression(PrintContext& ctx, NodeIndex node, PrintFlags 
   if (!entry) return;
   const Node& n = ctx.node(node);
   OutputWriter& w = ctx.w;
-  printNode(ctx, fields::conditional_expression::test.get(n), level_nullish_or | (flags & no_in));
+  // (a as T) ? --b : c: after a type, "?" reads as a nullable type.
+  NodeIndex test = fields::conditional_expression::test.get(n);
+  uint8_t test_level = openEnd(ctx, test) == OpenEnd::type ? level_always : level_nullish_or;
+  printNode(ctx, test, test_level | (flags & no_in));
   w.prettySpace();
   w.writeByte('?');
   w.prettySpace();

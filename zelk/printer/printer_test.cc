@@ -469,6 +469,20 @@ TEST(PrintComments, Layout) {
       {"throw ( // c\n a)", kPretty | all, "throw (\n// c\na);"},
       // A comment between "/" and a regular expression does not become "//".
       {"a / /* c */ /b/", kMinified | all, "a/ /* c */ /b/"},
+      // A semicolon dropped before "}" or the end is written after a comment
+      // that follows the statement's last token: without it the comment
+      // would read back as the statement's own, after its semicolon.
+      {"var a /* c */;", kMinified | all, "var a/* c */;"},
+      {"var a /* c */; b", kMinified | all, "var a/* c */;b"},
+      {"{ var a /* c */; }", kMinified | all, "{var a/* c */;}"},
+      {"if (a) b /* c */;", kMinified | all, "if(a)b/* c */;"},
+      {"if (a) { b /* c */ }", kMinified | all, "if(a){b;/* c */}"},
+      {"class A { x /* c */; }", kMinified | all, "class A{x/* c */;}"},
+      {"switch (a) { case 1: b /* c */; }", kMinified | all, "switch(a){case 1:b/* c */;}"},
+      {"function f() { return /* c */; }", kMinified | all, "function f(){return/* c */;}"},
+      {"for (;;) break /* c */;", kMinified | all, "for(;;)break/* c */;"},
+      {"var a; /* c */", kMinified | all, "var a;/* c */"},
+      {"var a // c\n;", kMinified | all, "var a// c\n;"},
   };
   for (const LayoutCase& c : cases) {
     PrintCaseOptions options;

@@ -25,7 +25,7 @@ ChainOperand asOperand(const PrintContext& ctx, NodeIndex node, PrintFlags flags
 
 void finishAs(PrintContext& ctx, NodeIndex node, PrintFlags) {
   writeInfixKeyword(ctx, " as");
-  printNode(ctx, fields::ts_as_expression::type.get(ctx.node(node)), 0);
+  emitTypeBeforeWord(ctx, fields::ts_as_expression::type.get(ctx.node(node)), 0, 0);
 }
 
 ChainOperand satisfiesOperand(const PrintContext& ctx, NodeIndex node, PrintFlags flags) {
@@ -35,16 +35,18 @@ ChainOperand satisfiesOperand(const PrintContext& ctx, NodeIndex node, PrintFlag
 
 void finishSatisfies(PrintContext& ctx, NodeIndex node, PrintFlags) {
   writeInfixKeyword(ctx, " satisfies");
-  printNode(ctx, fields::ts_satisfies_expression::type.get(ctx.node(node)), 0);
+  emitTypeBeforeWord(ctx, fields::ts_satisfies_expression::type.get(ctx.node(node)), 0, 0);
 }
 
 bool nonNullParenthesize(const PrintContext&, NodeIndex, PrintFlags flags) { return levelOf(flags) > level_member; }
 
-// (a?.b)! asserts the whole chain; a?.b! only its last link. Under `new`,
-// new (f())!() keeps the call out of the callee's arguments.
+// x! is a left-hand side expression and so is its operand: (b++)! and
+// (++b)! keep their parentheses. (a?.b)! asserts the whole chain; a?.b!
+// only its last link. Under `new`, new (f())!() keeps the call out of the
+// callee's arguments.
 ChainOperand nonNullOperand(const PrintContext& ctx, NodeIndex node, PrintFlags flags) {
   NodeIndex operand = fields::ts_non_null_expression::expression.get(ctx.node(node));
-  return {operand, level_postfix | non_null_operand | member_operand | (flags & new_callee),
+  return {operand, level_new_callee | non_null_operand | member_operand | (flags & new_callee),
           wrapWhenLineEnds(ctx, operand, false)};
 }
 
@@ -57,9 +59,10 @@ bool instantiationParenthesize(const PrintContext&, NodeIndex, PrintFlags flags)
 }
 
 ChainOperand instantiationOperand(const PrintContext& ctx, NodeIndex node, PrintFlags) {
-  // No line may end before type arguments either.
+  // A left-hand side expression, as for "!": (b++)<T>. No line may end
+  // before type arguments either.
   NodeIndex operand = fields::ts_instantiation_expression::expression.get(ctx.node(node));
-  return {operand, level_postfix | member_operand, wrapWhenLineEnds(ctx, operand, false)};
+  return {operand, level_new_callee | member_operand, wrapWhenLineEnds(ctx, operand, false)};
 }
 
 void finishInstantiation(PrintContext& ctx, NodeIndex node, PrintFlags) {

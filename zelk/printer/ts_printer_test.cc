@@ -20,6 +20,8 @@ constexpr uint32_t kPretty = 2u << 9;  // indent width 2
 constexpr uint32_t kMinified = print_minify_whitespace;
 constexpr uint32_t kMinifiedSyntax = print_minify_whitespace | print_minify_syntax;
 constexpr uint32_t kAllComments = 1u << 6;
+constexpr uint32_t kLineComments = 3u << 6;
+constexpr uint32_t kBlockComments = 4u << 6;
 
 /// Every case as TypeScript in pretty output (indent 2) and minified output.
 void expectBoth(const std::vector<PrettyAndMinified>& cases, Language language = Language::ts) {
@@ -67,6 +69,66 @@ TEST(PrintTypeScriptTypes, ConditionalTypes) {
       {"type T = A extends [infer U extends B extends C ? D : E] ? U : F",
        "type T = A extends [(infer U extends B) extends C ? D : E] ? U : F;",
        "type T=A extends[(infer U extends B) extends C?D:E]?U:F"},
+  });
+}
+
+TEST(PrintTypeScriptTypes, InferConstraintsHoldNoBareConditionalTypes) {
+  // An infer constraint is read without conditional types up to the next
+  // bracket: in the parameters and type parameters of a function type in it
+  // too, not in its return type, type arguments, tuples or type literals.
+  expectBoth({
+      {"type A<T> = T extends (infer U extends ((x: A extends B ? C : D) => void)) ? U : 0",
+       "type A<T> = T extends (infer U extends (x: (A extends B ? C : D)) => void) ? U : 0;",
+       "type A<T>=T extends(infer U extends(x:(A extends B?C:D))=>void)?U:0"},
+      {"type A<T> = T extends [infer U extends new (x?: B extends C ? D : E, ...y: F) => void] ? U : 0",
+       "type A<T> = T extends [infer U extends new (x?: (B extends C ? D : E), ...y: F) => void] ? U : 0;",
+       "type A<T>=T extends[infer U extends new(x?:(B extends C?D:E),...y:F)=>void]?U:0"},
+      {"type A<T> = T extends [infer U extends (...y: B extends C ? D : E) => void] ? U : 0",
+       "type A<T> = T extends [infer U extends (...y: (B extends C ? D : E)) => void] ? U : 0;",
+       "type A<T>=T extends[infer U extends(...y:(B extends C?D:E))=>void]?U:0"},
+      {"type A<T> = T extends [infer U extends <Q extends (B extends C ? D : E)>() => F extends G ? H : I] ? U : 0",
+       "type A<T> = T extends [infer U extends <Q extends (B extends C ? D : E)>() => F extends G ? H : I] ? U : 0;",
+       "type A<T>=T extends[infer U extends<Q extends(B extends C?D:E)>()=>F extends G?H:I]?U:0"},
+      {"type A<T> = T extends [infer U extends <Q = (B extends C ? D : E)>() => F] ? U : 0",
+       "type A<T> = T extends [infer U extends <Q = (B extends C ? D : E)>() => F] ? U : 0;",
+       "type A<T>=T extends[infer U extends<Q=(B extends C?D:E)>()=>F]?U:0"},
+      {"type A<T> = T extends [infer U extends (x: [B extends C ? D : E], y: X[F extends G ? H : I]) => J] ? U : 0",
+       "type A<T> = T extends [infer U extends (x: [B extends C ? D : E], y: X[F extends G ? H : I]) => J] ? U : 0;",
+       "type A<T>=T extends[infer U extends(x:[B extends C?D:E],y:X[F extends G?H:I])=>J]?U:0"},
+      {"type A<T> = T extends [infer U extends (x: X<B extends C ? D : E>) => J] ? U : 0",
+       "type A<T> = T extends [infer U extends (x: X<B extends C ? D : E>) => J] ? U : 0;",
+       "type A<T>=T extends[infer U extends(x:X<B extends C?D:E>)=>J]?U:0"},
+      {"type A<T> = T extends [infer U extends (x: A | (A extends B ? C : D)) => void] ? U : 0",
+       "type A<T> = T extends [infer U extends (x: A | (A extends B ? C : D)) => void] ? U : 0;",
+       "type A<T>=T extends[infer U extends(x:A|(A extends B?C:D))=>void]?U:0"},
+      // Outside an infer constraint nothing changes.
+      {"type A = <Q extends A extends B ? C : D>(x: A extends B ? C : D) => A extends B ? C : D",
+       "type A = <Q extends A extends B ? C : D>(x: A extends B ? C : D) => A extends B ? C : D;",
+       "type A=<Q extends A extends B?C:D>(x:A extends B?C:D)=>A extends B?C:D"},
+  });
+}
+
+TEST(PrintTypeScriptTypes, AReferenceNamedAssertsBeforeAWord) {
+  // "asserts" with a word after it on the line begins an assertion
+  // predicate (an escape does not stop that): such a type is parenthesized,
+  // and the name is written plainly everywhere.
+  expectBoth({
+      {"let y: asserts; y = (y as asserts) as T", "let y: asserts;\ny = y as (asserts) as T;",
+       "let y:asserts;y=y as(asserts) as T"},
+      {"x = (y satisfies A | asserts) satisfies T", "x = y satisfies (A | asserts) satisfies T;",
+       "x=y satisfies(A|asserts) satisfies T"},
+      {"x = (y as asserts) in z", "x = y as (asserts) in z;", "x=y as(asserts) in z"},
+      {"x = y as asserts; z = y as asserts.b", "x = y as (asserts);\nz = y as asserts.b;",
+       "x=y as(asserts);z=y as asserts.b"},
+      {"type A = (asserts) extends B ? 1 : 2", "type A = (asserts) extends B ? 1 : 2;",
+       "type A=(asserts) extends B?1:2"},
+      {"type A = B extends asserts ? asserts : asserts", "type A = B extends asserts ? asserts : asserts;",
+       "type A=B extends asserts?asserts:asserts"},
+      {"type A = { [K in (asserts) as X]: 1 }", "type A = { [K in (asserts) as X]: 1; };",
+       "type A={[K in(asserts) as X]:1}"},
+      {"type A = { [K in asserts]: asserts }", "type A = { [K in asserts]: asserts; };",
+       "type A={[K in asserts]:asserts}"},
+      {"function f(): asserts {}", "function f(): asserts {}", "function f():asserts{}"},
   });
 }
 
@@ -243,6 +305,52 @@ TEST(PrintTypeScriptExpressions, ParenthesesAndBlanks) {
   expectPrinted("a /* c */ as T", "a as /* c */ T;", moduleIn(Language::ts, kPretty | kAllComments));
 }
 
+TEST(PrintTypeScriptExpressions, WhatATypeWouldTakeFollowsItInParentheses) {
+  // The type of `as` or `satisfies` would take a "|" or "&" after it as a
+  // union or intersection, and a "?" as a nullable type; whatever the
+  // operand ends with.
+  testing::expectThreeModes(
+      {
+          {"x = (a as any) | 0", "x = (a as any) | 0;", "x=(a as any)|0", "x=(a as any)|0"},
+          {"x = (a satisfies T) & b", "x = (a satisfies T) & b;", "x=(a satisfies T)&b", "x=(a satisfies T)&b"},
+          {"x = (a as any) & -c", "x = (a as any) & -c;", "x=(a as any)&-c", "x=(a as any)&-c"},
+          {"x = (a as T) | (b as U)", "x = (a as T) | b as U;", "x=(a as T)|b as U", "x=(a as T)|b as U"},
+          {"x = b | (a as T)", "x = b | a as T;", "x=b|a as T", "x=b|a as T"},
+          {"x = (b == a as T) | c", "x = (b == a as T) | c;", "x=(b==a as T)|c", "x=(b==a as T)|c"},
+          {"x = (-a as T) | b", "x = (-a as T) | b;", "x=(-a as T)|b", "x=(-a as T)|b"},
+          {"x = (a as T) ^ b; y = (a as T) || b; z = (a as T) ?? b",
+           "x = a as T ^ b;\ny = a as T || b;\nz = a as T ?? b;", "x=a as T^b;y=a as T||b;z=a as T??b",
+           "x=a as T^b;y=a as T||b;z=a as T??b"},
+          {"x = (a as T) <= b; y = (a as T) << b; z = (a as T) > b",
+           "x = (a as T) <= b;\ny = (a as T) << b;\nz = a as T > b;", "x=(a as T)<=b;y=(a as T)<<b;z=a as T>b",
+           "x=(a as T)<=b;y=(a as T)<<b;z=a as T>b"},
+          {"(a as any) ? --i : 0", "(a as any) ? --i : 0;", "(a as any)?--i:0", "(a as any)?--i:0"},
+          {"(a satisfies T) ? b : c", "(a satisfies T) ? b : c;", "(a satisfies T)?b:c", "(a satisfies T)?b:c"},
+          {"(a || b as T) ? c : d", "(a || b as T) ? c : d;", "(a||b as T)?c:d", "(a||b as T)?c:d"},
+          {"(b == a as T) ? +c : d", "(b == a as T) ? +c : d;", "(b==a as T)?+c:d", "(b==a as T)?+c:d"},
+          {"a ? b as T : c as U", "a ? b as T : c as U;", "a?b as T:c as U", "a?b as T:c as U"},
+      },
+      moduleIn(Language::ts));
+}
+
+TEST(PrintTypeScriptExpressions, UpdateOperandsOfAssertionsAndTypeArguments) {
+  // x! and f<T> take a left-hand side expression: b++! does not parse and
+  // ++b! asserts b.
+  testing::expectThreeModes(
+      {
+          {"(b++)!; (b--)!; (++b)!; (--b)!", "(b++)!;\n(b--)!;\n(++b)!;\n(--b)!;", "(b++)!;(b--)!;(++b)!;(--b)!",
+           "(b++)!;(b--)!;(++b)!;(--b)!"},
+          {"(b++)<T>; (--b)<T>", "(b++)<T>;\n(--b)<T>;", "(b++)<T>;(--b)<T>", "(b++)<T>;(--b)<T>"},
+          {"(-b)!; (typeof b)!; (!b)<T>; (<T>b)!; (void b)<T>",
+           "(-b)!;\n(typeof b)!;\n(!b)<T>;\n(<T>b)!;\n(void b)<T>;", "(-b)!;(typeof b)!;(!b)<T>;(<T>b)!;(void b)<T>",
+           "(-b)!;(typeof b)!;(!b)<T>;(<T>b)!;(void b)<T>"},
+          {"(await b)!; (await b)<T>", "(await b)!;\n(await b)<T>;", "(await b)!;(await b)<T>",
+           "(await b)!;(await b)<T>"},
+          {"(b!)++; ++b!; (b<T>).c++", "b!++;\n++b!;\n(b<T>).c++;", "b!++;++b!;(b<T>).c++", "b!++;++b!;(b<T>).c++"},
+      },
+      moduleIn(Language::ts));
+}
+
 TEST(PrintTypeScriptExpressions, PostfixOperatorsStayOnTheirOperandsLine) {
   // `as`, `satisfies`, `!` and the arrow of a typed arrow function may not
   // start a line: an operand that would end with a line comment of one of
@@ -268,6 +376,41 @@ TEST(PrintTypeScriptExpressions, PostfixOperatorsStayOnTheirOperandsLine) {
   };
   for (const CommentCase& c : cases)
     expectPrinted(c.source, c.expected, moduleIn(Language::ts, kPretty | kAllComments));
+}
+
+TEST(PrintTypeScriptExpressions, CommentsWhereNoLineMayEnd) {
+  // A signature's key comments go before its modifiers, a property name's
+  // before the dot; between "<" and ">" a line comment stays one, and a
+  // documentation comment keeps its lines, so each prints again the same.
+  testing::expectThreeModes(
+      {
+          {"interface I { readonly /* c */ x: number }", "interface I {\n  /* c */ readonly x: number;\n}",
+           "interface I{/* c */readonly x:number}", "interface I{/* c */readonly x:number}"},
+          {"type T = { get /* c */ y(): number; readonly /* a */ /* b */ z?: 1 }",
+           "type T = {\n  /* c */ get y(): number;\n  /* a */ /* b */ readonly z?: 1;\n};",
+           "type T={/* c */get y():number;/* a */ /* b */readonly z?:1}",
+           "type T={/* c */get y():number;/* a */ /* b */readonly z?:1}"},
+          {"x = a.\n// c\nb", "x = a\n// c\n.b;", "x=a\n// c\n.b", "x=a\n// c\n.b"},
+          {"x = a?.\n/* c */ b", "x = a /* c */ ?.b;", "x=a/* c */?.b", "x=a/* c */?.b"},
+      },
+      moduleIn(Language::ts, kAllComments));
+  testing::expectThreeModes(
+      {
+          {"f<A, // c\nB>()", "f<A, // c\n  B>();", "f<A,// c\nB>()", "f<A,// c\nB>()"},
+          {"let x: X<A, // c\nB>", "let x: X<A, // c\n  B>;", "let x:X<A,// c\nB>", "let x:X<A,// c\nB>"},
+          {"f<A // c\n>()", "f<A // c\n>();", "f<A// c\n>()", "f<A// c\n>()"},
+          {"new A<B, // c\nC>()", "new A<B, // c\n  C>();", "new A<B,// c\nC>()", "new A<B,// c\nC>()"},
+          {"x = f<A, // c\nB>", "x = f<A, // c\n  B>;", "x=f<A,// c\nB>", "x=f<A,// c\nB>"},
+          {"x = a.\n// c\nb.c", "x = a\n// c\n.b.c;", "x=a\n// c\n.b.c", "x=a\n// c\n.b.c"},
+      },
+      moduleIn(Language::ts, kLineComments));
+  testing::expectThreeModes(
+      {
+          {"let x: X</**\n * doc\n */ A>", "let x: X< /**\n * doc\n */ A>;", "let x:X</**\n * doc\n */A>",
+           "let x:X</**\n * doc\n */A>"},
+          {"f</**\n * doc\n */ A>()", "f< /**\n * doc\n */ A>();", "f</**\n * doc\n */A>()", "f</**\n * doc\n */A>()"},
+      },
+      moduleIn(Language::ts, kBlockComments));
 }
 
 TEST(PrintTypeScriptExpressions, ModuleForms) {

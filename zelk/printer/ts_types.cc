@@ -31,7 +31,6 @@ bool isTypeOperatorWord(TokenKind kind) {
     case tok::kw_keyof:
     case tok::kw_unique:
     case tok::kw_infer:
-    case tok::kw_asserts:
     case tok::kw_abstract:
       return true;
     default:
@@ -102,6 +101,8 @@ void emitFunctionTypeTail(PrintContext& ctx, NodeIndex owner, NodeIndex type_par
   w.prettySpace();
   w.writeToken("=>");
   w.prettySpace();
+  // A return type may hold conditional types again.
+  ConditionalTypesScope conditional_types(ctx, false);
   emitAnnotationType(ctx, return_type);
 }
 
@@ -142,6 +143,7 @@ ChainOperand indexedObject(const PrintContext& ctx, NodeIndex node, PrintFlags) 
 void finishIndexedAccessType(PrintContext& ctx, NodeIndex node, PrintFlags) {
   ctx.w.writeByte('[');
   if (ctx.deferred != node_none) flushDeferredComments(ctx);
+  ConditionalTypesScope conditional_types(ctx, false);
   printNode(ctx, fields::ts_indexed_access_type::index_type.get(ctx.node(node)), 0);
   ctx.w.writeByte(']');
 }
@@ -319,6 +321,7 @@ void print_ts_template_literal_type(PrintContext& ctx, NodeIndex node, PrintFlag
   EnterNode entry(ctx, node, flags, false);
   if (!entry) return;
   const Node& n = ctx.node(node);
+  ConditionalTypesScope conditional_types(ctx, false);
   emitTemplate(ctx, fields::ts_template_literal_type::quasis.get(n), fields::ts_template_literal_type::types.get(n),
                false);
 }
@@ -329,6 +332,8 @@ void print_ts_template_literal_type(PrintContext& ctx, NodeIndex node, PrintFlag
 void print_ts_type_argument_list(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
   EnterNode entry(ctx, node, flags, false);
   if (!entry) return;
+  ConditionalTypesScope conditional_types(ctx, false);
+  CommentLinesAllowed comment_lines(ctx);
   ctx.w.writeByte('<');
   emitCommaList(ctx, fields::ts_type_argument_list::types.get(ctx.node(node)), node_none, 0);
   ctx.w.writeByte('>');
@@ -338,6 +343,7 @@ void print_ts_type_parameter_list(PrintContext& ctx, NodeIndex node, PrintFlags 
   EnterNode entry(ctx, node, flags, false);
   if (!entry) return;
   ExtraRange parameters = fields::ts_type_parameter_list::type_parameters.get(ctx.node(node));
+  CommentLinesAllowed comment_lines(ctx);
   ctx.w.writeByte('<');
   emitCommaList(ctx, parameters, node_none, 0);
   // <T>(x) => x would read as a JSX tag in TSX; <T,> cannot.
@@ -367,10 +373,10 @@ void print_ts_type_parameter(PrintContext& ctx, NodeIndex node, PrintFlags flags
   NodeIndex constraint = fields::ts_type_parameter::constraint.get(n);
   if (constraint != node_none) {
     w.writeToken(" extends ");
-    bool parenthesize = (flags & infer_type_parameter) != 0 && ctx.is(constraint, NodeKind::ts_conditional_type);
-    if (parenthesize) w.writeByte('(');
+    // A constraint elsewhere keeps the state: <Q extends (A extends B ? C
+    // : D)>() => E inside an infer constraint needs the parentheses too.
+    ConditionalTypesScope conditional_types(ctx, ctx.wrap_conditional_types || (flags & infer_type_parameter) != 0);
     printNode(ctx, constraint, 0);
-    if (parenthesize) w.writeByte(')');
   }
   NodeIndex default_type = fields::ts_type_parameter::default_.get(n);
   if (default_type != node_none) {
@@ -402,12 +408,13 @@ void print_ts_intersection_type(PrintContext& ctx, NodeIndex node, PrintFlags fl
 }
 
 void print_ts_conditional_type(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
-  EnterNode entry(ctx, node, flags, false);
+  EnterNode entry(ctx, node, flags, ctx.wrap_conditional_types);
   if (!entry) return;
   const Node& n = ctx.node(node);
   OutputWriter& w = ctx.w;
+  ConditionalTypesScope conditional_types(ctx, false);
   // T extends (infer U) ? X : Y; a conditional in the false branch chains.
-  emitTypeChild(ctx, fields::ts_conditional_type::check_type.get(n), type_level_conditional_operand, list_element);
+  emitTypeBeforeWord(ctx, fields::ts_conditional_type::check_type.get(n), type_level_conditional_operand, list_element);
   writeInfixKeyword(ctx, " extends");
   emitTypeChild(ctx, fields::ts_conditional_type::extends_type.get(n), type_level_conditional_operand, 0);
   w.prettySpace();
@@ -447,6 +454,7 @@ void print_ts_indexed_access_type(PrintContext& ctx, NodeIndex node, PrintFlags 
 void print_ts_tuple_type(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
   EnterNode entry(ctx, node, flags, false);
   if (!entry) return;
+  ConditionalTypesScope conditional_types(ctx, false);
   ctx.w.writeByte('[');
   emitInnerComments(ctx, node);
   emitCommaList(ctx, fields::ts_tuple_type::element_types.get(ctx.node(node)), node_none, 0);
@@ -536,15 +544,19 @@ void print_ts_mapped_type(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
   if (!entry) return;
   const Node& n = ctx.node(node);
   OutputWriter& w = ctx.w;
+  ConditionalTypesScope conditional_types(ctx, false);
   w.writeByte('{');
   w.prettySpace();
   writeMappedModifier(ctx, fields::ts_mapped_type::readonly.get(n), "readonly ");
   w.writeByte('[');
   printNode(ctx, fields::ts_mapped_type::key.get(n), 0);
   w.writeToken(" in ");
-  printNode(ctx, fields::ts_mapped_type::constraint.get(n), 0);
+  NodeIndex constraint = fields::ts_mapped_type::constraint.get(n);
   NodeIndex name_type = fields::ts_mapped_type::name_type.get(n);
-  if (name_type != node_none) {
+  if (name_type == node_none) {
+    printNode(ctx, constraint, 0);
+  } else {
+    emitTypeBeforeWord(ctx, constraint, 0, 0);
     w.writeToken(" as ");
     printNode(ctx, name_type, 0);
   }

@@ -200,6 +200,11 @@ TEST(TreeEdits, CallerTextsAndCommentsPrintAsCodeThatMeansTheTree) {
        [](TransferInput& in) { setDirective(in, u"\\x4", u"'\\x4'", u"x4"); }, ""},
       {"an octal escape in strict code", "'use strict'; a", kModule,
        [](TransferInput& in) { setDirective(in, u"\\01", u"'\\01'", u"\x01"); }, ""},
+      // A backslash before CR LF continues the line: the LF is no line end
+      // to escape.
+      {"a line continuation by CR LF", "'use strict'; a", 0,
+       [](TransferInput& in) { setDirective(in, u"Hello\\\r\nworld", u"x", u"Helloworld"); },
+       "\"Hello\\\r\nworld\";\na;"},
 
       // Comments between an element's tags stay comments.
       {"block comment on JSX text", "<a>text</a>", kJsx,
@@ -256,6 +261,12 @@ TEST(TreeEdits, CallerTextsAndCommentsPrintAsCodeThatMeansTheTree) {
        comment(NodeKind::binding_identifier, 0, kLine, placement_leading), "{\n  using /*c*/ x = f();\n}"},
       {"export default: line comment before async", "export default async function () {}", kModule,
        comment(NodeKind::function, 0, kLine, placement_leading), "export default /*c*/ async function() {}"},
+      {"readonly: line comment before a signature's name", "interface I { readonly x: T }", kTypeScript,
+       comment(NodeKind::identifier_name, 0, kLine, placement_leading), "interface I {\n  //c\n  readonly x: T;\n}"},
+      {"get: line comment before a signature's name", "interface I { get x(): T }", kTypeScript,
+       comment(NodeKind::identifier_name, 0, kLine, placement_leading), "interface I {\n  //c\n  get x(): T;\n}"},
+      {".: line comment before the property name", "a.b as T", kTypeScript,
+       comment(NodeKind::identifier_name, 0, kLine, placement_leading), "a\n//c\n.b as T;"},
       {"type: line comment before the alias name", "type A = B", kTypeScript,
        comment(NodeKind::binding_identifier, 0, kLine, placement_leading), "type /*c*/ A = B;"},
   };
