@@ -558,7 +558,7 @@ Generator.prototype.binding = function binding(c) {
 
 // An array or object pattern whose leaves come from `leaf`.
 Generator.prototype.pattern = function pattern(c, leaf, declares) {
-  const withDefault = (node) => (this.rng.chance(0.3) ? { t: 'dflt', target: node, value: this.expr(c) } : node);
+  const withDefault = (node) => (!c.signature && this.rng.chance(0.3) ? { t: 'dflt', target: node, value: this.expr(c) } : node);
   if (this.rng.chance(0.5)) {
     const elems = this.list(LIMITS.listLength, () => (this.rng.chance(0.15) ? null : withDefault(leaf(c))));
     const rest = this.rng.chance(0.2) ? leaf(c) : undefined;
@@ -707,9 +707,11 @@ function buildTypeReference(g, c) {
   return { t: 'tref', name: parts, args: g.rng.chance(0.25) ? [g.type(c), ...g.list(1, () => g.type(c))] : undefined };
 }
 
+// Parameters of a signature or function type: patterns without defaults
+// (TypeScript allows none there).
 function buildSignatureParams(g, c) {
   const params = g.list(2, () => {
-    const pat = g.rng.chance(0.85) ? g.bindingName() : g.binding(c);
+    const pat = g.rng.chance(0.85) ? g.bindingName() : g.binding({ ...c, signature: true });
     return g.commented({ t: 'param', pat, optional: pat.t === 'bid' && g.rng.chance(0.15), type: g.rng.chance(0.8) ? g.type(c) : undefined });
   });
   if (g.rng.chance(0.15)) params.push({ t: 'param', rest: true, pat: g.bindingName(), type: { t: 'tarray', el: g.type(c) } });

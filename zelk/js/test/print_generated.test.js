@@ -22,7 +22,8 @@ const { decodePrintResult } = require('../decode.js');
 const options = require('../options.js');
 
 const SEED = Number(process.env.ZELK_GEN_SEED ?? 44);
-const COUNT = Number(process.env.ZELK_GEN_COUNT ?? 500);
+// About 20 s on a loaded machine.
+const COUNT = Number(process.env.ZELK_GEN_COUNT ?? 2000);
 const SECONDS = Number(process.env.ZELK_GEN_SECONDS ?? 0);
 // Reducing is the slow part; past this many distinct faults the rest are
 // listed as found.
@@ -440,5 +441,6 @@ test('generated programs print to the programs they were', () => {
   const { stats, reports } = result;
   // The generator stays useful: most of what it draws is judged.
   assert.ok(stats.judged >= stats.programs * 0.7, `${stats.judged} of ${stats.programs} programs judged`);
-  assert.deepStrictEqual(reports, []);
+  if (SECONDS) assert.strictEqual(reports.length, 0, `${reports.length} faults, each printed above with its seed`);
+  else assert.deepStrictEqual(reports, []);
 });
