@@ -514,7 +514,9 @@ function buildMember(g, c) {
   const optional = g.rng.chance(0.15);
   if (r < 55) return { t: 'member', obj, prop: g.propertyName(), optional };
   if (r < 65 && c.privates.length) return { t: 'member', obj, priv: g.rng.pick(c.privates), optional };
-  return { t: 'member', obj, computed: g.expr(c), optional };
+  // A quoted name, which minify syntax writes as `.name`.
+  const key = g.rng.chance(0.4) ? { t: 'str', raw: `'${g.rng.pick(PROPERTY_NAMES)}'` } : g.expr(c);
+  return { t: 'member', obj, computed: key, optional };
 }
 
 function buildArguments(g, c) {
@@ -985,8 +987,9 @@ class Writer {
   }
 
   type(n, min = 0) {
-    // Inside the extends clause of a conditional type a conditional type
-    // needs parentheses at any depth.
+    // Inside the extends clause of a conditional type (or an infer
+    // constraint) a conditional type needs parentheses down to the next
+    // bracket; a function type's parameter list is none.
     const parens = n.paren || typeLevel(n) < min || (n.t === 'tcond' && this.inExtends);
     const write = WRITE[n.t];
     if (!write) throw new Error(`no writer for ${n.t}`);
@@ -1011,7 +1014,7 @@ class Writer {
   }
 
   typeArgs(list) {
-    return list ? `<${list.map((t) => this.type(t)).join(', ')}>` : '';
+    return list ? `< ${list.map((t) => this.type(t)).join(', ')}>` : '';
   }
 
   typeParams(list) {
@@ -1195,7 +1198,8 @@ const WRITE = {
   },
   importcall: (w, n) => `import(${w.inside(() => w.expr(n.arg))})`,
   as: (w, n) => `${w.operand(n.expr, 9, !n.expr.paren && n.expr.t === 'inst')} ${n.op} ${w.type(n.type)}`,
-  tassert: (w, n) => `<${w.type(n.type)}>${w.expr(n.expr, 14)}`,
+  // `< <T>() => T>x`: "<<" would be a shift.
+  tassert: (w, n) => `< ${w.type(n.type)}>${w.expr(n.expr, 14)}`,
   nonnull: (w, n) => `${w.operand(n.expr, 17, n.expr.t === 'inst' || n.expr.t === 'num')}!`,
   inst: (w, n) => `${w.expr(n.expr, 17, { force: n.expr.t === 'inst' })}${w.typeArgs(n.targs)}`,
 
@@ -1293,7 +1297,8 @@ const WRITE = {
   // The check type may not be a function or conditional type, nor the
   // extends type a conditional one.
   tcond: (w, n) => `${w.type(n.check, 1)} extends ${w.extendsClause(n.ext)} ? ${w.type(n.yes)} : ${w.type(n.no)}`,
-  tinfer: (w, n) => `infer ${n.name}${n.constraint ? ` extends ${w.type(n.constraint, 1)}` : ''}`,
+  // An infer constraint is read like an extends clause.
+  tinfer: (w, n) => `infer ${n.name}${n.constraint ? ` extends ${w.extendsClause(n.constraint)}` : ''}`,
   tfn: (w, n) => `${n.abstract ? 'abstract ' : ''}${n.construct ? 'new ' : ''}${signature(w, n)} => ${w.type(n.ret)}`,
   top: (w, n) => `${n.op} ${w.type(n.type, 3)}`,
   tmapped: (w, n) => `{ ${n.readonly}[${n.key} in ${w.type(n.constraint)}${n.as ? ` as ${w.type(n.as)}` : ''}]${n.optional}${n.type ? `: ${w.type(n.type)}` : ''} }`,

@@ -25,9 +25,10 @@ const SEED = Number(process.env.ZELK_GEN_SEED ?? 44);
 // About 20 s on a loaded machine.
 const COUNT = Number(process.env.ZELK_GEN_COUNT ?? 2000);
 const SECONDS = Number(process.env.ZELK_GEN_SECONDS ?? 0);
-// Reducing is the slow part; past this many distinct faults the rest are
-// listed as found.
+// Reducing is the slow part; past this many distinct faults, or this many
+// seconds spent reducing, the rest are listed as found.
 const MAX_REDUCED = Number(process.env.ZELK_GEN_MAX_REDUCED ?? (SECONDS ? 1000 : 6));
+const REDUCING_SECONDS = SECONDS ? Infinity : 10;
 
 const print = (o) => options.printWord(o);
 const INDENT2 = { indentWidth: 2 };
@@ -356,6 +357,7 @@ function run({ seed, count, seconds }) {
   const started = Date.now();
   const stats = { programs: 0, judged: 0, rejected: new Map(), refusedByUs: new Map() };
   const found = new Map(); // signature -> { reduced, seeds, program }
+  let reducing = 0;
   const reports = [];
   const count1 = (map, key) => map.set(key, (map.get(key) ?? 0) + 1);
   for (let i = 0; seconds ? Date.now() - started < seconds * 1000 : i < count; i++) {
@@ -387,17 +389,26 @@ function run({ seed, count, seconds }) {
     if (process.env.ZELK_GEN_SHOW) console.log(`--- seed ${programSeed} (${program.language} ${program.sourceType})\n${source}`);
     if (!judged) continue;
     stats.judged += 1;
+    // One fault seen in several modes is most often one cause: it is
+    // reduced in the first and the others are named beside it.
+    const byKind = new Map();
     for (const f of judged.faults) {
+      if (byKind.has(f.kind)) byKind.get(f.kind).alsoIn.push(f.mode);
+      else byKind.set(f.kind, { ...f, alsoIn: [] });
+    }
+    for (const f of byKind.values()) {
       const key = signature(f);
       const entry = found.get(key);
       if (entry) {
         entry.seeds.push(programSeed);
         continue;
       }
-      const next = { seeds: [programSeed], fault: f, source, language: program.language, sourceType: program.sourceType };
+      const next = { seeds: [programSeed], fault: f, alsoIn: f.alsoIn, source, language: program.language, sourceType: program.sourceType };
       found.set(key, next);
-      if (found.size <= MAX_REDUCED) {
+      if (found.size <= MAX_REDUCED && reducing < REDUCING_SECONDS * 1000) {
+        const before = Date.now();
         const reduced = reduce(program, f);
+        reducing += Date.now() - before;
         next.source = reduced.source;
         next.fault = reduced.fault;
         next.reduced = true;
@@ -415,7 +426,7 @@ function run({ seed, count, seconds }) {
 function describe(entry) {
   const f = entry.fault;
   return [
-    `${f.kind} (${entry.language} ${entry.sourceType}, ${f.mode}); seed ${entry.seeds[0]}: ZELK_GEN_SEED=${entry.seeds[0]} ZELK_GEN_COUNT=1 node zelk/js/test/print_generated.test.js`,
+    `${f.kind} (${entry.language} ${entry.sourceType}, ${f.mode}${entry.alsoIn.length ? `; also ${entry.alsoIn.join(', ')}` : ''}); seed ${entry.seeds[0]}: ZELK_GEN_SEED=${entry.seeds[0]} ZELK_GEN_COUNT=1 node zelk/js/test/print_generated.test.js`,
     `  ${entry.reduced ? 'reduced input' : 'input'}: ${JSON.stringify(entry.source)}`,
     `  output: ${JSON.stringify(f.output)}`,
     `  ${f.message}`,
