@@ -91,7 +91,8 @@ ChainOperand callCallee(const PrintContext& ctx, NodeIndex node, PrintFlags) {
 void finishCall(PrintContext& ctx, NodeIndex node, PrintFlags) {
   const Node& n = ctx.node(node);
   if (fields::call_expression::optional.get(n)) ctx.w.writeToken("?.");
-  printOnTheLine(ctx, fields::call_expression::targs.get(n), 0);
+  // A line may end between ">" and "(".
+  printNode(ctx, fields::call_expression::targs.get(n), 0);
   emitArgumentList(ctx, fields::call_expression::arguments.get(n));
 }
 
@@ -195,7 +196,7 @@ void print_new_expression(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
   } else {
     printNode(ctx, callee, level_new_callee | member_operand | new_callee);
   }
-  printOnTheLine(ctx, targs, 0);
+  printNode(ctx, targs, 0);
   // `new A` prints as `new A()`.
   emitArgumentList(ctx, fields::new_expression::arguments.get(n));
 }
@@ -217,9 +218,12 @@ void print_yield_expression(PrintContext& ctx, NodeIndex node, PrintFlags flags)
 }
 
 void print_meta_property(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
-  EnterNode entry(ctx, node, flags, false);
-  if (!entry) return;
+  // new (import.meta)(): TypeScript reads "import" after "new" as a dynamic
+  // import and refuses the rest.
   const Node& n = ctx.node(node);
+  bool parenthesize = (flags & new_callee) != 0 && identifierName(ctx, fields::meta_property::meta.get(n)) == "import";
+  EnterNode entry(ctx, node, flags, parenthesize);
+  if (!entry) return;
   printNode(ctx, fields::meta_property::meta.get(n), 0);
   ctx.w.writeByte('.');
   printNode(ctx, fields::meta_property::property.get(n), 0);

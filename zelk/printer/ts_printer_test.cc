@@ -394,6 +394,19 @@ TEST(PrintTypeScriptExpressions, CommentsWhereNoLineMayEnd) {
           {"x = a?.\n/* c */ b", "x = a /* c */ ?.b;", "x=a/* c */?.b", "x=a/* c */?.b"},
       },
       moduleIn(Language::ts, kAllComments));
+  // The leading comments of type arguments go after the "<", where they may
+  // keep their lines; a line may end after the ">" of a call's.
+  testing::expectThreeModes(
+      {
+          {"a<symbol>(// c1\n z);", "a<symbol> // c1\n(z);", "a<symbol>// c1\n(z)", "a<symbol>// c1\n(z)"},
+          {"let v0 = (a >> y) /**\n * c48\n */<any>;", "let v0 = (a >> y)< /**\n * c48\n */ any>;",
+           "let v0=(a>>y)</**\n * c48\n */any>", "let v0=(a>>y)</**\n * c48\n */any>"},
+          {"x = f /* c */ <T>; let y: A /* c */ <T>", "x = f< /* c */ T>;\nlet y: A< /* c */ T>;",
+           "x=f</* c */T>;let y:A</* c */T>", "x=f</* c */T>;let y:A</* c */T>"},
+          {"new A /* a */ <B>(); new A<B> // c\n();", "new A< /* a */ B>();\nnew A<B> // c\n();",
+           "new A</* a */B>();new A<B>// c\n()", "new A</* a */B>();new A<B>// c\n()"},
+      },
+      moduleIn(Language::ts, kAllComments));
   testing::expectThreeModes(
       {
           {"f<A, // c\nB>()", "f<A, // c\n  B>();", "f<A,// c\nB>()", "f<A,// c\nB>()"},
@@ -411,6 +424,20 @@ TEST(PrintTypeScriptExpressions, CommentsWhereNoLineMayEnd) {
           {"f</**\n * doc\n */ A>()", "f< /**\n * doc\n */ A>();", "f</**\n * doc\n */A>()", "f</**\n * doc\n */A>()"},
       },
       moduleIn(Language::ts, kBlockComments));
+}
+
+TEST(PrintTypeScriptExpressions, ImportMetaAsTheCalleeOfNew) {
+  // TypeScript reads "import" after "new" as a dynamic import.
+  testing::expectThreeModes(
+      {
+          {"let [v14 = new (import.meta!)] = a", "let [v14 = new (import.meta)!()] = a;",
+           "let[v14=new(import.meta)!()]=a", "let[v14=new(import.meta)!()]=a"},
+          {"new (import.meta)(); new (import.meta).x(); new (import.meta)[0]()",
+           "new (import.meta)();\nnew (import.meta).x();\nnew (import.meta)[0]();",
+           "new(import.meta)();new(import.meta).x();new(import.meta)[0]()",
+           "new(import.meta)();new(import.meta).x();new(import.meta)[0]()"},
+      },
+      moduleIn(Language::ts));
 }
 
 TEST(PrintTypeScriptExpressions, ModuleForms) {

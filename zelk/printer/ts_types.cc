@@ -330,11 +330,23 @@ void print_ts_template_literal_type(PrintContext& ctx, NodeIndex node, PrintFlag
 // Type argument and parameter lists, annotations.
 
 void print_ts_type_argument_list(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
+  // No line may end before "<", and a comment there would have to give up
+  // its lines: the list's own leading comments are written after the "<".
+  // emitChild skips them (suppressed) and calls back with comments_done.
+  NodeIndex suppressed = ctx.suppressed_leading;
+  bool leading_inside = (flags & comments_done) == 0 && ctx.hasComments(node);
+  if (leading_inside) ctx.suppressed_leading = node;
   EnterNode entry(ctx, node, flags, false);
+  if (leading_inside) ctx.suppressed_leading = suppressed;
   if (!entry) return;
   ConditionalTypesScope conditional_types(ctx, false);
   CommentLinesAllowed comment_lines(ctx);
   ctx.w.writeByte('<');
+  if (ctx.suppressed_leading == node) {
+    ctx.suppressed_leading = node_none;
+    emitLeadingComments(ctx, node, firstComment(ctx, node));
+    ctx.suppressed_leading = node;
+  }
   emitCommaList(ctx, fields::ts_type_argument_list::types.get(ctx.node(node)), node_none, 0);
   ctx.w.writeByte('>');
 }

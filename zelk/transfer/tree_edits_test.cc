@@ -250,7 +250,7 @@ TEST(TreeEdits, CallerTextsAndCommentsPrintAsCodeThatMeansTheTree) {
       {"as: line comment at the operand's end", "a.b as T", kTypeScript,
        comment(NodeKind::identifier_name, 0, kLine, placement_trailing), "(a.b\n//c\n) as T;"},
       {"type arguments: line comment before them", "f<T>()", kTypeScript,
-       comment(NodeKind::ts_type_argument_list, 0, kLine, placement_leading), "f /*c*/ <T>();"},
+       comment(NodeKind::ts_type_argument_list, 0, kLine, placement_leading), "f<\n//c\nT>();"},
       {"=>: line comment in the return type", "(): T => x", kTypeScript,
        comment(NodeKind::identifier_reference, 0, kLine, placement_trailing), "(): ((T\n//c\n)) => x;"},
       {"async: line comment before an arrow's type parameters", "async <T,>(x: T) => x", kTypeScript,
