@@ -224,7 +224,7 @@ class Generator {
     else if (r < 60) key = { t: 'kid', name: this.propertyName() };
     else if (r < 75) key = { t: 'kstr', raw: this.rng.pick(STRINGS) };
     else if (r < 82) key = { t: 'knum', raw: this.rng.pick(['0', '1', '1.5', '0x10', '1e3', '1n']) };
-    else if (computedOk) key = { t: 'kcomp', expr: this.expr({ ...c, depth: (c.depth ?? 0) + 1 }) };
+    else if (computedOk && !c.signature) key = { t: 'kcomp', expr: this.expr({ ...c, depth: (c.depth ?? 0) + 1 }) };
     else key = { t: 'kid', name: this.propertyName() };
     return this.commented(key);
   }
@@ -287,7 +287,7 @@ function buildParams(g, c, { max = 3, simple = false, properties = false, thisPa
   const pc = parameterContext(c);
   const params = g.list(max, () => {
     const p = { t: 'param', pat: simple ? g.bindingName() : g.binding(pc) };
-    if (!simple && g.rng.chance(0.2)) p.dflt = g.expr(pc);
+    if (!simple && !c.signature && g.rng.chance(0.2)) p.dflt = g.expr(pc);
     if (c.ts) {
       p.type = g.annotation(c, 0.5);
       if (!p.dflt && p.pat.t === 'bid' && g.rng.chance(0.1)) p.optional = true;
@@ -326,7 +326,7 @@ function buildFunction(g, c, { expression = false, method = false } = {}) {
 // without a body.
 function buildOverloads(g, c) {
   const f = buildFunction(g, c);
-  const signatures = g.list(2, () => ({ ...buildFunction(g, c), name: f.name, async: false, generator: false, body: undefined }));
+  const signatures = g.list(2, () => ({ ...buildFunction(g, { ...c, signature: true }), name: f.name, async: false, generator: false, body: undefined }));
   return { t: 'overloads', list: [...signatures, f] };
 }
 
@@ -679,10 +679,10 @@ const STATEMENTS = [
   // TypeScript declarations
   row('type alias', 4, (g, c) => ({ t: 'tdecl', kind: 'type', name: g.fresh('A'), tparams: g.typeParams(c, { modifiers: ['in ', 'out '] }), type: g.type(c) }), { when: (c) => c.ts }),
   row('interface', 3, (g, c) => ({ t: 'tdecl', kind: 'interface', name: g.fresh('I'), tparams: g.typeParams(c, { modifiers: ['in ', 'out ', 'in out '] }), ext: g.rng.chance(0.3) ? [buildTypeReference(g, c)] : undefined, members: buildTypeMembers(g, c) }), { when: (c) => c.ts }),
-  row('enum', 1, (g, c) => ({ t: 'tdecl', kind: 'enum', const: g.rng.chance(0.3), name: g.fresh('E'), members: g.list(3, () => g.commented({ t: 'enummember', key: g.rng.chance(0.7) ? { t: 'kid', name: g.fresh('m') } : { t: 'kstr', raw: `'${g.fresh('s')}'` }, init: g.rng.chance(0.4) ? g.expr(c) : undefined })) }), { when: (c) => c.ts }),
+  row('enum', 1, (g, c) => ({ t: 'tdecl', kind: 'enum', const: g.rng.chance(0.3), name: g.fresh('E'), members: g.list(3, () => g.commented({ t: 'enummember', key: g.rng.chance(0.7) ? { t: 'kid', name: g.fresh('m') } : { t: 'kstr', raw: `'${g.fresh('s')}'` }, init: g.rng.chance(0.4) ? g.expr({ ...c, async: false, generator: false }) : undefined })) }), { when: (c) => c.ts }),
   row('overloads', 1, buildOverloads, { when: (c) => c.ts }),
   row('declare', 2, (g, c) => {
-    const ac = { ...c, ambient: true };
+    const ac = { ...c, signature: true };
     const r = g.rng.below(4);
     let decl;
     if (r === 0) decl = { t: 'vars', kind: g.rng.pick(['var', 'let', 'const']), decls: [{ t: 'declarator', id: g.bindingName(), type: g.type(c) }] };

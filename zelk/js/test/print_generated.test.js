@@ -14,6 +14,7 @@
 const test = require('node:test');
 const assert = require('node:assert');
 const typescript = require('typescript');
+const acorn = require('acorn');
 const { generateProgram, writeProgram, reductions } = require('./generate.js');
 const { peerParse, printWith, difference, keyMayBeBare } = require('./peer.js');
 const { zelk } = require('./helpers.js');
@@ -155,11 +156,13 @@ function tsNormalize(node, tagged = false) {
         return { type: SK[node.kind], isTypeOnly: node.isTypeOnly, c: [tsNormalize(node.name)] };
       }
       break;
-    case SK.PrefixUnaryExpression:
-      if (node.operator === SK.ExclamationToken && node.operand.kind === SK.NumericLiteral && (node.operand.text === '0' || node.operand.text === '1')) {
-        return { type: node.operand.text === '0' ? 'TrueKeyword' : 'FalseKeyword' };
+    case SK.PrefixUnaryExpression: {
+      const operand = unparenthesized(node.operand);
+      if (node.operator === SK.ExclamationToken && operand.kind === SK.NumericLiteral && (operand.text === '0' || operand.text === '1')) {
+        return { type: operand.text === '0' ? 'TrueKeyword' : 'FalseKeyword' };
       }
       break;
+    }
     case SK.ElementAccessExpression: {
       const arg = unparenthesized(node.argumentExpression);
       if (arg.kind === SK.StringLiteral && IDENTIFIER_NAME.test(arg.text)) {
@@ -230,13 +233,30 @@ const COMMENT_FILTER = {
 };
 const commentText = (c) => c.value.split(/\r\n?|\n|\u2028|\u2029/).map((l) => l.trim()).join('\n').trim();
 
-function commentDifference(input, output, mode) {
+// What is in `a` and not in `b`, counting repeats.
+function without(a, b) {
+  const rest = [...b];
+  return a.filter((x) => {
+    const i = rest.indexOf(x);
+    if (i < 0) return true;
+    rest.splice(i, 1);
+    return false;
+  });
+}
+
+function commentDifference(input, output, mode, source) {
   const keep = COMMENT_FILTER[mode];
   const want = input.filter(keep).map(commentText).sort();
   const got = output.map(commentText).sort();
-  const lost = want.filter((t) => !got.includes(t));
-  const added = got.filter((t) => !want.includes(t));
-  if (lost.length || added.length || want.length !== got.length) {
+  const lost = without(want, got);
+  // @babel/parser loses the comments of a generic arrow function it reads
+  // on a second try (`<T>(a) => { a /* c */ = b }` in TypeScript); a
+  // generated comment the source holds as it is printed was not added.
+  const added = without(got, want).filter((t) => {
+    const id = /\bc\d+\b/.exec(t);
+    return !(id && new RegExp(`\\b${id[0]}\\b`).test(source));
+  });
+  if (lost.length || added.length) {
     const shape = lost.length && added.length ? 'changed' : lost.length || want.length > got.length ? 'lost' : 'added';
     return { shape, message: `comments ${JSON.stringify(want)} became ${JSON.stringify(got)}` };
   }
@@ -268,10 +288,13 @@ function judgeSource(source, language, sourceType, modes) {
   return { faults };
 }
 
-function judgeOutput(code, { language, parseWord, mode, input, inputTs }) {
+function judgeOutput(code, { source, language, sourceType, parseWord, mode, input, inputTs }) {
   const output = peerParse(code, parseWord);
   const error = output.error ?? [...output.errors].find((e) => !input.errors.has(e));
-  if (error !== undefined) return { kind: 'babel refuses the output', message: error };
+  if (error !== undefined) {
+    if (language !== 'js' || !acornReadsAlike(source, code, sourceType)) return { kind: 'babel refuses the output', message: error };
+    return again(code, parseWord, mode);
+  }
   if (inputTs) {
     const outputTs = typeScriptReading(code, language);
     if (outputTs.errors.length) return { kind: 'typescript refuses the output', message: outputTs.errors[0] };
@@ -282,13 +305,60 @@ function judgeOutput(code, { language, parseWord, mode, input, inputTs }) {
   if (d !== undefined) return { kind: 'babel reads another program', message: d };
   const commentMode = commentModeOf(mode.word);
   if (commentMode !== 'noComments') {
-    const c = commentDifference(input.comments, output.comments, commentMode);
+    const c = commentDifference(input.comments, output.comments, commentMode, source);
     if (c !== undefined) return { kind: 'comments change', ...c };
   }
-  const again = printWith(code, parseWord, mode.word);
-  if (again.diagnostics.length) return { kind: 'our parser refuses the output', message: again.diagnostics[0].message };
-  if (again.code !== code) return { kind: 'not idempotent', again: again.code, message: `prints again as ${JSON.stringify(again.code)}` };
+  return again(code, parseWord, mode);
+}
+
+/// The fault of an output that does not print again to itself.
+function again(code, parseWord, mode) {
+  const second = printWith(code, parseWord, mode.word);
+  if (second.diagnostics.length) return { kind: 'our parser refuses the output', message: second.diagnostics[0].message };
+  if (second.code !== code) return { kind: 'not idempotent', again: second.code, message: `prints again as ${JSON.stringify(second.code)}` };
   return undefined;
+}
+
+// ---------------------------------------------------------------------------
+// A third opinion for JavaScript: @babel/parser refuses some valid output
+// (`({y = c, s: {p: [!0].r} = x} = a)`, which it reads with `true`); when
+// acorn reads input and output as the same program, the refusal is the
+// peer's. Normalised as for the others: positions, raw texts, !0 and !1,
+// quoted names bare.
+
+const ESTREE_MEMBERS = { Property: 'ObjectProperty', MethodDefinition: 'ClassMethod', PropertyDefinition: 'ClassProperty' };
+const ESTREE_DROPPED = new Set(['start', 'end', 'loc', 'range', 'raw']);
+
+function estreeNormalize(node) {
+  if (Array.isArray(node)) return node.map(estreeNormalize);
+  if (node === null || typeof node !== 'object') return node;
+  if (node.type === 'UnaryExpression' && node.operator === '!' && node.argument.type === 'Literal' && (node.argument.value === 0 || node.argument.value === 1)) {
+    return { type: 'Literal', value: node.argument.value === 0 };
+  }
+  const out = {};
+  for (const key of Object.keys(node)) if (!ESTREE_DROPPED.has(key)) out[key] = estreeNormalize(node[key]);
+  if (node.type === 'TemplateElement') out.value = { cooked: node.value.cooked };
+  if (node.type === 'TaggedTemplateExpression') out.quasi.quasis = node.quasi.quasis.map((q) => ({ ...estreeNormalize(q), value: { raw: q.value.raw.replace(/\r\n?/g, '\n') } }));
+  const bare = (key) => key && key.type === 'Literal' && typeof key.value === 'string' && IDENTIFIER_NAME.test(key.value) ? key.value : undefined;
+  if (node.type === 'MemberExpression' && node.computed && bare(node.property) !== undefined) {
+    out.computed = false;
+    out.property = { type: 'Identifier', name: node.property.value };
+  }
+  if (ESTREE_MEMBERS[node.type] && bare(node.key) !== undefined &&
+      keyMayBeBare({ type: ESTREE_MEMBERS[node.type], computed: node.computed, static: node.static }, node.key.value)) {
+    out.computed = false;
+    out.key = { type: 'Identifier', name: node.key.value };
+  }
+  return out;
+}
+
+function acornReadsAlike(source, code, sourceType) {
+  const read = (text) => estreeNormalize(acorn.parse(text, { ecmaVersion: 'latest', sourceType: sourceType === 'module' ? 'module' : 'script' }));
+  try {
+    return difference(read(source), read(code)) === undefined;
+  } catch {
+    return false;
+  }
 }
 
 // ---------------------------------------------------------------------------
