@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Runs each fuzz target built in build-fuzz for FUZZ_SECONDS (default 60),
-# one after the other, on a corpus seeded from examples/ and node_modules.
-# Inputs that fail are kept in build-fuzz/artifacts; the exit status is
-# non-zero when any target failed.
+# one after the other, on a corpus seeded from examples/ and node_modules,
+# then the printer's judgement by generated programs (the addon in build/)
+# for as long from a random seed (ZELK_GEN_SEED to choose it). Inputs that
+# fail are kept in build-fuzz/artifacts, generated ones are printed with
+# their seeds; the exit status is non-zero when anything failed.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 seconds=${FUZZ_SECONDS:-60}
@@ -22,4 +24,12 @@ for target in parse lex tree; do
     status=1
   fi
 done
+
+gen_seed=${ZELK_GEN_SEED:-$(od -An -N4 -tu4 /dev/urandom | tr -d ' ')}
+echo "fuzz: generated programs for ${seconds}s from seed $gen_seed"
+if ! ZELK_GEN_SECONDS="$seconds" ZELK_GEN_SEED="$gen_seed" node zelk/js/test/print_generated.test.js >"$out/generated.log" 2>&1; then
+  echo "fuzz: generated programs found faults; see $out/generated.log (each names the seed that replays it)"
+  grep -A3 '; seed [0-9]*: ' "$out/generated.log" | head -n 60
+  status=1
+fi
 exit $status

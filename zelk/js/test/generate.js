@@ -224,7 +224,7 @@ class Generator {
     else if (r < 60) key = { t: 'kid', name: this.propertyName() };
     else if (r < 75) key = { t: 'kstr', raw: this.rng.pick(STRINGS) };
     else if (r < 82) key = { t: 'knum', raw: this.rng.pick(['0', '1', '1.5', '0x10', '1e3', '1n']) };
-    else if (computedOk) key = { t: 'kcomp', expr: this.expr({ ...c, depth: (c.depth ?? 0) + 1 }) };
+    else if (computedOk && !c.signature) key = { t: 'kcomp', expr: this.expr({ ...c, depth: (c.depth ?? 0) + 1 }) };
     else key = { t: 'kid', name: this.propertyName() };
     return this.commented(key);
   }
@@ -282,11 +282,12 @@ function functionContext(c, { async = false, generator = false, arrow = false, m
 // Parameters and defaults may use neither yield nor await.
 const parameterContext = (c) => ({ ...c, generator: false, async: false });
 
-function buildParams(g, c, { max = 3, simple = false, properties = false } = {}) {
+// `thisParameter`: a TypeScript function that may declare its `this`.
+function buildParams(g, c, { max = 3, simple = false, properties = false, thisParameter = false } = {}) {
   const pc = parameterContext(c);
   const params = g.list(max, () => {
     const p = { t: 'param', pat: simple ? g.bindingName() : g.binding(pc) };
-    if (!simple && g.rng.chance(0.2)) p.dflt = g.expr(pc);
+    if (!simple && !c.signature && g.rng.chance(0.2)) p.dflt = g.expr(pc);
     if (c.ts) {
       p.type = g.annotation(c, 0.5);
       if (!p.dflt && p.pat.t === 'bid' && g.rng.chance(0.1)) p.optional = true;
@@ -295,6 +296,7 @@ function buildParams(g, c, { max = 3, simple = false, properties = false } = {})
     return g.commented(p);
   });
   if (!simple && g.rng.chance(0.15)) params.push(g.commented({ t: 'param', rest: true, pat: g.binding(pc), type: g.annotation(c) }));
+  if (c.ts && thisParameter && g.rng.chance(0.1)) params.unshift(g.commented({ t: 'param', pat: { t: 'bid', name: 'this' }, type: g.type(c) }));
   return params;
 }
 
@@ -314,10 +316,18 @@ function buildFunction(g, c, { expression = false, method = false } = {}) {
     async,
     generator,
     tparams: g.typeParams(c, { modifiers: ['const '] }),
-    params: buildParams(g, fc),
+    params: buildParams(g, fc, { thisParameter: true }),
     ret: buildReturnType(g, c),
     body: buildBody(g, fc),
   };
+}
+
+// TypeScript: overload signatures before a function, or a declaration
+// without a body.
+function buildOverloads(g, c) {
+  const f = buildFunction(g, c);
+  const signatures = g.list(2, () => ({ ...buildFunction(g, { ...c, signature: true }), name: f.name, async: false, generator: false, body: undefined }));
+  return { t: 'overloads', list: [...signatures, f] };
 }
 
 function buildReturnType(g, c) {
@@ -420,6 +430,9 @@ function buildClassMember(g, c, { derived, privateName, abstract }) {
     if (g.rng.chance(0.1)) ts.override = true;
   }
   const r = g.rng.below(100);
+  if (c.ts && !privateName && r < 4) {
+    return g.commented({ t: 'tindex', static: isStatic, readonly: g.rng.chance(0.3), name: g.fresh('k'), keyType: { t: 'tkw', word: g.rng.pick(['string', 'number', 'symbol']) }, type: g.type(c) });
+  }
   if (!privateName && r < 8) return g.commented({ t: 'cstatic', body: g.list(2, () => g.stmt({ ...mc, fn: false, awaitName: false, async: false, generator: false, labels: [], loop: false, breakable: false })) });
   if (!privateName && r < 16 && !isStatic) {
     const fc = functionContext(mc, { method: true });
@@ -431,7 +444,8 @@ function buildClassMember(g, c, { derived, privateName, abstract }) {
     const async = kind === 'method' && g.rng.chance(0.3);
     const generator = kind === 'method' && g.rng.chance(0.3);
     const fc = functionContext(mc, { async, generator, method: true });
-    const params = kind === 'get' ? [] : kind === 'set' ? [{ t: 'param', pat: g.binding(parameterContext(fc)) }] : buildParams(g, fc);
+    const params = kind === 'get' ? [] : kind === 'set' ? [{ t: 'param', pat: g.binding(parameterContext(fc)) }] : buildParams(g, fc, { thisParameter: true });
+    if (kind === 'method') ts.tparams = g.typeParams(c, { modifiers: ['const '] });
     if (c.ts && abstract && !privateName && g.rng.chance(0.3)) ts.abstract = true;
     if (c.ts && kind === 'method' && !ts.abstract && g.rng.chance(0.1)) ts.optional = true;
     const noBody = ts.abstract;
@@ -514,7 +528,9 @@ function buildMember(g, c) {
   const optional = g.rng.chance(0.15);
   if (r < 55) return { t: 'member', obj, prop: g.propertyName(), optional };
   if (r < 65 && c.privates.length) return { t: 'member', obj, priv: g.rng.pick(c.privates), optional };
-  return { t: 'member', obj, computed: g.expr(c), optional };
+  // A quoted name, which minify syntax writes as `.name`.
+  const key = g.rng.chance(0.4) ? { t: 'str', raw: `'${g.rng.pick(PROPERTY_NAMES)}'` } : g.expr(c);
+  return { t: 'member', obj, computed: key, optional };
 }
 
 function buildArguments(g, c) {
@@ -558,7 +574,7 @@ Generator.prototype.binding = function binding(c) {
 
 // An array or object pattern whose leaves come from `leaf`.
 Generator.prototype.pattern = function pattern(c, leaf, declares) {
-  const withDefault = (node) => (this.rng.chance(0.3) ? { t: 'dflt', target: node, value: this.expr(c) } : node);
+  const withDefault = (node) => (!c.signature && this.rng.chance(0.3) ? { t: 'dflt', target: node, value: this.expr(c) } : node);
   if (this.rng.chance(0.5)) {
     const elems = this.list(LIMITS.listLength, () => (this.rng.chance(0.15) ? null : withDefault(leaf(c))));
     const rest = this.rng.chance(0.2) ? leaf(c) : undefined;
@@ -611,7 +627,7 @@ function buildVariables(g, c, { forHead = false, forInOf = false } = {}) {
 // A statement that may stand as the body of if, for, while and labels.
 function body(g, c) {
   let s = g.stmt(c);
-  if (['vars', 'funcdecl', 'classdecl', 'tdecl', 'import', 'export'].includes(s.t)) s = { t: 'block', body: [s] };
+  if (['vars', 'funcdecl', 'classdecl', 'tdecl', 'import', 'export', 'overloads', 'declare'].includes(s.t)) s = { t: 'block', body: [s] };
   return s;
 }
 
@@ -663,7 +679,18 @@ const STATEMENTS = [
   // TypeScript declarations
   row('type alias', 4, (g, c) => ({ t: 'tdecl', kind: 'type', name: g.fresh('A'), tparams: g.typeParams(c, { modifiers: ['in ', 'out '] }), type: g.type(c) }), { when: (c) => c.ts }),
   row('interface', 3, (g, c) => ({ t: 'tdecl', kind: 'interface', name: g.fresh('I'), tparams: g.typeParams(c, { modifiers: ['in ', 'out ', 'in out '] }), ext: g.rng.chance(0.3) ? [buildTypeReference(g, c)] : undefined, members: buildTypeMembers(g, c) }), { when: (c) => c.ts }),
-  row('enum', 1, (g, c) => ({ t: 'tdecl', kind: 'enum', const: g.rng.chance(0.3), name: g.fresh('E'), members: g.list(3, () => g.commented({ t: 'enummember', key: g.rng.chance(0.7) ? { t: 'kid', name: g.fresh('m') } : { t: 'kstr', raw: `'${g.fresh('s')}'` }, init: g.rng.chance(0.4) ? g.expr(c) : undefined })) }), { when: (c) => c.ts }),
+  row('enum', 1, (g, c) => ({ t: 'tdecl', kind: 'enum', const: g.rng.chance(0.3), name: g.fresh('E'), members: g.list(3, () => g.commented({ t: 'enummember', key: g.rng.chance(0.7) ? { t: 'kid', name: g.fresh('m') } : { t: 'kstr', raw: `'${g.fresh('s')}'` }, init: g.rng.chance(0.4) ? g.expr({ ...c, async: false, generator: false }) : undefined })) }), { when: (c) => c.ts }),
+  row('overloads', 1, buildOverloads, { when: (c) => c.ts }),
+  row('declare', 2, (g, c) => {
+    const ac = { ...c, signature: true };
+    const r = g.rng.below(4);
+    let decl;
+    if (r === 0) decl = { t: 'vars', kind: g.rng.pick(['var', 'let', 'const']), decls: [{ t: 'declarator', id: g.bindingName(), type: g.type(c) }] };
+    else if (r === 1) decl = { ...buildFunction(g, ac), async: false, generator: false, body: undefined };
+    else if (r === 2) decl = { t: 'tdecl', kind: 'namespace', name: g.fresh('N'), body: g.list(2, () => ({ t: 'vars', kind: 'const', decls: [{ t: 'declarator', id: g.bindingName(), type: g.type(c) }] })) };
+    else decl = { t: 'tdecl', kind: 'module', name: g.rng.pick(["'m'", '"n"']), body: [] };
+    return { t: 'declare', decl };
+  }, { when: (c) => c.ts && c.blockDepth === 0 && !c.fn }),
   row('namespace', 1, (g, c) => ({ t: 'tdecl', kind: 'namespace', name: g.fresh('N'), body: g.list(2, () => g.stmt({ ...c, fn: false, async: false })) }), { when: (c) => c.ts && c.blockDepth <= 1 }),
 ];
 
@@ -707,9 +734,11 @@ function buildTypeReference(g, c) {
   return { t: 'tref', name: parts, args: g.rng.chance(0.25) ? [g.type(c), ...g.list(1, () => g.type(c))] : undefined };
 }
 
+// Parameters of a signature or function type: patterns without defaults
+// (TypeScript allows none there).
 function buildSignatureParams(g, c) {
   const params = g.list(2, () => {
-    const pat = g.rng.chance(0.85) ? g.bindingName() : g.binding(c);
+    const pat = g.rng.chance(0.85) ? g.bindingName() : g.binding({ ...c, signature: true });
     return g.commented({ t: 'param', pat, optional: pat.t === 'bid' && g.rng.chance(0.15), type: g.rng.chance(0.8) ? g.type(c) : undefined });
   });
   if (g.rng.chance(0.15)) params.push({ t: 'param', rest: true, pat: g.bindingName(), type: { t: 'tarray', el: g.type(c) } });
@@ -983,8 +1012,9 @@ class Writer {
   }
 
   type(n, min = 0) {
-    // Inside the extends clause of a conditional type a conditional type
-    // needs parentheses at any depth.
+    // Inside the extends clause of a conditional type (or an infer
+    // constraint) a conditional type needs parentheses down to the next
+    // bracket; a function type's parameter list is none.
     const parens = n.paren || typeLevel(n) < min || (n.t === 'tcond' && this.inExtends);
     const write = WRITE[n.t];
     if (!write) throw new Error(`no writer for ${n.t}`);
@@ -1009,7 +1039,7 @@ class Writer {
   }
 
   typeArgs(list) {
-    return list ? `<${list.map((t) => this.type(t)).join(', ')}>` : '';
+    return list ? `< ${list.map((t) => this.type(t)).join(', ')}>` : '';
   }
 
   typeParams(list) {
@@ -1188,12 +1218,14 @@ const WRITE = {
     return `${obj}${dot}${n.prop}`;
   },
   new: (w, n) => {
-    const callee = w.expr(n.callee, 17, { force: hasCallOnLeft(n.callee) || isOptionalChain(n.callee) || ['nonnull', 'inst'].includes(n.callee.t) });
+    // TypeScript reads no `new import.meta`.
+    const callee = w.expr(n.callee, 17, { force: hasCallOnLeft(n.callee) || isOptionalChain(n.callee) || ['nonnull', 'inst', 'meta'].includes(n.callee.t) });
     return `new ${callee}${w.typeArgs(n.targs)}${n.args ? `(${w.inner(n.args)}${w.list(n.args.list)})` : ''}`;
   },
   importcall: (w, n) => `import(${w.inside(() => w.expr(n.arg))})`,
   as: (w, n) => `${w.operand(n.expr, 9, !n.expr.paren && n.expr.t === 'inst')} ${n.op} ${w.type(n.type)}`,
-  tassert: (w, n) => `<${w.type(n.type)}>${w.expr(n.expr, 14)}`,
+  // `< <T>() => T>x`: "<<" would be a shift.
+  tassert: (w, n) => `< ${w.type(n.type)}>${w.expr(n.expr, 14)}`,
   nonnull: (w, n) => `${w.operand(n.expr, 17, n.expr.t === 'inst' || n.expr.t === 'num')}!`,
   inst: (w, n) => `${w.expr(n.expr, 17, { force: n.expr.t === 'inst' })}${w.typeArgs(n.targs)}`,
 
@@ -1215,7 +1247,7 @@ const WRITE = {
   cmethod: (w, m) => {
     const ts = m.ts ?? {};
     const kind = m.kind === 'get' || m.kind === 'set' ? `${m.kind} ` : '';
-    return `${memberPrefix(w, m)}${kind}${m.async ? 'async ' : ''}${m.generator ? '*' : ''}${m.async ? w.inlined(() => w.key(m.key)) : w.key(m.key)}${ts.optional ? '?' : ''}${w.params(m.params)}${w.returnType(m.ret)} ${w.body(m.body)}`;
+    return `${memberPrefix(w, m)}${kind}${m.async ? 'async ' : ''}${m.generator ? '*' : ''}${m.async ? w.inlined(() => w.key(m.key)) : w.key(m.key)}${ts.optional ? '?' : ''}${w.typeParams(ts.tparams)}${w.params(m.params)}${w.returnType(m.ret)} ${w.body(m.body)}`;
   },
   cfield: (w, m) => {
     const ts = m.ts ?? {};
@@ -1255,6 +1287,8 @@ const WRITE = {
   with: (w, n) => `with (${w.inside(() => w.expr(n.obj, 0))}) ${w.sub(n.body)}`,
   funcdecl: (w, n) => functionText(w, n, 'function'),
   classdecl: (w, n) => classText(w, n),
+  overloads: (w, n) => n.list.map((f) => w.stmt(f)).join('\n'),
+  declare: (w, n) => `declare ${w.stmt(n.decl)}`,
   import: (w, n) => {
     const parts = [];
     if (n.dflt) parts.push(n.dflt);
@@ -1275,6 +1309,7 @@ const WRITE = {
       case 'type': return `type ${n.name}${w.typeParams(n.tparams)} = ${w.type(n.type)};`;
       case 'interface': return `interface ${n.name}${w.typeParams(n.tparams)}${n.ext ? ` extends ${n.ext.map((t) => w.type(t)).join(', ')}` : ''} ${typeMembers(w, n)}`;
       case 'enum': return `${n.const ? 'const ' : ''}enum ${n.name} {\n${n.members.map((m) => w.withComments(m, `${w.key(m.key)}${m.init ? ` = ${w.expr(m.init)}` : ''}`)).join(',\n')}\n}`;
+      case 'module': return `module ${n.name} {\n${n.body.map((s) => w.stmt(s)).join('\n')}\n}`;
       default: return `namespace ${n.name} {\n${n.body.map((s) => w.stmt(s)).join('\n')}\n}`;
     }
   },
@@ -1291,7 +1326,8 @@ const WRITE = {
   // The check type may not be a function or conditional type, nor the
   // extends type a conditional one.
   tcond: (w, n) => `${w.type(n.check, 1)} extends ${w.extendsClause(n.ext)} ? ${w.type(n.yes)} : ${w.type(n.no)}`,
-  tinfer: (w, n) => `infer ${n.name}${n.constraint ? ` extends ${w.type(n.constraint, 1)}` : ''}`,
+  // An infer constraint is read like an extends clause.
+  tinfer: (w, n) => `infer ${n.name}${n.constraint ? ` extends ${w.extendsClause(n.constraint)}` : ''}`,
   tfn: (w, n) => `${n.abstract ? 'abstract ' : ''}${n.construct ? 'new ' : ''}${signature(w, n)} => ${w.type(n.ret)}`,
   top: (w, n) => `${n.op} ${w.type(n.type, 3)}`,
   tmapped: (w, n) => `{ ${n.readonly}[${n.key} in ${w.type(n.constraint)}${n.as ? ` as ${w.type(n.as)}` : ''}]${n.optional}${n.type ? `: ${w.type(n.type)}` : ''} }`,
@@ -1302,7 +1338,7 @@ const WRITE = {
   tprop: (w, n) => `${n.readonly ? 'readonly ' : ''}${w.key(n.key)}${n.optional ? '?' : ''}${n.type ? `: ${w.type(n.type)}` : ''}`,
   tmethod: (w, n) => `${w.key(n.key)}${n.optional ? '?' : ''}${signature(w, n)}${n.ret ? `: ${w.type(n.ret)}` : ''}`,
   tcall: (w, n) => `${n.construct ? 'new ' : ''}${signature(w, n)}${n.ret ? `: ${w.type(n.ret)}` : ''}`,
-  tindex: (w, n) => `${n.readonly ? 'readonly ' : ''}[${n.name}: ${w.type(n.keyType)}]: ${w.type(n.type)}`,
+  tindex: (w, n) => `${n.static ? 'static ' : ''}${n.readonly ? 'readonly ' : ''}[${n.name}: ${w.type(n.keyType)}]: ${w.type(n.type)}${n.static !== undefined ? ';' : ''}`,
   taccessor: (w, n) => (n.kind === 'get' ? `get ${w.key(n.key)}()${n.ret ? `: ${w.type(n.ret)}` : ''}` : `set ${w.key(n.key)}(${w.param(n.param)})`),
   telem: (w, n) => tupleElement(w, n),
   program: (w, n) => [...n.directives.map((d) => w.stmt(d)), ...n.body.map((s) => w.stmt(s))].join('\n') + (n.ic ? `\n${w.comments(n.ic)}` : '') + '\n',
@@ -1342,7 +1378,8 @@ for (const t of ['id', 'num', 'big', 'str', 'regex', 'word', 'meta', 'tpl', 'tag
 for (const t of ['tkw', 'tref', 'tlit', 'ttpl', 'tarray', 'tindexed', 'ttuple', 'tunion', 'tcond', 'tinfer', 'tfn',
   'top', 'tmapped', 'tobj', 'tquery', 'timport']) CATEGORY[t] = 'type';
 for (const t of ['exprstmt', 'vars', 'if', 'for', 'forin', 'forof', 'while', 'dowhile', 'switch', 'try', 'throw',
-  'return', 'break', 'continue', 'labeled', 'block', 'empty', 'debugger', 'with', 'funcdecl', 'classdecl', 'tdecl']) CATEGORY[t] = 'stmt';
+  'return', 'break', 'continue', 'labeled', 'block', 'empty', 'debugger', 'with', 'funcdecl', 'classdecl', 'tdecl',
+  'overloads', 'declare']) CATEGORY[t] = 'stmt';
 for (const t of ['bid', 'arrpat', 'objpat']) CATEGORY[t] = 'pattern';
 
 // The fields a writer does without (flags aside, which all may go).

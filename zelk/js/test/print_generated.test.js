@@ -14,16 +14,22 @@
 const test = require('node:test');
 const assert = require('node:assert');
 const typescript = require('typescript');
+const acorn = require('acorn');
 const { generateProgram, writeProgram, reductions } = require('./generate.js');
 const { peerParse, printWith, difference, keyMayBeBare } = require('./peer.js');
+const { zelk } = require('./helpers.js');
+const { toInput } = require('../encode.js');
+const { decodePrintResult } = require('../decode.js');
 const options = require('../options.js');
 
 const SEED = Number(process.env.ZELK_GEN_SEED ?? 44);
-const COUNT = Number(process.env.ZELK_GEN_COUNT ?? 500);
+// About 20 s on a loaded machine.
+const COUNT = Number(process.env.ZELK_GEN_COUNT ?? 2000);
 const SECONDS = Number(process.env.ZELK_GEN_SECONDS ?? 0);
-// Reducing is the slow part; past this many distinct faults the rest are
-// listed as found.
+// Reducing is the slow part; past this many distinct faults, or this many
+// seconds spent reducing, the rest are listed as found.
 const MAX_REDUCED = Number(process.env.ZELK_GEN_MAX_REDUCED ?? (SECONDS ? 1000 : 6));
+const REDUCING_SECONDS = SECONDS ? Infinity : 10;
 
 const print = (o) => options.printWord(o);
 const INDENT2 = { indentWidth: 2 };
@@ -42,7 +48,42 @@ const TURNS = [
   { name: 'pretty, minify syntax, all comments', word: print({ ...INDENT2, minifySyntax: true, commentMode: 'allComments' }) },
   { name: 'minified, legal comments', word: print({ minifyWhitespace: true, commentMode: 'legalComments' }) },
   { name: 'pretty, fewest escapes, indent 8', word: print({ indentWidth: 8, quoteStyle: 'fewestEscapes' }) },
+  // A tree may hold a line comment where the source can have only a block
+  // comment (a tool's edit): there the printer must keep the line break
+  // from changing the program.
+  { name: 'tree with line comments, pretty', word: print({ ...INDENT2, commentMode: 'allComments' }), tree: lineComments },
+  { name: 'tree with line comments, minified', word: print({ minifyWhitespace: true, commentMode: 'allComments' }), tree: lineComments },
 ];
+
+// Makes every block comment of one line a line comment.
+function lineComments(input) {
+  const { comments, strings } = input;
+  for (let c = 0; c < comments.length; c += 6) {
+    let oneLine = true;
+    for (let i = comments[c + 2]; i < comments[c + 3]; i++) {
+      const u = strings[i];
+      if (u === 10 || u === 13 || u === 0x2028 || u === 0x2029) oneLine = false;
+    }
+    if (oneLine) comments[c] &= ~1;
+  }
+}
+
+const ATTACH = options.parseWord({ attachComments: true });
+
+// Prints the tree of `source` after `edit` changed its arrays.
+function printEdited(source, parseWord, printWord, edit) {
+  const parsed = zelk.parse(source, parseWord | ATTACH);
+  const { diagnostics } = decodePrintResult(zelk.printSource(source, parseWord, printWord), source);
+  if (diagnostics.length) return { diagnostics };
+  const input = toInput(parsed, source);
+  edit(input);
+  try {
+    const buffer = zelk.printTree(input.nodes, input.extra, input.comments, input.strings, source, parseWord, printWord);
+    return decodePrintResult(buffer, source);
+  } catch (e) {
+    return { diagnostics: [], refused: e.message };
+  }
+}
 
 const COMMENT_MODES = Object.keys(options.printCommentMode);
 const commentModeOf = (word) => COMMENT_MODES[options.fieldOf(options.printFields.commentMode, word)];
@@ -68,6 +109,11 @@ const OBJECT_MEMBER = new Set([SK.PropertyAssignment, SK.MethodDeclaration, SK.G
 const CLASS_MEMBER = new Set([SK.MethodDeclaration, SK.GetAccessor, SK.SetAccessor, SK.PropertyDeclaration]);
 const TEMPLATE_PARTS = new Set([SK.NoSubstitutionTemplateLiteral, SK.TemplateHead, SK.TemplateMiddle, SK.TemplateTail]);
 
+function unparenthesized(node) {
+  while (node.kind === SK.ParenthesizedExpression) node = node.expression;
+  return node;
+}
+
 function isStatic(node) {
   return (node.modifiers ?? []).some((m) => m.kind === SK.StaticKeyword);
 }
@@ -76,7 +122,7 @@ function isStatic(node) {
 // peer.js's rule for @babel/parser's trees.
 function bareName(parent, name) {
   const computed = name.kind === SK.ComputedPropertyName;
-  const literal = computed ? name.expression : name;
+  const literal = computed ? unparenthesized(name.expression) : name;
   if (literal.kind !== SK.StringLiteral || !IDENTIFIER_NAME.test(literal.text)) return undefined;
   const inClass = parent.parent && (parent.parent.kind === SK.ClassDeclaration || parent.parent.kind === SK.ClassExpression);
   const asBabel = {
@@ -110,13 +156,15 @@ function tsNormalize(node, tagged = false) {
         return { type: SK[node.kind], isTypeOnly: node.isTypeOnly, c: [tsNormalize(node.name)] };
       }
       break;
-    case SK.PrefixUnaryExpression:
-      if (node.operator === SK.ExclamationToken && node.operand.kind === SK.NumericLiteral && (node.operand.text === '0' || node.operand.text === '1')) {
-        return { type: node.operand.text === '0' ? 'TrueKeyword' : 'FalseKeyword' };
+    case SK.PrefixUnaryExpression: {
+      const operand = unparenthesized(node.operand);
+      if (node.operator === SK.ExclamationToken && operand.kind === SK.NumericLiteral && (operand.text === '0' || operand.text === '1')) {
+        return { type: operand.text === '0' ? 'TrueKeyword' : 'FalseKeyword' };
       }
       break;
+    }
     case SK.ElementAccessExpression: {
-      const arg = node.argumentExpression;
+      const arg = unparenthesized(node.argumentExpression);
       if (arg.kind === SK.StringLiteral && IDENTIFIER_NAME.test(arg.text)) {
         return { type: 'PropertyAccessExpression', ...(node.flags & MEANINGFUL_FLAGS ? { flags: node.flags & MEANINGFUL_FLAGS } : {}), c: [tsNormalize(node.expression), node.questionDotToken ? { type: 'QuestionDotToken' } : undefined, { type: 'Identifier', text: arg.text }].filter(Boolean) };
       }
@@ -185,13 +233,30 @@ const COMMENT_FILTER = {
 };
 const commentText = (c) => c.value.split(/\r\n?|\n|\u2028|\u2029/).map((l) => l.trim()).join('\n').trim();
 
-function commentDifference(input, output, mode) {
+// What is in `a` and not in `b`, counting repeats.
+function without(a, b) {
+  const rest = [...b];
+  return a.filter((x) => {
+    const i = rest.indexOf(x);
+    if (i < 0) return true;
+    rest.splice(i, 1);
+    return false;
+  });
+}
+
+function commentDifference(input, output, mode, source) {
   const keep = COMMENT_FILTER[mode];
   const want = input.filter(keep).map(commentText).sort();
   const got = output.map(commentText).sort();
-  const lost = want.filter((t) => !got.includes(t));
-  const added = got.filter((t) => !want.includes(t));
-  if (lost.length || added.length || want.length !== got.length) {
+  const lost = without(want, got);
+  // @babel/parser loses the comments of a generic arrow function it reads
+  // on a second try (`<T>(a) => { a /* c */ = b }` in TypeScript); a
+  // generated comment the source holds as it is printed was not added.
+  const added = without(got, want).filter((t) => {
+    const id = /\bc\d+\b/.exec(t);
+    return !(id && new RegExp(`\\b${id[0]}\\b`).test(source));
+  });
+  if (lost.length || added.length) {
     const shape = lost.length && added.length ? 'changed' : lost.length || want.length > got.length ? 'lost' : 'added';
     return { shape, message: `comments ${JSON.stringify(want)} became ${JSON.stringify(got)}` };
   }
@@ -211,18 +276,25 @@ function judgeSource(source, language, sourceType, modes) {
   if (inputTs && inputTs.errors.length) return { rejected: `typescript: ${inputTs.errors[0]}` };
   const faults = [];
   for (const mode of modes) {
-    const printed = printWith(source, parseWord, mode.word);
+    const printed = mode.tree ? printEdited(source, parseWord, mode.word, mode.tree) : printWith(source, parseWord, mode.word);
     if (printed.diagnostics.length !== 0) return { refusedByUs: printed.diagnostics[0].message };
+    if (printed.refused) {
+      faults.push({ mode: mode.name, word: mode.word, tree: mode.tree, output: '', kind: 'printTree refuses the tree', message: printed.refused });
+      continue;
+    }
     const fault = judgeOutput(printed.code, { source, language, sourceType, parseWord, mode, input, inputTs });
-    if (fault) faults.push({ mode: mode.name, word: mode.word, output: printed.code, ...fault });
+    if (fault) faults.push({ mode: mode.name, word: mode.word, tree: mode.tree, output: printed.code, ...fault });
   }
   return { faults };
 }
 
-function judgeOutput(code, { language, parseWord, mode, input, inputTs }) {
+function judgeOutput(code, { source, language, sourceType, parseWord, mode, input, inputTs }) {
   const output = peerParse(code, parseWord);
   const error = output.error ?? [...output.errors].find((e) => !input.errors.has(e));
-  if (error !== undefined) return { kind: 'babel refuses the output', message: error };
+  if (error !== undefined) {
+    if (language !== 'js' || !acornReadsAlike(source, code, sourceType)) return { kind: 'babel refuses the output', message: error };
+    return again(code, parseWord, mode);
+  }
   if (inputTs) {
     const outputTs = typeScriptReading(code, language);
     if (outputTs.errors.length) return { kind: 'typescript refuses the output', message: outputTs.errors[0] };
@@ -233,13 +305,60 @@ function judgeOutput(code, { language, parseWord, mode, input, inputTs }) {
   if (d !== undefined) return { kind: 'babel reads another program', message: d };
   const commentMode = commentModeOf(mode.word);
   if (commentMode !== 'noComments') {
-    const c = commentDifference(input.comments, output.comments, commentMode);
+    const c = commentDifference(input.comments, output.comments, commentMode, source);
     if (c !== undefined) return { kind: 'comments change', ...c };
   }
-  const again = printWith(code, parseWord, mode.word);
-  if (again.diagnostics.length) return { kind: 'our parser refuses the output', message: again.diagnostics[0].message };
-  if (again.code !== code) return { kind: 'not idempotent', again: again.code, message: `prints again as ${JSON.stringify(again.code)}` };
+  return again(code, parseWord, mode);
+}
+
+/// The fault of an output that does not print again to itself.
+function again(code, parseWord, mode) {
+  const second = printWith(code, parseWord, mode.word);
+  if (second.diagnostics.length) return { kind: 'our parser refuses the output', message: second.diagnostics[0].message };
+  if (second.code !== code) return { kind: 'not idempotent', again: second.code, message: `prints again as ${JSON.stringify(second.code)}` };
   return undefined;
+}
+
+// ---------------------------------------------------------------------------
+// A third opinion for JavaScript: @babel/parser refuses some valid output
+// (`({y = c, s: {p: [!0].r} = x} = a)`, which it reads with `true`); when
+// acorn reads input and output as the same program, the refusal is the
+// peer's. Normalised as for the others: positions, raw texts, !0 and !1,
+// quoted names bare.
+
+const ESTREE_MEMBERS = { Property: 'ObjectProperty', MethodDefinition: 'ClassMethod', PropertyDefinition: 'ClassProperty' };
+const ESTREE_DROPPED = new Set(['start', 'end', 'loc', 'range', 'raw']);
+
+function estreeNormalize(node) {
+  if (Array.isArray(node)) return node.map(estreeNormalize);
+  if (node === null || typeof node !== 'object') return node;
+  if (node.type === 'UnaryExpression' && node.operator === '!' && node.argument.type === 'Literal' && (node.argument.value === 0 || node.argument.value === 1)) {
+    return { type: 'Literal', value: node.argument.value === 0 };
+  }
+  const out = {};
+  for (const key of Object.keys(node)) if (!ESTREE_DROPPED.has(key)) out[key] = estreeNormalize(node[key]);
+  if (node.type === 'TemplateElement') out.value = { cooked: node.value.cooked };
+  if (node.type === 'TaggedTemplateExpression') out.quasi.quasis = node.quasi.quasis.map((q) => ({ ...estreeNormalize(q), value: { raw: q.value.raw.replace(/\r\n?/g, '\n') } }));
+  const bare = (key) => key && key.type === 'Literal' && typeof key.value === 'string' && IDENTIFIER_NAME.test(key.value) ? key.value : undefined;
+  if (node.type === 'MemberExpression' && node.computed && bare(node.property) !== undefined) {
+    out.computed = false;
+    out.property = { type: 'Identifier', name: node.property.value };
+  }
+  if (ESTREE_MEMBERS[node.type] && bare(node.key) !== undefined &&
+      keyMayBeBare({ type: ESTREE_MEMBERS[node.type], computed: node.computed, static: node.static }, node.key.value)) {
+    out.computed = false;
+    out.key = { type: 'Identifier', name: node.key.value };
+  }
+  return out;
+}
+
+function acornReadsAlike(source, code, sourceType) {
+  const read = (text) => estreeNormalize(acorn.parse(text, { ecmaVersion: 'latest', sourceType: sourceType === 'module' ? 'module' : 'script' }));
+  try {
+    return difference(read(source), read(code)) === undefined;
+  } catch {
+    return false;
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -247,7 +366,7 @@ function judgeOutput(code, { language, parseWord, mode, input, inputTs }) {
 // source still shows a fault of the same kind in the same mode.
 
 function reduce(program, fault) {
-  const mode = { name: fault.mode, word: fault.word };
+  const mode = { name: fault.mode, word: fault.word, tree: fault.tree };
   const failsAlike = () => {
     let source;
     try {
@@ -308,6 +427,7 @@ function run({ seed, count, seconds }) {
   const started = Date.now();
   const stats = { programs: 0, judged: 0, rejected: new Map(), refusedByUs: new Map() };
   const found = new Map(); // signature -> { reduced, seeds, program }
+  let reducing = 0;
   const reports = [];
   const count1 = (map, key) => map.set(key, (map.get(key) ?? 0) + 1);
   for (let i = 0; seconds ? Date.now() - started < seconds * 1000 : i < count; i++) {
@@ -339,17 +459,26 @@ function run({ seed, count, seconds }) {
     if (process.env.ZELK_GEN_SHOW) console.log(`--- seed ${programSeed} (${program.language} ${program.sourceType})\n${source}`);
     if (!judged) continue;
     stats.judged += 1;
+    // One fault seen in several modes is most often one cause: it is
+    // reduced in the first and the others are named beside it.
+    const byKind = new Map();
     for (const f of judged.faults) {
+      if (byKind.has(f.kind)) byKind.get(f.kind).alsoIn.push(f.mode);
+      else byKind.set(f.kind, { ...f, alsoIn: [] });
+    }
+    for (const f of byKind.values()) {
       const key = signature(f);
       const entry = found.get(key);
       if (entry) {
         entry.seeds.push(programSeed);
         continue;
       }
-      const next = { seeds: [programSeed], fault: f, source, language: program.language, sourceType: program.sourceType };
+      const next = { seeds: [programSeed], fault: f, alsoIn: f.alsoIn, source, language: program.language, sourceType: program.sourceType };
       found.set(key, next);
-      if (found.size <= MAX_REDUCED) {
+      if (found.size <= MAX_REDUCED && reducing < REDUCING_SECONDS * 1000) {
+        const before = Date.now();
         const reduced = reduce(program, f);
+        reducing += Date.now() - before;
         next.source = reduced.source;
         next.fault = reduced.fault;
         next.reduced = true;
@@ -367,7 +496,7 @@ function run({ seed, count, seconds }) {
 function describe(entry) {
   const f = entry.fault;
   return [
-    `${f.kind} (${entry.language} ${entry.sourceType}, ${f.mode}); seed ${entry.seeds[0]}: ZELK_GEN_SEED=${entry.seeds[0]} ZELK_GEN_COUNT=1 node zelk/js/test/print_generated.test.js`,
+    `${f.kind} (${entry.language} ${entry.sourceType}, ${f.mode}${entry.alsoIn.length ? `; also ${entry.alsoIn.join(', ')}` : ''}); seed ${entry.seeds[0]}: ZELK_GEN_SEED=${entry.seeds[0]} ZELK_GEN_COUNT=1 node zelk/js/test/print_generated.test.js`,
     `  ${entry.reduced ? 'reduced input' : 'input'}: ${JSON.stringify(entry.source)}`,
     `  output: ${JSON.stringify(f.output)}`,
     `  ${f.message}`,
@@ -383,11 +512,16 @@ function printStats({ stats, found, elapsed }) {
   console.log(lines.join('\n'));
 }
 
+module.exports = { judgeSource, MODES, TURNS };
+// Required by another script, the file only lends its judgement.
+if (require.main !== module) return;
+
 test('generated programs print to the programs they were', () => {
   const result = run({ seed: SEED, count: COUNT, seconds: SECONDS });
   if (process.env.ZELK_GEN_STATS || SECONDS) printStats(result);
   const { stats, reports } = result;
   // The generator stays useful: most of what it draws is judged.
   assert.ok(stats.judged >= stats.programs * 0.7, `${stats.judged} of ${stats.programs} programs judged`);
-  assert.deepStrictEqual(reports, []);
+  if (SECONDS) assert.strictEqual(reports.length, 0, `${reports.length} faults, each printed above with its seed`);
+  else assert.deepStrictEqual(reports, []);
 });
