@@ -70,7 +70,13 @@ void print_class_definition(PrintContext& ctx, NodeIndex node, PrintFlags flags)
     w.writeToken(" extends ");
     // class A extends (B, C) {}: everything but member accesses, calls and
     // primaries is parenthesized.
+    // class A extends ({})<T> {}: before type arguments TypeScript reads
+    // only a name or a member access as the heritage.
+    bool wrap =
+        ctx.is(super_class, NodeKind::object_expression) && fields::class_definition::super_targs.get(n) != node_none;
+    if (wrap) w.writeByte('(');
     printNode(ctx, super_class, level_member | member_operand);
+    if (wrap) w.writeByte(')');
     printNode(ctx, fields::class_definition::super_targs.get(n), 0);
   }
   ExtraRange implements = fields::class_definition::implements.get(n);

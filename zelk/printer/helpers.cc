@@ -10,7 +10,6 @@ namespace {
 
 /// Type levels: a type child whose level is below the required one is
 /// parenthesized.
-constexpr uint8_t type_level_always = 6;  // above every kind's
 uint8_t typeLevel(NodeKind kind) {
   switch (kind) {
     case NodeKind::ts_conditional_type:

@@ -32,6 +32,9 @@ void restoreListIndent(PrintContext& ctx, bool raised);
 /// and the space after it.
 void writeInfixKeyword(PrintContext& ctx, std::string_view text);
 
+/// A required type level above every kind's: the child is parenthesized.
+inline constexpr uint8_t type_level_always = 6;
+
 /// A type child, parenthesized when its type level is below `required`.
 void emitTypeChild(PrintContext& ctx, NodeIndex node, uint8_t required, PrintFlags flags);
 

@@ -4,6 +4,7 @@
 // "(a ?? b) || c"). Parentheses of the source are never reused.
 #include <array>
 
+#include "zelk/lexer/keywords.h"
 #include "zelk/lexer/token_enums.h"
 #include "zelk/printer/chains.h"
 #include "zelk/printer/handlers.h"
@@ -42,6 +43,7 @@ bool leftIsMemberOperand(BinaryOperator op) {
     case BinaryOperator::minus:
     case BinaryOperator::shift_right:
     case BinaryOperator::shift_right_unsigned:
+    case BinaryOperator::percent:  // (f<T>) % a: "%" after ">" reads as an operand to @babel/parser
       return true;
     default:
       return false;
@@ -147,8 +149,17 @@ uint8_t binaryPrecedence(const PrintContext& ctx, NodeIndex left, BinaryOperator
 namespace {
 
 bool binaryParenthesize(const PrintContext& ctx, NodeIndex node, PrintFlags flags) {
-  BinaryOperator op = fields::binary_expression::operator_.get(ctx.node(node));
-  return binaryOperatorPrecedence(op) < levelOf(flags) || (op == BinaryOperator::in && (flags & no_in) != 0);
+  const Node& n = ctx.node(node);
+  BinaryOperator op = fields::binary_expression::operator_.get(n);
+  if (binaryOperatorPrecedence(op) < levelOf(flags) || (op == BinaryOperator::in && (flags & no_in) != 0)) return true;
+  // (readonly in a);: a statement that begins with a word such as readonly
+  // or module and another word reads as a declaration.
+  if (op != BinaryOperator::in && op != BinaryOperator:: instanceof) return false;
+  uint8_t start = ctx.w.statement_start;
+  if (start != 1 && start != 3) return false;
+  NodeIndex left = fields::binary_expression::left.get(n);
+  std::string_view name = ctx.is(left, NodeKind::identifier_reference) ? identifierName(ctx, left) : "";
+  return !name.empty() && lookupKeyword(name.data(), name.size()) != tok::identifier_token;
 }
 
 ChainOperand binaryLeft(const PrintContext& ctx, NodeIndex node, PrintFlags flags) {

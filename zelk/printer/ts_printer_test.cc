@@ -448,6 +448,44 @@ TEST(PrintTypeScriptExpressions, StatementsThatWouldReadAsDeclarations) {
       moduleIn(Language::ts));
 }
 
+TEST(PrintTypeScriptExpressions, WordsAndTypeArgumentsThatPeersMisread) {
+  testing::expectThreeModes(
+      {
+          // Type arguments of an optional call after an instantiation.
+          {"(c<symbol>)?.<bigint>(); f<T>?.();", "(c<symbol>)?.<bigint>();\nf<T>?.();",
+           "(c<symbol>)?.<bigint>();f<T>?.()", "(c<symbol>)?.<bigint>();f<T>?.()"},
+          // After "(" a parameter modifier and a word read as parameters.
+          {"x = ((override) satisfies any)[a]; f((readonly as any));",
+           "x = ((override) satisfies any)[a];\nf((readonly) as any);",
+           "x=((override) satisfies any)[a];f((readonly) as any)",
+           "x=((override) satisfies any)[a];f((readonly) as any)"},
+          {"(readonly in a); (module instanceof b); x = readonly in a;",
+           "(readonly in a);\n(module instanceof b);\nx = readonly in a;",
+           "(readonly in a);(module instanceof b);x=readonly in a",
+           "(readonly in a);(module instanceof b);x=readonly in a"},
+          {"x = (a<any>) % a;", "x = (a<any>) % a;", "x=(a<any>)%a", "x=(a<any>)%a"},
+          // "<T extends" reads as a generic arrow's type parameters.
+          {"for (<any extends any ? (() => any) : any>a; ; ) ;", "for (<(any extends any ? () => any : any)>a;;) ;",
+           "for(<(any extends any?()=>any:any)>a;;);", "for(<(any extends any?()=>any:any)>a;;);"},
+          {"class A extends ({})<T> {}", "class A extends ({})<T> {}", "class A extends({})<T>{}",
+           "class A extends({})<T>{}"},
+          // A word and "is" read as a type predicate in a return type.
+          {"type F = () => readonly (is[]); type G = () => keyof (is);",
+           "type F = () => readonly (is[]);\ntype G = () => keyof (is);",
+           "type F=()=>readonly(is[]);type G=()=>keyof(is)", "type F=()=>readonly(is[]);type G=()=>keyof(is)"},
+      },
+      moduleIn(Language::ts));
+  // Under minify syntax a quoted name's comments go before the dot too.
+  testing::expectThreeModes(
+      {
+          {"a.class /*\n c6\n */[\"b\"];", "a.class[ /*\n c6\n */ \"b\"];", "a.class[/*\n c6\n */\"b\"]",
+           "a.class/*\n c6\n */.b"},
+          {"for (meta[u] /** c17 */[\"r\"] in a) ;", "for (meta[u][ /** c17 */ \"r\"] in a) ;",
+           "for(meta[u][/** c17 */\"r\"] in a);", "for(meta[u]/** c17 */.r in a);"},
+      },
+      moduleIn(Language::ts, kAllComments));
+}
+
 TEST(PrintTypeScriptExpressions, ImportMetaAsTheCalleeOfNew) {
   // TypeScript reads "import" after "new" as a dynamic import.
   testing::expectThreeModes(

@@ -452,7 +452,16 @@ void print_ts_type_operator(PrintContext& ctx, NodeIndex node, PrintFlags flags)
   const Node& n = ctx.node(node);
   ctx.w.writeToken(spelling(fields::ts_type_operator::operator_.get(n)));
   ctx.w.requiredSpace();
-  emitTypeChild(ctx, fields::ts_type_operator::type.get(n), type_level_operator_operand, 0);
+  // keyof (is)[]: a word and "is" read as a type predicate in a return type.
+  NodeIndex operand = fields::ts_type_operator::type.get(n);
+  NodeIndex first = operand;
+  while (ctx.is(first, NodeKind::ts_array_type) || ctx.is(first, NodeKind::ts_indexed_access_type)) {
+    first = ctx.is(first, NodeKind::ts_array_type) ? fields::ts_array_type::element_type.get(ctx.node(first))
+                                                   : fields::ts_indexed_access_type::object_type.get(ctx.node(first));
+  }
+  bool is_word = ctx.is(first, NodeKind::ts_type_reference) &&
+                 identifierName(ctx, fields::ts_type_reference::name.get(ctx.node(first))) == "is";
+  emitTypeChild(ctx, operand, is_word ? type_level_always : type_level_operator_operand, 0);
 }
 
 void print_ts_array_type(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
