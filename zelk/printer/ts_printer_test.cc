@@ -470,9 +470,10 @@ TEST(PrintTypeScriptExpressions, WordsAndTypeArgumentsThatPeersMisread) {
           {"class A extends ({})<T> {}", "class A extends ({})<T> {}", "class A extends({})<T>{}",
            "class A extends({})<T>{}"},
           // A word and "is" read as a type predicate in a return type.
-          {"type F = () => readonly (is[]); type G = () => keyof (is);",
-           "type F = () => readonly (is[]);\ntype G = () => keyof (is);",
-           "type F=()=>readonly(is[]);type G=()=>keyof(is)", "type F=()=>readonly(is[]);type G=()=>keyof(is)"},
+          {"type F = () => (readonly is[]); function f(): (keyof is) {}",
+           "type F = () => (readonly is[]);\nfunction f(): (keyof is) {}",
+           "type F=()=>(readonly is[]);function f():(keyof is){}",
+           "type F=()=>(readonly is[]);function f():(keyof is){}"},
       },
       moduleIn(Language::ts));
   // Under minify syntax a quoted name's comments go before the dot too.
