@@ -324,7 +324,8 @@ void emitTrailingComments(PrintContext& ctx, uint32_t first) {
     }
     std::string_view text = commentText(ctx, comment);
     if (comment.same_line != 0) {
-      w.prettySpace();
+      // A second comment after a line comment starts the next line.
+      if (!w.endsWithNewline()) w.prettySpace();
       writeCommentBody(ctx, comment, text);
       if (comment.kind == comment_line) w.writeNewline();
     } else {
