@@ -5,15 +5,21 @@
 namespace zelk {
 namespace {
 
-/// keyword, "(", the expression, ")".
-void emitKeywordHead(PrintContext& ctx, std::string_view keyword, NodeIndex expression) {
+/// keyword, "(", the expression, ")". The expression's trailing comments
+/// follow the ")", where they read back as the body's, unless
+/// `keep_deferred` (a switch writes them after its "{").
+void emitKeywordHead(PrintContext& ctx, std::string_view keyword, NodeIndex expression, bool keep_deferred = false) {
   OutputWriter& w = ctx.w;
   w.writeToken(keyword);
   w.prettySpace();
   w.writeByte('(');
-  printNode(ctx, expression, 0);
+  printNode(ctx, expression, list_element);
   w.writeByte(')');
-  w.prettySpace();
+  if (keep_deferred) {
+    w.prettySpace();
+  } else {
+    spaceAfterToken(ctx, false);
+  }
 }
 
 /// Whether the statement ends in an `if` without `else`, directly or as the
@@ -340,8 +346,11 @@ void print_switch_statement(PrintContext& ctx, NodeIndex node, PrintFlags flags)
   if (!entry) return;
   const Node& n = ctx.node(node);
   OutputWriter& w = ctx.w;
-  emitKeywordHead(ctx, "switch", fields::switch_statement::discriminant.get(n));
+  emitKeywordHead(ctx, "switch", fields::switch_statement::discriminant.get(n), true);
   w.writeByte('{');
+  // After "{" a comment on the line reads back as the discriminant's, or as
+  // the first case's when nothing ends the line: both print it here.
+  if (ctx.deferred != node_none) flushDeferredComments(ctx);
   ExtraRange cases = fields::switch_statement::cases.get(n);
   for (uint32_t i = 0; i < cases.count; ++i) {
     writePendingSemicolon(ctx);

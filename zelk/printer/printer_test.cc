@@ -510,6 +510,11 @@ TEST(PrintComments, TrailingCommentsFollowTheTokenAfterThem) {
           {"x = a /* c */\n || b;", "x = a || /* c */ b;", "x=a||/* c */b", "x=a||/* c */b"},
           {"x = { k /* c */: v };", "x = { k: /* c */ v };", "x={k:/* c */v}", "x={k:/* c */v}"},
           {"let { k /* c */: v } = x;", "let { k: /* c */ v } = x;", "let{k:/* c */v}=x", "let{k:/* c */v}=x"},
+          {"if (a /* c */) b;", "if (a) /* c */ b;", "if(a)/* c */b", "if(a)/* c */b"},
+          {"while (a // c\n) b;", "while (a) // c\nb;", "while(a)// c\nb", "while(a)// c\nb"},
+          {"switch (new d /* c5 */) {\ndefault:\n}", "switch (new d()) { /* c5 */\ndefault:\n}",
+           "switch(new d()){/* c5 */default:}", "switch(new d()){/* c5 */default:}"},
+          {"switch (a /* c */) {}", "switch (a) { /* c */}", "switch(a){/* c */}", "switch(a){/* c */}"},
           // A class name's comments go before "class", after the decorators.
           {"@d /* c */\nclass C {}", "@d /* c */\nclass C {}", "@d/* c */class C{}", "@d/* c */class C{}"},
           {"class /* c */ C {}", "/* c */ class C {}", "/* c */class C{}", "/* c */class C{}"},
