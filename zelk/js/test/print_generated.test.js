@@ -6,6 +6,23 @@
 // that keep comments it must keep every comment of the input. A failure is
 // shrunk to a small program before it is reported.
 //
+// What the judgement lets differ, each for its reason:
+// - positions, parentheses, and the rewrites of minify syntax (`!0` for
+//   true, numbers in another form, quoted names bare where the name means
+//   the same member), in both peers' trees (peer.js, tsNormalize);
+// - in TypeScript's tree, the order of modifiers (it means nothing), `a as a`
+//   in an import or export (it is `a`), and `new A` against `new A()`;
+// - a comment's blanks at either end of its lines (the printer indents it),
+//   and a line comment written as a block comment where no line break may
+//   stand;
+// - a comment @babel/parser leaves out of its list of the input (it loses
+//   those inside a generic arrow it reads on a second try) but the output
+//   holds as the input wrote it;
+// - in JavaScript, output @babel/parser refuses while acorn reads it as the
+//   same program as the input (`({y = c, s: {p: [!0].r} = x} = a)`).
+// The generator leaves out what a peer misreads in the input (generate.js:
+// `await` at the top of a TypeScript module, defaults in signatures).
+//
 //   node zelk/js/test/print_generated.test.js            the fixed seed (make test)
 //   ZELK_GEN_SEED=n ZELK_GEN_COUNT=1 node ...             one program again
 //   ZELK_GEN_SECONDS=s ZELK_GEN_SEED=n node ...           random programs for s seconds (make fuzz)
@@ -87,10 +104,6 @@ function printEdited(source, parseWord, printWord, edit) {
 
 const COMMENT_MODES = Object.keys(options.printCommentMode);
 const commentModeOf = (word) => COMMENT_MODES[options.fieldOf(options.printFields.commentMode, word)];
-
-function parseWordOf(program) {
-  return options.parseWord({ language: program.language, sourceType: program.sourceType });
-}
 
 // ---------------------------------------------------------------------------
 // TypeScript's reading of a program, with what may differ between an input
