@@ -52,15 +52,18 @@ void finishMember(PrintContext& ctx, NodeIndex node, PrintFlags) {
     ctx.suppressed_leading = node_none;
     return;
   }
-  // a["b"] is a.b; the literal keeps its comments and position.
+  // a["b"] is a.b; the literal keeps its comments (before the dot, as
+  // above) and position.
   std::string_view name = bareComputedName(ctx, property);
   if (!name.empty()) {
+    emitCommentsAhead(ctx, property);
     if (optional) {
       w.writeToken("?.");
     } else {
       w.writeByte('.');
     }
     emitNodeText(ctx, property, name);
+    ctx.suppressed_leading = node_none;
     return;
   }
   if (optional) w.writeToken("?.");
@@ -84,7 +87,10 @@ ChainOperand callCallee(const PrintContext& ctx, NodeIndex node, PrintFlags) {
   // No line may end before type arguments: a callee that would end with a
   // line comment is wrapped.
   bool typed = !optional && fields::call_expression::targs.get(n) != node_none;
-  return {callee, level_member | (optional ? PrintFlags{0} : member_operand),
+  // (f<T>)?.<U>(): type arguments of their own need the instantiation in
+  // parentheses, as a plain call does.
+  bool operand = !optional || fields::call_expression::targs.get(n) != node_none;
+  return {callee, level_member | (operand ? PrintFlags{member_operand} : 0),
           typed ? wrapWhenLineEnds(ctx, callee, false) : uint8_t{0}};
 }
 

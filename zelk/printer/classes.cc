@@ -41,21 +41,28 @@ void emitMethodValue(PrintContext& ctx, NodeIndex value) {
 void print_class_definition(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
   const Node& n = ctx.node(node);
   // (class {}); and export default (class {}); would read back as
-  // declarations.
+  // declarations; () => (@d class {}) does not parse for TypeScript without
+  // its parentheses.
   uint8_t start = ctx.w.statement_start;
-  EnterNode entry(ctx, node, flags, fields::class_definition::expression.get(n) && (start == 1 || start == 3));
+  bool parenthesize = fields::class_definition::expression.get(n) &&
+                      (start == 1 || start == 3 || (start == 2 && fields::class_definition::decos.get(n).count != 0));
+  EnterNode entry(ctx, node, flags, parenthesize);
   if (!entry) return;
   OutputWriter& w = ctx.w;
   ExtraRange decorators = fields::class_definition::decos.get(n);
   if ((flags & decorators_printed) == 0 && decorators.count != 0) emitLeadingDecorators(ctx, decorators);
   AmbientScope ambient(ctx, fields::class_definition::declare.get(n));
+  // The name's leading comments go before "class": after the decorators
+  // they read back as the decorators' trailing ones, printed there.
+  NodeIndex id = fields::class_definition::id.get(n);
+  emitCommentsAhead(ctx, id);
   if (fields::class_definition::declare.get(n)) w.writeToken("declare ");
   if (fields::class_definition::abstract.get(n)) w.writeToken("abstract ");
   w.writeToken("class");
-  NodeIndex id = fields::class_definition::id.get(n);
   if (id != node_none) {
     w.requiredSpace();
     printNode(ctx, id, 0);
+    ctx.suppressed_leading = node_none;
   }
   printNode(ctx, fields::class_definition::tparams.get(n), 0);
   NodeIndex super_class = fields::class_definition::super_class.get(n);
@@ -63,7 +70,13 @@ void print_class_definition(PrintContext& ctx, NodeIndex node, PrintFlags flags)
     w.writeToken(" extends ");
     // class A extends (B, C) {}: everything but member accesses, calls and
     // primaries is parenthesized.
+    // class A extends ({})<T> {}: before type arguments TypeScript reads
+    // only a name or a member access as the heritage.
+    bool wrap =
+        ctx.is(super_class, NodeKind::object_expression) && fields::class_definition::super_targs.get(n) != node_none;
+    if (wrap) w.writeByte('(');
     printNode(ctx, super_class, level_member | member_operand);
+    if (wrap) w.writeByte(')');
     printNode(ctx, fields::class_definition::super_targs.get(n), 0);
   }
   ExtraRange implements = fields::class_definition::implements.get(n);

@@ -61,7 +61,7 @@ void writeCommentBody(PrintContext& ctx, const Comment& comment, std::string_vie
     ctx.w.writeToken("//");
     writeLineCommentText(ctx, text);
   }
-  ctx.comment_end = ctx.w.output.length;
+  ctx.w.comment_end = ctx.w.output.length;
 }
 
 /// Comments between an element's tags, where anything else is JSX text: each
@@ -102,7 +102,7 @@ void writeInlineComment(PrintContext& ctx, std::string_view text, bool leading) 
   }
   w.writeRaw(text.substr(run));
   w.writeRaw("*/");
-  ctx.comment_end = w.output.length;
+  w.comment_end = w.output.length;
   if (leading) w.prettySpace();
 }
 
@@ -378,7 +378,7 @@ void emitInnerComments(PrintContext& ctx, NodeIndex node) {
     w.writeToken("/*");
     reindentBlockComment(ctx, commentText(ctx, comment));
     w.writeRaw("*/");
-    ctx.comment_end = w.output.length;
+    w.comment_end = w.output.length;
     return true;
   });
 }

@@ -130,7 +130,6 @@ struct PrintContext {
   uint32_t inline_comments = 0;
   NodeIndex inline_leading = node_none;  // its leading comments stay on the line
   NodeIndex escaped_name = node_none;    // a name written with its first letter escaped
-  uint32_t comment_end = UINT32_MAX;     // the output length after the last comment written
   ArenaList<ChainFrame> chain_stack;     // shared by nested iterative chain walks
 
   PrintContext(Arena& a, const Tree& t) : arena(a), tree(t), nodes(t.nodes.nodes), node_count(t.nodes.count) {}

@@ -218,12 +218,15 @@ void print_if_statement(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
   if (alternate != node_none && endsInElselessIf(ctx, consequent)) {
     emitBracedStatement(ctx, consequent);
   } else {
-    printNode(ctx, consequent, 0);
+    // A comment after the consequent on its line reads back as the
+    // alternate's once "else" follows it on that line: it goes after "else".
+    printNode(ctx, consequent, alternate != node_none ? list_element : 0);
   }
   if (alternate == node_none) return;
   writePendingSemicolon(ctx);
   ctx.w.prettySpace();
-  ctx.w.writeToken("else ");
+  ctx.w.writeToken("else");
+  spaceAfterToken(ctx, true);
   printNode(ctx, alternate, 0);
 }
 
@@ -249,12 +252,19 @@ void print_do_while_statement(PrintContext& ctx, NodeIndex node, PrintFlags flag
   const Node& n = ctx.node(node);
   OutputWriter& w = ctx.w;
   w.writeToken("do ");
-  printNode(ctx, fields::do_while_statement::body.get(n), 0);
+  // The body's trailing comments would read back as the test's.
+  printNode(ctx, fields::do_while_statement::body.get(n), list_element);
   writePendingSemicolon(ctx);
   w.prettySpace();
   w.writeToken("while");
   w.prettySpace();
   w.writeByte('(');
+  // After "(" a comment on the line is followed by a blank, as a leading
+  // one is.
+  if (ctx.deferred != node_none) {
+    flushDeferredComments(ctx);
+    if (w.output.length == w.comment_end) w.prettySpace();
+  }
   printNode(ctx, fields::do_while_statement::test.get(n), 0);
   w.writeToken(");");
 }

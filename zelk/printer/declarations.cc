@@ -176,9 +176,7 @@ void print_binding_property(PrintContext& ctx, NodeIndex node, PrintFlags flags)
       return;
     }
   }
-  emitObjectKey(ctx, key, computed);
-  ctx.w.writeByte(':');
-  ctx.w.prettySpace();
+  emitKeyBeforeColon(ctx, key, computed);
   emitAssignmentTarget(ctx, value, 0);
 }
 

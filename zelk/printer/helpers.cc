@@ -10,7 +10,6 @@ namespace {
 
 /// Type levels: a type child whose level is below the required one is
 /// parenthesized.
-constexpr uint8_t type_level_always = 6;  // above every kind's
 uint8_t typeLevel(NodeKind kind) {
   switch (kind) {
     case NodeKind::ts_conditional_type:
@@ -233,6 +232,27 @@ void emitObjectKey(PrintContext& ctx, NodeIndex key, bool computed) {
     emitNodeText(ctx, key, name);
   } else {
     emitPropertyKey(ctx, key, computed);
+  }
+}
+
+void emitKeyBeforeColon(PrintContext& ctx, NodeIndex key, bool computed) {
+  NodeIndex trailing_deferral = ctx.trailing_deferral;
+  ctx.trailing_deferral = key;
+  emitObjectKey(ctx, key, computed);
+  ctx.trailing_deferral = trailing_deferral;
+  ctx.w.writeByte(':');
+  spaceAfterToken(ctx, false);
+}
+
+void spaceAfterToken(PrintContext& ctx, bool required) {
+  if (ctx.deferred != node_none) {
+    flushDeferredComments(ctx);
+    if (ctx.w.endsWithNewline()) return;
+  }
+  if (required) {
+    ctx.w.requiredSpace();
+  } else {
+    ctx.w.prettySpace();
   }
 }
 

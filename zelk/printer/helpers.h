@@ -32,6 +32,9 @@ void restoreListIndent(PrintContext& ctx, bool raised);
 /// and the space after it.
 void writeInfixKeyword(PrintContext& ctx, std::string_view text);
 
+/// A required type level above every kind's: the child is parenthesized.
+inline constexpr uint8_t type_level_always = 6;
+
 /// A type child, parenthesized when its type level is below `required`.
 void emitTypeChild(PrintContext& ctx, NodeIndex node, uint8_t required, PrintFlags flags);
 
@@ -57,6 +60,17 @@ inline std::string_view unicodeEscape(uint16_t unit, char buffer[6]) {
 /// An object or pattern key; under minify syntax a string key that holds a
 /// name is written bare (and unbracketed), except a computed "__proto__".
 void emitObjectKey(PrintContext& ctx, NodeIndex key, bool computed);
+
+/// The key of a property or binding property, ":" and the blank after it;
+/// the key's trailing comments follow the ":", where they read back as the
+/// value's.
+void emitKeyBeforeColon(PrintContext& ctx, NodeIndex key, bool computed);
+
+/// After the token between two operands (an operator, "?", ":", "else"):
+/// the first operand's deferred trailing comments, which read back as the
+/// second's there, then the blank before the second (a required one when
+/// `required`), none at a line start.
+void spaceAfterToken(PrintContext& ctx, bool required);
 
 /// Decorators on the line of what they decorate (parameters, patterns): a
 /// blank between two in pretty output and after the last in both.

@@ -111,9 +111,7 @@ void print_object_property(PrintContext& ctx, NodeIndex node, PrintFlags flags) 
       return;
     }
   }
-  emitObjectKey(ctx, key, computed);
-  w.writeByte(':');
-  w.prettySpace();
+  emitKeyBeforeColon(ctx, key, computed);
   emitPropertyValue(ctx, value, flags);
 }
 

@@ -4,6 +4,7 @@
 // "(a ?? b) || c"). Parentheses of the source are never reused.
 #include <array>
 
+#include "zelk/lexer/keywords.h"
 #include "zelk/lexer/token_enums.h"
 #include "zelk/printer/chains.h"
 #include "zelk/printer/handlers.h"
@@ -42,6 +43,7 @@ bool leftIsMemberOperand(BinaryOperator op) {
     case BinaryOperator::minus:
     case BinaryOperator::shift_right:
     case BinaryOperator::shift_right_unsigned:
+    case BinaryOperator::percent:  // (f<T>) % a: "%" after ">" reads as an operand to @babel/parser
       return true;
     default:
       return false;
@@ -147,15 +149,26 @@ uint8_t binaryPrecedence(const PrintContext& ctx, NodeIndex left, BinaryOperator
 namespace {
 
 bool binaryParenthesize(const PrintContext& ctx, NodeIndex node, PrintFlags flags) {
-  BinaryOperator op = fields::binary_expression::operator_.get(ctx.node(node));
-  return binaryOperatorPrecedence(op) < levelOf(flags) || (op == BinaryOperator::in && (flags & no_in) != 0);
+  const Node& n = ctx.node(node);
+  BinaryOperator op = fields::binary_expression::operator_.get(n);
+  if (binaryOperatorPrecedence(op) < levelOf(flags) || (op == BinaryOperator::in && (flags & no_in) != 0)) return true;
+  // (readonly in a);: a statement that begins with a word such as readonly
+  // or module and another word reads as a declaration.
+  if (op != BinaryOperator::in && op != BinaryOperator:: instanceof) return false;
+  uint8_t start = ctx.w.statement_start;
+  if (start != 1 && start != 3) return false;
+  NodeIndex left = fields::binary_expression::left.get(n);
+  std::string_view name = ctx.is(left, NodeKind::identifier_reference) ? identifierName(ctx, left) : "";
+  return !name.empty() && lookupKeyword(name.data(), name.size()) != tok::identifier_token;
 }
 
 ChainOperand binaryLeft(const PrintContext& ctx, NodeIndex node, PrintFlags flags) {
   const Node& n = ctx.node(node);
   BinaryOperator op = fields::binary_expression::operator_.get(n);
   NodeIndex left = fields::binary_expression::left.get(n);
-  PrintFlags left_flags = binaryPrecedence(ctx, left, op) | (flags & no_in) |
+  // The left operand's trailing comments follow the operator, where they
+  // read back as the right operand's.
+  PrintFlags left_flags = binaryPrecedence(ctx, left, op) | (flags & no_in) | list_element |
                           (leftIsMemberOperand(op) ? PrintFlags{member_operand} : PrintFlags{0});
   return {left, left_flags};
 }
@@ -168,13 +181,13 @@ void finishBinary(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
   if (startsWithLowercase(text)) {
     w.requiredSpace();
     w.writeToken(text);
-    w.requiredSpace();
+    spaceAfterToken(ctx, true);
   } else {
     w.prettySpace();
     // "a<T> >= b", "<a/> > b": a closing ">" must not fuse with the operator.
     if (w.pending_spaces == 0 && w.lastByte() == '>' && (text[0] == '=' || text[0] == '>')) w.pending_spaces = 1;
     w.writeToken(text);
-    w.prettySpace();
+    spaceAfterToken(ctx, false);
   }
   // "**" groups to the right.
   uint8_t precedence = binaryOperatorPrecedence(op);
@@ -190,7 +203,7 @@ ChainOperand logicalLeft(const PrintContext& ctx, NodeIndex node, PrintFlags fla
   const Node& n = ctx.node(node);
   LogicalOperator op = fields::logical_expression::operator_.get(n);
   NodeIndex left = fields::logical_expression::left.get(n);
-  return {left, logicalOperandLevel(ctx, left, op, logicalLevel(op)) | (flags & no_in)};
+  return {left, logicalOperandLevel(ctx, left, op, logicalLevel(op)) | (flags & no_in) | list_element};
 }
 
 void finishLogical(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
@@ -199,7 +212,7 @@ void finishLogical(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
   NodeIndex right = fields::logical_expression::right.get(n);
   ctx.w.prettySpace();
   ctx.w.writeToken(spelling(op));
-  ctx.w.prettySpace();
+  spaceAfterToken(ctx, false);
   printNode(ctx, right, logicalOperandLevel(ctx, right, op, logicalLevel(op) + 1) | (flags & no_in));
 }
 
@@ -224,15 +237,17 @@ void print_conditional_expression(PrintContext& ctx, NodeIndex node, PrintFlags 
   // (a as T) ? --b : c: after a type, "?" reads as a nullable type.
   NodeIndex test = fields::conditional_expression::test.get(n);
   uint8_t test_level = openEnd(ctx, test) == OpenEnd::type ? level_always : level_nullish_or;
-  printNode(ctx, test, test_level | (flags & no_in));
+  // The trailing comments of the test and the consequent follow "?" and
+  // ":", where they read back as the next operand's.
+  printNode(ctx, test, test_level | (flags & no_in) | list_element);
   w.prettySpace();
   w.writeByte('?');
-  w.prettySpace();
+  spaceAfterToken(ctx, false);
   // "in" is allowed between "?" and ":" even in a for head.
-  printNode(ctx, fields::conditional_expression::consequent.get(n), level_assignment);
+  printNode(ctx, fields::conditional_expression::consequent.get(n), level_assignment | list_element);
   w.prettySpace();
   w.writeByte(':');
-  w.prettySpace();
+  spaceAfterToken(ctx, false);
   printNode(ctx, fields::conditional_expression::alternate.get(n), level_assignment | (flags & no_in));
 }
 

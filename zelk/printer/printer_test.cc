@@ -492,6 +492,31 @@ TEST(PrintComments, Layout) {
   }
 }
 
+TEST(PrintComments, TrailingCommentsFollowTheTokenAfterThem) {
+  // A comment between an operand and the token after it reads back as the
+  // next operand's unless a line ends after it: printed after that token
+  // from the start, it prints again the same.
+  PrintCaseOptions options;
+  options.print = 1u << 6;
+  testing::expectThreeModes(
+      {
+          {"if (c) a; /* c */\nelse b;", "if (c) a; else /* c */ b;", "if(c)a;else/* c */b", "if(c)a;else/* c */b"},
+          {"if (c) a; // c\nelse b;", "if (c) a; else // c\nb;", "if(c)a;else// c\nb", "if(c)a;else// c\nb"},
+          {"do a; /* c */\nwhile (b);", "do a; while ( /* c */ b);", "do a;while(/* c */b);", "do a;while(/* c */b);"},
+          {"x = z /* c */ ? // d\n a : b;", "x = z ? /* c */ // d\na : b;", "x=z?/* c */ // d\na:b",
+           "x=z?/* c */ // d\na:b"},
+          {"x = z ? a /* c */\n : b;", "x = z ? a : /* c */ b;", "x=z?a:/* c */b", "x=z?a:/* c */b"},
+          {"x = '' /* c */ | // d\n b;", "x = '' | /* c */ // d\nb;", "x=''|/* c */ // d\nb", "x=''|/* c */ // d\nb"},
+          {"x = a /* c */\n || b;", "x = a || /* c */ b;", "x=a||/* c */b", "x=a||/* c */b"},
+          {"x = { k /* c */: v };", "x = { k: /* c */ v };", "x={k:/* c */v}", "x={k:/* c */v}"},
+          {"let { k /* c */: v } = x;", "let { k: /* c */ v } = x;", "let{k:/* c */v}=x", "let{k:/* c */v}=x"},
+          // A class name's comments go before "class", after the decorators.
+          {"@d /* c */\nclass C {}", "@d /* c */\nclass C {}", "@d/* c */class C{}", "@d/* c */class C{}"},
+          {"class /* c */ C {}", "/* c */ class C {}", "/* c */class C{}", "/* c */class C{}"},
+      },
+      options);
+}
+
 TEST(PrintComments, DocumentationComments) {
   constexpr uint32_t all = 1u << 6;
   const char* source = "{\n        /**\n         * Doc.   \n\n         * @param a\n    */\n  x\n}";

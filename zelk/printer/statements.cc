@@ -58,8 +58,8 @@ void dropPendingSemicolon(PrintContext& ctx) {
   // and print as "var a;/* c */": after a comment that follows the last
   // token, the semicolon stays.
   const ArenaList<uint8_t>& out = ctx.w.output;
-  if (ctx.comment_end > out.length) return;
-  for (uint32_t i = ctx.comment_end; i < out.length; ++i) {
+  if (ctx.w.comment_end > out.length) return;
+  for (uint32_t i = ctx.w.comment_end; i < out.length; ++i) {
     if (out.data[i] != '\n' && out.data[i] != ' ' && out.data[i] != '\t') return;
   }
   ctx.w.writeByte(';');

@@ -2,6 +2,7 @@
 // x satisfies T, <T>x, x!, f<T>), and the module forms that stand as
 // statements (export = x, export as namespace X, import x = ...). Each
 // expression states its own precedence and parenthesizes itself.
+#include "zelk/lexer/keywords.h"
 #include "zelk/printer/chains.h"
 #include "zelk/printer/handlers.h"
 #include "zelk/printer/helpers.h"
@@ -14,13 +15,43 @@ namespace {
 // follow the keyword. These and `!` must stand on the line of the operand's
 // last token, so an operand that would end with a line comment of one of
 // its parts is wrapped.
-bool typeCastParenthesize(const PrintContext&, NodeIndex, PrintFlags flags) {
-  return levelOf(flags) > level_relational;
+bool typeCastParenthesize(const PrintContext& ctx, NodeIndex node, PrintFlags flags) {
+  if (levelOf(flags) > level_relational) return true;
+  // (module as any); and (using as T);: a statement that begins with such a
+  // word and another word reads as a declaration.
+  uint8_t start = ctx.w.statement_start;
+  if (start != 1 && start != 3) return false;
+  const Node& n = ctx.node(node);
+  NodeIndex operand = n.kind == NodeKind::ts_as_expression ? fields::ts_as_expression::expression.get(n)
+                                                           : fields::ts_satisfies_expression::expression.get(n);
+  std::string_view name = ctx.is(operand, NodeKind::identifier_reference) ? identifierName(ctx, operand) : "";
+  return !name.empty() && lookupKeyword(name.data(), name.size()) != tok::identifier_token;
+}
+
+/// The operand of `as` or `satisfies`. ((override) as T): after "(" a
+/// parameter modifier and another word read as an arrow's parameters.
+ChainOperand castOperand(const PrintContext& ctx, NodeIndex operand, PrintFlags flags) {
+  uint8_t wrap = wrapWhenLineEnds(ctx, operand, true);
+  if (wrap == 0 && ctx.w.lastByte() == '(' && ctx.is(operand, NodeKind::identifier_reference)) {
+    std::string_view name = identifierName(ctx, operand);
+    switch (lookupKeyword(name.data(), name.size())) {
+      case tok::kw_public:
+      case tok::kw_private:
+      case tok::kw_protected:
+      case tok::kw_readonly:
+      case tok::kw_override:
+      case tok::kw_accessor:
+        wrap = kWrappedOperand;
+        break;
+      default:
+        break;
+    }
+  }
+  return {operand, level_relational | list_element | (flags & no_in), wrap};
 }
 
 ChainOperand asOperand(const PrintContext& ctx, NodeIndex node, PrintFlags flags) {
-  NodeIndex operand = fields::ts_as_expression::expression.get(ctx.node(node));
-  return {operand, level_relational | list_element | (flags & no_in), wrapWhenLineEnds(ctx, operand, true)};
+  return castOperand(ctx, fields::ts_as_expression::expression.get(ctx.node(node)), flags);
 }
 
 void finishAs(PrintContext& ctx, NodeIndex node, PrintFlags) {
@@ -29,8 +60,7 @@ void finishAs(PrintContext& ctx, NodeIndex node, PrintFlags) {
 }
 
 ChainOperand satisfiesOperand(const PrintContext& ctx, NodeIndex node, PrintFlags flags) {
-  NodeIndex operand = fields::ts_satisfies_expression::expression.get(ctx.node(node));
-  return {operand, level_relational | list_element | (flags & no_in), wrapWhenLineEnds(ctx, operand, true)};
+  return castOperand(ctx, fields::ts_satisfies_expression::expression.get(ctx.node(node)), flags);
 }
 
 void finishSatisfies(PrintContext& ctx, NodeIndex node, PrintFlags) {
@@ -98,7 +128,12 @@ void print_ts_type_assertion(PrintContext& ctx, NodeIndex node, PrintFlags flags
                                 fields::ts_constructor_type::tparams.get(ctx.node(type)) != node_none &&
                                 !fields::ts_constructor_type::abstract.get(ctx.node(type)));
   if (generic_function_type) w.requiredSpace();
+  // <(T extends U ? A : B)>x: "<T extends" reads as a generic arrow's type
+  // parameters.
+  bool wrap = ctx.is(type, NodeKind::ts_conditional_type);
+  if (wrap) w.writeByte('(');
   printNode(ctx, type, 0);
+  if (wrap) w.writeByte(')');
   w.writeByte('>');
   printNode(ctx, fields::ts_type_assertion::expression.get(n), level_prefix | (flags & member_operand));
 }

@@ -426,6 +426,67 @@ TEST(PrintTypeScriptExpressions, CommentsWhereNoLineMayEnd) {
       moduleIn(Language::ts, kBlockComments));
 }
 
+TEST(PrintTypeScriptExpressions, StatementsThatWouldReadAsDeclarations) {
+  // A statement that begins with a word such as module or using and another
+  // word reads as a declaration; after "=" it does not. TypeScript reads a
+  // decorated class at the start of an arrow's body as a block.
+  testing::expectThreeModes(
+      {
+          {"(using as symbol);", "(using as symbol);", "(using as symbol)", "(using as symbol)"},
+          {"(module as any) as T;", "(module as any) as T;", "(module as any) as T", "(module as any) as T"},
+          {"export default (module as any);", "export default (module as any);", "export default(module as any)",
+           "export default(module as any)"},
+          {"x = (module as any);", "x = module as any;", "x=module as any", "x=module as any"},
+          {"(namespace satisfies T);", "(namespace satisfies T);", "(namespace satisfies T)",
+           "(namespace satisfies T)"},
+          {"(type as any); (interface as any); (declare as any);",
+           "(type as any);\n(interface as any);\n(declare as any);",
+           "(type as any);(interface as any);(declare as any)", "(type as any);(interface as any);(declare as any)"},
+          {"const f = () => (@x class C {});", "const f = () => (@x\nclass C {});", "const f=()=>(@x class C{})",
+           "const f=()=>(@x class C{})"},
+      },
+      moduleIn(Language::ts));
+}
+
+TEST(PrintTypeScriptExpressions, WordsAndTypeArgumentsThatPeersMisread) {
+  testing::expectThreeModes(
+      {
+          // Type arguments of an optional call after an instantiation.
+          {"(c<symbol>)?.<bigint>(); f<T>?.();", "(c<symbol>)?.<bigint>();\nf<T>?.();",
+           "(c<symbol>)?.<bigint>();f<T>?.()", "(c<symbol>)?.<bigint>();f<T>?.()"},
+          // After "(" a parameter modifier and a word read as parameters.
+          {"x = ((override) satisfies any)[a]; f((readonly as any));",
+           "x = ((override) satisfies any)[a];\nf((readonly) as any);",
+           "x=((override) satisfies any)[a];f((readonly) as any)",
+           "x=((override) satisfies any)[a];f((readonly) as any)"},
+          {"(readonly in a); (module instanceof b); x = readonly in a;",
+           "(readonly in a);\n(module instanceof b);\nx = readonly in a;",
+           "(readonly in a);(module instanceof b);x=readonly in a",
+           "(readonly in a);(module instanceof b);x=readonly in a"},
+          {"x = (a<any>) % a;", "x = (a<any>) % a;", "x=(a<any>)%a", "x=(a<any>)%a"},
+          // "<T extends" reads as a generic arrow's type parameters.
+          {"for (<any extends any ? (() => any) : any>a; ; ) ;", "for (<(any extends any ? () => any : any)>a;;) ;",
+           "for(<(any extends any?()=>any:any)>a;;);", "for(<(any extends any?()=>any:any)>a;;);"},
+          {"class A extends ({})<T> {}", "class A extends ({})<T> {}", "class A extends({})<T>{}",
+           "class A extends({})<T>{}"},
+          // A word and "is" read as a type predicate in a return type.
+          {"type F = () => (readonly is[]); function f(): (keyof is) {}",
+           "type F = () => (readonly is[]);\nfunction f(): (keyof is) {}",
+           "type F=()=>(readonly is[]);function f():(keyof is){}",
+           "type F=()=>(readonly is[]);function f():(keyof is){}"},
+      },
+      moduleIn(Language::ts));
+  // Under minify syntax a quoted name's comments go before the dot too.
+  testing::expectThreeModes(
+      {
+          {"a.class /*\n c6\n */[\"b\"];", "a.class[ /*\n c6\n */ \"b\"];", "a.class[/*\n c6\n */\"b\"]",
+           "a.class/*\n c6\n */.b"},
+          {"for (meta[u] /** c17 */[\"r\"] in a) ;", "for (meta[u][ /** c17 */ \"r\"] in a) ;",
+           "for(meta[u][/** c17 */\"r\"] in a);", "for(meta[u]/** c17 */.r in a);"},
+      },
+      moduleIn(Language::ts, kAllComments));
+}
+
 TEST(PrintTypeScriptExpressions, ImportMetaAsTheCalleeOfNew) {
   // TypeScript reads "import" after "new" as a dynamic import.
   testing::expectThreeModes(

@@ -180,6 +180,25 @@ const ChainSteps array_type_chain_steps = {neverParenthesize, arrayElement, fini
 const ChainSteps indexed_access_chain_steps = {neverParenthesize, indexedObject, finishIndexedAccessType};
 const ChainSteps jsdoc_type_chain_steps = {neverParenthesize, jsdocFirst, finishJsdocType};
 
+namespace {
+
+/// The type of an annotation, which may be a return type: there a word and
+/// "is" read as a type predicate, so (keyof is) and (readonly is[]) keep
+/// their parentheses.
+void emitAnnotatedType(PrintContext& ctx, NodeIndex type) {
+  NodeIndex first =
+      ctx.is(type, NodeKind::ts_type_operator) ? fields::ts_type_operator::type.get(ctx.node(type)) : node_none;
+  while (ctx.is(first, NodeKind::ts_array_type) || ctx.is(first, NodeKind::ts_indexed_access_type)) {
+    first = ctx.is(first, NodeKind::ts_array_type) ? fields::ts_array_type::element_type.get(ctx.node(first))
+                                                   : fields::ts_indexed_access_type::object_type.get(ctx.node(first));
+  }
+  bool is_word = ctx.is(first, NodeKind::ts_type_reference) &&
+                 identifierName(ctx, fields::ts_type_reference::name.get(ctx.node(first))) == "is";
+  emitTypeChild(ctx, type, is_word ? type_level_always : 0, 0);
+}
+
+}  // namespace
+
 void emitAnnotationType(PrintContext& ctx, NodeIndex annotation) {
   if (annotation == node_none) return;
   if (!ctx.is(annotation, NodeKind::ts_type_annotation)) {
@@ -187,7 +206,7 @@ void emitAnnotationType(PrintContext& ctx, NodeIndex annotation) {
     return;
   }
   uint32_t first = emitOwnLeadingComments(ctx, annotation);
-  printNode(ctx, fields::ts_type_annotation::type.get(ctx.node(annotation)), 0);
+  emitAnnotatedType(ctx, fields::ts_type_annotation::type.get(ctx.node(annotation)));
   emitOwnTrailingComments(ctx, annotation, first);
 }
 
@@ -404,7 +423,7 @@ void print_ts_type_annotation(PrintContext& ctx, NodeIndex node, PrintFlags flag
   if (!entry) return;
   ctx.w.writeByte(':');
   ctx.w.prettySpace();
-  printNode(ctx, fields::ts_type_annotation::type.get(ctx.node(node)), 0);
+  emitAnnotatedType(ctx, fields::ts_type_annotation::type.get(ctx.node(node)));
 }
 
 // ---------------------------------------------------------------------------

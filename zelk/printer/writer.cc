@@ -125,7 +125,9 @@ void OutputWriter::appendBlanks(uint32_t count) {
 void OutputWriter::dropBlankBefore(uint8_t next) {
   if (pretty || pending_spaces != 1 || forced || output.length == 0) return;
   uint8_t last = output.data[output.length - 1];
-  if ((isIdentifierByte(last) || last >= 0x80) && !continuesName(next)) pending_spaces = 0;
+  if (((isIdentifierByte(last) || last >= 0x80) && !continuesName(next)) || output.length == comment_end) {
+    pending_spaces = 0;
+  }
 }
 
 bool OutputWriter::needsSeparation(uint8_t next) const {

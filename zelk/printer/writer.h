@@ -120,6 +120,8 @@ struct OutputWriter {
   // which it was armed. Disarmed when the flag pointer is null.
   uint8_t* guard_flag = nullptr;
   uint64_t guard_length = 0;
+  // The output length after the last comment: no blank is owed after "*/".
+  uint32_t comment_end = UINT32_MAX;
 
   void writeByte(uint8_t c) {
     if (fastPathOpen() && c != ' ') [[likely]] {
@@ -285,8 +287,8 @@ struct OutputWriter {
     statement_start = 0;
     if (pending_spaces != 0) {
       uint8_t last = output.length != 0 ? out[-1] : 0;
-      if (pending_spaces == 1 && !pretty && !forced && (isIdentifierByte(last) || last >= 0x80) &&
-          !continuesName(first)) {
+      if (pending_spaces == 1 && !pretty && !forced &&
+          (((isIdentifierByte(last) || last >= 0x80) && !continuesName(first)) || output.length == comment_end)) {
         pending_spaces = 0;  // dropped; the separation rule still applies
       } else {
         return writeBlanksFast(out);

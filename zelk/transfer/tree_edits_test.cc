@@ -267,6 +267,10 @@ TEST(TreeEdits, CallerTextsAndCommentsPrintAsCodeThatMeansTheTree) {
        comment(NodeKind::identifier_name, 0, kLine, placement_leading), "interface I {\n  //c\n  get x(): T;\n}"},
       {".: line comment before the property name", "a.b as T", kTypeScript,
        comment(NodeKind::identifier_name, 0, kLine, placement_leading), "a\n//c\n.b as T;"},
+      // Parentheses would end the optional chain: the comment stays on the
+      // line instead.
+      {"optional chain: line comment before type arguments", "y?.()<T>()", kTypeScript,
+       comment(NodeKind::call_expression, 0, kLine, placement_trailing), "y?.() /*c*/<T>();"},
       {"type: line comment before the alias name", "type A = B", kTypeScript,
        comment(NodeKind::binding_identifier, 0, kLine, placement_leading), "type /*c*/ A = B;"},
   };
