@@ -477,7 +477,7 @@ const EXPRESSIONS = [
   row('literal', 8, (g, c) => g.literal(c), { leaf: true }),
   row('template', 2, (g, c) => g.template(c, false), { leaf: true }),
   row('binary', 12, (g, c) => ({ t: 'binary', op: g.rng.pick(BINARY), left: g.expr(c), right: g.expr(c) })),
-  row('private in', 1, (g, c) => ({ t: 'privin', name: g.rng.pick(c.privates), right: g.expr(c) }), { when: (c) => c.privates.length > 0 }),
+  row('private in', 3, (g, c) => ({ t: 'privin', name: g.rng.pick(c.privates), right: g.expr(c) }), { when: (c) => c.privates.length > 0 }),
   row('unary', 5, (g, c) => {
     const op = g.rng.pick(UNARY);
     // delete of a name is an error in strict code.
@@ -502,8 +502,8 @@ const EXPRESSIONS = [
   row('tagged template', 3, (g, c) => ({ t: 'tagged', tag: g.expr(c), targs: g.typeArgs(c), quasi: g.template(c, true) })),
   row('array', 4, (g, c) => ({ t: 'array', elems: g.list(LIMITS.listLength, () => (g.rng.chance(0.1) ? null : g.rng.chance(0.15) ? g.commented({ t: 'spread', arg: g.expr(c) }) : g.expr(c))), ic: g.rng.chance(COMMENT_RATE) ? [g.comment()] : undefined })),
   row('object', 4, (g, c) => ({ t: 'object', props: g.list(LIMITS.listLength, () => buildObjectMember(g, c)), ic: g.rng.chance(COMMENT_RATE) ? [g.comment()] : undefined })),
-  row('yield', 4, (g, c) => ({ t: 'yield', delegate: g.rng.chance(0.3), arg: g.rng.chance(0.7) ? g.expr(c) : undefined }), { when: (c) => c.generator }),
-  row('await', 4, (g, c) => ({ t: 'await', arg: g.expr(c) }), { when: (c) => c.async }),
+  row('yield', 12, (g, c) => ({ t: 'yield', delegate: g.rng.chance(0.3), arg: g.rng.chance(0.7) ? g.expr(c) : undefined }), { when: (c) => c.generator }),
+  row('await', 8, (g, c) => ({ t: 'await', arg: g.expr(c) }), { when: (c) => c.async }),
   row('new.target', 1, () => ({ t: 'meta', text: 'new.target' }), { when: (c) => c.newTarget, leaf: true }),
   row('import.meta', 1, () => ({ t: 'meta', text: 'import.meta' }), { when: (c) => c.module, leaf: true }),
   row('import()', 1, (g, c) => ({ t: 'importcall', arg: g.expr(c) })),
@@ -792,7 +792,7 @@ const TYPES = [
   row('union', 5, (g, c) => ({ t: 'tunion', op: '|', leading: g.rng.chance(0.2), types: [g.type(c), g.type(c), ...g.list(1, () => g.type(c))] })),
   row('intersection', 4, (g, c) => ({ t: 'tunion', op: '&', leading: g.rng.chance(0.2), types: [g.type(c), g.type(c), ...g.list(1, () => g.type(c))] })),
   row('conditional', 4, (g, c) => ({ t: 'tcond', check: g.type(c), ext: g.type({ ...c, infer: true }), yes: g.type({ ...c, infer: false }), no: g.type({ ...c, infer: false }) })),
-  row('infer', 4, (g, c) => ({ t: 'tinfer', name: g.fresh('R'), constraint: g.rng.chance(0.4) ? g.type(c) : undefined }), { when: (c) => c.infer }),
+  row('infer', 10, (g, c) => ({ t: 'tinfer', name: g.fresh('R'), constraint: g.rng.chance(0.4) ? g.type(c) : undefined }), { when: (c) => c.infer }),
   row('function', 4, (g, c) => ({ t: 'tfn', tparams: g.typeParams(c), params: buildSignatureParams(g, c), ret: g.rng.chance(0.15) ? buildPredicate(g, c) : g.type(c) })),
   row('constructor', 2, (g, c) => ({ t: 'tfn', construct: true, abstract: g.rng.chance(0.3), tparams: g.typeParams(c), params: buildSignatureParams(g, c), ret: g.type(c) })),
   row('type operator', 4, (g, c) => {
