@@ -1110,7 +1110,9 @@ function functionText(w, n, keyword) {
 
 function classText(w, n) {
   const decorators = n.decorators ? `${n.decorators.map((d) => w.decorator(d)).join('\n')}\n` : '';
-  const heritage = n.sup ? ` extends ${w.expr(n.sup, 17, { force: endsInType(n.sup) || isOptionalChain(n.sup) })}${w.typeArgs(n.supArgs)}` : '';
+  // TypeScript takes type arguments after a name or a call only.
+  const bareHeritage = n.sup && (!n.supArgs || ['id', 'member', 'call'].includes(n.sup.t));
+  const heritage = n.sup ? ` extends ${w.expr(n.sup, 17, { force: endsInType(n.sup) || isOptionalChain(n.sup) || !bareHeritage })}${w.typeArgs(n.supArgs)}` : '';
   const impls = n.impls ? ` implements ${n.impls.map((t) => w.type(t)).join(', ')}` : '';
   const members = w.inside(() => n.members.map((m) => w.withComments(m, WRITE[m.t](w, m))).join('\n'));
   return `${decorators}${n.abstract ? 'abstract ' : ''}class${n.name ? ` ${w.binding(n.name)}` : ''}${w.typeParams(n.tparams)}${heritage}${impls} {${w.inner(n)}\n${members}\n}`;
