@@ -90,7 +90,9 @@ ChainOperand callCallee(const PrintContext& ctx, NodeIndex node, PrintFlags) {
   // (f<T>)?.<U>(): type arguments of their own need the instantiation in
   // parentheses, as a plain call does.
   bool operand = !optional || fields::call_expression::targs.get(n) != node_none;
-  return {callee, level_member | (operand ? PrintFlags{member_operand} : 0),
+  // An untyped callee's trailing comments follow "(".
+  bool deferred = !optional && fields::call_expression::targs.get(n) == node_none;
+  return {callee, level_member | (operand ? PrintFlags{member_operand} : 0) | (deferred ? PrintFlags{list_element} : 0),
           typed ? wrapWhenLineEnds(ctx, callee, false) : uint8_t{0}};
 }
 
@@ -167,6 +169,12 @@ const ChainSteps tagged_template_chain_steps = {taggedTemplateParenthesize, tagg
 
 void emitArgumentList(PrintContext& ctx, ExtraRange arguments) {
   ctx.w.writeByte('(');
+  // A callee's trailing comments, deferred to here, as a leading comment
+  // of the first argument reads.
+  if (ctx.deferred != node_none) {
+    flushDeferredComments(ctx);
+    if (arguments.count != 0 && ctx.w.output.length == ctx.w.comment_end) ctx.w.prettySpace();
+  }
   emitCommaList(ctx, arguments, node_none, level_assignment);
   ctx.w.writeByte(')');
 }

@@ -299,6 +299,11 @@ void emitCommentsAhead(PrintContext& ctx, NodeIndex node) {
 void emitOwnTrailingComments(PrintContext& ctx, NodeIndex node, uint32_t first, bool defer) {
   if (first == comment_chain_end) return;
   if (defer || node == ctx.trailing_deferral) {
+    // A node at the end of the one deferred next waits with it, first.
+    if (ctx.deferred != node_none && ctx.deferred != node) {
+      if (ctx.deferred_earlier_count == PrintContext::kDeferredEarlier) flushDeferredComments(ctx);
+      if (ctx.deferred != node_none) ctx.deferred_earlier[ctx.deferred_earlier_count++] = ctx.deferred;
+    }
     ctx.deferred = node;
   } else {
     emitTrailingComments(ctx, first);
@@ -324,7 +329,8 @@ void emitTrailingComments(PrintContext& ctx, uint32_t first) {
     }
     std::string_view text = commentText(ctx, comment);
     if (comment.same_line != 0) {
-      w.prettySpace();
+      // A second comment after a line comment starts the next line.
+      if (!w.endsWithNewline()) w.prettySpace();
       writeCommentBody(ctx, comment, text);
       if (comment.kind == comment_line) w.writeNewline();
     } else {
@@ -337,6 +343,12 @@ void emitTrailingComments(PrintContext& ctx, uint32_t first) {
 }
 
 void flushDeferredComments(PrintContext& ctx) {
+  uint32_t earlier = ctx.deferred_earlier_count;
+  ctx.deferred_earlier_count = 0;
+  for (uint32_t i = 0; i < earlier; ++i) {
+    NodeIndex node = ctx.deferred_earlier[i];
+    if (ctx.hasComments(node)) emitTrailingComments(ctx, firstComment(ctx, node));
+  }
   NodeIndex node = ctx.deferred;
   ctx.deferred = node_none;
   if (node != node_none && ctx.hasComments(node)) emitTrailingComments(ctx, firstComment(ctx, node));

@@ -107,6 +107,15 @@ struct PrintContext {
   NodeIndex suppressed_leading = node_none;  // leading comments already printed by its owner
   NodeIndex trailing_deferral = node_none;   // trailing comments emitChild must defer
   NodeIndex deferred = node_none;            // trailing comments waiting for flushDeferredComments
+  // Nodes deferred before it at the same end (its last child, ...), which
+  // flush first.
+  static constexpr uint32_t kDeferredEarlier = 8;
+  NodeIndex deferred_earlier[kDeferredEarlier] = {};
+  uint32_t deferred_earlier_count = 0;
+  // The last child of a node whose trailing comments are deferred: printed
+  // at the same end, its own trailing comments are deferred too, so that
+  // they do not stand before the token that reads them as the next node's.
+  NodeIndex deferral_spine = node_none;
   uint32_t depth = 0;
   bool comments_enabled = false;
   bool pending_semicolon = false;     // minified statements end with ";" only before the next one
@@ -214,6 +223,10 @@ void reportTooDeep(PrintContext& ctx, NodeIndex node);
 /// "{...", the node at assignment level, "}".
 void emitBracedSpread(PrintContext& ctx, NodeIndex node);
 
+/// The child whose text ends the node's text (node_none when the node ends
+/// with a token of its own); helpers.cc.
+NodeIndex printedLastChild(const PrintContext& ctx, NodeIndex node);
+
 /// The entry steps of a handler of a kind that can have children: the
 /// nesting limit and depth count, then parentheses or attached comments
 /// through emitChild, then the source mark. The handler goes on only when
@@ -229,6 +242,15 @@ class EnterNode {
       }
       ++ctx.depth;
       counted_ = true;
+      if (ctx.comments_enabled) [[unlikely]] {
+        // At the end of a node whose trailing comments wait: so do its own.
+        if (node == ctx.deferral_spine) flags |= list_element;
+        if ((flags & list_element) != 0) {
+          spine_ = ctx.deferral_spine;
+          ctx.deferral_spine = printedLastChild(ctx, node);
+          restore_spine_ = true;
+        }
+      }
       if (parenthesize || ctx.hasComments(node)) {
         emitChild(ctx, node, flags, parenthesize);
         return;
@@ -239,6 +261,7 @@ class EnterNode {
   }
   ~EnterNode() {
     if (counted_) --ctx_.depth;
+    if (restore_spine_) ctx_.deferral_spine = spine_;
   }
   EnterNode(const EnterNode&) = delete;
   EnterNode& operator=(const EnterNode&) = delete;
@@ -246,14 +269,16 @@ class EnterNode {
 
  private:
   PrintContext& ctx_;
+  NodeIndex spine_ = node_none;
   bool counted_ = false;
   bool proceed_ = false;
+  bool restore_spine_ = false;
 };
 
 /// The entry steps of a leaf handler: no depth count.
 [[nodiscard]] inline bool enterLeaf(PrintContext& ctx, NodeIndex node, PrintFlags flags, bool parenthesize) {
   if ((flags & comments_done) == 0 && (parenthesize || ctx.hasComments(node))) {
-    emitChild(ctx, node, flags, parenthesize);
+    emitChild(ctx, node, node == ctx.deferral_spine ? flags | list_element : flags, parenthesize);
     return false;
   }
   ctx.w.markSourcePosition(ctx.span(node));

@@ -73,15 +73,16 @@ void print_variable_declarator(PrintContext& ctx, NodeIndex node, PrintFlags fla
   if (fields::variable_declarator::definite.get(n)) ctx.binding_pending |= binding_definite;
   NodeIndex id = fields::variable_declarator::id.get(n);
   if (ctx.inline_leading == node) ctx.inline_leading = id;
-  printNode(ctx, id, 0);
+  NodeIndex init = fields::variable_declarator::init.get(n);
+  // The binding's trailing comments follow "=", where they read back.
+  printNode(ctx, id, init != node_none ? list_element : 0);
   ctx.inline_leading = node_none;
   ctx.binding_pending = 0;
-  NodeIndex init = fields::variable_declarator::init.get(n);
   if (init == node_none) return;
   OutputWriter& w = ctx.w;
   w.prettySpace();
   w.writeByte('=');
-  w.prettySpace();
+  spaceAfterToken(ctx, false);
   // In a `for` head an `in` inside the initializer is parenthesized.
   printNode(ctx, init, level_assignment | (ctx.for_init_declaration ? PrintFlags{no_in} : PrintFlags{0}));
 }
@@ -153,11 +154,12 @@ void print_assignment_pattern(PrintContext& ctx, NodeIndex node, PrintFlags flag
   OutputWriter& w = ctx.w;
   emitInlineDecorators(ctx, fields::assignment_pattern::decos.get(n));
   // [(a as T) = b] = c: a cast target keeps its parentheses before "=".
-  emitAssignmentTarget(ctx, fields::assignment_pattern::left.get(n), 0);
-  emitBindingSuffix(ctx, fields::assignment_pattern::optional.get(n), false, fields::assignment_pattern::ann.get(n));
+  NodeIndex annotation = fields::assignment_pattern::ann.get(n);
+  emitAssignmentTarget(ctx, fields::assignment_pattern::left.get(n), annotation == node_none ? list_element : 0);
+  emitBindingSuffix(ctx, fields::assignment_pattern::optional.get(n), false, annotation);
   w.prettySpace();
   w.writeByte('=');
-  w.prettySpace();
+  spaceAfterToken(ctx, false);
   printNode(ctx, fields::assignment_pattern::right.get(n), level_assignment);
 }
 

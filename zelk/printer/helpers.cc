@@ -92,6 +92,18 @@ NodeIndex lastChild(const PrintContext& ctx, NodeIndex node) {
     }
     case NodeKind::ts_type_annotation:
       return fields::ts_type_annotation::type.get(n);
+    case NodeKind::binding_identifier:
+      return fields::binding_identifier::ann.get(n);
+    case NodeKind::binding_property:
+      return fields::binding_property::value.get(n);
+    case NodeKind::object_property:
+      return fields::object_property::method.get(n) ? node_none : fields::object_property::value.get(n);
+    case NodeKind::assignment_pattern:
+      return fields::assignment_pattern::right.get(n);
+    case NodeKind::variable_declarator: {
+      NodeIndex init = fields::variable_declarator::init.get(n);
+      return init != node_none ? init : fields::variable_declarator::id.get(n);
+    }
     case NodeKind::ts_union_type:
       return last(fields::ts_union_type::types.get(n));
     case NodeKind::ts_intersection_type:
@@ -151,6 +163,8 @@ void emitTypeBeforeWord(PrintContext& ctx, NodeIndex type, uint8_t required, Pri
   }
   emitTypeChild(ctx, type, required, flags);
 }
+
+NodeIndex printedLastChild(const PrintContext& ctx, NodeIndex node) { return lastChild(ctx, node); }
 
 bool endsWithLineBreakingComment(const PrintContext& ctx, NodeIndex node, bool skip_own) {
   for (NodeIndex n = node; n != node_none; n = lastChild(ctx, n)) {

@@ -261,10 +261,10 @@ void print_assignment_expression(PrintContext& ctx, NodeIndex node, PrintFlags f
       levelOf(flags) > level_assignment || ((start == 1 || start == 2) && ctx.is(target, NodeKind::object_pattern));
   EnterNode entry(ctx, node, flags, parenthesize);
   if (!entry) return;
-  emitAssignmentTarget(ctx, target, 0);
+  emitAssignmentTarget(ctx, target, list_element);
   ctx.w.prettySpace();
   ctx.w.writeToken(spelling(fields::assignment_expression::operator_.get(n)));
-  ctx.w.prettySpace();
+  spaceAfterToken(ctx, false);
   printNode(ctx, fields::assignment_expression::value.get(n), level_assignment | (flags & no_in));
 }
 

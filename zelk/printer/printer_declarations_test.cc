@@ -254,7 +254,7 @@ TEST(PrintComments, InListsBodiesAndNames) {
           {"function f(a, b // c\n) {}", "function f(a, b // c\n) {}", "function f(a,b// c\n){}"},
           {"x = {\n  a: 1, // one\n  b: 2\n}", "x = { a: 1, // one\n  b: 2 };", "x={a:1,// one\nb:2}"},
           {"f(a, // c\nb)", "f(a, // c\n  b);", "f(a,// c\nb)"},
-          {"f(/* c */)", "f /* c */();", "f/* c */()"},
+          {"f(/* c */)", "f( /* c */);", "f(/* c */)"},
           {"x = [/* c */]", "x = [/* c */];", "x=[/* c */]"},
           {"x = {/* c */}", "x = {/* c */};", "x={/* c */}"},
           {"function f(/* c */) {}", "function f(/* c */) {}", "function f(/* c */){}"},

@@ -87,9 +87,10 @@ void emitTypeList(PrintContext& ctx, NodeIndex node, PrintFlags flags, ExtraRang
     if (i != 0) {
       w.prettySpace();
       w.writeByte(op);
-      w.prettySpace();
+      spaceAfterToken(ctx, false);
     }
-    emitTypeChild(ctx, list[i], member_level, 0);
+    // A member's trailing comments follow the next operator.
+    emitTypeChild(ctx, list[i], member_level, i + 1 < members.count ? list_element : 0);
   }
 }
 

@@ -271,6 +271,14 @@ TEST(TreeEdits, CallerTextsAndCommentsPrintAsCodeThatMeansTheTree) {
       // line instead.
       {"optional chain: line comment before type arguments", "y?.()<T>()", kTypeScript,
        comment(NodeKind::call_expression, 0, kLine, placement_trailing), "y?.() /*c*/<T>();"},
+      // The second starts the next line, as it does when printed again.
+      {"two trailing line comments", "x = a", 0,
+       [](TransferInput& in) {
+         for (std::u16string_view text : {u"c", u"d"}) {
+           in.addComment(nth(in, NodeKind::identifier_reference, 1), text, kLine, placement_trailing, true);
+         }
+       },
+       "x = a //c\n//d\n;"},
       {"type: line comment before the alias name", "type A = B", kTypeScript,
        comment(NodeKind::binding_identifier, 0, kLine, placement_leading), "type /*c*/ A = B;"},
   };
