@@ -279,8 +279,9 @@ function commentDifference(input, output, mode, source) {
 // ---------------------------------------------------------------------------
 // The judgement of one program.
 
-/// { rejected } when a peer refuses the input, { refusedByUs } when our
-/// parser does, else { faults: [{ mode, kind, message, output }] }.
+/// { rejected } when a peer refuses the input, else { faults: [{ mode,
+/// kind, message, output }] }; a program the peers read and our parser
+/// refuses is a fault too.
 function judgeSource(source, language, sourceType, modes) {
   const parseWord = options.parseWord({ language, sourceType });
   const input = peerParse(source, parseWord);
@@ -290,7 +291,9 @@ function judgeSource(source, language, sourceType, modes) {
   const faults = [];
   for (const mode of modes) {
     const printed = mode.tree ? printEdited(source, parseWord, mode.word, mode.tree) : printWith(source, parseWord, mode.word);
-    if (printed.diagnostics.length !== 0) return { refusedByUs: printed.diagnostics[0].message };
+    if (printed.diagnostics.length !== 0) {
+      return { faults: [{ mode: mode.name, word: mode.word, tree: mode.tree, output: '', kind: 'our parser refuses the input', message: printed.diagnostics[0].message }] };
+    }
     if (printed.refused) {
       faults.push({ mode: mode.name, word: mode.word, tree: mode.tree, output: '', kind: 'printTree refuses the tree', message: printed.refused });
       continue;
@@ -438,7 +441,7 @@ function signature(f) {
 
 function run({ seed, count, seconds }) {
   const started = Date.now();
-  const stats = { programs: 0, judged: 0, rejected: new Map(), refusedByUs: new Map() };
+  const stats = { programs: 0, judged: 0, rejected: new Map() };
   const found = new Map(); // signature -> { reduced, seeds, program }
   let reducing = 0;
   const reports = [];
@@ -460,11 +463,6 @@ function run({ seed, count, seconds }) {
       if (verdict.rejected) {
         count1(stats.rejected, verdict.rejected.replace(/\(\d+:\d+\)/, '').slice(0, 90));
         continue;
-      }
-      if (verdict.refusedByUs) {
-        count1(stats.refusedByUs, verdict.refusedByUs);
-        if (process.env.ZELK_GEN_SHOW) console.log(`our parser refuses seed ${programSeed}: ${verdict.refusedByUs}\n${source}`);
-        break;
       }
       judged = verdict;
       break;
@@ -520,7 +518,6 @@ function printStats({ stats, found, elapsed }) {
   const lines = [`${stats.judged} programs judged of ${stats.programs} drawn in ${elapsed.toFixed(1)} s`];
   const sorted = (map) => [...map].sort((a, b) => b[1] - a[1]);
   for (const [reason, n] of sorted(stats.rejected)) lines.push(`  refused by a peer ${n}x: ${reason}`);
-  for (const [reason, n] of sorted(stats.refusedByUs)) lines.push(`  refused by our parser ${n}x: ${reason}`);
   for (const [key, entry] of found) lines.push(`  fault ${entry.seeds.length}x: ${key}`);
   console.log(lines.join('\n'));
 }
