@@ -141,7 +141,7 @@ function bareName(parent, name) {
   const asBabel = {
     computed,
     static: isStatic(parent),
-    type: inClass && CLASS_MEMBER.has(parent.kind) ? (parent.kind === SK.MethodDeclaration ? 'ClassMethod' : 'ClassProperty') : 'ObjectProperty',
+    type: inClass && CLASS_MEMBER.has(parent.kind) ? (parent.kind === SK.PropertyDeclaration ? 'ClassProperty' : 'ClassMethod') : 'ObjectProperty',
   };
   return keyMayBeBare(asBabel, literal.text) ? { type: 'Identifier', text: literal.text } : undefined;
 }
