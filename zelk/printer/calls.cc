@@ -19,15 +19,19 @@ std::string_view bareComputedName(const PrintContext& ctx, NodeIndex property) {
   return ctx.minify_syntax ? stringAsIdentifierName(ctx, property) : std::string_view{};
 }
 
+/// "(let[0]) = 1": a statement may not begin with the tokens of a `let`
+/// declaration; "let.s" may. Out of line: it is rarely asked.
+[[gnu::noinline]] bool readsAsLetDeclaration(const PrintContext& ctx, const Node& n) {
+  return identifierName(ctx, fields::member_expression::object.get(n)) == "let" &&
+         bareComputedName(ctx, fields::member_expression::property.get(n)).empty();
+}
+
 bool memberParenthesize(const PrintContext& ctx, NodeIndex node, PrintFlags flags) {
   if (levelOf(flags) > level_member) return true;
-  // "(let[0]) = 1": a statement may not begin with the tokens of a `let`
-  // declaration; "let.s" may.
   uint8_t start = ctx.w.statement_start;
+  if (start != 1 && start != 3) return false;
   const Node& n = ctx.node(node);
-  return (start == 1 || start == 3) && fields::member_expression::computed.get(n) &&
-         identifierName(ctx, fields::member_expression::object.get(n)) == "let" &&
-         bareComputedName(ctx, fields::member_expression::property.get(n)).empty();
+  return fields::member_expression::computed.get(n) && readsAsLetDeclaration(ctx, n);
 }
 
 ChainOperand memberObject(const PrintContext& ctx, NodeIndex node, PrintFlags flags) {
@@ -82,18 +86,18 @@ bool callParenthesize(const PrintContext&, NodeIndex, PrintFlags flags) {
 
 ChainOperand callCallee(const PrintContext& ctx, NodeIndex node, PrintFlags) {
   const Node& n = ctx.node(node);
-  bool optional = fields::call_expression::optional.get(n);
   NodeIndex callee = fields::call_expression::callee.get(n);
+  bool has_targs = fields::call_expression::targs.get(n) != node_none;
+  if (fields::call_expression::optional.get(n)) {
+    // (f<T>)?.<U>(): type arguments of their own need the instantiation in
+    // parentheses, as a plain call does.
+    return {callee, level_member | (has_targs ? PrintFlags{member_operand} : 0)};
+  }
   // No line may end before type arguments: a callee that would end with a
-  // line comment is wrapped.
-  bool typed = !optional && fields::call_expression::targs.get(n) != node_none;
-  // (f<T>)?.<U>(): type arguments of their own need the instantiation in
-  // parentheses, as a plain call does.
-  bool operand = !optional || fields::call_expression::targs.get(n) != node_none;
-  // An untyped callee's trailing comments follow "(".
-  bool deferred = !optional && fields::call_expression::targs.get(n) == node_none;
-  return {callee, level_member | (operand ? PrintFlags{member_operand} : 0) | (deferred ? PrintFlags{list_element} : 0),
-          typed ? wrapWhenLineEnds(ctx, callee, false) : uint8_t{0}};
+  // line comment is wrapped. An untyped callee's trailing comments follow
+  // "(".
+  if (has_targs) return {callee, level_member | member_operand, wrapWhenLineEnds(ctx, callee, false)};
+  return {callee, level_member | member_operand | list_element};
 }
 
 void finishCall(PrintContext& ctx, NodeIndex node, PrintFlags) {
@@ -167,16 +171,9 @@ const ChainSteps call_chain_steps = {callParenthesize, callCallee, finishCall};
 const ChainSteps optional_chain_steps = {optionalChainParenthesize, optionalChainLink, finishOptionalChain};
 const ChainSteps tagged_template_chain_steps = {taggedTemplateParenthesize, taggedTemplateTag, finishTaggedTemplate};
 
-void emitArgumentList(PrintContext& ctx, ExtraRange arguments) {
-  ctx.w.writeByte('(');
-  // A callee's trailing comments, deferred to here, as a leading comment
-  // of the first argument reads.
-  if (ctx.deferred != node_none) {
-    flushDeferredComments(ctx);
-    if (arguments.count != 0 && ctx.w.output.length == ctx.w.comment_end) ctx.w.prettySpace();
-  }
-  emitCommaList(ctx, arguments, node_none, level_assignment);
-  ctx.w.writeByte(')');
+void flushAfterOpenParen(PrintContext& ctx, uint32_t argument_count) {
+  flushDeferredComments(ctx);
+  if (argument_count != 0 && ctx.w.output.length == ctx.w.comment_end) ctx.w.prettySpace();
 }
 
 void print_member_expression(PrintContext& ctx, NodeIndex node, PrintFlags flags) {

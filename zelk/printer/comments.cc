@@ -290,8 +290,7 @@ uint32_t emitOwnLeadingComments(PrintContext& ctx, NodeIndex node) {
   return first;
 }
 
-void emitCommentsAhead(PrintContext& ctx, NodeIndex node) {
-  if (node == node_none || !ctx.hasComments(node)) return;
+void emitCommentsAheadOf(PrintContext& ctx, NodeIndex node) {
   emitLeadingComments(ctx, node, firstComment(ctx, node));
   ctx.suppressed_leading = node;
 }

@@ -243,15 +243,21 @@ class EnterNode {
       ++ctx.depth;
       counted_ = true;
       if (ctx.comments_enabled) [[unlikely]] {
-        // At the end of a node whose trailing comments wait: so do its own.
+        // At the end of a node whose trailing comments wait: so do its own,
+        // and so do its last child's, printed inside emitChild.
         if (node == ctx.deferral_spine) flags |= list_element;
         if ((flags & list_element) != 0) {
-          spine_ = ctx.deferral_spine;
+          NodeIndex spine = ctx.deferral_spine;
           ctx.deferral_spine = printedLastChild(ctx, node);
-          restore_spine_ = true;
+          emitChild(ctx, node, flags, parenthesize);
+          ctx.deferral_spine = spine;
+          return;
         }
-      }
-      if (parenthesize || ctx.hasComments(node)) {
+        if (parenthesize || nodeHasComments(ctx.tree.attachments, node)) {
+          emitChild(ctx, node, flags, parenthesize);
+          return;
+        }
+      } else if (parenthesize) {
         emitChild(ctx, node, flags, parenthesize);
         return;
       }
@@ -261,7 +267,6 @@ class EnterNode {
   }
   ~EnterNode() {
     if (counted_) --ctx_.depth;
-    if (restore_spine_) ctx_.deferral_spine = spine_;
   }
   EnterNode(const EnterNode&) = delete;
   EnterNode& operator=(const EnterNode&) = delete;
@@ -269,10 +274,8 @@ class EnterNode {
 
  private:
   PrintContext& ctx_;
-  NodeIndex spine_ = node_none;
   bool counted_ = false;
   bool proceed_ = false;
-  bool restore_spine_ = false;
 };
 
 /// The entry steps of a leaf handler: no depth count.
@@ -348,7 +351,10 @@ uint32_t emitOwnLeadingComments(PrintContext& ctx, NodeIndex node);
 /// node where no line may end (a member's modifiers before its key, the dot
 /// before a property name); the node then prints without them. The caller
 /// sets suppressed_leading back once the node is printed.
-void emitCommentsAhead(PrintContext& ctx, NodeIndex node);
+void emitCommentsAheadOf(PrintContext& ctx, NodeIndex node);
+inline void emitCommentsAhead(PrintContext& ctx, NodeIndex node) {
+  if (node != node_none && ctx.hasComments(node)) emitCommentsAheadOf(ctx, node);
+}
 
 /// Its trailing comments after it: deferred to the next list separator when
 /// `defer` or the node is the trailing deferral node, else printed now.

@@ -225,8 +225,12 @@ void print_if_statement(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
   if (alternate == node_none) return;
   writePendingSemicolon(ctx);
   ctx.w.prettySpace();
-  ctx.w.writeToken("else");
-  spaceAfterToken(ctx, true);
+  if (ctx.deferred != node_none) [[unlikely]] {
+    ctx.w.writeToken("else");
+    flushBeforeSpace(ctx, true);
+  } else {
+    ctx.w.writeToken("else ");
+  }
   printNode(ctx, alternate, 0);
 }
 

@@ -249,20 +249,16 @@ void emitObjectKey(PrintContext& ctx, NodeIndex key, bool computed) {
   }
 }
 
-void emitKeyBeforeColon(PrintContext& ctx, NodeIndex key, bool computed) {
+void emitKeyDeferringComments(PrintContext& ctx, NodeIndex key, bool computed) {
   NodeIndex trailing_deferral = ctx.trailing_deferral;
   ctx.trailing_deferral = key;
   emitObjectKey(ctx, key, computed);
   ctx.trailing_deferral = trailing_deferral;
-  ctx.w.writeByte(':');
-  spaceAfterToken(ctx, false);
 }
 
-void spaceAfterToken(PrintContext& ctx, bool required) {
-  if (ctx.deferred != node_none) {
-    flushDeferredComments(ctx);
-    if (ctx.w.endsWithNewline()) return;
-  }
+void flushBeforeSpace(PrintContext& ctx, bool required) {
+  flushDeferredComments(ctx);
+  if (ctx.w.endsWithNewline()) return;
   if (required) {
     ctx.w.requiredSpace();
   } else {

@@ -61,16 +61,34 @@ inline std::string_view unicodeEscape(uint16_t unit, char buffer[6]) {
 /// name is written bare (and unbracketed), except a computed "__proto__".
 void emitObjectKey(PrintContext& ctx, NodeIndex key, bool computed);
 
-/// The key of a property or binding property, ":" and the blank after it;
-/// the key's trailing comments follow the ":", where they read back as the
-/// value's.
-void emitKeyBeforeColon(PrintContext& ctx, NodeIndex key, bool computed);
-
 /// After the token between two operands (an operator, "?", ":", "else"):
 /// the first operand's deferred trailing comments, which read back as the
 /// second's there, then the blank before the second (a required one when
 /// `required`), none at a line start.
-void spaceAfterToken(PrintContext& ctx, bool required);
+void flushBeforeSpace(PrintContext& ctx, bool required);
+inline void spaceAfterToken(PrintContext& ctx, bool required) {
+  if (ctx.deferred != node_none) [[unlikely]] {
+    flushBeforeSpace(ctx, required);
+  } else if (required) {
+    ctx.w.requiredSpace();
+  } else {
+    ctx.w.prettySpace();
+  }
+}
+
+/// The key of a property or binding property, ":" and the blank after it;
+/// the key's trailing comments follow the ":", where they read back as the
+/// value's.
+void emitKeyDeferringComments(PrintContext& ctx, NodeIndex key, bool computed);
+inline void emitKeyBeforeColon(PrintContext& ctx, NodeIndex key, bool computed) {
+  if (ctx.comments_enabled) [[unlikely]] {
+    emitKeyDeferringComments(ctx, key, computed);
+  } else {
+    emitObjectKey(ctx, key, computed);
+  }
+  ctx.w.writeByte(':');
+  spaceAfterToken(ctx, false);
+}
 
 /// Decorators on the line of what they decorate (parameters, patterns): a
 /// blank between two in pretty output and after the last in both.
@@ -136,7 +154,10 @@ void endStatement(PrintContext& ctx);
 
 /// Drops the pending semicolon before a closing token or the end, unless a
 /// comment follows the last token.
-void dropPendingSemicolon(PrintContext& ctx);
+void dropPendingSemicolonAfterComment(PrintContext& ctx);
+inline void dropPendingSemicolon(PrintContext& ctx) {
+  if (ctx.pending_semicolon) dropPendingSemicolonAfterComment(ctx);
+}
 
 /// Writes the pending semicolon, if any.
 void writePendingSemicolon(PrintContext& ctx);
@@ -161,8 +182,19 @@ void emitVariableDeclaration(PrintContext& ctx, ExtraRange declarators, Variable
 // ---------------------------------------------------------------------------
 // Calls (calls.cc).
 
+/// A callee's trailing comments, deferred to after "(", where a leading
+/// comment of the first argument stands.
+void flushAfterOpenParen(PrintContext& ctx, uint32_t argument_count);
+
 /// "(", the arguments at assignment level, ")".
-void emitArgumentList(PrintContext& ctx, ExtraRange arguments);
+inline void emitArgumentList(PrintContext& ctx, ExtraRange arguments) {
+  ctx.w.writeByte('(');
+  if (ctx.deferred != node_none) [[unlikely]] {
+    flushAfterOpenParen(ctx, arguments.count);
+  }
+  emitCommaList(ctx, arguments, node_none, level_assignment);
+  ctx.w.writeByte(')');
+}
 
 // ---------------------------------------------------------------------------
 // Functions and classes (functions.cc, classes.cc, member_lists.cc).

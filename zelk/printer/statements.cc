@@ -51,8 +51,7 @@ void endStatement(PrintContext& ctx) {
   }
 }
 
-void dropPendingSemicolon(PrintContext& ctx) {
-  if (!ctx.pending_semicolon) return;
+void dropPendingSemicolonAfterComment(PrintContext& ctx) {
   ctx.pending_semicolon = false;
   // "var a/* c */" would read back with the comment after the statement,
   // and print as "var a;/* c */": after a comment that follows the last

@@ -123,7 +123,7 @@ struct OutputWriter {
   // The output length after the last comment: no blank is owed after "*/".
   uint32_t comment_end = UINT32_MAX;
 
-  void writeByte(uint8_t c) {
+  [[gnu::always_inline]] void writeByte(uint8_t c) {
     if (fastPathOpen() && c != ' ') [[likely]] {
       uint8_t* out = settleBlanksFast(c);
       *out = c;
