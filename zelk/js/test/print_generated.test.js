@@ -22,8 +22,9 @@
 // - a comment @babel/parser leaves out of its list of the input (it loses
 //   those inside a generic arrow it reads on a second try) but the output
 //   holds as the input wrote it;
-// - in JavaScript, output @babel/parser refuses while acorn reads it as the
-//   same program as the input (`({y = c, s: {p: [!0].r} = x} = a)`).
+// - in JavaScript, output @babel/parser refuses while acorn (or meriyah)
+//   reads it as the same program as the input (`({y = c, s: {p: [!0].r} =
+//   x} = a)`).
 // The generator leaves out what a peer misreads in the input (generate.js:
 // `await` at the top of a TypeScript module, defaults in signatures).
 //
@@ -36,6 +37,7 @@ const test = require('node:test');
 const assert = require('node:assert');
 const typescript = require('typescript');
 const acorn = require('acorn');
+const meriyah = require('meriyah');
 const { generateProgram, writeProgram, reductions } = require('./generate.js');
 const { peerParse, printWith, difference, keyMayBeBare } = require('./peer.js');
 const { zelk } = require('./helpers.js');
@@ -350,9 +352,10 @@ function again(code, parseWord, mode) {
 // ---------------------------------------------------------------------------
 // A third opinion for JavaScript: @babel/parser refuses some valid output
 // (`({y = c, s: {p: [!0].r} = x} = a)`, which it reads with `true`); when
-// acorn reads input and output as the same program, the refusal is the
-// peer's. Normalised as for the others: positions, raw texts, !0 and !1,
-// quoted names bare.
+// acorn (meriyah where there are decorators, which acorn does not read)
+// reads input and output as the same program, the refusal is the peer's.
+// Normalised as for the others: positions, raw texts, !0 and !1, quoted
+// names bare.
 
 const ESTREE_MEMBERS = { Property: 'ObjectProperty', MethodDefinition: 'ClassMethod', PropertyDefinition: 'ClassProperty' };
 const ESTREE_DROPPED = new Set(['start', 'end', 'loc', 'range', 'raw']);
@@ -381,12 +384,19 @@ function estreeNormalize(node) {
 }
 
 function acornReadsAlike(source, code, sourceType) {
-  const read = (text) => estreeNormalize(acorn.parse(text, { ecmaVersion: 'latest', sourceType: sourceType === 'module' ? 'module' : 'script' }));
-  try {
-    return difference(read(source), read(code)) === undefined;
-  } catch {
-    return false;
+  const module = sourceType === 'module';
+  const readers = [
+    (text) => acorn.parse(text, { ecmaVersion: 'latest', sourceType: module ? 'module' : 'script' }),
+    (text) => meriyah.parse(text, { module, next: true }),
+  ];
+  for (const read of readers) {
+    try {
+      return difference(estreeNormalize(read(source)), estreeNormalize(read(code))) === undefined;
+    } catch {
+      // The next reader.
+    }
   }
+  return false;
 }
 
 // ---------------------------------------------------------------------------
