@@ -52,7 +52,7 @@ const SECONDS = Number(process.env.ZELK_GEN_SECONDS ?? 0);
 // Reducing is the slow part; past this many distinct faults, or this many
 // seconds spent reducing, the rest are listed as found.
 const MAX_REDUCED = Number(process.env.ZELK_GEN_MAX_REDUCED ?? (SECONDS ? 1000 : 6));
-const REDUCING_SECONDS = SECONDS ? Infinity : 10;
+const REDUCING_SECONDS = SECONDS ? Infinity : 6;
 
 const print = (o) => options.printWord(o);
 const INDENT2 = { indentWidth: 2 };
