@@ -109,9 +109,8 @@ const DIRECTIVE_PIECES = ['use strict', 'use\\x20strict', 'a', "\\'", '\\"', 'He
 const row = (name, weight, build, extra = {}) => ({ name, weight, build, ...extra });
 
 class Generator {
-  constructor(seed, language) {
+  constructor(seed) {
     this.rng = new Random(seed);
-    this.language = language;
     this.counter = 0;
     this.exported = new Set();
   }
@@ -168,15 +167,14 @@ class Generator {
   // --- names
   reference(c) {
     const r = this.rng.below(100);
-    if (r < 70) return { t: 'id', name: this.rng.pick(PLAIN_NAMES) };
-    if (r < 90 || c.strict) {
-      const name = this.rng.pick(CONTEXTUAL_NAMES);
-      // `let`-like words start declarations in TypeScript statements; an
-      // escape in a name is a name spelled another way.
-      return { t: 'id', name };
-    }
-    const name = this.rng.pick([...SLOPPY_NAMES, ...(c.awaitName ? ['await'] : [])]);
-    if (name === 'yield' && !c.yieldName) return { t: 'id', name: 'a' };
+    let name;
+    if (r < 70) name = this.rng.pick(PLAIN_NAMES);
+    else if (r < 90 || c.strict) name = this.rng.pick(CONTEXTUAL_NAMES);
+    else name = this.rng.pick([...SLOPPY_NAMES, ...(c.awaitName ? ['await'] : [])]);
+    if (name === 'yield' && !c.yieldName) name = 'a';
+    // A name spelled with an escape is the same name; a contextual word so
+    // spelled is no keyword.
+    if (this.rng.chance(0.04)) return { t: 'id', name, raw: `\\u${name.charCodeAt(0).toString(16).padStart(4, '0')}${name.slice(1)}` };
     return { t: 'id', name };
   }
 
@@ -217,11 +215,10 @@ class Generator {
   }
 
   // --- keys of properties and members
-  key(c, { privateOk = false, computedOk = true } = {}) {
+  key(c, { computedOk = true } = {}) {
     const r = this.rng.below(100);
     let key;
-    if (privateOk && c.privates.length && r < 15) key = { t: 'kpriv', name: this.rng.pick(c.privates) };
-    else if (r < 60) key = { t: 'kid', name: this.propertyName() };
+    if (r < 60) key = { t: 'kid', name: this.propertyName() };
     else if (r < 75) key = { t: 'kstr', raw: this.rng.pick(STRINGS) };
     else if (r < 82) key = { t: 'knum', raw: this.rng.pick(['0', '1', '1.5', '0x10', '1e3', '1n']) };
     else if (computedOk && !c.signature) key = { t: 'kcomp', expr: this.expr({ ...c, depth: (c.depth ?? 0) + 1 }) };
@@ -369,17 +366,13 @@ function buildObjectMember(g, c) {
   return g.commented({ t: 'method', kind, async, generator, key: g.key(c), params, ret: kind === 'set' ? undefined : buildReturnType(g, c), body: buildBody(g, fc) });
 }
 
-function buildClass(g, c, { expression = false, name = true } = {}) {
+function buildClass(g, c, { expression = false } = {}) {
   const privates = g.rng.chance(0.5) ? ['#p', '#q'].slice(0, 1 + g.rng.below(2)) : [];
   const derived = g.rng.chance(0.4);
   const cc = { ...c, privates: [...c.privates, ...privates], strict: true, depth: (c.depth ?? 0) + 1 };
   const abstract = c.ts && !expression && g.rng.chance(0.15);
-  const members = [];
-  const declared = new Set();
-  for (const p of privates) {
-    members.push(buildClassMember(g, cc, { derived, privateName: p, abstract }));
-    declared.add(p);
-  }
+  // Each private name is declared once.
+  const members = privates.map((p) => buildClassMember(g, cc, { derived, privateName: p, abstract }));
   const count = g.rng.below(LIMITS.listLength + 1);
   for (let i = 0; i < count; i++) members.push(buildClassMember(g, cc, { derived, abstract }));
   // One constructor at most.
@@ -396,7 +389,7 @@ function buildClass(g, c, { expression = false, name = true } = {}) {
   }
   return {
     t: expression ? 'class' : 'classdecl',
-    name: name && (!expression || g.rng.chance(0.5)) ? { t: 'bid', name: g.fresh('C') } : undefined,
+    name: !expression || g.rng.chance(0.5) ? { t: 'bid', name: g.fresh('C') } : undefined,
     abstract,
     decorators: buildDecorators(g, { ...c, strict: true }),
     tparams: g.typeParams(c, { modifiers: ['in ', 'out ', 'const ', 'in out '] }),
@@ -414,7 +407,7 @@ function buildDecorators(g, c) {
     const r = g.rng.below(4);
     let expr = { t: 'id', name: g.rng.pick(PLAIN_NAMES) };
     if (r === 1) expr = { t: 'member', obj: expr, prop: g.rng.pick(PROPERTY_NAMES) };
-    else if (r === 2) expr = { t: 'call', callee: expr, args: g.list(2, () => g.expr(c)), targs: g.typeArgs(c) };
+    else if (r === 2) expr = { t: 'call', callee: expr, args: { t: 'args', list: g.list(2, () => g.expr(c)) }, targs: g.typeArgs(c) };
     else if (r === 3) expr = { ...g.expr(c), paren: true };
     return g.commented({ t: 'decorator', expr });
   });
@@ -423,7 +416,7 @@ function buildDecorators(g, c) {
 function buildClassMember(g, c, { derived, privateName, abstract }) {
   const mc = { ...c, superProp: true };
   const isStatic = g.rng.chance(0.25);
-  const key = privateName ? g.commented({ t: 'kpriv', name: privateName }) : g.key(c, { privateOk: false });
+  const key = privateName ? g.commented({ t: 'kpriv', name: privateName }) : g.key(c);
   const ts = {};
   if (c.ts) {
     if (!privateName && g.rng.chance(0.2)) ts.access = g.rng.pick(['public ', 'private ', 'protected ']);
@@ -484,7 +477,7 @@ const EXPRESSIONS = [
   row('literal', 8, (g, c) => g.literal(c), { leaf: true }),
   row('template', 2, (g, c) => g.template(c, false), { leaf: true }),
   row('binary', 12, (g, c) => ({ t: 'binary', op: g.rng.pick(BINARY), left: g.expr(c), right: g.expr(c) })),
-  row('private in', 1, (g, c) => ({ t: 'privin', name: g.rng.pick(c.privates), right: g.expr(c) }), { when: (c) => c.privates.length > 0 }),
+  row('private in', 3, (g, c) => ({ t: 'privin', name: g.rng.pick(c.privates), right: g.expr(c) }), { when: (c) => c.privates.length > 0 }),
   row('unary', 5, (g, c) => {
     const op = g.rng.pick(UNARY);
     // delete of a name is an error in strict code.
@@ -509,8 +502,8 @@ const EXPRESSIONS = [
   row('tagged template', 3, (g, c) => ({ t: 'tagged', tag: g.expr(c), targs: g.typeArgs(c), quasi: g.template(c, true) })),
   row('array', 4, (g, c) => ({ t: 'array', elems: g.list(LIMITS.listLength, () => (g.rng.chance(0.1) ? null : g.rng.chance(0.15) ? g.commented({ t: 'spread', arg: g.expr(c) }) : g.expr(c))), ic: g.rng.chance(COMMENT_RATE) ? [g.comment()] : undefined })),
   row('object', 4, (g, c) => ({ t: 'object', props: g.list(LIMITS.listLength, () => buildObjectMember(g, c)), ic: g.rng.chance(COMMENT_RATE) ? [g.comment()] : undefined })),
-  row('yield', 4, (g, c) => ({ t: 'yield', delegate: g.rng.chance(0.3), arg: g.rng.chance(0.7) ? g.expr(c) : undefined }), { when: (c) => c.generator }),
-  row('await', 4, (g, c) => ({ t: 'await', arg: g.expr(c) }), { when: (c) => c.async }),
+  row('yield', 12, (g, c) => ({ t: 'yield', delegate: g.rng.chance(0.3), arg: g.rng.chance(0.7) ? g.expr(c) : undefined }), { when: (c) => c.generator }),
+  row('await', 8, (g, c) => ({ t: 'await', arg: g.expr(c) }), { when: (c) => c.async }),
   row('new.target', 1, () => ({ t: 'meta', text: 'new.target' }), { when: (c) => c.newTarget, leaf: true }),
   row('import.meta', 1, () => ({ t: 'meta', text: 'import.meta' }), { when: (c) => c.module, leaf: true }),
   row('import()', 1, (g, c) => ({ t: 'importcall', arg: g.expr(c) })),
@@ -799,7 +792,7 @@ const TYPES = [
   row('union', 5, (g, c) => ({ t: 'tunion', op: '|', leading: g.rng.chance(0.2), types: [g.type(c), g.type(c), ...g.list(1, () => g.type(c))] })),
   row('intersection', 4, (g, c) => ({ t: 'tunion', op: '&', leading: g.rng.chance(0.2), types: [g.type(c), g.type(c), ...g.list(1, () => g.type(c))] })),
   row('conditional', 4, (g, c) => ({ t: 'tcond', check: g.type(c), ext: g.type({ ...c, infer: true }), yes: g.type({ ...c, infer: false }), no: g.type({ ...c, infer: false }) })),
-  row('infer', 4, (g, c) => ({ t: 'tinfer', name: g.fresh('R'), constraint: g.rng.chance(0.4) ? g.type(c) : undefined }), { when: (c) => c.infer }),
+  row('infer', 10, (g, c) => ({ t: 'tinfer', name: g.fresh('R'), constraint: g.rng.chance(0.4) ? g.type(c) : undefined }), { when: (c) => c.infer }),
   row('function', 4, (g, c) => ({ t: 'tfn', tparams: g.typeParams(c), params: buildSignatureParams(g, c), ret: g.rng.chance(0.15) ? buildPredicate(g, c) : g.type(c) })),
   row('constructor', 2, (g, c) => ({ t: 'tfn', construct: true, abstract: g.rng.chance(0.3), tparams: g.typeParams(c), params: buildSignatureParams(g, c), ret: g.type(c) })),
   row('type operator', 4, (g, c) => {
@@ -1075,7 +1068,7 @@ class Writer {
     const e = d.expr;
     let text;
     if (e.paren) text = `(${this.inside(() => WRITE[e.t](this, e))})`;
-    else if (e.t === 'call') text = `${this.decoratorPath(e.callee)}${this.typeArgs(e.targs)}(${this.list(e.args)})`;
+    else if (e.t === 'call') text = `${this.decoratorPath(e.callee)}${this.typeArgs(e.targs)}(${this.list(e.args.list)})`;
     else text = this.decoratorPath(e);
     return this.withComments(d, `@${text}`);
   }
@@ -1117,7 +1110,9 @@ function functionText(w, n, keyword) {
 
 function classText(w, n) {
   const decorators = n.decorators ? `${n.decorators.map((d) => w.decorator(d)).join('\n')}\n` : '';
-  const heritage = n.sup ? ` extends ${w.expr(n.sup, 17, { force: endsInType(n.sup) || isOptionalChain(n.sup) })}${w.typeArgs(n.supArgs)}` : '';
+  // TypeScript takes type arguments after a name or a call only.
+  const bareHeritage = n.sup && (!n.supArgs || ['id', 'member', 'call'].includes(n.sup.t));
+  const heritage = n.sup ? ` extends ${w.expr(n.sup, 17, { force: endsInType(n.sup) || isOptionalChain(n.sup) || !bareHeritage })}${w.typeArgs(n.supArgs)}` : '';
   const impls = n.impls ? ` implements ${n.impls.map((t) => w.type(t)).join(', ')}` : '';
   const members = w.inside(() => n.members.map((m) => w.withComments(m, WRITE[m.t](w, m))).join('\n'));
   return `${decorators}${n.abstract ? 'abstract ' : ''}class${n.name ? ` ${w.binding(n.name)}` : ''}${w.typeParams(n.tparams)}${heritage}${impls} {${w.inner(n)}\n${members}\n}`;
@@ -1152,7 +1147,7 @@ function signature(w, n) {
 
 const WRITE = {
   // --- expressions
-  id: (w, n) => n.name,
+  id: (w, n) => n.raw ?? n.name,
   num: (w, n) => n.raw,
   big: (w, n) => n.raw,
   str: (w, n) => n.raw,

@@ -6,6 +6,28 @@
 // that keep comments it must keep every comment of the input. A failure is
 // shrunk to a small program before it is reported.
 //
+// What the judgement lets differ, each for its reason:
+// - positions, parentheses, and the rewrites of minify syntax (`!0` for
+//   true, numbers in another form, quoted names bare where the name means
+//   the same member), in both peers' trees (peer.js, tsNormalize);
+// - in TypeScript's tree, the order of modifiers (it means nothing), `a as a`
+//   in an import or export (it is `a`), and `new A` against `new A()`;
+// - `import {} from 'm'` against `import 'm'` in TypeScript, which drops
+//   the first from its output and keeps the second: our tree has no place
+//   for the difference yet, so the printer cannot keep it (a parser and
+//   node-table change; take this out with it);
+// - a comment's blanks at either end of its lines (the printer indents it),
+//   and a line comment written as a block comment where no line break may
+//   stand;
+// - a comment @babel/parser leaves out of its list of the input (it loses
+//   those inside a generic arrow it reads on a second try) but the output
+//   holds as the input wrote it;
+// - in JavaScript, output @babel/parser refuses while acorn (or meriyah)
+//   reads it as the same program as the input (`({y = c, s: {p: [!0].r} =
+//   x} = a)`).
+// The generator leaves out what a peer misreads in the input (generate.js:
+// `await` at the top of a TypeScript module, defaults in signatures).
+//
 //   node zelk/js/test/print_generated.test.js            the fixed seed (make test)
 //   ZELK_GEN_SEED=n ZELK_GEN_COUNT=1 node ...             one program again
 //   ZELK_GEN_SECONDS=s ZELK_GEN_SEED=n node ...           random programs for s seconds (make fuzz)
@@ -15,6 +37,7 @@ const test = require('node:test');
 const assert = require('node:assert');
 const typescript = require('typescript');
 const acorn = require('acorn');
+const meriyah = require('meriyah');
 const { generateProgram, writeProgram, reductions } = require('./generate.js');
 const { peerParse, printWith, difference, keyMayBeBare } = require('./peer.js');
 const { zelk } = require('./helpers.js');
@@ -29,7 +52,7 @@ const SECONDS = Number(process.env.ZELK_GEN_SECONDS ?? 0);
 // Reducing is the slow part; past this many distinct faults, or this many
 // seconds spent reducing, the rest are listed as found.
 const MAX_REDUCED = Number(process.env.ZELK_GEN_MAX_REDUCED ?? (SECONDS ? 1000 : 6));
-const REDUCING_SECONDS = SECONDS ? Infinity : 10;
+const REDUCING_SECONDS = SECONDS ? Infinity : 6;
 
 const print = (o) => options.printWord(o);
 const INDENT2 = { indentWidth: 2 };
@@ -88,10 +111,6 @@ function printEdited(source, parseWord, printWord, edit) {
 const COMMENT_MODES = Object.keys(options.printCommentMode);
 const commentModeOf = (word) => COMMENT_MODES[options.fieldOf(options.printFields.commentMode, word)];
 
-function parseWordOf(program) {
-  return options.parseWord({ language: program.language, sourceType: program.sourceType });
-}
-
 // ---------------------------------------------------------------------------
 // TypeScript's reading of a program, with what may differ between an input
 // and its print taken out, as peer.js does for @babel/parser's: positions,
@@ -128,7 +147,7 @@ function bareName(parent, name) {
   const asBabel = {
     computed,
     static: isStatic(parent),
-    type: inClass && CLASS_MEMBER.has(parent.kind) ? (parent.kind === SK.MethodDeclaration ? 'ClassMethod' : 'ClassProperty') : 'ObjectProperty',
+    type: inClass && CLASS_MEMBER.has(parent.kind) ? (parent.kind === SK.PropertyDeclaration ? 'ClassProperty' : 'ClassMethod') : 'ObjectProperty',
   };
   return keyMayBeBare(asBabel, literal.text) ? { type: 'Identifier', text: literal.text } : undefined;
 }
@@ -149,6 +168,14 @@ function tsNormalize(node, tagged = false) {
       return { type: 'NumericLiteral', value: Number(node.text.replace(/_/g, '')) };
     case SK.BigIntLiteral:
       return { type: 'BigIntLiteral', value: BigInt(node.text.slice(0, -1).replace(/_/g, '')).toString() };
+    case SK.ImportDeclaration: {
+      const clause = node.importClause;
+      if (clause && !clause.name && !clause.isTypeOnly && clause.namedBindings && clause.namedBindings.kind === SK.NamedImports &&
+          clause.namedBindings.elements.length === 0) {
+        return { type: 'ImportDeclaration', c: [tsNormalize(node.moduleSpecifier), ...(node.attributes ? [tsNormalize(node.attributes)] : [])] };
+      }
+      break;
+    }
     case SK.ImportSpecifier:
     case SK.ExportSpecifier:
       // `a as a` is `a`.
@@ -266,8 +293,9 @@ function commentDifference(input, output, mode, source) {
 // ---------------------------------------------------------------------------
 // The judgement of one program.
 
-/// { rejected } when a peer refuses the input, { refusedByUs } when our
-/// parser does, else { faults: [{ mode, kind, message, output }] }.
+/// { rejected } when a peer refuses the input, else { faults: [{ mode,
+/// kind, message, output }] }; a program the peers read and our parser
+/// refuses is a fault too.
 function judgeSource(source, language, sourceType, modes) {
   const parseWord = options.parseWord({ language, sourceType });
   const input = peerParse(source, parseWord);
@@ -277,7 +305,9 @@ function judgeSource(source, language, sourceType, modes) {
   const faults = [];
   for (const mode of modes) {
     const printed = mode.tree ? printEdited(source, parseWord, mode.word, mode.tree) : printWith(source, parseWord, mode.word);
-    if (printed.diagnostics.length !== 0) return { refusedByUs: printed.diagnostics[0].message };
+    if (printed.diagnostics.length !== 0) {
+      return { faults: [{ mode: mode.name, word: mode.word, tree: mode.tree, output: '', kind: 'our parser refuses the input', message: printed.diagnostics[0].message }] };
+    }
     if (printed.refused) {
       faults.push({ mode: mode.name, word: mode.word, tree: mode.tree, output: '', kind: 'printTree refuses the tree', message: printed.refused });
       continue;
@@ -322,9 +352,10 @@ function again(code, parseWord, mode) {
 // ---------------------------------------------------------------------------
 // A third opinion for JavaScript: @babel/parser refuses some valid output
 // (`({y = c, s: {p: [!0].r} = x} = a)`, which it reads with `true`); when
-// acorn reads input and output as the same program, the refusal is the
-// peer's. Normalised as for the others: positions, raw texts, !0 and !1,
-// quoted names bare.
+// acorn (meriyah where there are decorators, which acorn does not read)
+// reads input and output as the same program, the refusal is the peer's.
+// Normalised as for the others: positions, raw texts, !0 and !1, quoted
+// names bare.
 
 const ESTREE_MEMBERS = { Property: 'ObjectProperty', MethodDefinition: 'ClassMethod', PropertyDefinition: 'ClassProperty' };
 const ESTREE_DROPPED = new Set(['start', 'end', 'loc', 'range', 'raw']);
@@ -353,12 +384,19 @@ function estreeNormalize(node) {
 }
 
 function acornReadsAlike(source, code, sourceType) {
-  const read = (text) => estreeNormalize(acorn.parse(text, { ecmaVersion: 'latest', sourceType: sourceType === 'module' ? 'module' : 'script' }));
-  try {
-    return difference(read(source), read(code)) === undefined;
-  } catch {
-    return false;
+  const module = sourceType === 'module';
+  const readers = [
+    (text) => acorn.parse(text, { ecmaVersion: 'latest', sourceType: module ? 'module' : 'script' }),
+    (text) => meriyah.parse(text, { module, next: true }),
+  ];
+  for (const read of readers) {
+    try {
+      return difference(estreeNormalize(read(source)), estreeNormalize(read(code))) === undefined;
+    } catch {
+      // The next reader.
+    }
   }
+  return false;
 }
 
 // ---------------------------------------------------------------------------
@@ -425,7 +463,7 @@ function signature(f) {
 
 function run({ seed, count, seconds }) {
   const started = Date.now();
-  const stats = { programs: 0, judged: 0, rejected: new Map(), refusedByUs: new Map() };
+  const stats = { programs: 0, judged: 0, rejected: new Map() };
   const found = new Map(); // signature -> { reduced, seeds, program }
   let reducing = 0;
   const reports = [];
@@ -447,11 +485,6 @@ function run({ seed, count, seconds }) {
       if (verdict.rejected) {
         count1(stats.rejected, verdict.rejected.replace(/\(\d+:\d+\)/, '').slice(0, 90));
         continue;
-      }
-      if (verdict.refusedByUs) {
-        count1(stats.refusedByUs, verdict.refusedByUs);
-        if (process.env.ZELK_GEN_SHOW) console.log(`our parser refuses seed ${programSeed}: ${verdict.refusedByUs}\n${source}`);
-        break;
       }
       judged = verdict;
       break;
@@ -507,7 +540,6 @@ function printStats({ stats, found, elapsed }) {
   const lines = [`${stats.judged} programs judged of ${stats.programs} drawn in ${elapsed.toFixed(1)} s`];
   const sorted = (map) => [...map].sort((a, b) => b[1] - a[1]);
   for (const [reason, n] of sorted(stats.rejected)) lines.push(`  refused by a peer ${n}x: ${reason}`);
-  for (const [reason, n] of sorted(stats.refusedByUs)) lines.push(`  refused by our parser ${n}x: ${reason}`);
   for (const [key, entry] of found) lines.push(`  fault ${entry.seeds.length}x: ${key}`);
   console.log(lines.join('\n'));
 }
