@@ -58,6 +58,8 @@ void finishChainFrame(PrintContext& ctx, const ChainFrame& frame) {
   ctx.w.writeByte('(');
   printNode(ctx, node, 0);
   ctx.w.writeByte(')');
+  // The parentheses are there to hold its comments.
+  if (ctx.pending_count != 0) placePendingAtNodeEnd(ctx);
 }
 
 bool neverParenthesize(const PrintContext&, NodeIndex, PrintFlags) { return false; }

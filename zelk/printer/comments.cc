@@ -182,6 +182,89 @@ void writeShiftedLines(PrintContext& ctx, std::string_view text, size_t first_en
   }
 }
 
+constexpr bool isWrittenBlank(uint8_t c) { return c == ' ' || c == '\n' || c == '\t'; }
+
+/// Whether a byte other than a blank or a line end was written from `at` on.
+bool writtenAfter(const OutputWriter& w, uint32_t at) {
+  for (uint32_t i = at; i < w.output.length; ++i) {
+    if (!isWrittenBlank(w.output.data[i])) return true;
+  }
+  return false;
+}
+
+/// The printed trailing comments of a chain where the writer stands: on the
+/// line as block comments when `on_the_line`, else a blank before one on
+/// the line and a line end after a line comment, and a comment of its own
+/// line between two line ends.
+void writeTrailingGroup(PrintContext& ctx, uint32_t first, bool on_the_line) {
+  OutputWriter& w = ctx.w;
+  forEachComment(ctx, first, [&](const Comment& comment) {
+    if (comment.placement != placement_trailing || !commentPrinted(ctx, comment)) return true;
+    std::string_view text = commentText(ctx, comment);
+    if (on_the_line) {
+      writeInlineComment(ctx, text, false);
+    } else if (comment.same_line != 0) {
+      // A second comment after a line comment starts the next line.
+      if (w.pretty && w.pending_spaces == 0 && !w.empty() && !w.endsWithNewline() && w.lastByte() != ' ') {
+        w.prettySpace();
+      }
+      writeCommentBody(ctx, comment, text);
+      if (comment.kind == comment_line) w.writeNewline();
+    } else {
+      w.writeNewline();
+      writeCommentBody(ctx, comment, text);
+      w.writeNewline();
+    }
+    return true;
+  });
+}
+
+/// Runs `write` with the text from `at` on (the generated position there
+/// given as line and column) cut off, then puts that text back after what
+/// `write` wrote: a line end it starts with is dropped after one that
+/// `write` ended with. Blanks still owed stay owed at the end.
+template <typename F>
+void writeBefore(PrintContext& ctx, uint32_t at, uint32_t line, uint32_t column, F&& write) {
+  OutputWriter& w = ctx.w;
+  uint8_t statement_start = w.statement_start;
+  bool mark_present = w.mark_present;
+  w.mark_present = false;
+  uint32_t end = w.output.length;
+  if (at < end) {
+    uint32_t pending_spaces = w.pending_spaces;
+    bool forced = w.forced;
+    uint32_t comment_end = w.comment_end;
+    if (!w.cutTail(at, line, column, ctx.tail)) return;
+    w.pending_spaces = 0;
+    w.forced = false;
+    write();
+    const uint8_t* tail = ctx.tail.data;
+    uint32_t n = ctx.tail.length;
+    if (w.endsWithNewline()) {
+      if (tail[0] == '\n') {
+        ++tail;
+        --n;
+      } else {
+        w.settleBlanks();
+      }
+    } else {
+      w.pending_spaces = 0;
+    }
+    w.appendBytes(tail, n);
+    int64_t shift = int64_t{w.output.length} - end;
+    auto moved = [&](uint64_t offset) { return static_cast<uint64_t>(static_cast<int64_t>(offset) + shift); };
+    if (comment_end != UINT32_MAX && comment_end > at) w.comment_end = static_cast<uint32_t>(moved(comment_end));
+    if (w.last_number_end != UINT64_MAX && w.last_number_end > at) w.last_number_end = moved(w.last_number_end);
+    if (w.guard_flag != nullptr && w.guard_length > at) w.guard_length = moved(w.guard_length);
+    w.pending_spaces = pending_spaces;
+    w.forced = forced;
+  } else {
+    write();
+  }
+  w.statement_start = statement_start;
+  w.mark_present = mark_present;
+}
+
 }  // namespace
 
 const Comment& commentAt(const Tree& tree, uint32_t index) {
@@ -254,10 +337,24 @@ void emitLeadingComments(PrintContext& ctx, NodeIndex node, uint32_t first) {
     return;
   }
   OutputWriter& w = ctx.w;
+  // A comment on the line before one that ends its line or holds a line end
+  // reads back as standing on a line of its own: it is written so.
+  uint32_t printed = 0;
+  uint32_t last_breaking = 0;
+  forEachComment(ctx, first, [&](const Comment& comment) {
+    if (comment.placement != placement_leading || !commentPrinted(ctx, comment)) return true;
+    ++printed;
+    if (comment.kind == comment_line || comment.same_line == 0 || hasLineEnd(commentText(ctx, comment))) {
+      last_breaking = printed;
+    }
+    return true;
+  });
+  uint32_t ordinal = 0;
   forEachComment(ctx, first, [&](const Comment& comment) {
     if (comment.placement != placement_leading || !commentPrinted(ctx, comment)) return true;
     std::string_view text = commentText(ctx, comment);
-    if (comment.kind == comment_block && comment.same_line != 0) {
+    ++ordinal;
+    if (comment.kind == comment_block && comment.same_line != 0 && ordinal >= last_breaking) {
       if (w.guard_flag != nullptr) {
         if (w.output.length != w.guard_length) {
           w.disarmGuard();
@@ -282,6 +379,7 @@ void emitLeadingComments(PrintContext& ctx, NodeIndex node, uint32_t first) {
 }
 
 uint32_t emitOwnLeadingComments(PrintContext& ctx, NodeIndex node) {
+  if (ctx.pending_count != 0 && node != ctx.suppressed_leading) placePendingBefore(ctx, node);
   if (!ctx.hasComments(node)) return comment_chain_end;
   uint32_t first = firstComment(ctx, node);
   uint8_t statement_start = ctx.w.statement_start;
@@ -296,6 +394,7 @@ void emitCommentsAheadOf(PrintContext& ctx, NodeIndex node) {
 }
 
 void emitOwnTrailingComments(PrintContext& ctx, NodeIndex node, uint32_t first, bool defer) {
+  if (ctx.pending_count != 0) placePendingAtNodeEnd(ctx);
   if (first == comment_chain_end) return;
   if (defer || node == ctx.trailing_deferral) {
     // A node at the end of the one deferred next waits with it, first.
@@ -314,31 +413,95 @@ void emitTrailingComments(PrintContext& ctx, uint32_t first) {
     emitJsxChildComments(ctx, first, placement_trailing);
     return;
   }
-  if (ctx.inline_comments != 0) {
-    emitInlineComments(ctx, first, placement_trailing);
-    return;
-  }
-  OutputWriter& w = ctx.w;
+  bool printed = false;
   forEachComment(ctx, first, [&](const Comment& comment) {
-    if (comment.placement != placement_trailing || !commentPrinted(ctx, comment)) return true;
-    // The statement's semicolon precedes its comment.
-    if (ctx.pending_semicolon) {
-      ctx.pending_semicolon = false;
-      w.writeByte(';');
-    }
-    std::string_view text = commentText(ctx, comment);
-    if (comment.same_line != 0) {
-      // A second comment after a line comment starts the next line.
-      if (!w.endsWithNewline()) w.prettySpace();
-      writeCommentBody(ctx, comment, text);
-      if (comment.kind == comment_line) w.writeNewline();
-    } else {
-      w.writeNewline();
-      writeCommentBody(ctx, comment, text);
-      w.writeNewline();
-    }
-    return true;
+    printed = comment.placement == placement_trailing && commentPrinted(ctx, comment);
+    return !printed;
   });
+  if (!printed) return;
+  // The statement's semicolon precedes its comment.
+  if (ctx.pending_semicolon) {
+    ctx.pending_semicolon = false;
+    ctx.w.writeByte(';');
+  }
+  if (ctx.pending_count == PrintContext::kPendingTrailing) placeAllPending(ctx);
+  const OutputWriter& w = ctx.w;
+  ctx.pending_trailing[ctx.pending_count++] = {first,          w.output.length,  w.indent_level, w.generated_line,
+                                               w.generated_column, ctx.inline_comments != 0};
+}
+
+void placePendingAtNodeEnd(PrintContext& ctx) {
+  if (ctx.pending_count == 0) return;
+  // Comments that wait for no token of this node keep waiting: the node
+  // ends where they start.
+  if (!ctx.pending_semicolon && !writtenAfter(ctx.w, ctx.pending_trailing[ctx.pending_count - 1].at)) return;
+  placeAllPending(ctx);
+}
+
+void placeAllPending(PrintContext& ctx) {
+  uint32_t count = ctx.pending_count;
+  ctx.pending_count = 0;
+  OutputWriter& w = ctx.w;
+  uint32_t indent_level = w.indent_level;
+  // From the last: the text of later ones moves with the tail of earlier
+  // ones.
+  for (uint32_t i = count; i-- > 0;) {
+    const PrintContext::PendingTrailing group = ctx.pending_trailing[i];
+    w.indent_level = group.indent_level;
+    writeBefore(ctx, group.at, group.line, group.column,
+                [&] { writeTrailingGroup(ctx, group.first, group.on_the_line); });
+  }
+  w.indent_level = indent_level;
+}
+
+bool pendingEndsLine(const PrintContext& ctx) {
+  if (ctx.inline_comments != 0) return false;
+  bool ends = false;
+  for (uint32_t i = 0; i < ctx.pending_count && !ends; ++i) {
+    forEachComment(ctx, ctx.pending_trailing[i].first, [&](const Comment& comment) {
+      ends = comment.placement == placement_trailing && commentPrinted(ctx, comment) &&
+             (comment.kind == comment_line || comment.same_line == 0);
+      return !ends;
+    });
+  }
+  return ends;
+}
+
+void placePendingBefore(PrintContext& ctx, NodeIndex next) {
+  uint32_t count = ctx.pending_count;
+  if (count == 0) return;
+  ctx.pending_count = 0;
+  OutputWriter& w = ctx.w;
+  const PrintContext::PendingTrailing last = ctx.pending_trailing[count - 1];
+  // After the last token: before the line ends written since, never inside
+  // a comment.
+  uint32_t floor = last.at;
+  if (w.comment_end <= w.output.length && w.comment_end > floor) floor = w.comment_end;
+  uint32_t at = w.output.length;
+  while (at > floor && isWrittenBlank(w.output.data[at - 1])) --at;
+  uint32_t line = 0;
+  uint32_t column = 0;
+  if (w.tracking && at < w.output.length) {
+    w.generated_line = last.line;
+    w.generated_column = last.column;
+    w.advanceGeneratedPosition(w.output.data + last.at, at - last.at);
+    line = w.generated_line;
+    column = w.generated_column;
+  }
+  bool on_the_line = ctx.inline_comments != 0 || (next != node_none && next == ctx.inline_leading);
+  bool at_end = at == w.output.length;
+  writeBefore(ctx, at, line, column, [&] {
+    for (uint32_t i = 0; i < count; ++i) {
+      uint32_t first = ctx.pending_trailing[i].first;
+      if (ctx.jsx_children) {
+        emitJsxChildComments(ctx, first, placement_trailing);
+      } else {
+        writeTrailingGroup(ctx, first, on_the_line);
+      }
+    }
+  });
+  // The blank a leading comment has after it.
+  if (at_end && next != node_none && !w.endsWithNewline()) w.prettySpace();
 }
 
 void flushDeferredComments(PrintContext& ctx) {

@@ -116,6 +116,24 @@ struct PrintContext {
   // at the same end, its own trailing comments are deferred too, so that
   // they do not stand before the token that reads them as the next node's.
   NodeIndex deferral_spine = node_none;
+  // Trailing comments whose place is not known when their node ends: the
+  // next node that starts before an enclosing one closes reads them back
+  // as its own leading comments, so they go before it; if an enclosing
+  // node closes first (writes a token and ends), they belong right after
+  // the node they trail. Parsing the output then attaches them where they
+  // print again.
+  struct PendingTrailing {
+    uint32_t first;         // the chain of the node's comments
+    uint32_t at;            // output length after the node's last token
+    uint32_t indent_level;  // at `at`
+    uint32_t line;          // generated position at `at` (source maps)
+    uint32_t column;
+    bool on_the_line;  // no line may end at `at`
+  };
+  static constexpr uint32_t kPendingTrailing = 16;
+  PendingTrailing pending_trailing[kPendingTrailing] = {};
+  uint32_t pending_count = 0;
+  ArenaList<uint8_t> tail;  // text cut off while comments go in before it
   uint32_t depth = 0;
   bool comments_enabled = false;
   bool pending_semicolon = false;     // minified statements end with ";" only before the next one
@@ -217,6 +235,21 @@ inline void printNode(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
 /// its attached comments.
 void emitChild(PrintContext& ctx, NodeIndex node, PrintFlags flags, bool parenthesize);
 
+/// At the end of a node's text: trailing comments waiting behind one of its
+/// children go right after that child when the node wrote a token since
+/// (or owes its statement's semicolon), else they keep waiting (comments.cc).
+void placePendingAtNodeEnd(PrintContext& ctx);
+
+/// Where a node's leading comments go (after its "(" when parenthesized):
+/// the trailing comments still waiting, written after the last token, where
+/// they read back as the node's or as the trailing comments of the one
+/// before. `next` may be node_none (a list separator's place).
+void placePendingBefore(PrintContext& ctx, NodeIndex next);
+/// Every waiting trailing comment at its own place (the end of printing).
+void placeAllPending(PrintContext& ctx);
+/// Whether a waiting comment would end its line.
+bool pendingEndsLine(const PrintContext& ctx);
+
 /// Records "Code is nested too deeply to print" for the node.
 void reportTooDeep(PrintContext& ctx, NodeIndex node);
 
@@ -253,20 +286,26 @@ class EnterNode {
           ctx.deferral_spine = spine;
           return;
         }
-        if (parenthesize || nodeHasComments(ctx.tree.attachments, node)) {
+        if (parenthesize || nodeHasComments(ctx.tree.attachments, node) || ctx.pending_count != 0) {
           emitChild(ctx, node, flags, parenthesize);
           return;
         }
+        watch_ = true;
       } else if (parenthesize) {
         emitChild(ctx, node, flags, parenthesize);
         return;
       }
+    } else {
+      watch_ = ctx.comments_enabled;
     }
     ctx.w.markSourcePosition(ctx.span(node));
     proceed_ = true;
   }
   ~EnterNode() {
     if (counted_) --ctx_.depth;
+    // The handler's text ends here: comments waiting behind one of its
+    // children may belong before its last tokens.
+    if (watch_ && ctx_.pending_count != 0) [[unlikely]] placePendingAtNodeEnd(ctx_);
   }
   EnterNode(const EnterNode&) = delete;
   EnterNode& operator=(const EnterNode&) = delete;
@@ -276,11 +315,13 @@ class EnterNode {
   PrintContext& ctx_;
   bool counted_ = false;
   bool proceed_ = false;
+  bool watch_ = false;  // comments are printed: the end may place pending ones
 };
 
 /// The entry steps of a leaf handler: no depth count.
 [[nodiscard]] inline bool enterLeaf(PrintContext& ctx, NodeIndex node, PrintFlags flags, bool parenthesize) {
-  if ((flags & comments_done) == 0 && (parenthesize || ctx.hasComments(node))) {
+  if ((flags & comments_done) == 0 &&
+      (parenthesize || (ctx.comments_enabled && (ctx.pending_count != 0 || nodeHasComments(ctx.tree.attachments, node))))) {
     emitChild(ctx, node, node == ctx.deferral_spine ? flags | list_element : flags, parenthesize);
     return false;
   }
@@ -353,6 +394,7 @@ uint32_t emitOwnLeadingComments(PrintContext& ctx, NodeIndex node);
 /// sets suppressed_leading back once the node is printed.
 void emitCommentsAheadOf(PrintContext& ctx, NodeIndex node);
 inline void emitCommentsAhead(PrintContext& ctx, NodeIndex node) {
+  if (ctx.pending_count != 0) placePendingBefore(ctx, node);
   if (node != node_none && ctx.hasComments(node)) emitCommentsAheadOf(ctx, node);
 }
 

@@ -37,6 +37,8 @@ void emitParameters(PrintContext& ctx, NodeIndex owner, NodeIndex parameters) {
   }
   emitInnerComments(ctx, owner);
   w.writeByte(')');
+  // The list's text ends here: a comment after its last item stays inside.
+  if (ctx.pending_count != 0) placePendingAtNodeEnd(ctx);
 }
 
 void emitMemberBlock(PrintContext& ctx, NodeIndex owner, ExtraRange members) {

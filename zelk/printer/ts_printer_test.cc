@@ -398,7 +398,7 @@ TEST(PrintTypeScriptExpressions, CommentsWhereNoLineMayEnd) {
   // keep their lines; a line may end after the ">" of a call's.
   testing::expectThreeModes(
       {
-          {"a<symbol>(// c1\n z);", "a<symbol> // c1\n(z);", "a<symbol>// c1\n(z)", "a<symbol>// c1\n(z)"},
+          {"a<symbol>(// c1\n z);", "a<symbol>( // c1\nz);", "a<symbol>(// c1\nz)", "a<symbol>(// c1\nz)"},
           {"let v0 = (a >> y) /**\n * c48\n */<any>;", "let v0 = (a >> y)< /**\n * c48\n */ any>;",
            "let v0=(a>>y)</**\n * c48\n */any>", "let v0=(a>>y)</**\n * c48\n */any>"},
           {"x = f /* c */ <T>; let y: A /* c */ <T>", "x = f< /* c */ T>;\nlet y: A< /* c */ T>;",

@@ -354,7 +354,7 @@ void print_ts_type_argument_list(PrintContext& ctx, NodeIndex node, PrintFlags f
   // its lines: the list's own leading comments are written after the "<".
   // emitChild skips them (suppressed) and calls back with comments_done.
   NodeIndex suppressed = ctx.suppressed_leading;
-  bool leading_inside = (flags & comments_done) == 0 && ctx.hasComments(node);
+  bool leading_inside = (flags & comments_done) == 0 && (ctx.hasComments(node) || ctx.pending_count != 0);
   if (leading_inside) ctx.suppressed_leading = node;
   EnterNode entry(ctx, node, flags, false);
   if (leading_inside) ctx.suppressed_leading = suppressed;
@@ -364,7 +364,8 @@ void print_ts_type_argument_list(PrintContext& ctx, NodeIndex node, PrintFlags f
   ctx.w.writeByte('<');
   if (ctx.suppressed_leading == node) {
     ctx.suppressed_leading = node_none;
-    emitLeadingComments(ctx, node, firstComment(ctx, node));
+    if (ctx.pending_count != 0) placePendingBefore(ctx, node);
+    if (ctx.hasComments(node)) emitLeadingComments(ctx, node, firstComment(ctx, node));
     ctx.suppressed_leading = node;
   }
   emitCommaList(ctx, fields::ts_type_argument_list::types.get(ctx.node(node)), node_none, 0);

@@ -226,6 +226,21 @@ void OutputWriter::fireGuard() {
   append(kOpen, 2);
 }
 
+bool OutputWriter::cutTail(uint32_t at, uint32_t line, uint32_t column, ArenaList<uint8_t>& tail) {
+  tail.length = 0;
+  uint32_t n = output.length - at;
+  if (tail.reserve(*arena, n, 64) != ErrorCode::none) {
+    failed = true;
+    return false;
+  }
+  std::memcpy(tail.data, output.data + at, n);
+  tail.length = n;
+  output.length = at;
+  generated_line = line;
+  generated_column = column;
+  return true;
+}
+
 void OutputWriter::writeNewline() {
   if (guard_flag != nullptr) {
     if (output.length == guard_length) {

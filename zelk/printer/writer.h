@@ -245,6 +245,16 @@ struct OutputWriter {
     last_number_length = length;
   }
 
+  /// Moves the text from `at` on into `tail`, so that what is written next
+  /// goes in before it; the generated position goes back to the one at
+  /// `at`, given as (line, column). False when `tail` cannot grow.
+  bool cutTail(uint32_t at, uint32_t line, uint32_t column, ArenaList<uint8_t>& tail);
+  /// Bytes as they are (a tail cut off before), the generated position
+  /// moved over them.
+  void appendBytes(const uint8_t* bytes, size_t length) { append(bytes, length); }
+  /// The pending blanks, written now.
+  void settleBlanks() { writePendingSpaces(); }
+
   /// Sends the mapping held back to the mappings text (after printing).
   [[nodiscard]] ErrorCode flushPendingMapping();
 

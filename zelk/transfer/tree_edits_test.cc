@@ -267,10 +267,10 @@ TEST(TreeEdits, CallerTextsAndCommentsPrintAsCodeThatMeansTheTree) {
        comment(NodeKind::identifier_name, 0, kLine, placement_leading), "interface I {\n  //c\n  get x(): T;\n}"},
       {".: line comment before the property name", "a.b as T", kTypeScript,
        comment(NodeKind::identifier_name, 0, kLine, placement_leading), "a\n//c\n.b as T;"},
-      // Parentheses would end the optional chain: the comment stays on the
-      // line instead.
+      // Parentheses would end the optional chain, and no line may end before
+      // "<": the comment goes after it, where it reads back as the type's.
       {"optional chain: line comment before type arguments", "y?.()<T>()", kTypeScript,
-       comment(NodeKind::call_expression, 0, kLine, placement_trailing), "y?.() /*c*/<T>();"},
+       comment(NodeKind::call_expression, 0, kLine, placement_trailing), "y?.()<\n//c\nT>();"},
       // The second starts the next line, as it does when printed again.
       {"two trailing line comments", "x = a", 0,
        [](TransferInput& in) {
