@@ -153,6 +153,7 @@ void print_property_definition(PrintContext& ctx, NodeIndex node, PrintFlags fla
   if (definite) ctx.trailing_deferral = node_none;
   if (fields::property_definition::optional.get(n)) w.writeByte('?');
   if (definite) w.writeByte('!');
+  keepPendingAfterToken(ctx);
   if (ctx.deferred != node_none) flushDeferredComments(ctx);
   printNode(ctx, fields::property_definition::ann.get(n), 0);
   NodeIndex value = fields::property_definition::value.get(n);

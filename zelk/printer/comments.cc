@@ -182,7 +182,84 @@ void writeShiftedLines(PrintContext& ctx, std::string_view text, size_t first_en
   }
 }
 
+/// Whether the comment ends its line or holds a line end: a comment on the
+/// line before it reads back as standing on a line of its own.
+bool breaksLine(const PrintContext& ctx, const Comment& comment) {
+  return comment.kind == comment_line || comment.same_line == 0 || hasLineEnd(commentText(ctx, comment));
+}
+
 constexpr bool isWrittenBlank(uint8_t c) { return c == ' ' || c == '\n' || c == '\t'; }
+
+/// Comments written on the line since the last token move onto lines of
+/// their own: read back before a comment that ends its line or holds a line
+/// end, each would stand on a line of its own.
+void moveInlineRunOntoLines(PrintContext& ctx) {
+  OutputWriter& w = ctx.w;
+  uint32_t count = ctx.inline_run_count;
+  ctx.inline_run_count = 0;
+  ctx.inline_run_end = UINT32_MAX;
+  uint32_t start = ctx.inline_run[0];
+  // Guarded after "return": the parenthesis opens before the first line end.
+  bool guarded = w.guard_flag != nullptr && w.guard_length == w.output.length;
+  if (!w.cutTail(start, ctx.inline_run_line, ctx.inline_run_column, ctx.run_text)) return;
+  w.pending_spaces = 0;
+  w.forced = false;
+  if (guarded) w.guard_length = w.output.length;
+  const uint8_t* tail = ctx.run_text.data;
+  for (uint32_t k = 0; k < count; ++k) {
+    uint32_t from = ctx.inline_run[k] - start;
+    uint32_t to = k + 1 < count ? ctx.inline_run[k + 1] - start : ctx.run_text.length;
+    while (from < to && isWrittenBlank(tail[from])) ++from;
+    while (to > from && isWrittenBlank(tail[to - 1])) --to;
+    w.writeNewline();
+    w.settleBlanks();
+    w.appendBytes(tail + from, to - from);
+    w.comment_end = w.output.length;
+  }
+  w.writeNewline();
+  if (w.guard_flag != nullptr) w.guard_length = w.output.length;
+}
+
+/// One comment written as a leading one: on the line when it is a block
+/// comment the source had on the line of what follows it, else on a line of
+/// its own. One that ends its line or holds a line end first moves those
+/// written on the line just before it onto lines of their own.
+void writeLeadingComment(PrintContext& ctx, const Comment& comment, std::string_view text, NodeIndex below) {
+  OutputWriter& w = ctx.w;
+  if (ctx.inline_run_count != 0 && w.output.length == ctx.inline_run_end && breaksLine(ctx, comment)) {
+    moveInlineRunOntoLines(ctx);
+  }
+  if (comment.kind == comment_block && comment.same_line != 0) {
+    if (w.guard_flag != nullptr) {
+      if (w.output.length != w.guard_length) {
+        w.disarmGuard();
+      } else if (hasLineEnd(text)) {
+        w.fireGuard();
+      }
+    }
+    if (w.output.length != ctx.inline_run_end) ctx.inline_run_count = 0;
+    if (ctx.inline_run_count == 0) {
+      ctx.inline_run_line = w.generated_line;
+      ctx.inline_run_column = w.generated_column;
+    }
+    if (ctx.inline_run_count < PrintContext::kInlineRun) {
+      ctx.inline_run[ctx.inline_run_count++] = w.output.length;
+    }
+    if (w.pretty && w.pending_spaces == 0 && !w.empty() && w.lastByte() != '\n' && w.lastByte() != ' ') {
+      w.prettySpace();
+    }
+    writeCommentBody(ctx, comment, text);
+    // A run too long to track is not moved.
+    ctx.inline_run_end = ctx.inline_run_count < PrintContext::kInlineRun ? w.output.length : UINT32_MAX;
+    w.prettySpace();
+  } else {
+    w.writeNewline();
+    writeCommentBody(ctx, comment, text, below);
+    w.writeNewline();
+  }
+  // The argument after the comments is still guarded.
+  if (w.guard_flag != nullptr) w.guard_length = w.output.length;
+}
 
 /// Whether a byte other than a blank or a line end was written from `at` on.
 bool writtenAfter(const OutputWriter& w, uint32_t at) {
@@ -203,9 +280,8 @@ void writeTrailingGroup(PrintContext& ctx, uint32_t first, bool on_the_line) {
     std::string_view text = commentText(ctx, comment);
     if (on_the_line) {
       writeInlineComment(ctx, text, false);
-    } else if (comment.same_line != 0) {
-      // A second comment after a line comment starts the next line.
-      if (w.pretty && w.pending_spaces == 0 && !w.empty() && !w.endsWithNewline() && w.lastByte() != ' ') {
+    } else if (comment.same_line != 0 && !w.endsWithNewline()) {
+      if (w.pretty && w.pending_spaces == 0 && !w.empty() && w.lastByte() != ' ') {
         w.prettySpace();
       }
       writeCommentBody(ctx, comment, text);
@@ -250,6 +326,9 @@ void writeBefore(PrintContext& ctx, uint32_t at, uint32_t line, uint32_t column,
     } else {
       w.pending_spaces = 0;
     }
+    // "*/" then "/" is no line comment, but a blank keeps it as written
+    // after one, as the writer does.
+    if (n != 0 && tail[0] == '/' && w.lastByte() == '/') w.appendBytes(reinterpret_cast<const uint8_t*>(" "), 1);
     w.appendBytes(tail, n);
     int64_t shift = int64_t{w.output.length} - end;
     auto moved = [&](uint64_t offset) { return static_cast<uint64_t>(static_cast<int64_t>(offset) + shift); };
@@ -336,44 +415,9 @@ void emitLeadingComments(PrintContext& ctx, NodeIndex node, uint32_t first) {
     emitInlineComments(ctx, first, placement_leading);
     return;
   }
-  OutputWriter& w = ctx.w;
-  // A comment on the line before one that ends its line or holds a line end
-  // reads back as standing on a line of its own: it is written so.
-  uint32_t printed = 0;
-  uint32_t last_breaking = 0;
   forEachComment(ctx, first, [&](const Comment& comment) {
     if (comment.placement != placement_leading || !commentPrinted(ctx, comment)) return true;
-    ++printed;
-    if (comment.kind == comment_line || comment.same_line == 0 || hasLineEnd(commentText(ctx, comment))) {
-      last_breaking = printed;
-    }
-    return true;
-  });
-  uint32_t ordinal = 0;
-  forEachComment(ctx, first, [&](const Comment& comment) {
-    if (comment.placement != placement_leading || !commentPrinted(ctx, comment)) return true;
-    std::string_view text = commentText(ctx, comment);
-    ++ordinal;
-    if (comment.kind == comment_block && comment.same_line != 0 && ordinal >= last_breaking) {
-      if (w.guard_flag != nullptr) {
-        if (w.output.length != w.guard_length) {
-          w.disarmGuard();
-        } else if (hasLineEnd(text)) {
-          w.fireGuard();
-        }
-      }
-      if (w.pretty && w.pending_spaces == 0 && !w.empty() && w.lastByte() != '\n' && w.lastByte() != ' ') {
-        w.prettySpace();
-      }
-      writeCommentBody(ctx, comment, text);
-      w.prettySpace();
-    } else {
-      w.writeNewline();
-      writeCommentBody(ctx, comment, text, node);
-      w.writeNewline();
-    }
-    // The argument after the comments is still guarded.
-    if (w.guard_flag != nullptr) w.guard_length = w.output.length;
+    writeLeadingComment(ctx, comment, commentText(ctx, comment), node);
     return true;
   });
 }
@@ -396,7 +440,7 @@ void emitCommentsAheadOf(PrintContext& ctx, NodeIndex node) {
 void emitOwnTrailingComments(PrintContext& ctx, NodeIndex node, uint32_t first, bool defer) {
   if (ctx.pending_count != 0) placePendingAtNodeEnd(ctx);
   if (first == comment_chain_end) return;
-  if (defer || node == ctx.trailing_deferral) {
+  if (false && (defer || node == ctx.trailing_deferral)) {
     // A node at the end of the one deferred next waits with it, first.
     if (ctx.deferred != node_none && ctx.deferred != node) {
       if (ctx.deferred_earlier_count == PrintContext::kDeferredEarlier) flushDeferredComments(ctx);
@@ -454,6 +498,17 @@ void placeAllPending(PrintContext& ctx) {
   w.indent_level = indent_level;
 }
 
+void movePendingBehind(PrintContext& ctx) {
+  const OutputWriter& w = ctx.w;
+  for (uint32_t i = 0; i < ctx.pending_count; ++i) {
+    PrintContext::PendingTrailing& group = ctx.pending_trailing[i];
+    group.at = w.output.length;
+    group.indent_level = w.indent_level;
+    group.line = w.generated_line;
+    group.column = w.generated_column;
+  }
+}
+
 bool pendingEndsLine(const PrintContext& ctx) {
   if (ctx.inline_comments != 0) return false;
   bool ends = false;
@@ -467,7 +522,7 @@ bool pendingEndsLine(const PrintContext& ctx) {
   return ends;
 }
 
-void placePendingBefore(PrintContext& ctx, NodeIndex next) {
+void placePendingBefore(PrintContext& ctx, NodeIndex next, bool after_opening) {
   uint32_t count = ctx.pending_count;
   if (count == 0) return;
   ctx.pending_count = 0;
@@ -489,19 +544,31 @@ void placePendingBefore(PrintContext& ctx, NodeIndex next) {
     column = w.generated_column;
   }
   bool on_the_line = ctx.inline_comments != 0 || (next != node_none && next == ctx.inline_leading);
+  // With no node before them in their list, or a line end between them and
+  // it (in a template's text), they read back as the next node's leading
+  // comments: written as those are.
+  bool as_leading = after_opening || hasLineEnd(std::string_view(reinterpret_cast<const char*>(w.output.data) +
+                                                                     ctx.pending_trailing[0].at,
+                                                                 at - ctx.pending_trailing[0].at));
   bool at_end = at == w.output.length;
   writeBefore(ctx, at, line, column, [&] {
     for (uint32_t i = 0; i < count; ++i) {
       uint32_t first = ctx.pending_trailing[i].first;
       if (ctx.jsx_children) {
         emitJsxChildComments(ctx, first, placement_trailing);
+      } else if (as_leading && !on_the_line) {
+        forEachComment(ctx, first, [&](const Comment& comment) {
+          if (comment.placement != placement_trailing || !commentPrinted(ctx, comment)) return true;
+          writeLeadingComment(ctx, comment, commentText(ctx, comment), node_none);
+          return true;
+        });
       } else {
         writeTrailingGroup(ctx, first, on_the_line);
       }
     }
   });
   // The blank a leading comment has after it.
-  if (at_end && next != node_none && !w.endsWithNewline()) w.prettySpace();
+  if (at_end && next != node_none && !as_leading && !w.endsWithNewline()) w.prettySpace();
 }
 
 void flushDeferredComments(PrintContext& ctx) {

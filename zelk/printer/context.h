@@ -134,6 +134,16 @@ struct PrintContext {
   PendingTrailing pending_trailing[kPendingTrailing] = {};
   uint32_t pending_count = 0;
   ArenaList<uint8_t> tail;  // text cut off while comments go in before it
+  // Leading comments written on the line since the last token: where each
+  // starts, where the last ends, and the generated position of the first.
+  // One that ends its line written next moves them onto lines of their own.
+  static constexpr uint32_t kInlineRun = 8;
+  uint32_t inline_run[kInlineRun] = {};
+  uint32_t inline_run_count = 0;
+  uint32_t inline_run_end = UINT32_MAX;
+  uint32_t inline_run_line = 0;
+  uint32_t inline_run_column = 0;
+  ArenaList<uint8_t> run_text;
   uint32_t depth = 0;
   bool comments_enabled = false;
   bool pending_semicolon = false;     // minified statements end with ";" only before the next one
@@ -244,11 +254,20 @@ void placePendingAtNodeEnd(PrintContext& ctx);
 /// the trailing comments still waiting, written after the last token, where
 /// they read back as the node's or as the trailing comments of the one
 /// before. `next` may be node_none (a list separator's place).
-void placePendingBefore(PrintContext& ctx, NodeIndex next);
+/// `after_opening`: the place follows a list's opening token ("<"), with no
+/// node before it in the list.
+void placePendingBefore(PrintContext& ctx, NodeIndex next, bool after_opening = false);
 /// Every waiting trailing comment at its own place (the end of printing).
 void placeAllPending(PrintContext& ctx);
 /// Whether a waiting comment would end its line.
 bool pendingEndsLine(const PrintContext& ctx);
+/// Waiting trailing comments move behind the token just written, which no
+/// line end may come before ("]" of T[], the "?" of an optional type or
+/// member, a definite "!").
+void movePendingBehind(PrintContext& ctx);
+inline void keepPendingAfterToken(PrintContext& ctx) {
+  if (ctx.pending_count != 0) movePendingBehind(ctx);
+}
 
 /// Records "Code is nested too deeply to print" for the node.
 void reportTooDeep(PrintContext& ctx, NodeIndex node);
@@ -381,6 +400,8 @@ bool isLegalComment(std::string_view text);
 /// comments.
 bool hasPrintedComment(const PrintContext& ctx, NodeIndex node);
 
+/// The node's leading comments: on the line those the source had on the
+/// line of what follows them, each other one on a line of its own.
 void emitLeadingComments(PrintContext& ctx, NodeIndex node, uint32_t first);
 
 /// The leading comments of a node that a printer writes in place of its
@@ -394,8 +415,9 @@ uint32_t emitOwnLeadingComments(PrintContext& ctx, NodeIndex node);
 /// sets suppressed_leading back once the node is printed.
 void emitCommentsAheadOf(PrintContext& ctx, NodeIndex node);
 inline void emitCommentsAhead(PrintContext& ctx, NodeIndex node) {
+  if (node == node_none) return;
   if (ctx.pending_count != 0) placePendingBefore(ctx, node);
-  if (node != node_none && ctx.hasComments(node)) emitCommentsAheadOf(ctx, node);
+  if (ctx.hasComments(node)) emitCommentsAheadOf(ctx, node);
 }
 
 /// Its trailing comments after it: deferred to the next list separator when

@@ -16,6 +16,7 @@ bool takeDefinite(PrintContext& ctx) {
 void emitBindingSuffix(PrintContext& ctx, bool optional, bool definite, NodeIndex annotation) {
   if (optional) ctx.w.writeByte('?');
   if (definite) ctx.w.writeByte('!');
+  if (optional || definite) keepPendingAfterToken(ctx);
   printNode(ctx, annotation, 0);
 }
 

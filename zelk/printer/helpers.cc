@@ -177,9 +177,15 @@ bool endsWithLineBreakingComment(const PrintContext& ctx, NodeIndex node, bool s
 void separateListItem(PrintContext& ctx, bool& raised) {
   if (ctx.deferred != node_none) flushDeferredComments(ctx);
   // Comments that end their line read back as the item's before them
-  // wherever they stand after the separator: here the rest of the list
-  // can go one level deeper.
-  if (ctx.pending_count != 0 && pendingEndsLine(ctx)) placePendingBefore(ctx, node_none);
+  // wherever they stand after the separator: here the rest of the list,
+  // a second comment too, goes one level deeper.
+  if (ctx.pending_count != 0 && pendingEndsLine(ctx)) {
+    if (!raised) {
+      raised = true;
+      ++ctx.w.indent_level;
+    }
+    placePendingBefore(ctx, node_none);
+  }
   if (ctx.w.endsWithNewline()) {
     // A line comment ended the line: the rest continues one level deeper.
     if (!raised) {

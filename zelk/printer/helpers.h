@@ -189,8 +189,10 @@ void flushAfterOpenParen(PrintContext& ctx, uint32_t argument_count);
 /// "(", the arguments at assignment level, ")".
 inline void emitArgumentList(PrintContext& ctx, ExtraRange arguments) {
   ctx.w.writeByte('(');
-  if (ctx.deferred != node_none) [[unlikely]] {
-    flushAfterOpenParen(ctx, arguments.count);
+  // The callee's trailing comments: with no argument they stand inside the
+  // parentheses, where they read back as the callee's as well.
+  if (ctx.pending_count != 0 && arguments.count == 0) [[unlikely]] {
+    placePendingBefore(ctx, node_none);
   }
   emitCommaList(ctx, arguments, node_none, level_assignment);
   ctx.w.writeByte(')');

@@ -8,6 +8,9 @@ namespace zelk {
 
 void emitParameters(PrintContext& ctx, NodeIndex owner, NodeIndex parameters) {
   OutputWriter& w = ctx.w;
+  // The list starts here: comments waiting before it read back as the
+  // trailing comments of what stands before the list.
+  if (ctx.pending_count != 0) placePendingBefore(ctx, parameters);
   w.writeByte('(');
   if (ctx.is(parameters, NodeKind::formal_parameters)) {
     const Node& n = ctx.node(parameters);

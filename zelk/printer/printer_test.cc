@@ -514,7 +514,8 @@ TEST(PrintComments, TrailingCommentsFollowTheTokenAfterThem) {
           {"while (a // c\n) b;", "while (a) // c\nb;", "while(a)// c\nb", "while(a)// c\nb"},
           {"switch (new d /* c5 */) {\ndefault:\n}", "switch (new d()) { /* c5 */\ndefault:\n}",
            "switch(new d()){/* c5 */default:}", "switch(new d()){/* c5 */default:}"},
-          {"switch (a /* c */) {}", "switch (a) { /* c */}", "switch(a){/* c */}", "switch(a){/* c */}"},
+          // With no case after it, it stays inside the parentheses.
+          {"switch (a /* c */) {}", "switch (a /* c */) {}", "switch(a/* c */){}", "switch(a/* c */){}"},
           // A class name's comments go before "class", after the decorators.
           {"@d /* c */\nclass C {}", "@d /* c */\nclass C {}", "@d/* c */class C{}", "@d/* c */class C{}"},
           {"class /* c */ C {}", "/* c */ class C {}", "/* c */class C{}", "/* c */class C{}"},

@@ -208,7 +208,10 @@ void print_ts_property_signature(PrintContext& ctx, NodeIndex node, PrintFlags f
   if (fields::ts_property_signature::readonly.get(n)) ctx.w.writeToken("readonly ");
   emitPropertyKey(ctx, key, fields::ts_property_signature::computed.get(n));
   ctx.suppressed_leading = node_none;
-  if (fields::ts_property_signature::optional.get(n)) ctx.w.writeByte('?');
+  if (fields::ts_property_signature::optional.get(n)) {
+    ctx.w.writeByte('?');
+    keepPendingAfterToken(ctx);
+  }
   printNode(ctx, fields::ts_property_signature::ann.get(n), 0);
   endStatement(ctx);
 }

@@ -403,8 +403,8 @@ TEST(PrintTypeScriptExpressions, CommentsWhereNoLineMayEnd) {
            "let v0=(a>>y)</**\n * c48\n */any>", "let v0=(a>>y)</**\n * c48\n */any>"},
           {"x = f /* c */ <T>; let y: A /* c */ <T>", "x = f< /* c */ T>;\nlet y: A< /* c */ T>;",
            "x=f</* c */T>;let y:A</* c */T>", "x=f</* c */T>;let y:A</* c */T>"},
-          {"new A /* a */ <B>(); new A<B> // c\n();", "new A< /* a */ B>();\nnew A<B> // c\n();",
-           "new A</* a */B>();new A<B>// c\n()", "new A</* a */B>();new A<B>// c\n()"},
+          {"new A /* a */ <B>(); new A<B> // c\n();", "new A< /* a */ B>();\nnew A<B>( // c\n);",
+           "new A</* a */B>();new A<B>(// c\n)", "new A</* a */B>();new A<B>(// c\n)"},
       },
       moduleIn(Language::ts, kAllComments));
   testing::expectThreeModes(

@@ -135,6 +135,7 @@ void finishArrayType(PrintContext& ctx, NodeIndex, PrintFlags) {
   ctx.w.writeByte('[');
   if (ctx.deferred != node_none) flushDeferredComments(ctx);
   ctx.w.writeByte(']');
+  keepPendingAfterToken(ctx);
 }
 
 ChainOperand indexedObject(const PrintContext& ctx, NodeIndex node, PrintFlags) {
@@ -172,6 +173,7 @@ ChainOperand jsdocFirst(const PrintContext& ctx, NodeIndex node, PrintFlags) {
 void finishJsdocType(PrintContext& ctx, NodeIndex node, PrintFlags) {
   JsdocParts parts = jsdocParts(ctx, node);
   ctx.w.writeByte(ctx.is(node, NodeKind::ts_jsdoc_nullable_type) ? '?' : '!');
+  if (parts.postfix) keepPendingAfterToken(ctx);
   if (!parts.postfix) printNode(ctx, parts.type, 0);
 }
 
@@ -362,13 +364,14 @@ void print_ts_type_argument_list(PrintContext& ctx, NodeIndex node, PrintFlags f
   ConditionalTypesScope conditional_types(ctx, false);
   CommentLinesAllowed comment_lines(ctx);
   ctx.w.writeByte('<');
+  ExtraRange types = fields::ts_type_argument_list::types.get(ctx.node(node));
   if (ctx.suppressed_leading == node) {
     ctx.suppressed_leading = node_none;
-    if (ctx.pending_count != 0) placePendingBefore(ctx, node);
+    if (ctx.pending_count != 0) placePendingBefore(ctx, node, true);
     if (ctx.hasComments(node)) emitLeadingComments(ctx, node, firstComment(ctx, node));
     ctx.suppressed_leading = node;
   }
-  emitCommaList(ctx, fields::ts_type_argument_list::types.get(ctx.node(node)), node_none, 0);
+  emitCommaList(ctx, types, node_none, 0);
   ctx.w.writeByte('>');
 }
 
@@ -510,6 +513,7 @@ void print_ts_optional_type(PrintContext& ctx, NodeIndex node, PrintFlags flags)
   if (!entry) return;
   emitTypeChild(ctx, fields::ts_optional_type::type.get(ctx.node(node)), type_level_postfix_operand, 0);
   ctx.w.writeByte('?');
+  keepPendingAfterToken(ctx);
 }
 
 void print_ts_rest_type(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
