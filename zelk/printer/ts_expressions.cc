@@ -15,43 +15,48 @@ namespace {
 // follow the keyword. These and `!` must stand on the line of the operand's
 // last token, so an operand that would end with a line comment of one of
 // its parts is wrapped.
-bool typeCastParenthesize(const PrintContext& ctx, NodeIndex node, PrintFlags flags) {
-  if (levelOf(flags) > level_relational) return true;
-  // (module as any); and (using as T);: a statement that begins with such a
-  // word and another word reads as a declaration.
-  uint8_t start = ctx.w.statement_start;
-  if (start != 1 && start != 3) return false;
-  const Node& n = ctx.node(node);
-  NodeIndex operand = n.kind == NodeKind::ts_as_expression ? fields::ts_as_expression::expression.get(n)
-                                                           : fields::ts_satisfies_expression::expression.get(n);
-  std::string_view name = ctx.is(operand, NodeKind::identifier_reference) ? identifierName(ctx, operand) : "";
-  return !name.empty() && lookupKeyword(name.data(), name.size()) != tok::identifier_token;
+bool typeCastParenthesize(const PrintContext&, NodeIndex, PrintFlags flags) {
+  return levelOf(flags) > level_relational;
 }
 
-/// The operand of `as` or `satisfies`. ((override) as T): after "(" a
-/// parameter modifier and another word read as an arrow's parameters.
-ChainOperand castOperand(const PrintContext& ctx, NodeIndex operand, PrintFlags flags) {
+/// The operand of `as` or `satisfies`, in parentheses of its own where a
+/// word would be misread: at a statement's start a word the lexer knows as a
+/// keyword followed by another word reads as a declaration ((module) as T;,
+/// (using) satisfies T;); after "(" a modifier word followed by `satisfies`
+/// reads as the start of an arrow's parameters (((out) satisfies T)).
+/// TypeScript reads (out) satisfies T; and (readonly as T) as meant.
+ChainOperand castOperand(const PrintContext& ctx, NodeIndex operand, PrintFlags flags, bool satisfies) {
   uint8_t wrap = wrapWhenLineEnds(ctx, operand, true);
-  if (wrap == 0 && ctx.w.lastByte() == '(' && ctx.is(operand, NodeKind::identifier_reference)) {
+  if (wrap == 0 && ctx.is(operand, NodeKind::identifier_reference)) {
     std::string_view name = identifierName(ctx, operand);
-    switch (lookupKeyword(name.data(), name.size())) {
-      case tok::kw_public:
-      case tok::kw_private:
-      case tok::kw_protected:
-      case tok::kw_readonly:
-      case tok::kw_override:
-      case tok::kw_accessor:
-        wrap = kWrappedOperand;
-        break;
-      default:
-        break;
+    TokenKind keyword = lookupKeyword(name.data(), name.size());
+    uint8_t start = ctx.w.statement_start;
+    if ((start == 1 || start == 3) && keyword != tok::identifier_token) {
+      wrap = kWrappedOperand;
+    } else if (satisfies && ctx.w.lastByte() == '(') {
+      switch (keyword) {
+        case tok::kw_public:
+        case tok::kw_private:
+        case tok::kw_protected:
+        case tok::kw_readonly:
+        case tok::kw_override:
+        case tok::kw_accessor:
+        case tok::kw_out:
+        case tok::kw_declare:
+        case tok::kw_abstract:
+        case tok::kw_static:
+          wrap = kWrappedOperand;
+          break;
+        default:
+          break;
+      }
     }
   }
   return {operand, level_relational | list_element | (flags & no_in), wrap};
 }
 
 ChainOperand asOperand(const PrintContext& ctx, NodeIndex node, PrintFlags flags) {
-  return castOperand(ctx, fields::ts_as_expression::expression.get(ctx.node(node)), flags);
+  return castOperand(ctx, fields::ts_as_expression::expression.get(ctx.node(node)), flags, false);
 }
 
 void finishAs(PrintContext& ctx, NodeIndex node, PrintFlags) {
@@ -60,7 +65,7 @@ void finishAs(PrintContext& ctx, NodeIndex node, PrintFlags) {
 }
 
 ChainOperand satisfiesOperand(const PrintContext& ctx, NodeIndex node, PrintFlags flags) {
-  return castOperand(ctx, fields::ts_satisfies_expression::expression.get(ctx.node(node)), flags);
+  return castOperand(ctx, fields::ts_satisfies_expression::expression.get(ctx.node(node)), flags, true);
 }
 
 void finishSatisfies(PrintContext& ctx, NodeIndex node, PrintFlags) {

@@ -428,20 +428,25 @@ TEST(PrintTypeScriptExpressions, CommentsWhereNoLineMayEnd) {
 
 TEST(PrintTypeScriptExpressions, StatementsThatWouldReadAsDeclarations) {
   // A statement that begins with a word such as module or using and another
-  // word reads as a declaration; after "=" it does not. TypeScript reads a
-  // decorated class at the start of an arrow's body as a block.
+  // word reads as a declaration; after "=" it does not. The word alone goes
+  // in parentheses: (out satisfies T) would read as an arrow's parameters.
+  // TypeScript reads a decorated class at the start of an arrow's body as a
+  // block.
   testing::expectThreeModes(
       {
-          {"(using as symbol);", "(using as symbol);", "(using as symbol)", "(using as symbol)"},
-          {"(module as any) as T;", "(module as any) as T;", "(module as any) as T", "(module as any) as T"},
-          {"export default (module as any);", "export default (module as any);", "export default(module as any)",
-           "export default(module as any)"},
+          {"(using as symbol);", "(using) as symbol;", "(using) as symbol", "(using) as symbol"},
+          {"(module as any) as T;", "(module) as any as T;", "(module) as any as T", "(module) as any as T"},
+          {"export default (module as any);", "export default (module) as any;", "export default(module) as any",
+           "export default(module) as any"},
           {"x = (module as any);", "x = module as any;", "x=module as any", "x=module as any"},
-          {"(namespace satisfies T);", "(namespace satisfies T);", "(namespace satisfies T)",
-           "(namespace satisfies T)"},
-          {"(type as any); (interface as any); (declare as any);",
-           "(type as any);\n(interface as any);\n(declare as any);",
-           "(type as any);(interface as any);(declare as any)", "(type as any);(interface as any);(declare as any)"},
+          {"(namespace satisfies T);", "(namespace) satisfies T;", "(namespace) satisfies T",
+           "(namespace) satisfies T"},
+          {"(type as any); (interface as any); (declare as any);", "(type) as any;\n(interface) as any;\n(declare) as any;",
+           "(type) as any;(interface) as any;(declare) as any", "(type) as any;(interface) as any;(declare) as any"},
+          {"out satisfies T; (readonly satisfies T); (override) satisfies T;",
+           "(out) satisfies T;\n(readonly) satisfies T;\n(override) satisfies T;",
+           "(out) satisfies T;(readonly) satisfies T;(override) satisfies T",
+           "(out) satisfies T;(readonly) satisfies T;(override) satisfies T"},
           {"const f = () => (@x class C {});", "const f = () => (@x\nclass C {});", "const f=()=>(@x class C{})",
            "const f=()=>(@x class C{})"},
       },
@@ -454,11 +459,12 @@ TEST(PrintTypeScriptExpressions, WordsAndTypeArgumentsThatPeersMisread) {
           // Type arguments of an optional call after an instantiation.
           {"(c<symbol>)?.<bigint>(); f<T>?.();", "(c<symbol>)?.<bigint>();\nf<T>?.();",
            "(c<symbol>)?.<bigint>();f<T>?.()", "(c<symbol>)?.<bigint>();f<T>?.()"},
-          // After "(" a parameter modifier and a word read as parameters.
-          {"x = ((override) satisfies any)[a]; f((readonly as any));",
-           "x = ((override) satisfies any)[a];\nf((readonly) as any);",
-           "x=((override) satisfies any)[a];f((readonly) as any)",
-           "x=((override) satisfies any)[a];f((readonly) as any)"},
+          // After "(" a modifier word and `satisfies` read as parameters;
+          // with `as` they do not. An argument list's "(" counts too.
+          {"x = ((override) satisfies any)[a]; f((readonly as any)); x = ((out) satisfies T).a; (b as any)(out satisfies T);",
+           "x = ((override) satisfies any)[a];\nf(readonly as any);\nx = ((out) satisfies T).a;\n(b as any)((out) satisfies T);",
+           "x=((override) satisfies any)[a];f(readonly as any);x=((out) satisfies T).a;(b as any)((out) satisfies T)",
+           "x=((override) satisfies any)[a];f(readonly as any);x=((out) satisfies T).a;(b as any)((out) satisfies T)"},
           {"(readonly in a); (module instanceof b); x = readonly in a;",
            "(readonly in a);\n(module instanceof b);\nx = readonly in a;",
            "(readonly in a);(module instanceof b);x=readonly in a",
