@@ -38,6 +38,43 @@ void emitMethodValue(PrintContext& ctx, NodeIndex value) {
   emitOwnTrailingComments(ctx, value, first);
 }
 
+namespace {
+
+/// Whether the expression's text starts with a decorator: TypeScript reads
+/// no heritage that starts with "@" (class A extends @d class {}.b {}).
+bool startsWithDecorator(const PrintContext& ctx, NodeIndex expression) {
+  for (NodeIndex e = expression; e != node_none;) {
+    const Node& n = ctx.node(e);
+    switch (n.kind) {
+      case NodeKind::class_definition:
+        return fields::class_definition::decos.get(n).count != 0;
+      case NodeKind::member_expression:
+        e = fields::member_expression::object.get(n);
+        break;
+      case NodeKind::call_expression:
+        e = fields::call_expression::callee.get(n);
+        break;
+      case NodeKind::tagged_template_expression:
+        e = fields::tagged_template_expression::tag.get(n);
+        break;
+      case NodeKind::chain_expression:
+        e = fields::chain_expression::chain.get(n);
+        break;
+      case NodeKind::ts_non_null_expression:
+        e = fields::ts_non_null_expression::expression.get(n);
+        break;
+      case NodeKind::ts_instantiation_expression:
+        e = fields::ts_instantiation_expression::expression.get(n);
+        break;
+      default:
+        return false;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
 void print_class_definition(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
   const Node& n = ctx.node(node);
   // (class {}); and export default (class {}); would read back as
@@ -71,9 +108,11 @@ void print_class_definition(PrintContext& ctx, NodeIndex node, PrintFlags flags)
     // class A extends (B, C) {}: everything but member accesses, calls and
     // primaries is parenthesized.
     // class A extends ({})<T> {}: before type arguments TypeScript reads
-    // only a name or a member access as the heritage.
+    // only a name or a member access as the heritage; nor does it read one
+    // that starts with a decorator.
     bool wrap =
-        ctx.is(super_class, NodeKind::object_expression) && fields::class_definition::super_targs.get(n) != node_none;
+        (ctx.is(super_class, NodeKind::object_expression) && fields::class_definition::super_targs.get(n) != node_none) ||
+        startsWithDecorator(ctx, super_class);
     if (wrap) w.writeByte('(');
     printNode(ctx, super_class, level_member | member_operand);
     if (wrap) w.writeByte(')');

@@ -475,6 +475,13 @@ TEST(PrintTypeScriptExpressions, WordsAndTypeArgumentsThatPeersMisread) {
            "for(<(any extends any?()=>any:any)>a;;);", "for(<(any extends any?()=>any:any)>a;;);"},
           {"class A extends ({})<T> {}", "class A extends ({})<T> {}", "class A extends({})<T>{}",
            "class A extends({})<T>{}"},
+          // No heritage starts with a decorator.
+          {"while (class extends (@a class {}) {}) ;", "while (class extends (@a\nclass {}) {}) ;",
+           "while(class extends(@a class{}){});", "while(class extends(@a class{}){});"},
+          {"class A extends (@d class {})<T> {} class B extends (@d class {}).b {}",
+           "class A extends (@d\nclass {})<T> {}\nclass B extends (@d\nclass {}.b) {}",
+           "class A extends(@d class{})<T>{}class B extends(@d class{}.b){}",
+           "class A extends(@d class{})<T>{}class B extends(@d class{}.b){}"},
           // A word and "is" read as a type predicate in a return type.
           {"type F = () => (readonly is[]); function f(): (keyof is) {}",
            "type F = () => (readonly is[]);\nfunction f(): (keyof is) {}",
