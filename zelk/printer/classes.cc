@@ -11,12 +11,16 @@ namespace {
 
 /// A member key; under minify syntax a string key that holds a name is
 /// written bare, unless that would change what the member is: a computed
-/// "constructor" that is no static method, or a static computed "prototype".
+/// "constructor" that is no static method (in TypeScript, where `static
+/// constructor()` is read as the constructor, none), or a static computed
+/// "prototype".
 void emitClassMemberKey(PrintContext& ctx, NodeIndex key, bool computed, bool is_static, bool is_property) {
   std::string_view name = ctx.minify_syntax ? stringAsIdentifierName(ctx, key) : std::string_view{};
   bool bare = !name.empty();
   if (bare && computed) {
-    bool keeps_constructor = name == "constructor" && (is_property || !is_static);
+    Language language = ctx.tree.language;
+    bool typescript = language == Language::ts || language == Language::tsx || language == Language::dts;
+    bool keeps_constructor = name == "constructor" && (is_property || !is_static || typescript);
     bool keeps_prototype = is_static && name == "prototype";
     bare = !keeps_constructor && !keeps_prototype;
   }

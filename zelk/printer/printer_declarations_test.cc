@@ -153,6 +153,11 @@ TEST(PrintClasses, KeysUnderMinifySyntax) {
       "class A{foo(){}['constructor'](){}static constructor(){}static['prototype']=1;['constructor']=1;"
       "'a-b'=2;static foo(){}prototype(){}}",
       print_minify_whitespace | print_minify_syntax);
+  // TypeScript reads `static constructor()` as the constructor.
+  PrintCaseOptions typescript{print_minify_whitespace | print_minify_syntax, SourceType::module, Language::ts};
+  testing::expectPrinted(
+      "const v0 = class C { static ['constructor']?<T>() {} static ['constructor']() {} static get ['foo']() {} };",
+      "const v0=class C{static['constructor']?<T>(){}static['constructor'](){}static get foo(){}}", typescript);
 }
 
 TEST(PrintModules, Imports) {
