@@ -93,11 +93,7 @@ ChainOperand callCallee(const PrintContext& ctx, NodeIndex node, PrintFlags) {
     // parentheses, as a plain call does.
     return {callee, level_member | (has_targs ? PrintFlags{member_operand} : 0)};
   }
-  // No line may end before type arguments: a callee that would end with a
-  // line comment is wrapped. An untyped callee's trailing comments follow
-  // "(".
-  if (has_targs) return {callee, level_member | member_operand, wrapWhenLineEnds(ctx, callee, false)};
-  return {callee, level_member | member_operand | list_element};
+  return {callee, level_member | member_operand | (has_targs ? 0 : list_element)};
 }
 
 void finishCall(PrintContext& ctx, NodeIndex node, PrintFlags) {
@@ -132,9 +128,7 @@ bool taggedTemplateParenthesize(const PrintContext&, NodeIndex, PrintFlags flags
 ChainOperand taggedTemplateTag(const PrintContext& ctx, NodeIndex node, PrintFlags flags) {
   const Node& n = ctx.node(node);
   NodeIndex tag = fields::tagged_template_expression::tag.get(n);
-  bool typed = fields::tagged_template_expression::targs.get(n) != node_none;
-  return {tag, level_member | member_operand | (flags & new_callee),
-          typed ? wrapWhenLineEnds(ctx, tag, false) : uint8_t{0}};
+  return {tag, level_member | member_operand | (flags & new_callee)};
 }
 
 void finishTaggedTemplate(PrintContext& ctx, NodeIndex node, PrintFlags) {
@@ -201,12 +195,7 @@ void print_new_expression(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
   // spine is parenthesized, and so is an optional chain.
   NodeIndex callee = fields::new_expression::callee.get(n);
   NodeIndex targs = fields::new_expression::targs.get(n);
-  if (targs != node_none && endsWithLineBreak(ctx, callee, false)) {
-    // No line may end before type arguments.
-    printWrappedOperand(ctx, callee);
-  } else {
-    printNode(ctx, callee, level_new_callee | member_operand | new_callee);
-  }
+  printNode(ctx, callee, level_new_callee | member_operand | new_callee);
   printNode(ctx, targs, 0);
   // `new A` prints as `new A()`.
   emitArgumentList(ctx, fields::new_expression::arguments.get(n));

@@ -18,14 +18,10 @@ constexpr PrintFlags restFlags(PrintFlags flags, bool parenthesized) {
 void printOperand(PrintContext& ctx, const ChainOperand& operand) {
   if (operand.type_level == 0) {
     printNode(ctx, operand.node, operand.flags);
-  } else if (operand.type_level < kInlineOperand) {
+  } else if (operand.type_level != kWrappedOperand) {
     emitTypeChild(ctx, operand.node, operand.type_level, operand.flags);
   } else [[unlikely]] {
-    if (operand.type_level == kWrappedOperand) {
-      printWrappedOperand(ctx, operand.node);
-    } else {
-      printOnTheLine(ctx, operand.node, operand.flags);
-    }
+    printWrappedOperand(ctx, operand.node);
   }
 }
 
@@ -63,28 +59,6 @@ void finishChainFrame(PrintContext& ctx, const ChainFrame& frame) {
 }
 
 bool neverParenthesize(const PrintContext&, NodeIndex, PrintFlags) { return false; }
-
-bool continuesOptionalChain(const PrintContext& ctx, NodeIndex operand) {
-  for (NodeIndex n = operand; n != node_none;) {
-    const Node& node = ctx.node(n);
-    switch (node.kind) {
-      case NodeKind::member_expression:
-        if (fields::member_expression::optional.get(node)) return true;
-        n = fields::member_expression::object.get(node);
-        continue;
-      case NodeKind::call_expression:
-        if (fields::call_expression::optional.get(node)) return true;
-        n = fields::call_expression::callee.get(node);
-        continue;
-      case NodeKind::ts_non_null_expression:
-        n = fields::ts_non_null_expression::expression.get(node);
-        continue;
-      default:
-        return false;
-    }
-  }
-  return false;
-}
 
 namespace {
 
@@ -134,7 +108,7 @@ void emitChainIterative(PrintContext& ctx, const ChainOperand& start) {
   for (;;) {
     ChainOperand first = current.steps->first(ctx, current.node, current.rest_flags);
     const ChainSteps* next =
-        first.node == node_none || first.type_level >= kInlineOperand ? nullptr : chainSteps(ctx.kind(first.node));
+        first.node == node_none || first.type_level == kWrappedOperand ? nullptr : chainSteps(ctx.kind(first.node));
     if (next == nullptr) {
       if (first.node != node_none) printOperand(ctx, first);
       break;

@@ -14,29 +14,15 @@
 namespace zelk {
 
 /// A first child and the flags it is printed with; a type child (type level
-/// above 0) goes through emitTypeChild with that required level, one with
-/// kWrappedOperand stands in parentheses of its own whatever its kind,
-/// printed with flags 0 inside them, and one with kInlineOperand is printed
-/// with every comment in it on the line.
+/// above 0) goes through emitTypeChild with that required level, and one
+/// with kWrappedOperand stands in parentheses of its own whatever its kind,
+/// printed with flags 0 inside them.
 struct ChainOperand {
   NodeIndex node = node_none;
   PrintFlags flags = 0;
   uint8_t type_level = 0;
 };
 inline constexpr uint8_t kWrappedOperand = 0xFF;
-inline constexpr uint8_t kInlineOperand = 0xFE;
-
-/// Whether the operand is a link of an optional chain that goes on past it
-/// (a?.b in a?.b!.c): parentheses around it would end the chain there.
-bool continuesOptionalChain(const PrintContext& ctx, NodeIndex operand);
-
-/// The type level of an operand that no line may end: kWrappedOperand when
-/// it would end its line, or kInlineOperand when parentheses would cut an
-/// optional chain short.
-inline uint8_t wrapWhenLineEnds(const PrintContext& ctx, NodeIndex operand, bool skip_own) {
-  if (!endsWithLineBreak(ctx, operand, skip_own)) return 0;
-  return continuesOptionalChain(ctx, operand) ? kInlineOperand : kWrappedOperand;
-}
 
 /// An operand in parentheses of its own, printed with flags 0 inside them.
 void printWrappedOperand(PrintContext& ctx, NodeIndex node);

@@ -35,18 +35,6 @@ void parenthesizedTarget(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
   ctx.w.writeByte(')');
 }
 
-/// Whether a printed trailing comment of the node would end its line.
-bool trailingCommentEndsLine(const PrintContext& ctx, NodeIndex node) {
-  uint32_t total = ctx.tree.comment_count + ctx.tree.attachments.extra_comments.length;
-  uint32_t steps = 0;
-  for (uint32_t c = firstComment(ctx, node); c < total && steps < total; c = nextComment(ctx, c), ++steps) {
-    const Comment& comment = commentAt(ctx.tree, c);
-    if (comment.placement != placement_trailing || !commentPrinted(ctx, comment)) continue;
-    if (comment.kind == comment_line || comment.same_line == 0 || hasLineEnd(commentText(ctx, comment))) return true;
-  }
-  return false;
-}
-
 /// The child whose text ends the node's text, or node_none when the node
 /// ends with a token of its own. May name a child that its parent
 /// parenthesizes; the answer then errs towards parentheses.
@@ -165,14 +153,6 @@ void emitTypeBeforeWord(PrintContext& ctx, NodeIndex type, uint8_t required, Pri
 }
 
 NodeIndex printedLastChild(const PrintContext& ctx, NodeIndex node) { return lastChild(ctx, node); }
-
-bool endsWithLineBreakingComment(const PrintContext& ctx, NodeIndex node, bool skip_own) {
-  for (NodeIndex n = node; n != node_none; n = lastChild(ctx, n)) {
-    if (n == node && skip_own) continue;
-    if (ctx.hasComments(n) && trailingCommentEndsLine(ctx, n)) return true;
-  }
-  return false;
-}
 
 void separateListItem(PrintContext& ctx, bool& raised) {
   if (ctx.deferred != node_none) flushDeferredComments(ctx);
@@ -320,11 +300,6 @@ void emitAssignmentTarget(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
       return;
     default:
       break;
-  }
-  // A postfix operand whose comment would end the line keeps "++" on its line.
-  if ((flags & postfix_operand) != 0 && endsWithLineBreak(ctx, node, false)) {
-    parenthesizedTarget(ctx, node, flags);
-    return;
   }
   NodeKind kind = ctx.kind(node);
   if (kind == NodeKind::object_expression || kind == NodeKind::array_expression) flags |= pattern_target;

@@ -104,16 +104,6 @@ void emitNodeText(PrintContext& ctx, NodeIndex node, std::string_view text);
 /// A pattern or expression that is assigned to.
 void emitAssignmentTarget(PrintContext& ctx, NodeIndex node, PrintFlags flags);
 
-/// Whether the printed node would end with a comment that ends the line:
-/// a trailing comment of the node (unless `skip_own`, for a node whose own
-/// trailing comments wait for what follows), or of the node its text ends
-/// with. `x!`, `x as T`, `x satisfies T`, `x++` and `=>` must stay on the
-/// line of their operand's last token. False when comments are off.
-bool endsWithLineBreakingComment(const PrintContext& ctx, NodeIndex node, bool skip_own);
-inline bool endsWithLineBreak(const PrintContext& ctx, NodeIndex node, bool skip_own) {
-  return ctx.comments_enabled && endsWithLineBreakingComment(ctx, node, skip_own);
-}
-
 /// Prints the node with every comment in it on the line (as a block
 /// comment): for names and lists the language keeps on one line with a
 /// token before or after them.

@@ -289,8 +289,10 @@ void print_update_expression(PrintContext& ctx, NodeIndex node, PrintFlags flags
     ctx.w.writeToken(text);
     emitAssignmentTarget(ctx, argument, 0);
   } else {
-    emitAssignmentTarget(ctx, argument, postfix_operand);
+    emitAssignmentTarget(ctx, argument, 0);
     ctx.w.writeToken(text);
+    // No line may end before "++".
+    keepPendingAfterToken(ctx);
   }
 }
 

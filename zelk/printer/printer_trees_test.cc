@@ -463,11 +463,12 @@ TEST(PrintEscaping, LineCommentAfterAnArrowsReturnType) {
     const char* expected;
   };
   const Case cases[] = {
-      {"f = (a): T => a", "f = (a): ((T // c\n)) => a;"},
-      {"f = (a): { b: T } => a", "f = (a): (({\n  b: T;\n} // c\n)) => a;"},
-      {"f = (a): [T] => a", "f = (a): (([T] // c\n)) => a;"},
-      {"f = (a): A.B => a", "f = (a): (A.B // c\n) => a;"},
-      {"f = (a): T[] => a", "f = (a): (T[] // c\n) => a;"},
+      // No line may end before "=>": the comment follows it.
+      {"f = (a): T => a", "f = (a): T => // c\na;"},
+      {"f = (a): { b: T } => a", "f = (a): {\n  b: T;\n} => // c\na;"},
+      {"f = (a): [T] => a", "f = (a): [T] => // c\na;"},
+      {"f = (a): A.B => a", "f = (a): A.B => // c\na;"},
+      {"f = (a): T[] => a", "f = (a): T[] => // c\na;"},
   };
   for (const Case& c : cases) {
     ParseResult source = parsed(c.source, Language::ts);

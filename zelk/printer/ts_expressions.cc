@@ -26,8 +26,8 @@ bool typeCastParenthesize(const PrintContext&, NodeIndex, PrintFlags flags) {
 /// reads as the start of an arrow's parameters (((out) satisfies T)).
 /// TypeScript reads (out) satisfies T; and (readonly as T) as meant.
 ChainOperand castOperand(const PrintContext& ctx, NodeIndex operand, PrintFlags flags, bool satisfies) {
-  uint8_t wrap = wrapWhenLineEnds(ctx, operand, true);
-  if (wrap == 0 && ctx.is(operand, NodeKind::identifier_reference)) {
+  uint8_t wrap = 0;
+  if (ctx.is(operand, NodeKind::identifier_reference)) {
     std::string_view name = identifierName(ctx, operand);
     TokenKind keyword = lookupKeyword(name.data(), name.size());
     uint8_t start = ctx.w.statement_start;
@@ -81,11 +81,14 @@ bool nonNullParenthesize(const PrintContext&, NodeIndex, PrintFlags flags) { ret
 // callee's arguments.
 ChainOperand nonNullOperand(const PrintContext& ctx, NodeIndex node, PrintFlags flags) {
   NodeIndex operand = fields::ts_non_null_expression::expression.get(ctx.node(node));
-  return {operand, level_new_callee | non_null_operand | member_operand | (flags & new_callee),
-          wrapWhenLineEnds(ctx, operand, false)};
+  return {operand, level_new_callee | non_null_operand | member_operand | (flags & new_callee)};
 }
 
-void finishNonNull(PrintContext& ctx, NodeIndex, PrintFlags) { ctx.w.writeByte('!'); }
+void finishNonNull(PrintContext& ctx, NodeIndex, PrintFlags) {
+  ctx.w.writeByte('!');
+  // No line may end before "!".
+  keepPendingAfterToken(ctx);
+}
 
 // (f<T>).x and (f<T>)(): type arguments directly before "." or "(" would
 // belong to the access or the call.
@@ -94,10 +97,9 @@ bool instantiationParenthesize(const PrintContext&, NodeIndex, PrintFlags flags)
 }
 
 ChainOperand instantiationOperand(const PrintContext& ctx, NodeIndex node, PrintFlags) {
-  // A left-hand side expression, as for "!": (b++)<T>. No line may end
-  // before type arguments either.
+  // A left-hand side expression, as for "!": (b++)<T>.
   NodeIndex operand = fields::ts_instantiation_expression::expression.get(ctx.node(node));
-  return {operand, level_new_callee | member_operand, wrapWhenLineEnds(ctx, operand, false)};
+  return {operand, level_new_callee | member_operand};
 }
 
 void finishInstantiation(PrintContext& ctx, NodeIndex node, PrintFlags) {

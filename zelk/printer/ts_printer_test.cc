@@ -352,26 +352,26 @@ TEST(PrintTypeScriptExpressions, UpdateOperandsOfAssertionsAndTypeArguments) {
 }
 
 TEST(PrintTypeScriptExpressions, PostfixOperatorsStayOnTheirOperandsLine) {
-  // `as`, `satisfies`, `!` and the arrow of a typed arrow function may not
-  // start a line: an operand that would end with a line comment of one of
-  // its parts is wrapped.
+  // `as`, `satisfies`, `!`, "++" and the arrow of a typed arrow function may
+  // not start a line: a line comment at the end of the operand follows them.
   struct CommentCase {
     const char* source;
     const char* expected;
   };
   const CommentCase cases[] = {
-      {"(a + (b // c\n)) as T;", "(a + b // c\n) as T;"},
-      {"x = (a + (b // c\n)) satisfies T;", "x = (a + b // c\n) satisfies T;"},
+      {"(a + (b // c\n)) as T;", "a + b as // c\nT;"},
+      {"x = (a + (b // c\n)) satisfies T;", "x = a + b satisfies // c\nT;"},
       {"x = (a // c\n) as T;", "x = a as // c\nT;"},
-      {"x = (a // c\n)!;", "x = (a // c\n)!;"},
-      {"x = (a.b // c\n)!;", "x = (a.b // c\n)!;"},
-      {"x = (a /* c\n */)!;", "x = (a /* c\n */)!;"},
-      {"x = (a /* c */)!;", "x = a /* c */!;"},
-      {"x = (a as (T // c\n)) as U;", "x = (a as T // c\n) as U;"},
-      {"x = (a as (T | U // c\n)) as V;", "x = (a as T | U // c\n) as V;"},
-      {"x = (a as (() => T // c\n)) as U;", "x = (a as () => T // c\n) as U;"},
-      {"f = (a): (T | U // c\n) => a;", "f = (a): (T | U // c\n) => a;"},
-      {"(a.b // c\n)++;", "(a.b // c\n)++;"},
+      {"x = (a // c\n)!;", "x = a! // c\n;"},
+      {"x = (a.b // c\n)!;", "x = a.b! // c\n;"},
+      {"x = (a /* c\n */)!;", "x = a! /* c\n */;"},
+      {"x = (a /* c */)!;", "x = a! /* c */;"},
+      {"x = (a as (T // c\n)) as U;", "x = a as T as // c\nU;"},
+      {"x = (a as (T | U // c\n)) as V;", "x = a as T | U as // c\nV;"},
+      {"x = (a as (() => T // c\n)) as U;", "x = a as () => T as // c\nU;"},
+      {"f = (a): (T | U // c\n) => a;", "f = (a): T | U => // c\na;"},
+      {"f = (): x is (T | U // c\n) => a;", "f = (): x is T | U => // c\na;"},
+      {"(a.b // c\n)++;", "a.b++ // c\n;"},
       {"(a[b.c // c\n])++;", "a[b.c // c\n]++;"},
   };
   for (const CommentCase& c : cases)
