@@ -93,6 +93,13 @@ ChainOperand callCallee(const PrintContext& ctx, NodeIndex node, PrintFlags) {
     // parentheses, as a plain call does.
     return {callee, level_member | (has_targs ? PrintFlags{member_operand} : 0)};
   }
+  // TypeScript reads async(...a) as the head of an async arrow function.
+  ExtraRange arguments = fields::call_expression::arguments.get(n);
+  if (ctx.typescript() && !has_targs && arguments.count != 0 &&
+      ctx.is(ctx.entries(arguments)[0], NodeKind::spread_element) && ctx.is(callee, NodeKind::identifier_reference) &&
+      identifierName(ctx, callee) == "async") {
+    return {callee, 0, kWrappedOperand};
+  }
   return {callee, level_member | member_operand | (has_targs ? 0 : list_element)};
 }
 

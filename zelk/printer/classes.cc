@@ -9,26 +9,37 @@
 namespace zelk {
 namespace {
 
-/// A member key; under minify syntax a string key that holds a name is
-/// written bare, unless that would change what the member is: a computed
-/// "constructor" that is no static method (in TypeScript, where `static
-/// constructor()` is read as the constructor, none), or a static computed
-/// "prototype".
-void emitClassMemberKey(PrintContext& ctx, NodeIndex key, bool computed, bool is_static, bool is_property) {
+/// The name a member key is written as, bare, under minify syntax (a string
+/// key that holds a name), or none: not where that would change what the
+/// member is, a computed "constructor" that is no static method (in
+/// TypeScript, where `static constructor()` is read as the constructor,
+/// none), or a static computed "prototype".
+std::string_view bareMemberKey(const PrintContext& ctx, NodeIndex key, bool computed, bool is_static,
+                               bool is_property) {
   std::string_view name = ctx.minify_syntax ? stringAsIdentifierName(ctx, key) : std::string_view{};
-  bool bare = !name.empty();
-  if (bare && computed) {
-    Language language = ctx.tree.language;
-    bool typescript = language == Language::ts || language == Language::tsx || language == Language::dts;
-    bool keeps_constructor = name == "constructor" && (is_property || !is_static || typescript);
+  if (!name.empty() && computed) {
+    bool keeps_constructor = name == "constructor" && (is_property || !is_static || ctx.typescript());
     bool keeps_prototype = is_static && name == "prototype";
-    bare = !keeps_constructor && !keeps_prototype;
+    if (keeps_constructor || keeps_prototype) return {};
   }
-  if (bare) {
+  return name;
+}
+
+/// A member key: bare where it may be, else as written.
+void emitClassMemberKey(PrintContext& ctx, NodeIndex key, bool computed, bool is_static, bool is_property) {
+  std::string_view name = bareMemberKey(ctx, key, computed, is_static, is_property);
+  if (!name.empty()) {
     emitNodeText(ctx, key, name);
   } else {
     emitPropertyKey(ctx, key, computed);
   }
+}
+
+/// The key's leading comments before the member's modifiers, where no line
+/// may end between a modifier and the name; a key in brackets keeps them
+/// inside the brackets.
+void emitKeyCommentsAhead(PrintContext& ctx, NodeIndex key, bool computed, bool is_static, bool is_property) {
+  if (!computed || !bareMemberKey(ctx, key, computed, is_static, is_property).empty()) emitCommentsAhead(ctx, key);
 }
 
 }  // namespace
@@ -44,14 +55,18 @@ void emitMethodValue(PrintContext& ctx, NodeIndex value) {
 
 namespace {
 
-/// Whether the expression's text starts with a decorator: TypeScript reads
-/// no heritage that starts with "@" (class A extends @d class {}.b {}).
-bool startsWithDecorator(const PrintContext& ctx, NodeIndex expression) {
+/// Whether the expression's text starts with a decorator or "{":
+/// TypeScript reads no heritage that starts with "@" (class A extends @d
+/// class {}.b {}), and takes "{" for the class body (class A extends {}[a]
+/// {}).
+bool startsWithDecoratorOrBrace(const PrintContext& ctx, NodeIndex expression) {
   for (NodeIndex e = expression; e != node_none;) {
     const Node& n = ctx.node(e);
     switch (n.kind) {
       case NodeKind::class_definition:
         return fields::class_definition::decos.get(n).count != 0;
+      case NodeKind::object_expression:
+        return true;
       case NodeKind::member_expression:
         e = fields::member_expression::object.get(n);
         break;
@@ -111,12 +126,9 @@ void print_class_definition(PrintContext& ctx, NodeIndex node, PrintFlags flags)
     w.writeToken(" extends ");
     // class A extends (B, C) {}: everything but member accesses, calls and
     // primaries is parenthesized.
-    // class A extends ({})<T> {}: before type arguments TypeScript reads
-    // only a name or a member access as the heritage; nor does it read one
-    // that starts with a decorator.
-    bool wrap =
-        (ctx.is(super_class, NodeKind::object_expression) && fields::class_definition::super_targs.get(n) != node_none) ||
-        startsWithDecorator(ctx, super_class);
+    // class A extends ({})<T> {}: TypeScript reads no heritage that
+    // starts with "{" or a decorator.
+    bool wrap = startsWithDecoratorOrBrace(ctx, super_class);
     if (wrap) w.writeByte('(');
     printNode(ctx, super_class, level_member | member_operand);
     if (wrap) w.writeByte(')');
@@ -145,8 +157,8 @@ void print_method_definition(PrintContext& ctx, NodeIndex node, PrintFlags flags
   ExtraRange decorators = fields::method_definition::decos.get(n);
   if (decorators.count != 0) emitLeadingDecorators(ctx, decorators);
   NodeIndex key = fields::method_definition::key.get(n);
-  emitCommentsAhead(ctx, key);
   bool is_static = fields::method_definition::static_.get(n);
+  emitKeyCommentsAhead(ctx, key, fields::method_definition::computed.get(n), is_static, false);
   emitAccessibility(ctx, fields::method_definition::access.get(n));
   if (is_static) w.writeToken("static ");
   if (fields::method_definition::abstract.get(n)) w.writeToken("abstract ");
@@ -180,8 +192,10 @@ void print_property_definition(PrintContext& ctx, NodeIndex node, PrintFlags fla
   ExtraRange decorators = fields::property_definition::decos.get(n);
   if (decorators.count != 0) emitLeadingDecorators(ctx, decorators);
   NodeIndex key = fields::property_definition::key.get(n);
-  emitCommentsAhead(ctx, key);
   bool is_static = fields::property_definition::static_.get(n);
+  emitKeyCommentsAhead(ctx, key, fields::property_definition::computed.get(n), is_static, true);
+  // A declared field is ambient, a function in its computed key too.
+  AmbientScope ambient(ctx, fields::property_definition::declare.get(n));
   if (fields::property_definition::declare.get(n)) w.writeToken("declare ");
   emitAccessibility(ctx, fields::property_definition::access.get(n));
   if (is_static) w.writeToken("static ");

@@ -273,14 +273,18 @@ bool writtenAfter(const OutputWriter& w, uint32_t at) {
 /// line as block comments when `on_the_line`, else a blank before one on
 /// the line and a line end after a line comment, and a comment of its own
 /// line between two line ends.
-void writeTrailingGroup(PrintContext& ctx, uint32_t first, bool on_the_line) {
+void writeTrailingGroup(PrintContext& ctx, uint32_t first, bool on_the_line, bool& line_ended) {
   OutputWriter& w = ctx.w;
   forEachComment(ctx, first, [&](const Comment& comment) {
     if (comment.placement != placement_trailing || !commentPrinted(ctx, comment)) return true;
     std::string_view text = commentText(ctx, comment);
     if (on_the_line) {
       writeInlineComment(ctx, text, false);
-    } else if (comment.same_line != 0 && !w.endsWithNewline()) {
+      return true;
+    }
+    // After a line end (in a comment before it too) a comment reads back
+    // as standing on a line of its own.
+    if (comment.same_line != 0 && !line_ended && !w.endsWithNewline()) {
       if (w.pretty && w.pending_spaces == 0 && !w.empty() && w.lastByte() != ' ') {
         w.prettySpace();
       }
@@ -291,6 +295,7 @@ void writeTrailingGroup(PrintContext& ctx, uint32_t first, bool on_the_line) {
       writeCommentBody(ctx, comment, text);
       w.writeNewline();
     }
+    line_ended = line_ended || breaksLine(ctx, comment);
     return true;
   });
 }
@@ -470,8 +475,8 @@ void emitTrailingComments(PrintContext& ctx, uint32_t first) {
   }
   if (ctx.pending_count == PrintContext::kPendingTrailing) placeAllPending(ctx);
   const OutputWriter& w = ctx.w;
-  ctx.pending_trailing[ctx.pending_count++] = {first,          w.output.length,  w.indent_level, w.generated_line,
-                                               w.generated_column, ctx.inline_comments != 0};
+  ctx.pending_trailing[ctx.pending_count++] = {
+      first, w.output.length, w.indent_level, w.generated_line, w.generated_column, ctx.inline_comments != 0};
 }
 
 void placePendingAtNodeEnd(PrintContext& ctx) {
@@ -487,13 +492,21 @@ void placeAllPending(PrintContext& ctx) {
   ctx.pending_count = 0;
   OutputWriter& w = ctx.w;
   uint32_t indent_level = w.indent_level;
-  // From the last: the text of later ones moves with the tail of earlier
-  // ones.
-  for (uint32_t i = count; i-- > 0;) {
-    const PrintContext::PendingTrailing group = ctx.pending_trailing[i];
-    w.indent_level = group.indent_level;
-    writeBefore(ctx, group.at, group.line, group.column,
-                [&] { writeTrailingGroup(ctx, group.first, group.on_the_line); });
+  // From the last place: the text of later ones moves with the tail of
+  // earlier ones. The groups of one place go in together, in order, each
+  // written after the one before it.
+  for (uint32_t end = count; end != 0;) {
+    uint32_t begin = end - 1;
+    while (begin != 0 && ctx.pending_trailing[begin - 1].at == ctx.pending_trailing[end - 1].at) --begin;
+    const PrintContext::PendingTrailing& place = ctx.pending_trailing[begin];
+    w.indent_level = place.indent_level;
+    writeBefore(ctx, place.at, place.line, place.column, [&] {
+      bool line_ended = false;
+      for (uint32_t i = begin; i < end; ++i) {
+        writeTrailingGroup(ctx, ctx.pending_trailing[i].first, ctx.pending_trailing[i].on_the_line, line_ended);
+      }
+    });
+    end = begin;
   }
   w.indent_level = indent_level;
 }
@@ -547,11 +560,12 @@ void placePendingBefore(PrintContext& ctx, NodeIndex next, bool after_opening) {
   // With no node before them in their list, or a line end between them and
   // it (in a template's text), they read back as the next node's leading
   // comments: written as those are.
-  bool as_leading = after_opening || hasLineEnd(std::string_view(reinterpret_cast<const char*>(w.output.data) +
-                                                                     ctx.pending_trailing[0].at,
-                                                                 at - ctx.pending_trailing[0].at));
+  bool as_leading = after_opening || hasLineEnd(std::string_view(
+                                         reinterpret_cast<const char*>(w.output.data) + ctx.pending_trailing[0].at,
+                                         at - ctx.pending_trailing[0].at));
   bool at_end = at == w.output.length;
   writeBefore(ctx, at, line, column, [&] {
+    bool line_ended = false;
     for (uint32_t i = 0; i < count; ++i) {
       uint32_t first = ctx.pending_trailing[i].first;
       if (ctx.jsx_children) {
@@ -563,7 +577,7 @@ void placePendingBefore(PrintContext& ctx, NodeIndex next, bool after_opening) {
           return true;
         });
       } else {
-        writeTrailingGroup(ctx, first, on_the_line);
+        writeTrailingGroup(ctx, first, on_the_line, line_ended);
       }
     }
   });

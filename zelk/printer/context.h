@@ -177,6 +177,10 @@ struct PrintContext {
   std::string_view text(StringRef ref) const { return textOf(tree, ref); }
   const uint32_t* entries(ExtraRange range) const { return extraEntries(tree, range); }
   bool hasComments(NodeIndex index) const { return comments_enabled && nodeHasComments(tree.attachments, index); }
+  /// Whether the tree is TypeScript, which TypeScript's own parser reads.
+  bool typescript() const {
+    return tree.language == Language::ts || tree.language == Language::tsx || tree.language == Language::dts;
+  }
 };
 
 /// Sets the ambient byte while a declared body prints, when `declared`,
@@ -322,7 +326,9 @@ class EnterNode {
     if (counted_) --ctx_.depth;
     // The handler's text ends here: comments waiting behind one of its
     // children may belong before its last tokens.
-    if (watch_ && ctx_.pending_count != 0) [[unlikely]] placePendingAtNodeEnd(ctx_);
+    if (watch_ && ctx_.pending_count != 0) [[unlikely]] {
+      placePendingAtNodeEnd(ctx_);
+    }
   }
   EnterNode(const EnterNode&) = delete;
   EnterNode& operator=(const EnterNode&) = delete;
@@ -338,7 +344,8 @@ class EnterNode {
 /// The entry steps of a leaf handler: no depth count.
 [[nodiscard]] inline bool enterLeaf(PrintContext& ctx, NodeIndex node, PrintFlags flags, bool parenthesize) {
   if ((flags & comments_done) == 0 &&
-      (parenthesize || (ctx.comments_enabled && (ctx.pending_count != 0 || nodeHasComments(ctx.tree.attachments, node))))) {
+      (parenthesize ||
+       (ctx.comments_enabled && (ctx.pending_count != 0 || nodeHasComments(ctx.tree.attachments, node))))) {
     emitChild(ctx, node, node == ctx.deferral_spine ? flags | list_element : flags, parenthesize);
     return false;
   }

@@ -124,7 +124,7 @@ void print_array_pattern(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
     emitAssignmentTarget(ctx, ctx.entries(elements)[i], list_element);
     if (i + 1 < elements.count || rest != node_none) {
       w.writeByte(',');
-      separateListItem(ctx, raised);
+      separateListItem(ctx, raised, i + 1 < elements.count && ctx.entries(elements)[i + 1] == node_none);
     } else if (ctx.deferred != node_none) {
       flushDeferredComments(ctx);
     }

@@ -154,12 +154,13 @@ void emitTypeBeforeWord(PrintContext& ctx, NodeIndex type, uint8_t required, Pri
 
 NodeIndex printedLastChild(const PrintContext& ctx, NodeIndex node) { return lastChild(ctx, node); }
 
-void separateListItem(PrintContext& ctx, bool& raised) {
+void separateListItem(PrintContext& ctx, bool& raised, bool hole_next) {
   if (ctx.deferred != node_none) flushDeferredComments(ctx);
   // Comments that end their line read back as the item's before them
   // wherever they stand after the separator: here the rest of the list,
-  // a second comment too, goes one level deeper.
-  if (ctx.pending_count != 0 && pendingEndsLine(ctx)) {
+  // a second comment too, goes one level deeper. Before a hole they would
+  // stand where a comment reads back as the next item's.
+  if (ctx.pending_count != 0 && !hole_next && pendingEndsLine(ctx)) {
     if (!raised) {
       raised = true;
       ++ctx.w.indent_level;
@@ -192,7 +193,7 @@ void emitCommaList(PrintContext& ctx, const uint32_t* items, uint32_t count, Nod
     printNode(ctx, items[i], item_flags);
     if (i + 1 < count || rest != node_none) {
       ctx.w.writeByte(',');
-      separateListItem(ctx, raised);
+      separateListItem(ctx, raised, i + 1 < count && items[i + 1] == node_none);
     }
   }
   if (rest != node_none) printNode(ctx, rest, item_flags);

@@ -21,10 +21,11 @@ inline void emitCommaList(PrintContext& ctx, ExtraRange items, NodeIndex rest, P
   emitCommaList(ctx, ctx.entries(items), items.count, rest, flags);
 }
 
-/// The writer's comma handling after an item: deferred comments, then one
-/// level deeper indentation the first time they end a line, else a pretty
-/// space. `raised` tracks whether the indentation was raised.
-void separateListItem(PrintContext& ctx, bool& raised);
+/// The writer's comma handling after an item: waiting comments that end a
+/// line (unless a hole follows), then one level deeper indentation the
+/// first time they end a line, else a pretty space. `raised` tracks whether
+/// the indentation was raised.
+void separateListItem(PrintContext& ctx, bool& raised, bool hole_next = false);
 /// Undoes separateListItem's indentation before the closing token.
 void restoreListIndent(PrintContext& ctx, bool raised);
 

@@ -66,7 +66,7 @@ void print_array_expression(PrintContext& ctx, NodeIndex node, PrintFlags flags)
     }
     if (i + 1 < elements.count) {
       w.writeByte(',');
-      separateListItem(ctx, raised);
+      separateListItem(ctx, raised, list[i + 1] == node_none);
     } else if (ctx.deferred != node_none) {
       flushDeferredComments(ctx);
     }

@@ -158,6 +158,10 @@ TEST(PrintClasses, KeysUnderMinifySyntax) {
   testing::expectPrinted(
       "const v0 = class C { static ['constructor']?<T>() {} static ['constructor']() {} static get ['foo']() {} };",
       "const v0=class C{static['constructor']?<T>(){}static['constructor'](){}static get foo(){}}", typescript);
+  // A declared field is ambient, down into a function in its key: false
+  // stays a word there.
+  testing::expectPrinted("class C { declare [function() { const v = false; }]: any; x = false; }",
+                         "class C{declare[function(){const v=false}]:any;x=!1}", typescript);
 }
 
 TEST(PrintModules, Imports) {

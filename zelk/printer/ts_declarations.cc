@@ -204,7 +204,8 @@ void print_ts_property_signature(PrintContext& ctx, NodeIndex node, PrintFlags f
   if (!entry) return;
   const Node& n = ctx.node(node);
   NodeIndex key = fields::ts_property_signature::key.get(n);
-  emitCommentsAhead(ctx, key);
+  // A key in brackets keeps its comments inside them.
+  if (!fields::ts_property_signature::computed.get(n)) emitCommentsAhead(ctx, key);
   if (fields::ts_property_signature::readonly.get(n)) ctx.w.writeToken("readonly ");
   emitPropertyKey(ctx, key, fields::ts_property_signature::computed.get(n));
   ctx.suppressed_leading = node_none;
@@ -221,7 +222,7 @@ void print_ts_method_signature(PrintContext& ctx, NodeIndex node, PrintFlags fla
   if (!entry) return;
   const Node& n = ctx.node(node);
   NodeIndex key = fields::ts_method_signature::key.get(n);
-  emitCommentsAhead(ctx, key);
+  if (!fields::ts_method_signature::computed.get(n)) emitCommentsAhead(ctx, key);
   switch (fields::ts_method_signature::kind.get(n)) {
     case SignatureKind::get:
       ctx.w.writeToken("get ");

@@ -378,6 +378,78 @@ TEST(PrintTypeScriptExpressions, PostfixOperatorsStayOnTheirOperandsLine) {
     expectPrinted(c.source, c.expected, moduleIn(Language::ts, kPretty | kAllComments));
 }
 
+TEST(PrintTypeScriptExpressions, TrailingCommentsWhereTheyReadBack) {
+  // As in JavaScript, a trailing comment goes where parsing the output
+  // attaches it to what prints it at the same place again.
+  testing::expectThreeModesPrintAgain(
+      {
+          // After "<" no node stands before them: they read back as the first
+          // type's leading comments and are written as those are.
+          {"export class C69 extends (+ d) // c74\n< any> {}", "export class C69 extends (+d)<\n// c74\nany> {}",
+           "export class C69 extends(+d)<\n// c74\nany>{}", "export class C69 extends(+d)<\n// c74\nany>{}"},
+          {"let {[a]: v1 = a?.declare // c2\n< boolean>()} = using;",
+           "let { [a]: v1 = a?.declare<\n// c2\nboolean>() } = using;",
+           "let{[a]:v1=a?.declare<\n// c2\nboolean>()}=using", "let{[a]:v1=a?.declare<\n// c2\nboolean>()}=using"},
+          {"var [v18 = namespace[d] /*\n c19\n */< // c23\n () => any>] = a;",
+           "var [v18 = namespace[d]<\n/*\n c19\n */\n// c23\n() => any>] = a;",
+           "var[v18=namespace[d]<\n/*\n c19\n */\n// c23\n()=>any>]=a",
+           "var[v18=namespace[d]<\n/*\n c19\n */\n// c23\n()=>any>]=a"},
+          {"let v36 = (unique as (() => undefined /* c40 */))< any>();",
+           "let v36 = (unique as () => undefined)< /* c40 */ any>();",
+           "let v36=(unique as()=>undefined)</* c40 */any>()", "let v36=(unique as()=>undefined)</* c40 */any>()"},
+          // A parameter list is no node of its parent's: before "(" they stay the
+          // name's.
+          {"function v30(v0: {\nset \"'\" // c37\n(v38);\n}) ;",
+           "function v30(v0: {\n  set \"'\" // c37\n  (v38);\n});", "function v30(v0:{set\"'\"// c37\n(v38)})",
+           "function v30(v0:{set\"'\"// c37\n(v38)})"},
+          // No line may end before "?", "!", "]" of T[] or "++": the comments
+          // follow it.
+          {"interface I1 { (): undefined is [module /* c2 */?]; }",
+           "interface I1 {\n  (): undefined is [module? /* c2 */];\n}",
+           "interface I1{():undefined is[module?/* c2 */]}", "interface I1{():undefined is[module?/* c2 */]}"},
+          {"class C { x? // c\n; y! // d\n: T; }", "class C {\n  x? // c\n  ;\n  y! // d\n  : T;\n}",
+           "class C{x?// c\n;y!// d\n:T}", "class C{x?// c\n;y!// d\n:T}"},
+          {"var v29 = /** c31 */ (/** c30 */ false())!;", "var v29 = /** c31 */ /** c30 */ false()!;",
+           "var v29=/** c31 */ /** c30 */false()!", "var v29=/** c31 */ /** c30 */(!1)()!"},
+          {"type A = (B // c\n)[];", "type A = B[] // c\n;", "type A=B[]// c\n;", "type A=B[]// c\n;"},
+          {"a< [e28: (B // c29\n) /* c30 */]>();", "a<[e28: B // c29\n/* c30 */\n]>();",
+           "a<[e28:B// c29\n/* c30 */\n]>()", "a<[e28:B// c29\n/* c30 */\n]>()"},
+          // Nor before "=>", "as" or type arguments: no parentheses are needed to
+          // hold them, which would make a type predicate refused.
+          {"const v45 = (): undefined is symbol | (any | number // c54\n) => {};",
+           "const v45 = (): undefined is symbol | (any | number // c54\n) => {};",
+           "const v45=():undefined is symbol|(any|number// c54\n)=>{}",
+           "const v45=():undefined is symbol|(any|number// c54\n)=>{}"},
+          {"export let v0 = (module ^ ! z // c4\n) /* c5 */;", "export let v0 = module ^ !z // c4\n/* c5 */\n;",
+           "export let v0=module^!z// c4\n/* c5 */\n;", "export let v0=module^!z// c4\n/* c5 */\n;"},
+          // A computed key keeps its comments inside the brackets.
+          {"class C5 {\nset [(/*\n c2\n */ (d.prototype)!)++](v4) {}\n}",
+           "class C5 {\n  set [ /*\n c2\n */ d.prototype!++](v4) {}\n}",
+           "class C5{set[/*\n c2\n */d.prototype!++](v4){}}", "class C5{set[/*\n c2\n */d.prototype!++](v4){}}"},
+          {"class C10 { [(// c9\n (1_0n)!).set]; }", "class C10 {\n  [\n  // c9\n  1_0n!.set];\n}",
+           "class C10{[\n// c9\n1_0n!.set]}", "class C10{[\n// c9\n1_0n!.set]}"},
+          {"if (< any extends any ? number : (new () => 1 /* c17 */)>a) ;",
+           "if (<(any extends any ? number : new () => 1)> /* c17 */ a) ;",
+           "if(<(any extends any?number:new()=>1)>/* c17 */a);", "if(<(any extends any?number:new()=>1)>/* c17 */a);"},
+          {"const v0 = (global, (< number>d /* c1 */))(a);", "const v0 = (global, <number>d)( /* c1 */ a);",
+           "const v0=(global,<number>d)(/* c1 */a)", "const v0=(global,<number>d)(/* c1 */a)"},
+          {"while (class C23 { declare: (of /*\n c21\n */) = a; }) ;",
+           "while (class C23 {\n  declare: of = /*\n c21\n */ a;\n}) ;", "while(class C23{declare:of=/*\n c21\n */a});",
+           "while(class C23{declare:of=/*\n c21\n */a});"},
+          {"type A3 = // c4\n asserts;", "type A3 = // c4\nasserts;", "type A3=// c4\nasserts",
+           "type A3=// c4\nasserts"},
+          {"type A16 = /** c18\n * x\n */ // c17\n any[number];", "type A16 = /** c18\n * x\n */\n// c17\nany[number];",
+           "type A16=/** c18\n * x\n */\n// c17\nany[number]", "type A16=/** c18\n * x\n */\n// c17\nany[number]"},
+          {"{ /** c27\n * x\n */ (// c26\n (() => x) as any); }",
+           "{\n  /** c27\n   * x\n   */\n  // c26\n  (() => x) as any;\n}",
+           "{\n/** c27\n * x\n */\n// c26\n(()=>x) as any}", "{\n/** c27\n * x\n */\n// c26\n(()=>x) as any}"},
+          {"(class {\noverride of<T30 = // c31\n []>() {}\n});",
+           "(class {\n  override of<T30 = // c31\n  []>() {}\n});", "(class{override of<T30=// c31\n[]>(){}})",
+           "(class{override of<T30=// c31\n[]>(){}})"},
+      },
+      moduleIn(Language::ts, kAllComments));
+}
+
 TEST(PrintTypeScriptExpressions, CommentsWhereNoLineMayEnd) {
   // A signature's key comments go before its modifiers, a property name's
   // before the dot; between "<" and ">" a line comment stays one, and a
@@ -441,7 +513,8 @@ TEST(PrintTypeScriptExpressions, StatementsThatWouldReadAsDeclarations) {
           {"x = (module as any);", "x = module as any;", "x=module as any", "x=module as any"},
           {"(namespace satisfies T);", "(namespace) satisfies T;", "(namespace) satisfies T",
            "(namespace) satisfies T"},
-          {"(type as any); (interface as any); (declare as any);", "(type) as any;\n(interface) as any;\n(declare) as any;",
+          {"(type as any); (interface as any); (declare as any);",
+           "(type) as any;\n(interface) as any;\n(declare) as any;",
            "(type) as any;(interface) as any;(declare) as any", "(type) as any;(interface) as any;(declare) as any"},
           {"out satisfies T; (readonly satisfies T); (override) satisfies T;",
            "(out) satisfies T;\n(readonly) satisfies T;\n(override) satisfies T;",
@@ -461,8 +534,10 @@ TEST(PrintTypeScriptExpressions, WordsAndTypeArgumentsThatPeersMisread) {
            "(c<symbol>)?.<bigint>();f<T>?.()", "(c<symbol>)?.<bigint>();f<T>?.()"},
           // After "(" a modifier word and `satisfies` read as parameters;
           // with `as` they do not. An argument list's "(" counts too.
-          {"x = ((override) satisfies any)[a]; f((readonly as any)); x = ((out) satisfies T).a; (b as any)(out satisfies T);",
-           "x = ((override) satisfies any)[a];\nf(readonly as any);\nx = ((out) satisfies T).a;\n(b as any)((out) satisfies T);",
+          {"x = ((override) satisfies any)[a]; f((readonly as any)); x = ((out) satisfies T).a; (b as any)(out "
+           "satisfies T);",
+           "x = ((override) satisfies any)[a];\nf(readonly as any);\nx = ((out) satisfies T).a;\n(b as any)((out) "
+           "satisfies T);",
            "x=((override) satisfies any)[a];f(readonly as any);x=((out) satisfies T).a;(b as any)((out) satisfies T)",
            "x=((override) satisfies any)[a];f(readonly as any);x=((out) satisfies T).a;(b as any)((out) satisfies T)"},
           {"(readonly in a); (module instanceof b); x = readonly in a;",
@@ -475,7 +550,9 @@ TEST(PrintTypeScriptExpressions, WordsAndTypeArgumentsThatPeersMisread) {
            "for(<(any extends any?()=>any:any)>a;;);", "for(<(any extends any?()=>any:any)>a;;);"},
           {"class A extends ({})<T> {}", "class A extends ({})<T> {}", "class A extends({})<T>{}",
            "class A extends({})<T>{}"},
-          // No heritage starts with a decorator.
+          // No heritage starts with a decorator or "{".
+          {"class A extends ({}[a]) {} class B extends ({}) {}", "class A extends ({}[a]) {}\nclass B extends ({}) {}",
+           "class A extends({}[a]){}class B extends({}){}", "class A extends({}[a]){}class B extends({}){}"},
           {"while (class extends (@a class {}) {}) ;", "while (class extends (@a\nclass {}) {}) ;",
            "while(class extends(@a class{}){});", "while(class extends(@a class{}){});"},
           {"class A extends (@d class {})<T> {} class B extends (@d class {}).b {}",
@@ -487,6 +564,13 @@ TEST(PrintTypeScriptExpressions, WordsAndTypeArgumentsThatPeersMisread) {
            "type F = () => (readonly is[]);\nfunction f(): (keyof is) {}",
            "type F=()=>(readonly is[]);function f():(keyof is){}",
            "type F=()=>(readonly is[]);function f():(keyof is){}"},
+          {"interface I { m(): keyof (is.B); } function f(): & keyof is.B & any {}",
+           "interface I {\n  m(): (keyof is.B);\n}\nfunction f(): (keyof is.B & any) {}",
+           "interface I{m():(keyof is.B)}function f():(keyof is.B&any){}",
+           "interface I{m():(keyof is.B)}function f():(keyof is.B&any){}"},
+          // async(...a) reads as the head of an async arrow function.
+          {"x = (async)(...a); async(a, ...b);", "x = (async)(...a);\nasync(a, ...b);", "x=(async)(...a);async(a,...b)",
+           "x=(async)(...a);async(a,...b)"},
       },
       moduleIn(Language::ts));
   // Under minify syntax a quoted name's comments go before the dot too.

@@ -185,18 +185,55 @@ const ChainSteps jsdoc_type_chain_steps = {neverParenthesize, jsdocFirst, finish
 
 namespace {
 
-/// The type of an annotation, which may be a return type: there a word and
-/// "is" read as a type predicate, so (keyof is) and (readonly is[]) keep
-/// their parentheses.
-void emitAnnotatedType(PrintContext& ctx, NodeIndex type) {
-  NodeIndex first =
-      ctx.is(type, NodeKind::ts_type_operator) ? fields::ts_type_operator::type.get(ctx.node(type)) : node_none;
-  while (ctx.is(first, NodeKind::ts_array_type) || ctx.is(first, NodeKind::ts_indexed_access_type)) {
-    first = ctx.is(first, NodeKind::ts_array_type) ? fields::ts_array_type::element_type.get(ctx.node(first))
-                                                   : fields::ts_indexed_access_type::object_type.get(ctx.node(first));
+/// The type a type's text starts with, down its left spine (the first
+/// member of a union, the element of T[], the check type of a conditional
+/// type), up to a type operator or a name.
+NodeIndex leftmostType(const PrintContext& ctx, NodeIndex type) {
+  for (;;) {
+    const Node& n = ctx.node(type);
+    NodeIndex next = node_none;
+    switch (n.kind) {
+      case NodeKind::ts_array_type:
+        next = fields::ts_array_type::element_type.get(n);
+        break;
+      case NodeKind::ts_indexed_access_type:
+        next = fields::ts_indexed_access_type::object_type.get(n);
+        break;
+      case NodeKind::ts_conditional_type:
+        next = fields::ts_conditional_type::check_type.get(n);
+        break;
+      case NodeKind::ts_union_type:
+      case NodeKind::ts_intersection_type: {
+        ExtraRange members = n.kind == NodeKind::ts_union_type ? fields::ts_union_type::types.get(n)
+                                                               : fields::ts_intersection_type::types.get(n);
+        if (members.count != 0) next = ctx.entries(members)[0];
+        break;
+      }
+      default:
+        break;
+    }
+    if (next == node_none) return type;
+    type = next;
   }
-  bool is_word = ctx.is(first, NodeKind::ts_type_reference) &&
-                 identifierName(ctx, fields::ts_type_reference::name.get(ctx.node(first))) == "is";
+}
+
+/// Whether the type's text starts with the word `is`: is, is.B, is<T>[].
+bool startsWithIs(const PrintContext& ctx, NodeIndex type) {
+  NodeIndex start = leftmostType(ctx, type);
+  if (!ctx.is(start, NodeKind::ts_type_reference)) return false;
+  NodeIndex name = fields::ts_type_reference::name.get(ctx.node(start));
+  while (ctx.is(name, NodeKind::ts_qualified_name)) name = fields::ts_qualified_name::left.get(ctx.node(name));
+  return ctx.is(name, NodeKind::identifier_reference) && identifierName(ctx, name) == "is";
+}
+
+/// The type of an annotation, which may be a return type: there a word and
+/// "is" read as a type predicate, so a type whose text starts with keyof,
+/// readonly or unique and then the word `is` keeps its parentheses: (keyof
+/// is), (readonly is[]), (keyof is.B & C).
+void emitAnnotatedType(PrintContext& ctx, NodeIndex type) {
+  NodeIndex start = leftmostType(ctx, type);
+  bool is_word = ctx.is(start, NodeKind::ts_type_operator) &&
+                 startsWithIs(ctx, fields::ts_type_operator::type.get(ctx.node(start)));
   emitTypeChild(ctx, type, is_word ? type_level_always : 0, 0);
 }
 

@@ -110,4 +110,17 @@ void expectThreeModes(const std::vector<ThreeModes>& cases, const PrintCaseOptio
   }
 }
 
+void expectThreeModesPrintAgain(const std::vector<ThreeModes>& cases, const PrintCaseOptions& options) {
+  expectThreeModes(cases, options);
+  for (const ThreeModes& c : cases) {
+    const uint32_t words[] = {kPretty, kMinified, kMinified | print_minify_syntax};
+    const char* outputs[] = {c.pretty, c.minified, c.minify_syntax};
+    for (int k = 0; k < 3; ++k) {
+      PrintCaseOptions o = options;
+      o.print = options.print | words[k];
+      EXPECT_EQ(printCase(outputs[k], o).code, outputs[k]) << "printed from: " << c.source;
+    }
+  }
+}
+
 }  // namespace zelk::testing

@@ -69,4 +69,8 @@ struct ThreeModes {
 /// Every case in the three modes; `options.print` adds its bits to each.
 void expectThreeModes(const std::vector<ThreeModes>& cases, const PrintCaseOptions& options = {});
 
+/// As expectThreeModes, and each output prints again to itself (comments
+/// read back where they were printed).
+void expectThreeModesPrintAgain(const std::vector<ThreeModes>& cases, const PrintCaseOptions& options = {});
+
 }  // namespace zelk::testing
