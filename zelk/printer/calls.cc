@@ -100,6 +100,9 @@ ChainOperand callCallee(const PrintContext& ctx, NodeIndex node, PrintFlags) {
       identifierName(ctx, callee) == "async") {
     return {callee, 0, kWrappedOperand};
   }
+  // After "<<" "f<T>" would read as a generic function type's type
+  // parameters.
+  if (has_targs && ctx.type_guard == type_guard_shift) return {callee, 0, kWrappedOperand};
   return {callee, level_member | member_operand | (has_targs ? 0 : list_element)};
 }
 
@@ -135,6 +138,9 @@ bool taggedTemplateParenthesize(const PrintContext&, NodeIndex, PrintFlags flags
 ChainOperand taggedTemplateTag(const PrintContext& ctx, NodeIndex node, PrintFlags flags) {
   const Node& n = ctx.node(node);
   NodeIndex tag = fields::tagged_template_expression::tag.get(n);
+  if (fields::tagged_template_expression::targs.get(n) != node_none && ctx.type_guard == type_guard_shift) {
+    return {tag, 0, kWrappedOperand};
+  }
   return {tag, level_member | member_operand | (flags & new_callee)};
 }
 
@@ -202,7 +208,11 @@ void print_new_expression(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
   // spine is parenthesized, and so is an optional chain.
   NodeIndex callee = fields::new_expression::callee.get(n);
   NodeIndex targs = fields::new_expression::targs.get(n);
-  printNode(ctx, callee, level_new_callee | member_operand | new_callee);
+  if (targs != node_none && ctx.type_guard == type_guard_shift) [[unlikely]] {
+    printWrappedOperand(ctx, callee);
+  } else {
+    printNode(ctx, callee, level_new_callee | member_operand | new_callee);
+  }
   printNode(ctx, targs, 0);
   // `new A` prints as `new A()`.
   emitArgumentList(ctx, fields::new_expression::arguments.get(n));

@@ -522,6 +522,27 @@ void movePendingBehind(PrintContext& ctx) {
   }
 }
 
+bool pendingBreaksLine(const PrintContext& ctx) {
+  bool breaks = false;
+  for (uint32_t i = 0; i < ctx.pending_count && !breaks; ++i) {
+    forEachComment(ctx, ctx.pending_trailing[i].first, [&](const Comment& comment) {
+      breaks = comment.placement == placement_trailing && commentPrinted(ctx, comment) && breaksLine(ctx, comment);
+      return !breaks;
+    });
+  }
+  return breaks;
+}
+
+bool leadingCommentsBreak(const PrintContext& ctx, NodeIndex node) {
+  if (node == node_none || !ctx.hasComments(node)) return false;
+  bool breaks = false;
+  forEachComment(ctx, firstComment(ctx, node), [&](const Comment& comment) {
+    breaks = comment.placement == placement_leading && commentPrinted(ctx, comment) && breaksLine(ctx, comment);
+    return !breaks;
+  });
+  return breaks;
+}
+
 bool pendingEndsLine(const PrintContext& ctx) {
   if (ctx.inline_comments != 0) return false;
   bool ends = false;

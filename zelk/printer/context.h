@@ -60,6 +60,10 @@ inline constexpr uint8_t level_new_callee = 16;
 inline constexpr uint8_t level_member = 17;
 inline constexpr uint8_t level_always = 18;  // forces parentheses on every kind that has a level
 
+/// PrintContext::type_guard values.
+inline constexpr uint8_t type_guard_less = 1;
+inline constexpr uint8_t type_guard_shift = 2;
+
 constexpr uint8_t levelOf(PrintFlags flags) { return static_cast<uint8_t>(flags & level_mask); }
 
 enum class QuoteStyle : uint8_t { keep_quotes = 0, double_quotes = 1, single_quotes = 2, fewest_escapes = 3 };
@@ -142,6 +146,16 @@ struct PrintContext {
   uint32_t inline_run_line = 0;
   uint32_t inline_run_column = 0;
   ArenaList<uint8_t> run_text;
+  // TypeScript tries type arguments after a "<" or "<<" that follows an
+  // operand, reading leniently up to a ">": in the right operand of such an
+  // operator, when it holds type syntax, what could read as the start of a
+  // parameter list or of type arguments stands in parentheses of its own
+  // (type_guard_less after "<", type_guard_shift after "<<").
+  uint8_t type_guard = 0;
+  NodeIndex wrapped_binary = node_none;  // a "<" or "<<" that stands in parentheses
+  // Per node, computed on the first question: whether its subtree holds
+  // type arguments, type parameters or a type assertion.
+  ArenaList<uint64_t> type_syntax_bits;
   uint32_t depth = 0;
   bool comments_enabled = false;
   bool pending_semicolon = false;     // minified statements end with ";" only before the next one
@@ -263,6 +277,11 @@ void placePendingBefore(PrintContext& ctx, NodeIndex next, bool after_opening = 
 void placeAllPending(PrintContext& ctx);
 /// Whether a waiting comment would end its line.
 bool pendingEndsLine(const PrintContext& ctx);
+/// Whether a waiting comment would end its line or holds a line end.
+bool pendingBreaksLine(const PrintContext& ctx);
+/// Whether one of the node's printed leading comments ends a line or holds
+/// a line end.
+bool leadingCommentsBreak(const PrintContext& ctx, NodeIndex node);
 /// Waiting trailing comments move behind the token just written, which no
 /// line end may come before ("]" of T[], the "?" of an optional type or
 /// member, a definite "!").

@@ -51,6 +51,18 @@ void print_function(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
 }
 
 void print_arrow_function(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
+  // Under a type guard, a generic arrow stands in two pairs of parentheses:
+  // "(<T" would still read as the start of type arguments.
+  if (ctx.type_guard != 0 && (flags & comments_done) == 0 &&
+      fields::arrow_function::tparams.get(ctx.node(node)) != node_none) [[unlikely]] {
+    uint8_t guard = ctx.type_guard;
+    ctx.type_guard = 0;
+    ctx.w.writeByte('(');
+    printNode(ctx, node, level_always);
+    ctx.w.writeByte(')');
+    ctx.type_guard = guard;
+    return;
+  }
   EnterNode entry(ctx, node, flags, levelOf(flags) > level_assignment || (flags & member_operand) != 0);
   if (!entry) return;
   const Node& n = ctx.node(node);

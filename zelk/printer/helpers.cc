@@ -1,9 +1,13 @@
 // Shared printing helpers: comma lists, keys, names and assignment targets.
 #include "zelk/printer/helpers.h"
 
+#include <cstring>
+
 #include "zelk/lexer/text.h"
 #include "zelk/lexer/unicode.h"
+#include "zelk/printer/chains.h"
 #include "zelk/printer/handlers.h"
+#include "zelk/tree/node_layout.h"
 
 namespace zelk {
 namespace {
@@ -185,12 +189,32 @@ void restoreListIndent(PrintContext& ctx, bool raised) {
   if (ctx.w.endsWithNewline()) ctx.w.writeNewline();
 }
 
+uint32_t guardedListPrefix(PrintContext& ctx, const uint32_t* items, uint32_t count, NodeIndex rest) {
+  if (!ctx.typescript()) return 0;
+  uint32_t first = 0;
+  while (first < count && !(items[first] != node_none && lessThanAtEnd(ctx, items[first]) != node_none)) ++first;
+  if (first == count) return 0;
+  if (rest != node_none && containsTypeSyntax(ctx, rest)) return count;
+  for (uint32_t j = count; j-- > first + 1;) {
+    if (items[j] != node_none && containsTypeSyntax(ctx, items[j])) return j;
+  }
+  return 0;
+}
+
 void emitCommaList(PrintContext& ctx, const uint32_t* items, uint32_t count, NodeIndex rest, PrintFlags flags) {
   PrintFlags item_flags = flags | list_element;
   bool raised = false;
+  uint32_t guarded = guardedListPrefix(ctx, items, count, rest);
   for (uint32_t i = 0; i < count; ++i) {
     if (i + 1 < count) prefetchSubtree(ctx, items[i + 1]);
-    printNode(ctx, items[i], item_flags);
+    if (i < guarded && items[i] != node_none) [[unlikely]] {
+      NodeIndex wrapped = ctx.wrapped_binary;
+      ctx.wrapped_binary = lessThanAtEnd(ctx, items[i]);
+      printNode(ctx, items[i], item_flags);
+      ctx.wrapped_binary = wrapped;
+    } else {
+      printNode(ctx, items[i], item_flags);
+    }
     if (i + 1 < count || rest != node_none) {
       ctx.w.writeByte(',');
       separateListItem(ctx, raised, i + 1 < count && items[i + 1] == node_none);
@@ -328,6 +352,47 @@ std::string_view identifierName(const PrintContext& ctx, NodeIndex node) {
     default:
       return {};
   }
+}
+
+bool containsTypeSyntax(PrintContext& ctx, NodeIndex node) {
+  ArenaList<uint64_t>& bits = ctx.type_syntax_bits;
+  if (bits.length == 0) {
+    // One pass over every node: children come before their parents.
+    uint32_t words = (ctx.node_count + 63) / 64;
+    if (words == 0 || bits.setCapacity(ctx.arena, words) != ErrorCode::none) {
+      ctx.w.failed = words != 0;
+      return false;
+    }
+    std::memset(bits.data, 0, sizeof(uint64_t) * words);
+    bits.length = words;
+    auto get = [&](NodeIndex n) { return n < ctx.node_count && ((bits.data[n / 64] >> (n % 64)) & 1) != 0; };
+    for (uint32_t i = 0; i < ctx.node_count; ++i) {
+      const Node& n = ctx.nodes[i];
+      bool found = n.kind == NodeKind::ts_type_argument_list || n.kind == NodeKind::ts_type_parameter_list ||
+                   n.kind == NodeKind::ts_type_assertion;
+      if (!found) {
+        forEachChildSlot(
+            n, [&](NodeIndex child) { found = found || (child < i && get(child)); },
+            [&](ExtraRange list, bool) {
+              for (uint32_t k = 0; k < list.count && !found; ++k) {
+                NodeIndex child = ctx.entries(list)[k];
+                found = child < i && get(child);
+              }
+            });
+      }
+      if (found) bits.data[i / 64] |= uint64_t{1} << (i % 64);
+    }
+  }
+  return node < ctx.node_count && ((bits.data[node / 64] >> (node % 64)) & 1) != 0;
+}
+
+NodeIndex lessThanAtEnd(const PrintContext& ctx, NodeIndex node) {
+  for (NodeIndex n = node; n != node_none; n = lastChild(ctx, n)) {
+    if (!ctx.is(n, NodeKind::binary_expression)) continue;
+    BinaryOperator op = fields::binary_expression::operator_.get(ctx.node(n));
+    if (op == BinaryOperator::less_than || op == BinaryOperator::shift_left) return n;
+  }
+  return node_none;
 }
 
 bool sameIdentifierName(const PrintContext& ctx, NodeIndex a, NodeIndex b) {

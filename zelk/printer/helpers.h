@@ -118,6 +118,23 @@ inline void printOnTheLine(PrintContext& ctx, NodeIndex node, PrintFlags flags) 
 /// element is a hole.
 void closeArrayBracket(PrintContext& ctx, ExtraRange elements, NodeIndex rest);
 
+/// Whether the node's subtree holds type arguments, type parameters or a
+/// type assertion; each node is looked at once per print call. False when
+/// the lists it needs cannot grow (the writer's failed flag is then set).
+bool containsTypeSyntax(PrintContext& ctx, NodeIndex node);
+
+/// The "<" or "<<" expression whose right operand ends the node's text, or
+/// node_none: what follows it may be read as its type arguments in
+/// TypeScript.
+NodeIndex lessThanAtEnd(const PrintContext& ctx, NodeIndex node);
+
+/// In a TypeScript list, the elements before the last one with type syntax
+/// (count when the rest element has it): among them the "<" or "<<" that
+/// ends an element stands in parentheses (PrintContext::wrapped_binary),
+/// since TypeScript reads on past the comma for type arguments. 0 when
+/// none.
+uint32_t guardedListPrefix(PrintContext& ctx, const uint32_t* items, uint32_t count, NodeIndex rest);
+
 /// Both identifier-like with byte-equal names.
 bool sameIdentifierName(const PrintContext& ctx, NodeIndex a, NodeIndex b);
 

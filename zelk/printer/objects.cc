@@ -1,6 +1,7 @@
 // Object and array literals and their properties. Printed as the target of
 // an assignment (the pattern_target flag), their elements and values print
 // as assignment targets; nothing below those reads the flag.
+#include "zelk/printer/chains.h"
 #include "zelk/printer/handlers.h"
 #include "zelk/printer/helpers.h"
 
@@ -58,9 +59,15 @@ void print_array_expression(PrintContext& ctx, NodeIndex node, PrintFlags flags)
   ExtraRange elements = fields::array_expression::elements.get(ctx.node(node));
   const uint32_t* list = ctx.entries(elements);
   bool raised = false;
+  uint32_t guarded = pattern ? 0 : guardedListPrefix(ctx, list, elements.count, node_none);
   for (uint32_t i = 0; i < elements.count; ++i) {
     if (pattern) {
       emitAssignmentTarget(ctx, list[i], list_element);
+    } else if (i < guarded && list[i] != node_none) [[unlikely]] {
+      NodeIndex wrapped = ctx.wrapped_binary;
+      ctx.wrapped_binary = lessThanAtEnd(ctx, list[i]);
+      printNode(ctx, list[i], level_assignment | list_element);
+      ctx.wrapped_binary = wrapped;
     } else {
       printNode(ctx, list[i], level_assignment | list_element);
     }

@@ -126,9 +126,25 @@ OpenEnd openEnd(const PrintContext& ctx, NodeIndex operand) {
 
 }  // namespace
 
+/// Whether a ">" written after the operand could close type arguments that
+/// TypeScript tries after a "<" or "<<" of the operand: (a < b) > (c) would
+/// read as a call a<b>(c), (a < b) > `x` as a tagged template.
+bool endsWithLessThan(const PrintContext& ctx, NodeIndex operand) {
+  if (!ctx.typescript() || !ctx.is(operand, NodeKind::binary_expression)) return false;
+  BinaryOperator op = fields::binary_expression::operator_.get(ctx.node(operand));
+  return op == BinaryOperator::less_than || op == BinaryOperator::shift_left;
+}
+
+/// Whether the operator starts with ">", which can close type arguments.
+constexpr bool startsWithGreaterThan(BinaryOperator op) {
+  return op == BinaryOperator::greater_than || op == BinaryOperator::greater_equal ||
+         op == BinaryOperator::shift_right || op == BinaryOperator::shift_right_unsigned;
+}
+
 uint8_t binaryPrecedence(const PrintContext& ctx, NodeIndex left, BinaryOperator op) {
   // (-a) ** b and (a ** b) ** c.
   if (op == BinaryOperator::star_star) return level_postfix;
+  if (startsWithGreaterThan(op) && endsWithLessThan(ctx, left)) return level_always;
   switch (op) {
     case BinaryOperator::less_than:
     case BinaryOperator::less_equal:
@@ -149,6 +165,8 @@ uint8_t binaryPrecedence(const PrintContext& ctx, NodeIndex left, BinaryOperator
 namespace {
 
 bool binaryParenthesize(const PrintContext& ctx, NodeIndex node, PrintFlags flags) {
+  if (node == ctx.wrapped_binary) [[unlikely]]
+    return true;
   const Node& n = ctx.node(node);
   BinaryOperator op = fields::binary_expression::operator_.get(n);
   if (binaryOperatorPrecedence(op) < levelOf(flags) || (op == BinaryOperator::in && (flags & no_in) != 0)) return true;
@@ -173,9 +191,16 @@ ChainOperand binaryLeft(const PrintContext& ctx, NodeIndex node, PrintFlags flag
   return {left, left_flags};
 }
 
+/// The level of a right operand: "**" groups to the right.
+uint8_t rightLevel(BinaryOperator op) {
+  uint8_t precedence = binaryOperatorPrecedence(op);
+  return op == BinaryOperator::star_star ? precedence : precedence + 1;
+}
+
 void finishBinary(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
   const Node& n = ctx.node(node);
   BinaryOperator op = fields::binary_expression::operator_.get(n);
+  NodeIndex right = fields::binary_expression::right.get(n);
   OutputWriter& w = ctx.w;
   std::string_view text = spelling(op);
   if (startsWithLowercase(text)) {
@@ -183,16 +208,38 @@ void finishBinary(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
     w.writeToken(text);
     spaceAfterToken(ctx, true);
   } else {
-    w.prettySpace();
+    // TypeScript reads a line end after ">" as the end of type arguments
+    // (a < b >\n c is a<b> and c): when one of them would end a line, the
+    // right operand's comments, and those waiting, go before the operator.
+    bool comments_ahead = startsWithGreaterThan(op) && ctx.comments_enabled && ctx.typescript() &&
+                          (pendingBreaksLine(ctx) || leadingCommentsBreak(ctx, right));
+    if (comments_ahead) [[unlikely]]
+      emitCommentsAhead(ctx, right);
+    if (w.pending_spaces == 0) w.prettySpace();
     // "a<T> >= b", "<a/> > b": a closing ">" must not fuse with the operator.
     if (w.pending_spaces == 0 && w.lastByte() == '>' && (text[0] == '=' || text[0] == '>')) w.pending_spaces = 1;
     w.writeToken(text);
     spaceAfterToken(ctx, false);
+    if (comments_ahead) [[unlikely]] {
+      printNode(ctx, right, rightLevel(op) | (flags & (no_in | member_operand)));
+      ctx.suppressed_leading = node_none;
+      return;
+    }
+    // TypeScript tries type arguments after "<" and "<<" (reading "<<" as
+    // "<" and the start of a generic function type), leniently up to a
+    // ">": type syntax in the right operand stands where it cannot be
+    // reached, after "<<" inside parentheses too.
+    if ((op == BinaryOperator::less_than || op == BinaryOperator::shift_left) && ctx.typescript() &&
+        containsTypeSyntax(ctx, right)) [[unlikely]] {
+      uint8_t guard = ctx.type_guard;
+      bool shift = op == BinaryOperator::shift_left;
+      ctx.type_guard = shift ? type_guard_shift : type_guard_less;
+      printNode(ctx, right, (shift ? level_always : rightLevel(op)) | (flags & (no_in | member_operand)));
+      ctx.type_guard = guard;
+      return;
+    }
   }
-  // "**" groups to the right.
-  uint8_t precedence = binaryOperatorPrecedence(op);
-  uint8_t right_level = op == BinaryOperator::star_star ? precedence : precedence + 1;
-  printNode(ctx, fields::binary_expression::right.get(n), right_level | (flags & (no_in | member_operand)));
+  printNode(ctx, right, rightLevel(op) | (flags & (no_in | member_operand)));
 }
 
 bool logicalParenthesize(const PrintContext& ctx, NodeIndex node, PrintFlags flags) {
@@ -239,7 +286,12 @@ void print_conditional_expression(PrintContext& ctx, NodeIndex node, PrintFlags 
   uint8_t test_level = openEnd(ctx, test) == OpenEnd::type ? level_always : level_nullish_or;
   // The trailing comments of the test and the consequent follow "?" and
   // ":", where they read back as the next operand's.
-  printNode(ctx, test, test_level | (flags & no_in) | list_element);
+  if (ctx.type_guard != 0) [[unlikely]] {
+    // Under a type guard "(c ?" would read as an optional parameter.
+    printWrappedOperand(ctx, test);
+  } else {
+    printNode(ctx, test, test_level | (flags & no_in) | list_element);
+  }
   w.prettySpace();
   w.writeByte('?');
   spaceAfterToken(ctx, false);
@@ -299,8 +351,19 @@ void print_update_expression(PrintContext& ctx, NodeIndex node, PrintFlags flags
 void print_sequence_expression(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
   EnterNode entry(ctx, node, flags, levelOf(flags) > level_sequence);
   if (!entry) return;
-  emitCommaList(ctx, fields::sequence_expression::expressions.get(ctx.node(node)), node_none,
-                level_assignment | (flags & no_in));
+  ExtraRange expressions = fields::sequence_expression::expressions.get(ctx.node(node));
+  if (ctx.type_guard != 0 && expressions.count > 1) [[unlikely]] {
+    // Under a type guard "(c," would read as a parameter list.
+    printWrappedOperand(ctx, ctx.entries(expressions)[0]);
+    ctx.w.writeByte(',');
+    bool raised = false;
+    separateListItem(ctx, raised);
+    emitCommaList(ctx, ctx.entries(expressions) + 1, expressions.count - 1, node_none,
+                  level_assignment | (flags & no_in));
+    restoreListIndent(ctx, raised);
+    return;
+  }
+  emitCommaList(ctx, expressions, node_none, level_assignment | (flags & no_in));
 }
 
 void print_parenthesized_expression(PrintContext& ctx, NodeIndex node, PrintFlags flags) {

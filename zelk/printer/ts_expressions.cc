@@ -26,8 +26,9 @@ bool typeCastParenthesize(const PrintContext&, NodeIndex, PrintFlags flags) {
 /// reads as the start of an arrow's parameters (((out) satisfies T)).
 /// TypeScript reads (out) satisfies T; and (readonly as T) as meant.
 ChainOperand castOperand(const PrintContext& ctx, NodeIndex operand, PrintFlags flags, bool satisfies) {
-  uint8_t wrap = 0;
-  if (ctx.is(operand, NodeKind::identifier_reference)) {
+  // Under a type guard "(b as" would read as a parameter list.
+  uint8_t wrap = ctx.type_guard != 0 ? kWrappedOperand : 0;
+  if (wrap == 0 && ctx.is(operand, NodeKind::identifier_reference)) {
     std::string_view name = identifierName(ctx, operand);
     TokenKind keyword = lookupKeyword(name.data(), name.size());
     uint8_t start = ctx.w.statement_start;
@@ -97,9 +98,11 @@ bool instantiationParenthesize(const PrintContext&, NodeIndex, PrintFlags flags)
 }
 
 ChainOperand instantiationOperand(const PrintContext& ctx, NodeIndex node, PrintFlags) {
-  // A left-hand side expression, as for "!": (b++)<T>.
+  // A left-hand side expression, as for "!": (b++)<T>. After "<<" "b<T>"
+  // would read as a generic function type's type parameters.
   NodeIndex operand = fields::ts_instantiation_expression::expression.get(ctx.node(node));
-  return {operand, level_new_callee | member_operand};
+  return {operand, level_new_callee | member_operand,
+          ctx.type_guard == type_guard_shift ? kWrappedOperand : uint8_t{0}};
 }
 
 void finishInstantiation(PrintContext& ctx, NodeIndex node, PrintFlags) {
@@ -127,6 +130,7 @@ void print_ts_type_assertion(PrintContext& ctx, NodeIndex node, PrintFlags flags
   const Node& n = ctx.node(node);
   OutputWriter& w = ctx.w;
   NodeIndex type = fields::ts_type_assertion::type.get(n);
+  NodeIndex expression = fields::ts_type_assertion::expression.get(n);
   w.writeByte('<');
   // "<<T>(a: T) => T>f": "<<" would read as a shift.
   bool generic_function_type = (ctx.is(type, NodeKind::ts_function_type) &&
@@ -141,8 +145,16 @@ void print_ts_type_assertion(PrintContext& ctx, NodeIndex node, PrintFlags flags
   if (wrap) w.writeByte('(');
   printNode(ctx, type, 0);
   if (wrap) w.writeByte(')');
+  // A line end after ">" would end the type arguments TypeScript tries
+  // after a "<" before it (a < <T>\n b is a<<T>> and b): when one would
+  // end a line, the comments between the type and the operand, which read
+  // back as the operand's or the type's, go before ">".
+  bool comments_ahead = ctx.comments_enabled && (pendingBreaksLine(ctx) || leadingCommentsBreak(ctx, expression));
+  if (comments_ahead) [[unlikely]]
+    emitCommentsAhead(ctx, expression);
   w.writeByte('>');
-  printNode(ctx, fields::ts_type_assertion::expression.get(n), level_prefix | (flags & member_operand));
+  printNode(ctx, expression, level_prefix | (flags & member_operand));
+  if (comments_ahead) ctx.suppressed_leading = node_none;
 }
 
 void print_ts_non_null_expression(PrintContext& ctx, NodeIndex node, PrintFlags flags) {

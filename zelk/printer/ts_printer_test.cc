@@ -286,7 +286,8 @@ TEST(PrintTypeScriptExpressions, ParenthesesAndBlanks) {
       {"<abstract new <T>() => T>g", "<abstract new <T>() => T>g;", "<abstract new<T>()=>T>g"},
       {"a!; a!!; (a as T)!; x = (a as T)!", "a!;\na!!;\n(a as T)!;\nx = (a as T)!;", "a!;a!!;(a as T)!;x=(a as T)!"},
       {"f<T>; x = f<T>; (f<T>)<U>", "f<T>;\nx = f<T>;\n(f<T>)<U>;", "f<T>;x=f<T>;(f<T>)<U>"},
-      {"a < (b as T) > c; (a as T) < b", "a < (b as T) > c;\n(a as T) < b;", "a<(b as T)>c;(a as T)<b"},
+      // A ">" after a "<" comparison could close type arguments.
+      {"a < (b as T) > c; (a as T) < b", "(a < (b as T)) > c;\n(a as T) < b;", "(a<(b as T))>c;(a as T)<b"},
   });
   // Beside member accesses, calls and `new`.
   expectBoth({
@@ -431,6 +432,15 @@ TEST(PrintTypeScriptExpressions, TrailingCommentsWhereTheyReadBack) {
           {"if (< any extends any ? number : (new () => 1 /* c17 */)>a) ;",
            "if (<(any extends any ? number : new () => 1)> /* c17 */ a) ;",
            "if(<(any extends any?number:new()=>1)>/* c17 */a);", "if(<(any extends any?number:new()=>1)>/* c17 */a);"},
+          {"let v46 = b << this // c47\n > a; x = c < < 1.5 // c25\n>a;",
+           "let v46 = (b << this) // c47\n > a;\nx = c < <1.5 // c25\n>a;",
+           "let v46=(b<<this)// c47\n>a;x=c< <1.5// c25\n>a", "let v46=(b<<this)// c47\n>a;x=c< <1.5// c25\n>a"},
+          {"c < < 1.5 // c25\n>a; x = c < <T>/**\n */ a;", "c < <1.5 // c25\n>a;\nx = c < <T /**\n */ >a;",
+           "c< <1.5// c25\n>a;x=c< <T/**\n */>a", "c< <1.5// c25\n>a;x=c< <T/**\n */>a"},
+          // No line end may follow a ">" after "<": the right operand's
+          // comments go before the operator.
+          {"x = a < (0xAB // c41\n > b);", "x = a < (0xAB // c41\n > b);", "x=a<(0xAB// c41\n>b)",
+           "x=a<(0xAB// c41\n>b)"},
           {"const v0 = (global, (< number>d /* c1 */))(a);", "const v0 = (global, <number>d)( /* c1 */ a);",
            "const v0=(global,<number>d)(/* c1 */a)", "const v0=(global,<number>d)(/* c1 */a)"},
           {"while (class C23 { declare: (of /*\n c21\n */) = a; }) ;",
@@ -559,6 +569,28 @@ TEST(PrintTypeScriptExpressions, WordsAndTypeArgumentsThatPeersMisread) {
            "class A extends (@d\nclass {})<T> {}\nclass B extends (@d\nclass {}.b) {}",
            "class A extends(@d class{})<T>{}class B extends(@d class{}.b){}",
            "class A extends(@d class{})<T>{}class B extends(@d class{}.b){}"},
+          // TypeScript tries type arguments after "<" and "<<" (reading "<<" as "<"
+          // and a generic function type), leniently, up to a ">" that a "(", a
+          // template or a line end follows.
+          {"x = (a < b) > (c, d); y = (a << b) > `x`;", "x = (a < b) > (c, d);\ny = (a << b) > `x`;",
+           "x=(a<b)>(c,d);y=(a<<b)>`x`", "x=(a<b)>(c,d);y=(a<<b)>`x`"},
+          {"x = a << new ((from)<boolean>); y = a << ((y< any>)[a]); z = a << c< (-1)>;",
+           "x = a << (new ((from)<boolean>)());\ny = a << (((y)<any>)[a]);\nz = a << ((c)<-1>);",
+           "x=a<<(new((from)<boolean>)());y=a<<(((y)<any>)[a]);z=a<<((c)<-1>)",
+           "x=a<<(new((from)<boolean>)());y=a<<(((y)<any>)[a]);z=a<<((c)<-1>)"},
+          {"x = a << (<T = unknown>() => {}); y = z << y< (() => any)>;",
+           "x = a << ((<T = unknown,>() => {}));\ny = z << ((y)<() => any>);",
+           "x=a<<((<T=unknown,>()=>{}));y=z<<((y)<()=>any>)", "x=a<<((<T=unknown,>()=>{}));y=z<<((y)<()=>any>)"},
+          {"x = a << ((true) ? new b< any> : d); y = c < (a ? (this) : b as B<symbol>);",
+           "x = a << ((true) ? new (b)<any>() : d);\ny = c < ((a) ? this : (b) as B<symbol>);",
+           "x=a<<((true)?new(b)<any>():d);y=c<((a)?this:(b) as B<symbol>)",
+           "x=a<<((!0)?new(b)<any>():d);y=c<((a)?this:(b) as B<symbol>)"},
+          {"if (d < new ((\"a\") satisfies any)< []>) ;", "if (d < new ((\"a\") satisfies any)<[]>()) ;",
+           "if(d<new((\"a\") satisfies any)<[]>());", "if(d<new((\"a\") satisfies any)<[]>());"},
+          {"x = [(c << a), b<d[]>]; namespace((c << a), < {}>``); var {v: v = (c << a), w = new a< any>} = x;",
+           "x = [(c << a), b<d[]>];\nnamespace((c << a), <{}>``);\nvar { v: v = (c << a), w = new a<any>() } = x;",
+           "x=[(c<<a),b<d[]>];namespace((c<<a),<{}>``);var{v:v=(c<<a),w=new a<any>()}=x",
+           "x=[(c<<a),b<d[]>];namespace((c<<a),<{}>``);var{v:v=(c<<a),w=new a<any>()}=x"},
           // A word and "is" read as a type predicate in a return type.
           {"type F = () => (readonly is[]); function f(): (keyof is) {}",
            "type F = () => (readonly is[]);\nfunction f(): (keyof is) {}",
