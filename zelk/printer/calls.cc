@@ -208,8 +208,12 @@ void print_new_expression(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
   // spine is parenthesized, and so is an optional chain.
   NodeIndex callee = fields::new_expression::callee.get(n);
   NodeIndex targs = fields::new_expression::targs.get(n);
-  if (targs != node_none && ctx.type_guard == type_guard_shift) [[unlikely]] {
-    printWrappedOperand(ctx, callee);
+  if (targs != node_none && ctx.type_guard != 0) [[unlikely]] {
+    // Under a type guard "new (b" reads as a constructor type: the callee
+    // stands in two pairs of parentheses.
+    ctx.w.writeToken("((");
+    printNode(ctx, callee, 0);
+    ctx.w.writeToken("))");
   } else {
     printNode(ctx, callee, level_new_callee | member_operand | new_callee);
   }

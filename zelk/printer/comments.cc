@@ -273,10 +273,10 @@ bool writtenAfter(const OutputWriter& w, uint32_t at) {
 /// line as block comments when `on_the_line`, else a blank before one on
 /// the line and a line end after a line comment, and a comment of its own
 /// line between two line ends.
-void writeTrailingGroup(PrintContext& ctx, uint32_t first, bool on_the_line, bool& line_ended) {
+void writeTrailingGroup(PrintContext& ctx, uint32_t first, uint8_t placement, bool on_the_line, bool& line_ended) {
   OutputWriter& w = ctx.w;
   forEachComment(ctx, first, [&](const Comment& comment) {
-    if (comment.placement != placement_trailing || !commentPrinted(ctx, comment)) return true;
+    if (comment.placement != placement || !commentPrinted(ctx, comment)) return true;
     std::string_view text = commentText(ctx, comment);
     if (on_the_line) {
       writeInlineComment(ctx, text, false);
@@ -457,14 +457,13 @@ void emitOwnTrailingComments(PrintContext& ctx, NodeIndex node, uint32_t first, 
   }
 }
 
-void emitTrailingComments(PrintContext& ctx, uint32_t first) {
-  if (ctx.jsx_children) {
-    emitJsxChildComments(ctx, first, placement_trailing);
-    return;
-  }
+namespace {
+
+/// The printed comments of one placement from `first`, waiting.
+void queueComments(PrintContext& ctx, uint32_t first, uint8_t placement) {
   bool printed = false;
   forEachComment(ctx, first, [&](const Comment& comment) {
-    printed = comment.placement == placement_trailing && commentPrinted(ctx, comment);
+    printed = comment.placement == placement && commentPrinted(ctx, comment);
     return !printed;
   });
   if (!printed) return;
@@ -476,7 +475,22 @@ void emitTrailingComments(PrintContext& ctx, uint32_t first) {
   if (ctx.pending_count == PrintContext::kPendingTrailing) placeAllPending(ctx);
   const OutputWriter& w = ctx.w;
   ctx.pending_trailing[ctx.pending_count++] = {
-      first, w.output.length, w.indent_level, w.generated_line, w.generated_column, ctx.inline_comments != 0};
+      first,    w.output.length, w.indent_level, w.generated_line, w.generated_column, ctx.inline_comments != 0,
+      placement};
+}
+
+}  // namespace
+
+void emitTrailingComments(PrintContext& ctx, uint32_t first) {
+  if (ctx.jsx_children) {
+    emitJsxChildComments(ctx, first, placement_trailing);
+    return;
+  }
+  queueComments(ctx, first, placement_trailing);
+}
+
+void queueDanglingComments(PrintContext& ctx, NodeIndex node) {
+  if (ctx.hasComments(node)) queueComments(ctx, firstComment(ctx, node), placement_dangling);
 }
 
 void placePendingAtNodeEnd(PrintContext& ctx) {
@@ -503,7 +517,8 @@ void placeAllPending(PrintContext& ctx) {
     writeBefore(ctx, place.at, place.line, place.column, [&] {
       bool line_ended = false;
       for (uint32_t i = begin; i < end; ++i) {
-        writeTrailingGroup(ctx, ctx.pending_trailing[i].first, ctx.pending_trailing[i].on_the_line, line_ended);
+        const PrintContext::PendingTrailing& group = ctx.pending_trailing[i];
+        writeTrailingGroup(ctx, group.first, group.placement, group.on_the_line, line_ended);
       }
     });
     end = begin;
@@ -525,8 +540,9 @@ void movePendingBehind(PrintContext& ctx) {
 bool pendingBreaksLine(const PrintContext& ctx) {
   bool breaks = false;
   for (uint32_t i = 0; i < ctx.pending_count && !breaks; ++i) {
+    uint8_t placement = ctx.pending_trailing[i].placement;
     forEachComment(ctx, ctx.pending_trailing[i].first, [&](const Comment& comment) {
-      breaks = comment.placement == placement_trailing && commentPrinted(ctx, comment) && breaksLine(ctx, comment);
+      breaks = comment.placement == placement && commentPrinted(ctx, comment) && breaksLine(ctx, comment);
       return !breaks;
     });
   }
@@ -547,8 +563,9 @@ bool pendingEndsLine(const PrintContext& ctx) {
   if (ctx.inline_comments != 0) return false;
   bool ends = false;
   for (uint32_t i = 0; i < ctx.pending_count && !ends; ++i) {
+    uint8_t placement = ctx.pending_trailing[i].placement;
     forEachComment(ctx, ctx.pending_trailing[i].first, [&](const Comment& comment) {
-      ends = comment.placement == placement_trailing && commentPrinted(ctx, comment) &&
+      ends = comment.placement == placement && commentPrinted(ctx, comment) &&
              (comment.kind == comment_line || comment.same_line == 0);
       return !ends;
     });
@@ -590,15 +607,16 @@ void placePendingBefore(PrintContext& ctx, NodeIndex next, bool after_opening) {
     for (uint32_t i = 0; i < count; ++i) {
       uint32_t first = ctx.pending_trailing[i].first;
       if (ctx.jsx_children) {
-        emitJsxChildComments(ctx, first, placement_trailing);
+        emitJsxChildComments(ctx, first, ctx.pending_trailing[i].placement);
       } else if (as_leading && !on_the_line) {
+        uint8_t placement = ctx.pending_trailing[i].placement;
         forEachComment(ctx, first, [&](const Comment& comment) {
-          if (comment.placement != placement_trailing || !commentPrinted(ctx, comment)) return true;
+          if (comment.placement != placement || !commentPrinted(ctx, comment)) return true;
           writeLeadingComment(ctx, comment, commentText(ctx, comment), node_none);
           return true;
         });
       } else {
-        writeTrailingGroup(ctx, first, on_the_line, line_ended);
+        writeTrailingGroup(ctx, first, ctx.pending_trailing[i].placement, on_the_line, line_ended);
       }
     }
   });

@@ -130,7 +130,8 @@ struct PrintContext {
     uint32_t indent_level;  // at `at`
     uint32_t line;          // generated position at `at` (source maps)
     uint32_t column;
-    bool on_the_line;  // no line may end at `at`
+    bool on_the_line;   // no line may end at `at`
+    uint8_t placement;  // placement_trailing, or placement_dangling for an owner's comments after its list
   };
   static constexpr uint32_t kPendingTrailing = 16;
   PendingTrailing pending_trailing[kPendingTrailing] = {};
@@ -152,7 +153,8 @@ struct PrintContext {
   // parameter list or of type arguments stands in parentheses of its own
   // (type_guard_less after "<", type_guard_shift after "<<").
   uint8_t type_guard = 0;
-  NodeIndex wrapped_binary = node_none;  // a "<" or "<<" that stands in parentheses
+  NodeIndex after_open_paren = node_none;  // the node emitChild wrote "(" for, before its comments
+  NodeIndex wrapped_binary = node_none;    // a "<" or "<<" that stands in parentheses
   // Per node, computed on the first question: whether its subtree holds
   // type arguments, type parameters or a type assertion.
   ArenaList<uint64_t> type_syntax_bits;
@@ -453,6 +455,9 @@ void emitTrailingComments(PrintContext& ctx, uint32_t first);
 void flushDeferredComments(PrintContext& ctx);
 /// Dangling comments before a closing token, inline where they can be.
 void emitInnerComments(PrintContext& ctx, NodeIndex node);
+/// The node's dangling comments after the last item of its list: they read
+/// back as that item's trailing comments and wait with them.
+void queueDanglingComments(PrintContext& ctx, NodeIndex node);
 /// Dangling comments of an empty body, each on a line of its own, one level
 /// deeper unless `raise_indent` is false.
 void emitDanglingComments(PrintContext& ctx, NodeIndex node, bool raise_indent = true);

@@ -74,7 +74,10 @@ bool startsWithLet(const PrintContext& ctx, NodeIndex expression, bool any_next)
         return (any_next || bracket_next) && ctx.text(fields::identifier_reference::name.get(n)) == "let";
       case NodeKind::member_expression:
         next = fields::member_expression::object.get(n);
-        computed = fields::member_expression::computed.get(n) && !fields::member_expression::optional.get(n);
+        // Minify syntax writes let["s"] as let.s.
+        computed =
+            fields::member_expression::computed.get(n) && !fields::member_expression::optional.get(n) &&
+            !(ctx.minify_syntax && !stringAsIdentifierName(ctx, fields::member_expression::property.get(n)).empty());
         break;
       case NodeKind::call_expression:
         next = fields::call_expression::callee.get(n);

@@ -144,7 +144,7 @@ void print_rest_element(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
   const Node& n = ctx.node(node);
   emitInlineDecorators(ctx, fields::rest_element::decos.get(n));
   ctx.w.writeToken("...");
-  printNode(ctx, fields::rest_element::argument.get(n), 0);
+  emitRestArgument(ctx, fields::rest_element::argument.get(n));
   emitBindingSuffix(ctx, fields::rest_element::optional.get(n), false, fields::rest_element::ann.get(n));
 }
 

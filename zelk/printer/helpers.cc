@@ -32,6 +32,27 @@ uint8_t typeLevel(NodeKind kind) {
   }
 }
 
+/// Whether the member access or call starts with an array or object literal.
+bool startsWithLiteral(const PrintContext& ctx, NodeIndex node) {
+  for (NodeIndex n = node; n != node_none;) {
+    const Node& e = ctx.node(n);
+    switch (e.kind) {
+      case NodeKind::member_expression:
+        n = fields::member_expression::object.get(e);
+        break;
+      case NodeKind::call_expression:
+        n = fields::call_expression::callee.get(e);
+        break;
+      case NodeKind::array_expression:
+      case NodeKind::object_expression:
+        return true;
+      default:
+        return false;
+    }
+  }
+  return false;
+}
+
 /// A target in parentheses: (a as T) = b; the flags hold no pattern_target.
 void parenthesizedTarget(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
   ctx.w.writeByte('(');
@@ -160,16 +181,13 @@ NodeIndex printedLastChild(const PrintContext& ctx, NodeIndex node) { return las
 
 void separateListItem(PrintContext& ctx, bool& raised, bool hole_next) {
   if (ctx.deferred != node_none) flushDeferredComments(ctx);
-  // Comments that end their line read back as the item's before them
-  // wherever they stand after the separator: here the rest of the list,
-  // a second comment too, goes one level deeper. Before a hole they would
-  // stand where a comment reads back as the next item's.
-  if (ctx.pending_count != 0 && !hole_next && pendingEndsLine(ctx)) {
-    if (!raised) {
-      raised = true;
-      ++ctx.w.indent_level;
-    }
-    placePendingBefore(ctx, node_none);
+  // Comments waiting for the next item that end a line, or hold a line
+  // end, put the rest of the list one level deeper; they go before the
+  // item (after its "(" when it has one), where they read back as the
+  // trailing comments of the one before or as its own.
+  if (ctx.pending_count != 0 && !hole_next && !raised && pendingBreaksLine(ctx)) {
+    raised = true;
+    ++ctx.w.indent_level;
   }
   if (ctx.w.endsWithNewline()) {
     // A line comment ended the line: the rest continues one level deeper.
@@ -323,12 +341,30 @@ void emitAssignmentTarget(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
     case NodeKind::ts_type_assertion:
       parenthesizedTarget(ctx, node, flags);
       return;
+    case NodeKind::member_expression:
+    case NodeKind::call_expression:
+      // ({ a = b, c: ([d++][e]) = f } = g): @babel/parser takes an array or
+      // object literal at the start of a target for a pattern of its own.
+      if (startsWithLiteral(ctx, node)) {
+        parenthesizedTarget(ctx, node, flags);
+        return;
+      }
+      break;
     default:
       break;
   }
   NodeKind kind = ctx.kind(node);
   if (kind == NodeKind::object_expression || kind == NodeKind::array_expression) flags |= pattern_target;
   printNode(ctx, node, flags);
+}
+
+void emitRestArgument(PrintContext& ctx, NodeIndex node) {
+  if ((ctx.is(node, NodeKind::member_expression) || ctx.is(node, NodeKind::call_expression)) &&
+      startsWithLiteral(ctx, node)) {
+    parenthesizedTarget(ctx, node, 0);
+    return;
+  }
+  printNode(ctx, node, 0);
 }
 
 void closeArrayBracket(PrintContext& ctx, ExtraRange elements, NodeIndex rest) {

@@ -21,10 +21,10 @@ inline void emitCommaList(PrintContext& ctx, ExtraRange items, NodeIndex rest, P
   emitCommaList(ctx, ctx.entries(items), items.count, rest, flags);
 }
 
-/// The writer's comma handling after an item: waiting comments that end a
-/// line (unless a hole follows), then one level deeper indentation the
-/// first time they end a line, else a pretty space. `raised` tracks whether
-/// the indentation was raised.
+/// The writer's comma handling after an item: one level deeper indentation
+/// the first time comments that wait for the next item break a line (unless
+/// a hole follows) or a line comment ended the line, else a pretty space.
+/// `raised` tracks whether the indentation was raised.
 void separateListItem(PrintContext& ctx, bool& raised, bool hole_next = false);
 /// Undoes separateListItem's indentation before the closing token.
 void restoreListIndent(PrintContext& ctx, bool raised);
@@ -104,6 +104,10 @@ void emitNodeText(PrintContext& ctx, NodeIndex node, std::string_view text);
 
 /// A pattern or expression that is assigned to.
 void emitAssignmentTarget(PrintContext& ctx, NodeIndex node, PrintFlags flags);
+
+/// The target after "..." of a rest element: in parentheses when it is a
+/// member access or call that starts with an array or object literal.
+void emitRestArgument(PrintContext& ctx, NodeIndex node);
 
 /// Prints the node with every comment in it on the line (as a block
 /// comment): for names and lists the language keeps on one line with a

@@ -38,7 +38,16 @@ void emitParameters(PrintContext& ctx, NodeIndex owner, NodeIndex parameters) {
     }
     restoreListIndent(ctx, raised);
   }
-  emitInnerComments(ctx, owner);
+  // After the last parameter the owner's comments read back as its trailing
+  // ones.
+  bool listed = ctx.is(parameters, NodeKind::formal_parameters) &&
+                (fields::formal_parameters::params.get(ctx.node(parameters)).count != 0 ||
+                 fields::formal_parameters::rest.get(ctx.node(parameters)) != node_none);
+  if (listed) {
+    queueDanglingComments(ctx, owner);
+  } else {
+    emitInnerComments(ctx, owner);
+  }
   w.writeByte(')');
   // The list's text ends here: a comment after its last item stays inside.
   if (ctx.pending_count != 0) placePendingAtNodeEnd(ctx);

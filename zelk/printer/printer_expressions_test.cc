@@ -174,7 +174,13 @@ TEST(PrintObjects, SequencesInsideTargetsKeepTheirParentheses) {
       {"[a[[(b, c)]]] = d", "[a[[(b, c)]]] = d;", "[a[[(b,c)]]]=d", "[a[[(b,c)]]]=d"},
       {"[...a[[(b, c)]]] = d", "[...a[[(b, c)]]] = d;", "[...a[[(b,c)]]]=d", "[...a[[(b,c)]]]=d"},
       {"({ a: b[[(c, d)]] } = e)", "({ a: b[[(c, d)]] } = e);", "({a:b[[(c,d)]]}=e)", "({a:b[[(c,d)]]}=e)"},
-      {"[{ a: [(b, c)] }.x] = d", "[{ a: [(b, c)] }.x] = d;", "[{a:[(b,c)]}.x]=d", "[{a:[(b,c)]}.x]=d"},
+      // A target that starts with a literal stands in parentheses: a peer
+      // takes the literal for a pattern.
+      {"[{ a: [(b, c)] }.x] = d", "[({ a: [(b, c)] }.x)] = d;", "[({a:[(b,c)]}.x)]=d", "[({a:[(b,c)]}.x)]=d"},
+      {"for ({ d = d, s: ([a++][b]) = m } of x) ; ({ z = a, w: [...([-a].b)] } = x);",
+       "for ({ d = d, s: ([a++][b]) = m } of x) ;\n({ z = a, w: [...([-a].b)] } = x);",
+       "for({d=d,s:([a++][b])=m} of x);({z=a,w:[...([-a].b)]}=x)",
+       "for({d=d,s:([a++][b])=m} of x);({z=a,w:[...([-a].b)]}=x)"},
       {"[a = [(b, c)]] = d", "[a = [(b, c)]] = d;", "[a=[(b,c)]]=d", "[a=[(b,c)]]=d"},
       {"({ a = { p: (b, c) } } = d)", "({ a = { p: (b, c) } } = d);", "({a={p:(b,c)}}=d)", "({a={p:(b,c)}}=d)"},
       {"({ [[(a, b)]]: c } = d)", "({ [[(a, b)]]: c } = d);", "({[[(a,b)]]:c}=d)", "({[[(a,b)]]:c}=d)"},

@@ -25,7 +25,7 @@ bool typeCastParenthesize(const PrintContext&, NodeIndex, PrintFlags flags) {
 /// (using) satisfies T;); after "(" a modifier word followed by `satisfies`
 /// reads as the start of an arrow's parameters (((out) satisfies T)).
 /// TypeScript reads (out) satisfies T; and (readonly as T) as meant.
-ChainOperand castOperand(const PrintContext& ctx, NodeIndex operand, PrintFlags flags, bool satisfies) {
+ChainOperand castOperand(const PrintContext& ctx, NodeIndex node, NodeIndex operand, PrintFlags flags, bool satisfies) {
   // Under a type guard "(b as" would read as a parameter list.
   uint8_t wrap = ctx.type_guard != 0 ? kWrappedOperand : 0;
   if (wrap == 0 && ctx.is(operand, NodeKind::identifier_reference)) {
@@ -34,7 +34,7 @@ ChainOperand castOperand(const PrintContext& ctx, NodeIndex operand, PrintFlags 
     uint8_t start = ctx.w.statement_start;
     if ((start == 1 || start == 3) && keyword != tok::identifier_token) {
       wrap = kWrappedOperand;
-    } else if (satisfies && ctx.w.lastByte() == '(') {
+    } else if (satisfies && (ctx.w.lastByte() == '(' || ctx.after_open_paren == node)) {
       switch (keyword) {
         case tok::kw_public:
         case tok::kw_private:
@@ -57,7 +57,7 @@ ChainOperand castOperand(const PrintContext& ctx, NodeIndex operand, PrintFlags 
 }
 
 ChainOperand asOperand(const PrintContext& ctx, NodeIndex node, PrintFlags flags) {
-  return castOperand(ctx, fields::ts_as_expression::expression.get(ctx.node(node)), flags, false);
+  return castOperand(ctx, node, fields::ts_as_expression::expression.get(ctx.node(node)), flags, false);
 }
 
 void finishAs(PrintContext& ctx, NodeIndex node, PrintFlags) {
@@ -66,7 +66,7 @@ void finishAs(PrintContext& ctx, NodeIndex node, PrintFlags) {
 }
 
 ChainOperand satisfiesOperand(const PrintContext& ctx, NodeIndex node, PrintFlags flags) {
-  return castOperand(ctx, fields::ts_satisfies_expression::expression.get(ctx.node(node)), flags, true);
+  return castOperand(ctx, node, fields::ts_satisfies_expression::expression.get(ctx.node(node)), flags, true);
 }
 
 void finishSatisfies(PrintContext& ctx, NodeIndex node, PrintFlags) {
