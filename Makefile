@@ -53,11 +53,13 @@ bench: setup
 	@scripts/bench.sh
 
 # Not part of test: builds the fuzz targets with clang and runs each for
-# FUZZ_SECONDS (default 60) on a corpus seeded from examples/ and node_modules.
-fuzz:
+# FUZZ_SECONDS (default 60) on a corpus seeded from examples/ and node_modules,
+# then judges the printer by generated programs from a random seed for as long.
+fuzz: configure
 	@scripts/setup.sh fuzz
 	@CXX=clang++ cmake -S . -B build-fuzz $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DZELK_BUILD_TESTS=OFF -DZELK_FUZZ=ON >/dev/null
 	@cmake --build build-fuzz -j $(JOBS) --target zelk_parse_fuzz zelk_lex_fuzz zelk_tree_fuzz
+	@cmake --build build -j $(JOBS) --target libzelk
 	@scripts/fuzz.sh
 
 clean:

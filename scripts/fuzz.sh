@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Runs each fuzz target built in build-fuzz for FUZZ_SECONDS (default 60),
 # one after the other, on a corpus seeded from examples/ and node_modules;
-# then the tree mutation test at random seeds for as long.
-# Inputs that fail are kept in build-fuzz/artifacts; the exit status is
-# non-zero when any target failed.
+# then, through the release addon in build/, the tree mutation test and the
+# printer's judgement by generated programs, each from a random seed for as
+# long (ZELK_GEN_SEED chooses the generator's). Inputs that fail are kept in
+# build-fuzz/artifacts, generated ones are printed with their seeds; the exit
+# status is non-zero when anything failed.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 seconds=${FUZZ_SECONDS:-60}
@@ -40,6 +42,15 @@ if ! ZELK_ADDON="$PWD/build/libzelk.node" ZELK_MUTATION_SECONDS="$seconds" ZELK_
   fi
   head -n 20 "$out/mutation.log" 2>/dev/null
   grep -v '^#' "$out/mutation.out" | sed -n '/faults in/,$p' | head -n 120
+  status=1
+fi
+
+gen_seed=${ZELK_GEN_SEED:-$(od -An -N4 -tu4 /dev/urandom | tr -d ' ')}
+echo "fuzz: generated programs for ${seconds}s from seed $gen_seed"
+if ! ZELK_ADDON="$PWD/build/libzelk.node" ZELK_GEN_SECONDS="$seconds" ZELK_GEN_SEED="$gen_seed" \
+    node zelk/js/test/print_generated.test.js >"$out/generated.log" 2>&1; then
+  echo "fuzz: generated programs found faults; see $out/generated.log (each names the seed that replays it)"
+  grep -A3 '; seed [0-9]*: ' "$out/generated.log" | head -n 60
   status=1
 fi
 exit $status

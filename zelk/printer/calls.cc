@@ -13,14 +13,25 @@ namespace {
 // ---------------------------------------------------------------------------
 // Member access.
 
+/// The name a computed access prints as under minify syntax (a["b"] is
+/// a.b), or empty when it prints in brackets.
+std::string_view bareComputedName(const PrintContext& ctx, NodeIndex property) {
+  return ctx.minify_syntax ? stringAsIdentifierName(ctx, property) : std::string_view{};
+}
+
+/// "(let[0]) = 1": a statement may not begin with the tokens of a `let`
+/// declaration; "let.s" may. Out of line: it is rarely asked.
+[[gnu::noinline]] bool readsAsLetDeclaration(const PrintContext& ctx, const Node& n) {
+  return identifierName(ctx, fields::member_expression::object.get(n)) == "let" &&
+         bareComputedName(ctx, fields::member_expression::property.get(n)).empty();
+}
+
 bool memberParenthesize(const PrintContext& ctx, NodeIndex node, PrintFlags flags) {
   if (levelOf(flags) > level_member) return true;
-  // "(let[0]) = 1": a statement may not begin with the tokens of a `let`
-  // declaration.
   uint8_t start = ctx.w.statement_start;
+  if (start != 1 && start != 3) return false;
   const Node& n = ctx.node(node);
-  return (start == 1 || start == 3) && fields::member_expression::computed.get(n) &&
-         identifierName(ctx, fields::member_expression::object.get(n)) == "let";
+  return fields::member_expression::computed.get(n) && readsAsLetDeclaration(ctx, n);
 }
 
 ChainOperand memberObject(const PrintContext& ctx, NodeIndex node, PrintFlags flags) {
@@ -33,26 +44,30 @@ void finishMember(PrintContext& ctx, NodeIndex node, PrintFlags) {
   NodeIndex property = fields::member_expression::property.get(n);
   bool optional = fields::member_expression::optional.get(n);
   if (!fields::member_expression::computed.get(n)) {
+    // "a.\nb as T" reads as "a." with its name missing to TypeScript: the
+    // name's leading comments go before the dot.
+    emitCommentsAhead(ctx, property);
     if (optional) {
       w.writeToken("?.");
     } else {
       w.writeByte('.');
     }
-    // "a.\nb as T" reads as "a." with its name missing to TypeScript.
-    ctx.inline_leading = property;
     printNode(ctx, property, 0);
-    ctx.inline_leading = node_none;
+    ctx.suppressed_leading = node_none;
     return;
   }
-  // a["b"] is a.b; the literal keeps its comments and position.
-  std::string_view name = ctx.minify_syntax ? stringAsIdentifierName(ctx, property) : std::string_view{};
+  // a["b"] is a.b; the literal keeps its comments (before the dot, as
+  // above) and position.
+  std::string_view name = bareComputedName(ctx, property);
   if (!name.empty()) {
+    emitCommentsAhead(ctx, property);
     if (optional) {
       w.writeToken("?.");
     } else {
       w.writeByte('.');
     }
     emitNodeText(ctx, property, name);
+    ctx.suppressed_leading = node_none;
     return;
   }
   if (optional) w.writeToken("?.");
@@ -71,19 +86,31 @@ bool callParenthesize(const PrintContext&, NodeIndex, PrintFlags flags) {
 
 ChainOperand callCallee(const PrintContext& ctx, NodeIndex node, PrintFlags) {
   const Node& n = ctx.node(node);
-  bool optional = fields::call_expression::optional.get(n);
   NodeIndex callee = fields::call_expression::callee.get(n);
-  // No line may end before type arguments: a callee that would end with a
-  // line comment is wrapped.
-  bool typed = !optional && fields::call_expression::targs.get(n) != node_none;
-  return {callee, level_member | (optional ? PrintFlags{0} : member_operand),
-          typed ? wrapWhenLineEnds(ctx, callee, false) : uint8_t{0}};
+  bool has_targs = fields::call_expression::targs.get(n) != node_none;
+  if (fields::call_expression::optional.get(n)) {
+    // (f<T>)?.<U>(): type arguments of their own need the instantiation in
+    // parentheses, as a plain call does.
+    return {callee, level_member | (has_targs ? PrintFlags{member_operand} : 0)};
+  }
+  // TypeScript reads async(...a) as the head of an async arrow function.
+  ExtraRange arguments = fields::call_expression::arguments.get(n);
+  if (ctx.typescript() && !has_targs && arguments.count != 0 &&
+      ctx.is(ctx.entries(arguments)[0], NodeKind::spread_element) && ctx.is(callee, NodeKind::identifier_reference) &&
+      identifierName(ctx, callee) == "async") {
+    return {callee, 0, kWrappedOperand};
+  }
+  // After "<<" "f<T>" would read as a generic function type's type
+  // parameters.
+  if (has_targs && ctx.type_guard == type_guard_shift) return {callee, 0, kWrappedOperand};
+  return {callee, level_member | member_operand | (has_targs ? 0 : list_element)};
 }
 
 void finishCall(PrintContext& ctx, NodeIndex node, PrintFlags) {
   const Node& n = ctx.node(node);
   if (fields::call_expression::optional.get(n)) ctx.w.writeToken("?.");
-  printOnTheLine(ctx, fields::call_expression::targs.get(n), 0);
+  // A line may end between ">" and "(".
+  printNode(ctx, fields::call_expression::targs.get(n), 0);
   emitArgumentList(ctx, fields::call_expression::arguments.get(n));
 }
 
@@ -111,9 +138,10 @@ bool taggedTemplateParenthesize(const PrintContext&, NodeIndex, PrintFlags flags
 ChainOperand taggedTemplateTag(const PrintContext& ctx, NodeIndex node, PrintFlags flags) {
   const Node& n = ctx.node(node);
   NodeIndex tag = fields::tagged_template_expression::tag.get(n);
-  bool typed = fields::tagged_template_expression::targs.get(n) != node_none;
-  return {tag, level_member | member_operand | (flags & new_callee),
-          typed ? wrapWhenLineEnds(ctx, tag, false) : uint8_t{0}};
+  if (fields::tagged_template_expression::targs.get(n) != node_none && ctx.type_guard == type_guard_shift) {
+    return {tag, 0, kWrappedOperand};
+  }
+  return {tag, level_member | member_operand | (flags & new_callee)};
 }
 
 void finishTaggedTemplate(PrintContext& ctx, NodeIndex node, PrintFlags) {
@@ -150,10 +178,9 @@ const ChainSteps call_chain_steps = {callParenthesize, callCallee, finishCall};
 const ChainSteps optional_chain_steps = {optionalChainParenthesize, optionalChainLink, finishOptionalChain};
 const ChainSteps tagged_template_chain_steps = {taggedTemplateParenthesize, taggedTemplateTag, finishTaggedTemplate};
 
-void emitArgumentList(PrintContext& ctx, ExtraRange arguments) {
-  ctx.w.writeByte('(');
-  emitCommaList(ctx, arguments, node_none, level_assignment);
-  ctx.w.writeByte(')');
+void flushAfterOpenParen(PrintContext& ctx, uint32_t argument_count) {
+  flushDeferredComments(ctx);
+  if (argument_count != 0 && ctx.w.output.length == ctx.w.comment_end) ctx.w.prettySpace();
 }
 
 void print_member_expression(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
@@ -181,13 +208,16 @@ void print_new_expression(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
   // spine is parenthesized, and so is an optional chain.
   NodeIndex callee = fields::new_expression::callee.get(n);
   NodeIndex targs = fields::new_expression::targs.get(n);
-  if (targs != node_none && endsWithLineBreak(ctx, callee, false)) {
-    // No line may end before type arguments.
-    printWrappedOperand(ctx, callee);
+  if (targs != node_none && ctx.type_guard != 0) [[unlikely]] {
+    // Under a type guard "new (b" reads as a constructor type: the callee
+    // stands in two pairs of parentheses.
+    ctx.w.writeToken("((");
+    printNode(ctx, callee, 0);
+    ctx.w.writeToken("))");
   } else {
     printNode(ctx, callee, level_new_callee | member_operand | new_callee);
   }
-  printOnTheLine(ctx, targs, 0);
+  printNode(ctx, targs, 0);
   // `new A` prints as `new A()`.
   emitArgumentList(ctx, fields::new_expression::arguments.get(n));
 }
@@ -209,9 +239,12 @@ void print_yield_expression(PrintContext& ctx, NodeIndex node, PrintFlags flags)
 }
 
 void print_meta_property(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
-  EnterNode entry(ctx, node, flags, false);
-  if (!entry) return;
+  // new (import.meta)(): TypeScript reads "import" after "new" as a dynamic
+  // import and refuses the rest.
   const Node& n = ctx.node(node);
+  bool parenthesize = (flags & new_callee) != 0 && identifierName(ctx, fields::meta_property::meta.get(n)) == "import";
+  EnterNode entry(ctx, node, flags, parenthesize);
+  if (!entry) return;
   printNode(ctx, fields::meta_property::meta.get(n), 0);
   ctx.w.writeByte('.');
   printNode(ctx, fields::meta_property::property.get(n), 0);

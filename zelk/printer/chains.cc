@@ -34,7 +34,10 @@ ChainFrame enterChainNode(PrintContext& ctx, NodeIndex node, PrintFlags flags, c
   frame.parenthesized = steps->parenthesize(ctx, node, flags);
   frame.list_element = (flags & list_element) != 0;
   frame.rest_flags = restFlags(flags, frame.parenthesized);
-  if (frame.parenthesized) ctx.w.writeByte('(');
+  if (frame.parenthesized) {
+    ctx.w.writeByte('(');
+    ctx.after_open_paren = node;
+  }
   frame.first_comment = emitOwnLeadingComments(ctx, node);
   ctx.w.markSourcePosition(ctx.span(node));
   return frame;
@@ -54,6 +57,8 @@ void finishChainFrame(PrintContext& ctx, const ChainFrame& frame) {
   ctx.w.writeByte('(');
   printNode(ctx, node, 0);
   ctx.w.writeByte(')');
+  // The parentheses are there to hold its comments.
+  if (ctx.pending_count != 0) placePendingAtNodeEnd(ctx);
 }
 
 bool neverParenthesize(const PrintContext&, NodeIndex, PrintFlags) { return false; }

@@ -24,11 +24,6 @@ struct ChainOperand {
 };
 inline constexpr uint8_t kWrappedOperand = 0xFF;
 
-/// The type level of an operand: kWrappedOperand when it would end its line.
-inline uint8_t wrapWhenLineEnds(const PrintContext& ctx, NodeIndex operand, bool skip_own) {
-  return endsWithLineBreak(ctx, operand, skip_own) ? kWrappedOperand : 0;
-}
-
 /// An operand in parentheses of its own, printed with flags 0 inside them.
 void printWrappedOperand(PrintContext& ctx, NodeIndex node);
 

@@ -88,7 +88,9 @@ TEST(PrintChains, IterativeLinksPrintAsRecursiveOnes) {
   // inner links.
   PrintCaseOptions comments{kPretty | (1u << 6)};
   expectChain({"f", "(a, // c\nb)", "f", "(a, // c\n  b)", ";"}, kLinks, comments);
-  expectChain({"a", ".b /*x*/\n", "a", ".b /*x*/", ";", ";"}, kLinks, comments);
+  // A comment before "." reads back as the next name's, written ahead of
+  // the dot.
+  expectChain({"a.b /*x*/\n", ".b /*x*/\n", "a.b /*x*/", " .b /*x*/", ";", ";"}, kLinks, comments);
   // Minify syntax rewrites computed members on every link.
   expectChain({"a", "[\"b\"]", "a", ".b"}, kLinks, {kMinified | print_minify_syntax});
   expectChain({"a", "?.[\"b\"]", "a", "?.b"}, kLinks, {kMinified | print_minify_syntax});

@@ -9,30 +9,37 @@
 namespace zelk {
 namespace {
 
-/// The leading comments of a member's key go before the member's modifiers
-/// and are not printed again with the key.
-void emitMemberKeyComments(PrintContext& ctx, NodeIndex key) {
-  if (key == node_none || !ctx.hasComments(key)) return;
-  emitLeadingComments(ctx, key, firstComment(ctx, key));
-  ctx.suppressed_leading = key;
+/// The name a member key is written as, bare, under minify syntax (a string
+/// key that holds a name), or none: not where that would change what the
+/// member is, a computed "constructor" that is no static method (in
+/// TypeScript, where `static constructor()` is read as the constructor,
+/// none), or a static computed "prototype".
+std::string_view bareMemberKey(const PrintContext& ctx, NodeIndex key, bool computed, bool is_static,
+                               bool is_property) {
+  std::string_view name = ctx.minify_syntax ? stringAsIdentifierName(ctx, key) : std::string_view{};
+  if (!name.empty() && computed) {
+    bool keeps_constructor = name == "constructor" && (is_property || !is_static || ctx.typescript());
+    bool keeps_prototype = is_static && name == "prototype";
+    if (keeps_constructor || keeps_prototype) return {};
+  }
+  return name;
 }
 
-/// A member key; under minify syntax a string key that holds a name is
-/// written bare, unless that would change what the member is: a computed
-/// "constructor" that is no static method, or a static computed "prototype".
+/// A member key: bare where it may be, else as written.
 void emitClassMemberKey(PrintContext& ctx, NodeIndex key, bool computed, bool is_static, bool is_property) {
-  std::string_view name = ctx.minify_syntax ? stringAsIdentifierName(ctx, key) : std::string_view{};
-  bool bare = !name.empty();
-  if (bare && computed) {
-    bool keeps_constructor = name == "constructor" && (is_property || !is_static);
-    bool keeps_prototype = is_static && name == "prototype";
-    bare = !keeps_constructor && !keeps_prototype;
-  }
-  if (bare) {
+  std::string_view name = bareMemberKey(ctx, key, computed, is_static, is_property);
+  if (!name.empty()) {
     emitNodeText(ctx, key, name);
   } else {
     emitPropertyKey(ctx, key, computed);
   }
+}
+
+/// The key's leading comments before the member's modifiers, where no line
+/// may end between a modifier and the name; a key in brackets keeps them
+/// inside the brackets.
+void emitKeyCommentsAhead(PrintContext& ctx, NodeIndex key, bool computed, bool is_static, bool is_property) {
+  if (!computed || !bareMemberKey(ctx, key, computed, is_static, is_property).empty()) emitCommentsAhead(ctx, key);
 }
 
 }  // namespace
@@ -46,24 +53,72 @@ void emitMethodValue(PrintContext& ctx, NodeIndex value) {
   emitOwnTrailingComments(ctx, value, first);
 }
 
+namespace {
+
+/// Whether the expression's text starts with a decorator or "{":
+/// TypeScript reads no heritage that starts with "@" (class A extends @d
+/// class {}.b {}), and takes "{" for the class body (class A extends {}[a]
+/// {}).
+bool startsWithDecoratorOrBrace(const PrintContext& ctx, NodeIndex expression) {
+  for (NodeIndex e = expression; e != node_none;) {
+    const Node& n = ctx.node(e);
+    switch (n.kind) {
+      case NodeKind::class_definition:
+        return fields::class_definition::decos.get(n).count != 0;
+      case NodeKind::object_expression:
+        return true;
+      case NodeKind::member_expression:
+        e = fields::member_expression::object.get(n);
+        break;
+      case NodeKind::call_expression:
+        e = fields::call_expression::callee.get(n);
+        break;
+      case NodeKind::tagged_template_expression:
+        e = fields::tagged_template_expression::tag.get(n);
+        break;
+      case NodeKind::chain_expression:
+        e = fields::chain_expression::chain.get(n);
+        break;
+      case NodeKind::ts_non_null_expression:
+        e = fields::ts_non_null_expression::expression.get(n);
+        break;
+      case NodeKind::ts_instantiation_expression:
+        e = fields::ts_instantiation_expression::expression.get(n);
+        break;
+      default:
+        return false;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
 void print_class_definition(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
   const Node& n = ctx.node(node);
   // (class {}); and export default (class {}); would read back as
-  // declarations.
+  // declarations; () => (@d class {}) does not parse for TypeScript without
+  // its parentheses.
   uint8_t start = ctx.w.statement_start;
-  EnterNode entry(ctx, node, flags, fields::class_definition::expression.get(n) && (start == 1 || start == 3));
+  bool parenthesize = fields::class_definition::expression.get(n) &&
+                      (start == 1 || start == 3 || (start == 2 && fields::class_definition::decos.get(n).count != 0));
+  EnterNode entry(ctx, node, flags, parenthesize);
   if (!entry) return;
   OutputWriter& w = ctx.w;
   ExtraRange decorators = fields::class_definition::decos.get(n);
   if ((flags & decorators_printed) == 0 && decorators.count != 0) emitLeadingDecorators(ctx, decorators);
   AmbientScope ambient(ctx, fields::class_definition::declare.get(n));
+  // The name's leading comments go before "class": after the decorators
+  // they read back as the decorators' trailing ones, printed there.
+  NodeIndex id = fields::class_definition::id.get(n);
+  emitCommentsAhead(ctx, id);
   if (fields::class_definition::declare.get(n)) w.writeToken("declare ");
   if (fields::class_definition::abstract.get(n)) w.writeToken("abstract ");
   w.writeToken("class");
-  NodeIndex id = fields::class_definition::id.get(n);
   if (id != node_none) {
     w.requiredSpace();
     printNode(ctx, id, 0);
+    ctx.suppressed_leading = node_none;
   }
   printNode(ctx, fields::class_definition::tparams.get(n), 0);
   NodeIndex super_class = fields::class_definition::super_class.get(n);
@@ -71,7 +126,12 @@ void print_class_definition(PrintContext& ctx, NodeIndex node, PrintFlags flags)
     w.writeToken(" extends ");
     // class A extends (B, C) {}: everything but member accesses, calls and
     // primaries is parenthesized.
+    // class A extends ({})<T> {}: TypeScript reads no heritage that
+    // starts with "{" or a decorator.
+    bool wrap = startsWithDecoratorOrBrace(ctx, super_class);
+    if (wrap) w.writeByte('(');
     printNode(ctx, super_class, level_member | member_operand);
+    if (wrap) w.writeByte(')');
     printNode(ctx, fields::class_definition::super_targs.get(n), 0);
   }
   ExtraRange implements = fields::class_definition::implements.get(n);
@@ -97,8 +157,8 @@ void print_method_definition(PrintContext& ctx, NodeIndex node, PrintFlags flags
   ExtraRange decorators = fields::method_definition::decos.get(n);
   if (decorators.count != 0) emitLeadingDecorators(ctx, decorators);
   NodeIndex key = fields::method_definition::key.get(n);
-  emitMemberKeyComments(ctx, key);
   bool is_static = fields::method_definition::static_.get(n);
+  emitKeyCommentsAhead(ctx, key, fields::method_definition::computed.get(n), is_static, false);
   emitAccessibility(ctx, fields::method_definition::access.get(n));
   if (is_static) w.writeToken("static ");
   if (fields::method_definition::abstract.get(n)) w.writeToken("abstract ");
@@ -132,8 +192,10 @@ void print_property_definition(PrintContext& ctx, NodeIndex node, PrintFlags fla
   ExtraRange decorators = fields::property_definition::decos.get(n);
   if (decorators.count != 0) emitLeadingDecorators(ctx, decorators);
   NodeIndex key = fields::property_definition::key.get(n);
-  emitMemberKeyComments(ctx, key);
   bool is_static = fields::property_definition::static_.get(n);
+  emitKeyCommentsAhead(ctx, key, fields::property_definition::computed.get(n), is_static, true);
+  // A declared field is ambient, a function in its computed key too.
+  AmbientScope ambient(ctx, fields::property_definition::declare.get(n));
   if (fields::property_definition::declare.get(n)) w.writeToken("declare ");
   emitAccessibility(ctx, fields::property_definition::access.get(n));
   if (is_static) w.writeToken("static ");
@@ -148,6 +210,7 @@ void print_property_definition(PrintContext& ctx, NodeIndex node, PrintFlags fla
   if (definite) ctx.trailing_deferral = node_none;
   if (fields::property_definition::optional.get(n)) w.writeByte('?');
   if (definite) w.writeByte('!');
+  keepPendingAfterToken(ctx);
   if (ctx.deferred != node_none) flushDeferredComments(ctx);
   printNode(ctx, fields::property_definition::ann.get(n), 0);
   NodeIndex value = fields::property_definition::value.get(n);

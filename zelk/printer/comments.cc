@@ -61,6 +61,7 @@ void writeCommentBody(PrintContext& ctx, const Comment& comment, std::string_vie
     ctx.w.writeToken("//");
     writeLineCommentText(ctx, text);
   }
+  ctx.w.comment_end = ctx.w.output.length;
 }
 
 /// Comments between an element's tags, where anything else is JSX text: each
@@ -101,6 +102,7 @@ void writeInlineComment(PrintContext& ctx, std::string_view text, bool leading) 
   }
   w.writeRaw(text.substr(run));
   w.writeRaw("*/");
+  w.comment_end = w.output.length;
   if (leading) w.prettySpace();
 }
 
@@ -180,6 +182,173 @@ void writeShiftedLines(PrintContext& ctx, std::string_view text, size_t first_en
   }
 }
 
+/// Whether the comment ends its line or holds a line end: a comment on the
+/// line before it reads back as standing on a line of its own.
+bool breaksLine(const PrintContext& ctx, const Comment& comment) {
+  return comment.kind == comment_line || comment.same_line == 0 || hasLineEnd(commentText(ctx, comment));
+}
+
+constexpr bool isWrittenBlank(uint8_t c) { return c == ' ' || c == '\n' || c == '\t'; }
+
+/// Comments written on the line since the last token move onto lines of
+/// their own: read back before a comment that ends its line or holds a line
+/// end, each would stand on a line of its own.
+void moveInlineRunOntoLines(PrintContext& ctx) {
+  OutputWriter& w = ctx.w;
+  uint32_t count = ctx.inline_run_count;
+  ctx.inline_run_count = 0;
+  ctx.inline_run_end = UINT32_MAX;
+  uint32_t start = ctx.inline_run[0];
+  // Guarded after "return": the parenthesis opens before the first line end.
+  bool guarded = w.guard_flag != nullptr && w.guard_length == w.output.length;
+  if (!w.cutTail(start, ctx.inline_run_line, ctx.inline_run_column, ctx.run_text)) return;
+  w.pending_spaces = 0;
+  w.forced = false;
+  if (guarded) w.guard_length = w.output.length;
+  const uint8_t* tail = ctx.run_text.data;
+  for (uint32_t k = 0; k < count; ++k) {
+    uint32_t from = ctx.inline_run[k] - start;
+    uint32_t to = k + 1 < count ? ctx.inline_run[k + 1] - start : ctx.run_text.length;
+    while (from < to && isWrittenBlank(tail[from])) ++from;
+    while (to > from && isWrittenBlank(tail[to - 1])) --to;
+    w.writeNewline();
+    w.settleBlanks();
+    w.appendBytes(tail + from, to - from);
+    w.comment_end = w.output.length;
+  }
+  w.writeNewline();
+  if (w.guard_flag != nullptr) w.guard_length = w.output.length;
+}
+
+/// One comment written as a leading one: on the line when it is a block
+/// comment the source had on the line of what follows it, else on a line of
+/// its own. One that ends its line or holds a line end first moves those
+/// written on the line just before it onto lines of their own.
+void writeLeadingComment(PrintContext& ctx, const Comment& comment, std::string_view text, NodeIndex below) {
+  OutputWriter& w = ctx.w;
+  if (ctx.inline_run_count != 0 && w.output.length == ctx.inline_run_end && breaksLine(ctx, comment)) {
+    moveInlineRunOntoLines(ctx);
+  }
+  if (comment.kind == comment_block && comment.same_line != 0) {
+    if (w.guard_flag != nullptr) {
+      if (w.output.length != w.guard_length) {
+        w.disarmGuard();
+      } else if (hasLineEnd(text)) {
+        w.fireGuard();
+      }
+    }
+    if (w.output.length != ctx.inline_run_end) ctx.inline_run_count = 0;
+    if (ctx.inline_run_count == 0) {
+      ctx.inline_run_line = w.generated_line;
+      ctx.inline_run_column = w.generated_column;
+    }
+    if (ctx.inline_run_count < PrintContext::kInlineRun) {
+      ctx.inline_run[ctx.inline_run_count++] = w.output.length;
+    }
+    if (w.pretty && w.pending_spaces == 0 && !w.empty() && w.lastByte() != '\n' && w.lastByte() != ' ') {
+      w.prettySpace();
+    }
+    writeCommentBody(ctx, comment, text);
+    // A run too long to track is not moved.
+    ctx.inline_run_end = ctx.inline_run_count < PrintContext::kInlineRun ? w.output.length : UINT32_MAX;
+    w.prettySpace();
+  } else {
+    w.writeNewline();
+    writeCommentBody(ctx, comment, text, below);
+    w.writeNewline();
+  }
+  // The argument after the comments is still guarded.
+  if (w.guard_flag != nullptr) w.guard_length = w.output.length;
+}
+
+/// Whether a byte other than a blank or a line end was written from `at` on.
+bool writtenAfter(const OutputWriter& w, uint32_t at) {
+  for (uint32_t i = at; i < w.output.length; ++i) {
+    if (!isWrittenBlank(w.output.data[i])) return true;
+  }
+  return false;
+}
+
+/// The printed trailing comments of a chain where the writer stands: on the
+/// line as block comments when `on_the_line`, else a blank before one on
+/// the line and a line end after a line comment, and a comment of its own
+/// line between two line ends.
+void writeTrailingGroup(PrintContext& ctx, uint32_t first, uint8_t placement, bool on_the_line, bool& line_ended) {
+  OutputWriter& w = ctx.w;
+  forEachComment(ctx, first, [&](const Comment& comment) {
+    if (comment.placement != placement || !commentPrinted(ctx, comment)) return true;
+    std::string_view text = commentText(ctx, comment);
+    if (on_the_line) {
+      writeInlineComment(ctx, text, false);
+      return true;
+    }
+    // After a line end (in a comment before it too) a comment reads back
+    // as standing on a line of its own.
+    if (comment.same_line != 0 && !line_ended && !w.endsWithNewline()) {
+      if (w.pretty && w.pending_spaces == 0 && !w.empty() && w.lastByte() != ' ') {
+        w.prettySpace();
+      }
+      writeCommentBody(ctx, comment, text);
+      if (comment.kind == comment_line) w.writeNewline();
+    } else {
+      w.writeNewline();
+      writeCommentBody(ctx, comment, text);
+      w.writeNewline();
+    }
+    line_ended = line_ended || breaksLine(ctx, comment);
+    return true;
+  });
+}
+
+/// Runs `write` with the text from `at` on (the generated position there
+/// given as line and column) cut off, then puts that text back after what
+/// `write` wrote: a line end it starts with is dropped after one that
+/// `write` ended with. Blanks still owed stay owed at the end.
+template <typename F>
+void writeBefore(PrintContext& ctx, uint32_t at, uint32_t line, uint32_t column, F&& write) {
+  OutputWriter& w = ctx.w;
+  uint8_t statement_start = w.statement_start;
+  bool mark_present = w.mark_present;
+  w.mark_present = false;
+  uint32_t end = w.output.length;
+  if (at < end) {
+    uint32_t pending_spaces = w.pending_spaces;
+    bool forced = w.forced;
+    uint32_t comment_end = w.comment_end;
+    if (!w.cutTail(at, line, column, ctx.tail)) return;
+    w.pending_spaces = 0;
+    w.forced = false;
+    write();
+    const uint8_t* tail = ctx.tail.data;
+    uint32_t n = ctx.tail.length;
+    if (w.endsWithNewline()) {
+      if (tail[0] == '\n') {
+        ++tail;
+        --n;
+      } else {
+        w.settleBlanks();
+      }
+    } else {
+      w.pending_spaces = 0;
+    }
+    // "*/" then "/" is no line comment, but a blank keeps it as written
+    // after one, as the writer does.
+    if (n != 0 && tail[0] == '/' && w.lastByte() == '/') w.appendBytes(reinterpret_cast<const uint8_t*>(" "), 1);
+    w.appendBytes(tail, n);
+    int64_t shift = int64_t{w.output.length} - end;
+    auto moved = [&](uint64_t offset) { return static_cast<uint64_t>(static_cast<int64_t>(offset) + shift); };
+    if (comment_end != UINT32_MAX && comment_end > at) w.comment_end = static_cast<uint32_t>(moved(comment_end));
+    if (w.last_number_end != UINT64_MAX && w.last_number_end > at) w.last_number_end = moved(w.last_number_end);
+    if (w.guard_flag != nullptr && w.guard_length > at) w.guard_length = moved(w.guard_length);
+    w.pending_spaces = pending_spaces;
+    w.forced = forced;
+  } else {
+    write();
+  }
+  w.statement_start = statement_start;
+  w.mark_present = mark_present;
+}
+
 }  // namespace
 
 const Comment& commentAt(const Tree& tree, uint32_t index) {
@@ -251,35 +420,15 @@ void emitLeadingComments(PrintContext& ctx, NodeIndex node, uint32_t first) {
     emitInlineComments(ctx, first, placement_leading);
     return;
   }
-  OutputWriter& w = ctx.w;
   forEachComment(ctx, first, [&](const Comment& comment) {
     if (comment.placement != placement_leading || !commentPrinted(ctx, comment)) return true;
-    std::string_view text = commentText(ctx, comment);
-    if (comment.kind == comment_block && comment.same_line != 0) {
-      if (w.guard_flag != nullptr) {
-        if (w.output.length != w.guard_length) {
-          w.disarmGuard();
-        } else if (hasLineEnd(text)) {
-          w.fireGuard();
-        }
-      }
-      if (w.pretty && w.pending_spaces == 0 && !w.empty() && w.lastByte() != '\n' && w.lastByte() != ' ') {
-        w.prettySpace();
-      }
-      writeCommentBody(ctx, comment, text);
-      w.prettySpace();
-    } else {
-      w.writeNewline();
-      writeCommentBody(ctx, comment, text, node);
-      w.writeNewline();
-    }
-    // The argument after the comments is still guarded.
-    if (w.guard_flag != nullptr) w.guard_length = w.output.length;
+    writeLeadingComment(ctx, comment, commentText(ctx, comment), node);
     return true;
   });
 }
 
 uint32_t emitOwnLeadingComments(PrintContext& ctx, NodeIndex node) {
+  if (ctx.pending_count != 0 && node != ctx.suppressed_leading) placePendingBefore(ctx, node);
   if (!ctx.hasComments(node)) return comment_chain_end;
   uint32_t first = firstComment(ctx, node);
   uint8_t statement_start = ctx.w.statement_start;
@@ -288,47 +437,200 @@ uint32_t emitOwnLeadingComments(PrintContext& ctx, NodeIndex node) {
   return first;
 }
 
+void emitCommentsAheadOf(PrintContext& ctx, NodeIndex node) {
+  emitLeadingComments(ctx, node, firstComment(ctx, node));
+  ctx.suppressed_leading = node;
+}
+
 void emitOwnTrailingComments(PrintContext& ctx, NodeIndex node, uint32_t first, bool defer) {
+  if (ctx.pending_count != 0) placePendingAtNodeEnd(ctx);
   if (first == comment_chain_end) return;
-  if (defer || node == ctx.trailing_deferral) {
+  if (false && (defer || node == ctx.trailing_deferral)) {
+    // A node at the end of the one deferred next waits with it, first.
+    if (ctx.deferred != node_none && ctx.deferred != node) {
+      if (ctx.deferred_earlier_count == PrintContext::kDeferredEarlier) flushDeferredComments(ctx);
+      if (ctx.deferred != node_none) ctx.deferred_earlier[ctx.deferred_earlier_count++] = ctx.deferred;
+    }
     ctx.deferred = node;
   } else {
     emitTrailingComments(ctx, first);
   }
 }
 
+namespace {
+
+/// The printed comments of one placement from `first`, waiting.
+void queueComments(PrintContext& ctx, uint32_t first, uint8_t placement) {
+  bool printed = false;
+  forEachComment(ctx, first, [&](const Comment& comment) {
+    printed = comment.placement == placement && commentPrinted(ctx, comment);
+    return !printed;
+  });
+  if (!printed) return;
+  // The statement's semicolon precedes its comment.
+  if (ctx.pending_semicolon) {
+    ctx.pending_semicolon = false;
+    ctx.w.writeByte(';');
+  }
+  if (ctx.pending_count == PrintContext::kPendingTrailing) placeAllPending(ctx);
+  const OutputWriter& w = ctx.w;
+  ctx.pending_trailing[ctx.pending_count++] = {
+      first,    w.output.length, w.indent_level, w.generated_line, w.generated_column, ctx.inline_comments != 0,
+      placement};
+}
+
+}  // namespace
+
 void emitTrailingComments(PrintContext& ctx, uint32_t first) {
   if (ctx.jsx_children) {
     emitJsxChildComments(ctx, first, placement_trailing);
     return;
   }
-  if (ctx.inline_comments != 0) {
-    emitInlineComments(ctx, first, placement_trailing);
-    return;
-  }
+  queueComments(ctx, first, placement_trailing);
+}
+
+void queueDanglingComments(PrintContext& ctx, NodeIndex node) {
+  if (ctx.hasComments(node)) queueComments(ctx, firstComment(ctx, node), placement_dangling);
+}
+
+void placePendingAtNodeEnd(PrintContext& ctx) {
+  if (ctx.pending_count == 0) return;
+  // Comments that wait for no token of this node keep waiting: the node
+  // ends where they start.
+  if (!ctx.pending_semicolon && !writtenAfter(ctx.w, ctx.pending_trailing[ctx.pending_count - 1].at)) return;
+  placeAllPending(ctx);
+}
+
+void placeAllPending(PrintContext& ctx) {
+  uint32_t count = ctx.pending_count;
+  ctx.pending_count = 0;
   OutputWriter& w = ctx.w;
-  forEachComment(ctx, first, [&](const Comment& comment) {
-    if (comment.placement != placement_trailing || !commentPrinted(ctx, comment)) return true;
-    // The statement's semicolon precedes its comment.
-    if (ctx.pending_semicolon) {
-      ctx.pending_semicolon = false;
-      w.writeByte(';');
-    }
-    std::string_view text = commentText(ctx, comment);
-    if (comment.same_line != 0) {
-      w.prettySpace();
-      writeCommentBody(ctx, comment, text);
-      if (comment.kind == comment_line) w.writeNewline();
-    } else {
-      w.writeNewline();
-      writeCommentBody(ctx, comment, text);
-      w.writeNewline();
-    }
-    return true;
+  uint32_t indent_level = w.indent_level;
+  // From the last place: the text of later ones moves with the tail of
+  // earlier ones. The groups of one place go in together, in order, each
+  // written after the one before it.
+  for (uint32_t end = count; end != 0;) {
+    uint32_t begin = end - 1;
+    while (begin != 0 && ctx.pending_trailing[begin - 1].at == ctx.pending_trailing[end - 1].at) --begin;
+    const PrintContext::PendingTrailing& place = ctx.pending_trailing[begin];
+    w.indent_level = place.indent_level;
+    writeBefore(ctx, place.at, place.line, place.column, [&] {
+      bool line_ended = false;
+      for (uint32_t i = begin; i < end; ++i) {
+        const PrintContext::PendingTrailing& group = ctx.pending_trailing[i];
+        writeTrailingGroup(ctx, group.first, group.placement, group.on_the_line, line_ended);
+      }
+    });
+    end = begin;
+  }
+  w.indent_level = indent_level;
+}
+
+void movePendingBehind(PrintContext& ctx) {
+  const OutputWriter& w = ctx.w;
+  for (uint32_t i = 0; i < ctx.pending_count; ++i) {
+    PrintContext::PendingTrailing& group = ctx.pending_trailing[i];
+    group.at = w.output.length;
+    group.indent_level = w.indent_level;
+    group.line = w.generated_line;
+    group.column = w.generated_column;
+  }
+}
+
+bool pendingBreaksLine(const PrintContext& ctx) {
+  bool breaks = false;
+  for (uint32_t i = 0; i < ctx.pending_count && !breaks; ++i) {
+    uint8_t placement = ctx.pending_trailing[i].placement;
+    forEachComment(ctx, ctx.pending_trailing[i].first, [&](const Comment& comment) {
+      breaks = comment.placement == placement && commentPrinted(ctx, comment) && breaksLine(ctx, comment);
+      return !breaks;
+    });
+  }
+  return breaks;
+}
+
+bool leadingCommentsBreak(const PrintContext& ctx, NodeIndex node) {
+  if (node == node_none || !ctx.hasComments(node)) return false;
+  bool breaks = false;
+  forEachComment(ctx, firstComment(ctx, node), [&](const Comment& comment) {
+    breaks = comment.placement == placement_leading && commentPrinted(ctx, comment) && breaksLine(ctx, comment);
+    return !breaks;
   });
+  return breaks;
+}
+
+bool pendingEndsLine(const PrintContext& ctx) {
+  if (ctx.inline_comments != 0) return false;
+  bool ends = false;
+  for (uint32_t i = 0; i < ctx.pending_count && !ends; ++i) {
+    uint8_t placement = ctx.pending_trailing[i].placement;
+    forEachComment(ctx, ctx.pending_trailing[i].first, [&](const Comment& comment) {
+      ends = comment.placement == placement && commentPrinted(ctx, comment) &&
+             (comment.kind == comment_line || comment.same_line == 0);
+      return !ends;
+    });
+  }
+  return ends;
+}
+
+void placePendingBefore(PrintContext& ctx, NodeIndex next, bool after_opening) {
+  uint32_t count = ctx.pending_count;
+  if (count == 0) return;
+  ctx.pending_count = 0;
+  OutputWriter& w = ctx.w;
+  const PrintContext::PendingTrailing last = ctx.pending_trailing[count - 1];
+  // After the last token: before the line ends written since, never inside
+  // a comment.
+  uint32_t floor = last.at;
+  if (w.comment_end <= w.output.length && w.comment_end > floor) floor = w.comment_end;
+  uint32_t at = w.output.length;
+  while (at > floor && isWrittenBlank(w.output.data[at - 1])) --at;
+  uint32_t line = 0;
+  uint32_t column = 0;
+  if (w.tracking && at < w.output.length) {
+    w.generated_line = last.line;
+    w.generated_column = last.column;
+    w.advanceGeneratedPosition(w.output.data + last.at, at - last.at);
+    line = w.generated_line;
+    column = w.generated_column;
+  }
+  bool on_the_line = ctx.inline_comments != 0 || (next != node_none && next == ctx.inline_leading);
+  // With no node before them in their list, or a line end between them and
+  // it (in a template's text), they read back as the next node's leading
+  // comments: written as those are.
+  bool as_leading = after_opening || hasLineEnd(std::string_view(
+                                         reinterpret_cast<const char*>(w.output.data) + ctx.pending_trailing[0].at,
+                                         at - ctx.pending_trailing[0].at));
+  bool at_end = at == w.output.length;
+  writeBefore(ctx, at, line, column, [&] {
+    bool line_ended = false;
+    for (uint32_t i = 0; i < count; ++i) {
+      uint32_t first = ctx.pending_trailing[i].first;
+      if (ctx.jsx_children) {
+        emitJsxChildComments(ctx, first, ctx.pending_trailing[i].placement);
+      } else if (as_leading && !on_the_line) {
+        uint8_t placement = ctx.pending_trailing[i].placement;
+        forEachComment(ctx, first, [&](const Comment& comment) {
+          if (comment.placement != placement || !commentPrinted(ctx, comment)) return true;
+          writeLeadingComment(ctx, comment, commentText(ctx, comment), node_none);
+          return true;
+        });
+      } else {
+        writeTrailingGroup(ctx, first, ctx.pending_trailing[i].placement, on_the_line, line_ended);
+      }
+    }
+  });
+  // The blank a leading comment has after it.
+  if (at_end && next != node_none && !as_leading && !w.endsWithNewline()) w.prettySpace();
 }
 
 void flushDeferredComments(PrintContext& ctx) {
+  uint32_t earlier = ctx.deferred_earlier_count;
+  ctx.deferred_earlier_count = 0;
+  for (uint32_t i = 0; i < earlier; ++i) {
+    NodeIndex node = ctx.deferred_earlier[i];
+    if (ctx.hasComments(node)) emitTrailingComments(ctx, firstComment(ctx, node));
+  }
   NodeIndex node = ctx.deferred;
   ctx.deferred = node_none;
   if (node != node_none && ctx.hasComments(node)) emitTrailingComments(ctx, firstComment(ctx, node));
@@ -370,6 +672,7 @@ void emitInnerComments(PrintContext& ctx, NodeIndex node) {
     w.writeToken("/*");
     reindentBlockComment(ctx, commentText(ctx, comment));
     w.writeRaw("*/");
+    w.comment_end = w.output.length;
     return true;
   });
 }

@@ -36,14 +36,16 @@ inline constexpr PrintFlags tagged_template = 0x2000;
 inline constexpr PrintFlags list_element = 0x4000;
 /// The class's decorators were written before `export`.
 inline constexpr PrintFlags decorators_printed = 0x8000;
-/// The operand of a postfix `++`/`--`.
-inline constexpr PrintFlags postfix_operand = 0x10000;
 /// The handler is re-entered from emitChild: no depth count, no comments.
 inline constexpr PrintFlags comments_done = 0x20000;
-/// The type parameter of an `infer` type: a conditional constraint is
-/// parenthesized, since "infer U extends A extends B ? C : D" ends the
-/// constraint at the second "extends".
+/// The type parameter of an `infer` type: its constraint is read without
+/// conditional types (see PrintContext::wrap_conditional_types).
 inline constexpr PrintFlags infer_type_parameter = 0x40000;
+/// An object or array literal that is itself the target of an assignment:
+/// its elements and values are targets too. Only emitAssignmentTarget sets
+/// it, on the literal alone, so nothing nested in a target (a computed key,
+/// a default, a function body) reads as a pattern.
+inline constexpr PrintFlags pattern_target = 0x80000;
 
 /// Precedence levels, from the operator precedence of the token kinds.
 inline constexpr uint8_t level_top = 0;
@@ -57,6 +59,10 @@ inline constexpr uint8_t level_postfix = 15;
 inline constexpr uint8_t level_new_callee = 16;
 inline constexpr uint8_t level_member = 17;
 inline constexpr uint8_t level_always = 18;  // forces parentheses on every kind that has a level
+
+/// PrintContext::type_guard values.
+inline constexpr uint8_t type_guard_less = 1;
+inline constexpr uint8_t type_guard_shift = 2;
 
 constexpr uint8_t levelOf(PrintFlags flags) { return static_cast<uint8_t>(flags & level_mask); }
 
@@ -103,14 +109,67 @@ struct PrintContext {
   NodeIndex suppressed_leading = node_none;  // leading comments already printed by its owner
   NodeIndex trailing_deferral = node_none;   // trailing comments emitChild must defer
   NodeIndex deferred = node_none;            // trailing comments waiting for flushDeferredComments
+  // Nodes deferred before it at the same end (its last child, ...), which
+  // flush first.
+  static constexpr uint32_t kDeferredEarlier = 8;
+  NodeIndex deferred_earlier[kDeferredEarlier] = {};
+  uint32_t deferred_earlier_count = 0;
+  // The last child of a node whose trailing comments are deferred: printed
+  // at the same end, its own trailing comments are deferred too, so that
+  // they do not stand before the token that reads them as the next node's.
+  NodeIndex deferral_spine = node_none;
+  // Trailing comments whose place is not known when their node ends: the
+  // next node that starts before an enclosing one closes reads them back
+  // as its own leading comments, so they go before it; if an enclosing
+  // node closes first (writes a token and ends), they belong right after
+  // the node they trail. Parsing the output then attaches them where they
+  // print again.
+  struct PendingTrailing {
+    uint32_t first;         // the chain of the node's comments
+    uint32_t at;            // output length after the node's last token
+    uint32_t indent_level;  // at `at`
+    uint32_t line;          // generated position at `at` (source maps)
+    uint32_t column;
+    bool on_the_line;   // no line may end at `at`
+    uint8_t placement;  // placement_trailing, or placement_dangling for an owner's comments after its list
+  };
+  static constexpr uint32_t kPendingTrailing = 16;
+  PendingTrailing pending_trailing[kPendingTrailing] = {};
+  uint32_t pending_count = 0;
+  ArenaList<uint8_t> tail;  // text cut off while comments go in before it
+  // Leading comments written on the line since the last token: where each
+  // starts, where the last ends, and the generated position of the first.
+  // One that ends its line written next moves them onto lines of their own.
+  static constexpr uint32_t kInlineRun = 8;
+  uint32_t inline_run[kInlineRun] = {};
+  uint32_t inline_run_count = 0;
+  uint32_t inline_run_end = UINT32_MAX;
+  uint32_t inline_run_line = 0;
+  uint32_t inline_run_column = 0;
+  ArenaList<uint8_t> run_text;
+  // TypeScript tries type arguments after a "<" or "<<" that follows an
+  // operand, reading leniently up to a ">": in the right operand of such an
+  // operator, when it holds type syntax, what could read as the start of a
+  // parameter list or of type arguments stands in parentheses of its own
+  // (type_guard_less after "<", type_guard_shift after "<<").
+  uint8_t type_guard = 0;
+  NodeIndex after_open_paren = node_none;  // the node emitChild wrote "(" for, before its comments
+  NodeIndex wrapped_binary = node_none;    // a "<" or "<<" that stands in parentheses
+  // Per node, computed on the first question: whether its subtree holds
+  // type arguments, type parameters or a type assertion.
+  ArenaList<uint64_t> type_syntax_bits;
   uint32_t depth = 0;
   bool comments_enabled = false;
   bool pending_semicolon = false;     // minified statements end with ";" only before the next one
-  bool pattern_context = false;       // object and array literals print as assignment patterns
   bool directive_position = false;    // a string statement here would read back as a directive
   bool for_init_declaration = false;  // declarators of a `for` head: initializers get no_in
   uint8_t binding_pending = 0;        // binding_* marks: what the binding printed next owes
   bool ambient = false;               // inside `declare` or a declaration file: initializers are literals
+  // Inside the constraint of an `infer` type, up to the next bracket: a
+  // conditional type there is parenthesized, since the constraint is read
+  // without them ("infer U extends A extends B ? C : D" ends it at the
+  // second "extends"), also in the parameters of a function type in it.
+  bool wrap_conditional_types = false;
   // Between an element's tags, where text is JSX text: a comment there is
   // written in braces of its own ("{/* c */}"). The second is what holds
   // after the element's last tag.
@@ -134,6 +193,10 @@ struct PrintContext {
   std::string_view text(StringRef ref) const { return textOf(tree, ref); }
   const uint32_t* entries(ExtraRange range) const { return extraEntries(tree, range); }
   bool hasComments(NodeIndex index) const { return comments_enabled && nodeHasComments(tree.attachments, index); }
+  /// Whether the tree is TypeScript, which TypeScript's own parser reads.
+  bool typescript() const {
+    return tree.language == Language::ts || tree.language == Language::tsx || tree.language == Language::dts;
+  }
 };
 
 /// Sets the ambient byte while a declared body prints, when `declared`,
@@ -144,6 +207,22 @@ class AmbientScope {
   ~AmbientScope() { ctx_.ambient = saved_; }
   AmbientScope(const AmbientScope&) = delete;
   AmbientScope& operator=(const AmbientScope&) = delete;
+
+ private:
+  PrintContext& ctx_;
+  bool saved_;
+};
+
+/// Sets or clears wrap_conditional_types while a part prints and puts the
+/// earlier value back.
+class ConditionalTypesScope {
+ public:
+  ConditionalTypesScope(PrintContext& ctx, bool wrap) : ctx_(ctx), saved_(ctx.wrap_conditional_types) {
+    ctx.wrap_conditional_types = wrap;
+  }
+  ~ConditionalTypesScope() { ctx_.wrap_conditional_types = saved_; }
+  ConditionalTypesScope(const ConditionalTypesScope&) = delete;
+  ConditionalTypesScope& operator=(const ConditionalTypesScope&) = delete;
 
  private:
   PrintContext& ctx_;
@@ -184,11 +263,44 @@ inline void printNode(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
 /// its attached comments.
 void emitChild(PrintContext& ctx, NodeIndex node, PrintFlags flags, bool parenthesize);
 
+/// At the end of a node's text: trailing comments waiting behind one of its
+/// children go right after that child when the node wrote a token since
+/// (or owes its statement's semicolon), else they keep waiting (comments.cc).
+void placePendingAtNodeEnd(PrintContext& ctx);
+
+/// Where a node's leading comments go (after its "(" when parenthesized):
+/// the trailing comments still waiting, written after the last token, where
+/// they read back as the node's or as the trailing comments of the one
+/// before. `next` may be node_none (a list separator's place).
+/// `after_opening`: the place follows a list's opening token ("<"), with no
+/// node before it in the list.
+void placePendingBefore(PrintContext& ctx, NodeIndex next, bool after_opening = false);
+/// Every waiting trailing comment at its own place (the end of printing).
+void placeAllPending(PrintContext& ctx);
+/// Whether a waiting comment would end its line.
+bool pendingEndsLine(const PrintContext& ctx);
+/// Whether a waiting comment would end its line or holds a line end.
+bool pendingBreaksLine(const PrintContext& ctx);
+/// Whether one of the node's printed leading comments ends a line or holds
+/// a line end.
+bool leadingCommentsBreak(const PrintContext& ctx, NodeIndex node);
+/// Waiting trailing comments move behind the token just written, which no
+/// line end may come before ("]" of T[], the "?" of an optional type or
+/// member, a definite "!").
+void movePendingBehind(PrintContext& ctx);
+inline void keepPendingAfterToken(PrintContext& ctx) {
+  if (ctx.pending_count != 0) movePendingBehind(ctx);
+}
+
 /// Records "Code is nested too deeply to print" for the node.
 void reportTooDeep(PrintContext& ctx, NodeIndex node);
 
 /// "{...", the node at assignment level, "}".
 void emitBracedSpread(PrintContext& ctx, NodeIndex node);
+
+/// The child whose text ends the node's text (node_none when the node ends
+/// with a token of its own); helpers.cc.
+NodeIndex printedLastChild(const PrintContext& ctx, NodeIndex node);
 
 /// The entry steps of a handler of a kind that can have children: the
 /// nesting limit and depth count, then parentheses or attached comments
@@ -205,16 +317,39 @@ class EnterNode {
       }
       ++ctx.depth;
       counted_ = true;
-      if (parenthesize || ctx.hasComments(node)) {
+      if (ctx.comments_enabled) [[unlikely]] {
+        // At the end of a node whose trailing comments wait: so do its own,
+        // and so do its last child's, printed inside emitChild.
+        if (node == ctx.deferral_spine) flags |= list_element;
+        if ((flags & list_element) != 0) {
+          NodeIndex spine = ctx.deferral_spine;
+          ctx.deferral_spine = printedLastChild(ctx, node);
+          emitChild(ctx, node, flags, parenthesize);
+          ctx.deferral_spine = spine;
+          return;
+        }
+        if (parenthesize || nodeHasComments(ctx.tree.attachments, node) || ctx.pending_count != 0) {
+          emitChild(ctx, node, flags, parenthesize);
+          return;
+        }
+        watch_ = true;
+      } else if (parenthesize) {
         emitChild(ctx, node, flags, parenthesize);
         return;
       }
+    } else {
+      watch_ = ctx.comments_enabled;
     }
     ctx.w.markSourcePosition(ctx.span(node));
     proceed_ = true;
   }
   ~EnterNode() {
     if (counted_) --ctx_.depth;
+    // The handler's text ends here: comments waiting behind one of its
+    // children may belong before its last tokens.
+    if (watch_ && ctx_.pending_count != 0) [[unlikely]] {
+      placePendingAtNodeEnd(ctx_);
+    }
   }
   EnterNode(const EnterNode&) = delete;
   EnterNode& operator=(const EnterNode&) = delete;
@@ -224,12 +359,15 @@ class EnterNode {
   PrintContext& ctx_;
   bool counted_ = false;
   bool proceed_ = false;
+  bool watch_ = false;  // comments are printed: the end may place pending ones
 };
 
 /// The entry steps of a leaf handler: no depth count.
 [[nodiscard]] inline bool enterLeaf(PrintContext& ctx, NodeIndex node, PrintFlags flags, bool parenthesize) {
-  if ((flags & comments_done) == 0 && (parenthesize || ctx.hasComments(node))) {
-    emitChild(ctx, node, flags, parenthesize);
+  if ((flags & comments_done) == 0 &&
+      (parenthesize ||
+       (ctx.comments_enabled && (ctx.pending_count != 0 || nodeHasComments(ctx.tree.attachments, node))))) {
+    emitChild(ctx, node, node == ctx.deferral_spine ? flags | list_element : flags, parenthesize);
     return false;
   }
   ctx.w.markSourcePosition(ctx.span(node));
@@ -246,6 +384,20 @@ class InlineComments {
 
  private:
   PrintContext& ctx_;
+};
+
+/// Lets comments end lines again while it lives: inside "<" and ">" a line
+/// may end, although the list stands where none may before it.
+class CommentLinesAllowed {
+ public:
+  explicit CommentLinesAllowed(PrintContext& ctx) : ctx_(ctx), saved_(ctx.inline_comments) { ctx.inline_comments = 0; }
+  ~CommentLinesAllowed() { ctx_.inline_comments = saved_; }
+  CommentLinesAllowed(const CommentLinesAllowed&) = delete;
+  CommentLinesAllowed& operator=(const CommentLinesAllowed&) = delete;
+
+ private:
+  PrintContext& ctx_;
+  uint32_t saved_;
 };
 
 // ---------------------------------------------------------------------------
@@ -274,6 +426,8 @@ bool isLegalComment(std::string_view text);
 /// comments.
 bool hasPrintedComment(const PrintContext& ctx, NodeIndex node);
 
+/// The node's leading comments: on the line those the source had on the
+/// line of what follows them, each other one on a line of its own.
 void emitLeadingComments(PrintContext& ctx, NodeIndex node, uint32_t first);
 
 /// The leading comments of a node that a printer writes in place of its
@@ -281,6 +435,17 @@ void emitLeadingComments(PrintContext& ctx, NodeIndex node, uint32_t first);
 /// statement must not hide how it starts). Returns the node's first comment,
 /// or comment_chain_end when it has none to print.
 uint32_t emitOwnLeadingComments(PrintContext& ctx, NodeIndex node);
+/// The node's leading comments now, ahead of tokens that come before the
+/// node where no line may end (a member's modifiers before its key, the dot
+/// before a property name); the node then prints without them. The caller
+/// sets suppressed_leading back once the node is printed.
+void emitCommentsAheadOf(PrintContext& ctx, NodeIndex node);
+inline void emitCommentsAhead(PrintContext& ctx, NodeIndex node) {
+  if (node == node_none) return;
+  if (ctx.pending_count != 0) placePendingBefore(ctx, node);
+  if (ctx.hasComments(node)) emitCommentsAheadOf(ctx, node);
+}
+
 /// Its trailing comments after it: deferred to the next list separator when
 /// `defer` or the node is the trailing deferral node, else printed now.
 void emitOwnTrailingComments(PrintContext& ctx, NodeIndex node, uint32_t first, bool defer = false);
@@ -290,6 +455,9 @@ void emitTrailingComments(PrintContext& ctx, uint32_t first);
 void flushDeferredComments(PrintContext& ctx);
 /// Dangling comments before a closing token, inline where they can be.
 void emitInnerComments(PrintContext& ctx, NodeIndex node);
+/// The node's dangling comments after the last item of its list: they read
+/// back as that item's trailing comments and wait with them.
+void queueDanglingComments(PrintContext& ctx, NodeIndex node);
 /// Dangling comments of an empty body, each on a line of its own, one level
 /// deeper unless `raise_indent` is false.
 void emitDanglingComments(PrintContext& ctx, NodeIndex node, bool raise_indent = true);

@@ -6,15 +6,21 @@
 namespace zelk {
 namespace {
 
-/// keyword, "(", the expression, ")".
-void emitKeywordHead(PrintContext& ctx, std::string_view keyword, NodeIndex expression) {
+/// keyword, "(", the expression, ")". The expression's trailing comments
+/// follow the ")", where they read back as the body's, unless
+/// `keep_deferred` (a switch writes them after its "{").
+void emitKeywordHead(PrintContext& ctx, std::string_view keyword, NodeIndex expression, bool keep_deferred = false) {
   OutputWriter& w = ctx.w;
   w.writeToken(keyword);
   w.prettySpace();
   w.writeByte('(');
-  printNode(ctx, expression, 0);
+  printNode(ctx, expression, list_element);
   w.writeByte(')');
-  w.prettySpace();
+  if (keep_deferred) {
+    w.prettySpace();
+  } else {
+    spaceAfterToken(ctx, false);
+  }
 }
 
 /// Whether the expression's first token is the name `let` and, unless
@@ -33,7 +39,10 @@ bool startsWithLet(const PrintContext& ctx, NodeIndex expression, bool any_next)
         return (any_next || bracket_next) && ctx.text(fields::identifier_reference::name.get(n)) == "let";
       case NodeKind::member_expression:
         next = fields::member_expression::object.get(n);
-        computed = fields::member_expression::computed.get(n) && !fields::member_expression::optional.get(n);
+        // Minify syntax writes let["s"] as let.s.
+        computed =
+            fields::member_expression::computed.get(n) && !fields::member_expression::optional.get(n) &&
+            !(ctx.minify_syntax && !stringAsIdentifierName(ctx, fields::member_expression::property.get(n)).empty());
         break;
       case NodeKind::call_expression:
         next = fields::call_expression::callee.get(n);
@@ -82,7 +91,7 @@ void emitBracedStatement(PrintContext& ctx, NodeIndex statement) {
   if (w.pretty) w.writeNewline();
   printNode(ctx, statement, 0);
   --w.indent_level;
-  ctx.pending_semicolon = false;
+  dropPendingSemicolon(ctx);
   if (w.pretty) w.writeNewline();
   w.writeByte('}');
 }
@@ -183,12 +192,19 @@ void print_if_statement(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
   if (alternate != node_none && endsInElselessIf(ctx.tree, consequent)) {
     emitBracedStatement(ctx, consequent);
   } else {
-    printNode(ctx, consequent, 0);
+    // A comment after the consequent on its line reads back as the
+    // alternate's once "else" follows it on that line: it goes after "else".
+    printNode(ctx, consequent, alternate != node_none ? list_element : 0);
   }
   if (alternate == node_none) return;
   writePendingSemicolon(ctx);
   ctx.w.prettySpace();
-  ctx.w.writeToken("else ");
+  if (ctx.deferred != node_none) [[unlikely]] {
+    ctx.w.writeToken("else");
+    flushBeforeSpace(ctx, true);
+  } else {
+    ctx.w.writeToken("else ");
+  }
   printNode(ctx, alternate, 0);
 }
 
@@ -214,12 +230,19 @@ void print_do_while_statement(PrintContext& ctx, NodeIndex node, PrintFlags flag
   const Node& n = ctx.node(node);
   OutputWriter& w = ctx.w;
   w.writeToken("do ");
-  printNode(ctx, fields::do_while_statement::body.get(n), 0);
+  // The body's trailing comments would read back as the test's.
+  printNode(ctx, fields::do_while_statement::body.get(n), list_element);
   writePendingSemicolon(ctx);
   w.prettySpace();
   w.writeToken("while");
   w.prettySpace();
   w.writeByte('(');
+  // After "(" a comment on the line is followed by a blank, as a leading
+  // one is.
+  if (ctx.deferred != node_none) {
+    flushDeferredComments(ctx);
+    if (w.output.length == w.comment_end) w.prettySpace();
+  }
   printNode(ctx, fields::do_while_statement::test.get(n), 0);
   w.writeToken(");");
 }
@@ -291,8 +314,11 @@ void print_switch_statement(PrintContext& ctx, NodeIndex node, PrintFlags flags)
   if (!entry) return;
   const Node& n = ctx.node(node);
   OutputWriter& w = ctx.w;
-  emitKeywordHead(ctx, "switch", fields::switch_statement::discriminant.get(n));
+  emitKeywordHead(ctx, "switch", fields::switch_statement::discriminant.get(n), true);
   w.writeByte('{');
+  // After "{" a comment on the line reads back as the discriminant's, or as
+  // the first case's when nothing ends the line: both print it here.
+  if (ctx.deferred != node_none) flushDeferredComments(ctx);
   ExtraRange cases = fields::switch_statement::cases.get(n);
   for (uint32_t i = 0; i < cases.count; ++i) {
     writePendingSemicolon(ctx);
@@ -300,7 +326,7 @@ void print_switch_statement(PrintContext& ctx, NodeIndex node, PrintFlags flags)
     printNode(ctx, ctx.entries(cases)[i], 0);
   }
   if (cases.count != 0) {
-    ctx.pending_semicolon = false;
+    dropPendingSemicolon(ctx);
     if (w.pretty) w.writeNewline();
   }
   w.writeByte('}');

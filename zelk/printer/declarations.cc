@@ -16,6 +16,7 @@ bool takeDefinite(PrintContext& ctx) {
 void emitBindingSuffix(PrintContext& ctx, bool optional, bool definite, NodeIndex annotation) {
   if (optional) ctx.w.writeByte('?');
   if (definite) ctx.w.writeByte('!');
+  if (optional || definite) keepPendingAfterToken(ctx);
   printNode(ctx, annotation, 0);
 }
 
@@ -73,15 +74,16 @@ void print_variable_declarator(PrintContext& ctx, NodeIndex node, PrintFlags fla
   if (fields::variable_declarator::definite.get(n)) ctx.binding_pending |= binding_definite;
   NodeIndex id = fields::variable_declarator::id.get(n);
   if (ctx.inline_leading == node) ctx.inline_leading = id;
-  printNode(ctx, id, 0);
+  NodeIndex init = fields::variable_declarator::init.get(n);
+  // The binding's trailing comments follow "=", where they read back.
+  printNode(ctx, id, init != node_none ? list_element : 0);
   ctx.inline_leading = node_none;
   ctx.binding_pending = 0;
-  NodeIndex init = fields::variable_declarator::init.get(n);
   if (init == node_none) return;
   OutputWriter& w = ctx.w;
   w.prettySpace();
   w.writeByte('=');
-  w.prettySpace();
+  spaceAfterToken(ctx, false);
   // In a `for` head an `in` inside the initializer is parenthesized.
   printNode(ctx, init, level_assignment | (ctx.for_init_declaration ? PrintFlags{no_in} : PrintFlags{0}));
 }
@@ -122,7 +124,7 @@ void print_array_pattern(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
     emitAssignmentTarget(ctx, ctx.entries(elements)[i], list_element);
     if (i + 1 < elements.count || rest != node_none) {
       w.writeByte(',');
-      separateListItem(ctx, raised);
+      separateListItem(ctx, raised, i + 1 < elements.count && ctx.entries(elements)[i + 1] == node_none);
     } else if (ctx.deferred != node_none) {
       flushDeferredComments(ctx);
     }
@@ -142,7 +144,7 @@ void print_rest_element(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
   const Node& n = ctx.node(node);
   emitInlineDecorators(ctx, fields::rest_element::decos.get(n));
   ctx.w.writeToken("...");
-  printNode(ctx, fields::rest_element::argument.get(n), 0);
+  emitRestArgument(ctx, fields::rest_element::argument.get(n));
   emitBindingSuffix(ctx, fields::rest_element::optional.get(n), false, fields::rest_element::ann.get(n));
 }
 
@@ -153,11 +155,12 @@ void print_assignment_pattern(PrintContext& ctx, NodeIndex node, PrintFlags flag
   OutputWriter& w = ctx.w;
   emitInlineDecorators(ctx, fields::assignment_pattern::decos.get(n));
   // [(a as T) = b] = c: a cast target keeps its parentheses before "=".
-  emitAssignmentTarget(ctx, fields::assignment_pattern::left.get(n), 0);
-  emitBindingSuffix(ctx, fields::assignment_pattern::optional.get(n), false, fields::assignment_pattern::ann.get(n));
+  NodeIndex annotation = fields::assignment_pattern::ann.get(n);
+  emitAssignmentTarget(ctx, fields::assignment_pattern::left.get(n), annotation == node_none ? list_element : 0);
+  emitBindingSuffix(ctx, fields::assignment_pattern::optional.get(n), false, annotation);
   w.prettySpace();
   w.writeByte('=');
-  w.prettySpace();
+  spaceAfterToken(ctx, false);
   printNode(ctx, fields::assignment_pattern::right.get(n), level_assignment);
 }
 
@@ -176,9 +179,7 @@ void print_binding_property(PrintContext& ctx, NodeIndex node, PrintFlags flags)
       return;
     }
   }
-  emitObjectKey(ctx, key, computed);
-  ctx.w.writeByte(':');
-  ctx.w.prettySpace();
+  emitKeyBeforeColon(ctx, key, computed);
   emitAssignmentTarget(ctx, value, 0);
 }
 

@@ -5,7 +5,10 @@
 namespace zelk {
 
 void emitChild(PrintContext& ctx, NodeIndex node, PrintFlags flags, bool parenthesize) {
-  if (parenthesize) ctx.w.writeByte('(');
+  if (parenthesize) {
+    ctx.w.writeByte('(');
+    ctx.after_open_paren = node;
+  }
   uint32_t first = emitOwnLeadingComments(ctx, node);
   // Inside parentheses the position requires nothing.
   printNode(ctx, node, parenthesize ? comments_done : flags | comments_done);

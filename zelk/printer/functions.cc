@@ -5,29 +5,6 @@
 #include "zelk/printer/helpers.h"
 
 namespace zelk {
-namespace {
-
-/// Whether a type alone in parentheses before "=>" would read as the
-/// parameter list of a function type: (T) =>, (this) =>, ({ a: T }) =>,
-/// ([T]) =>, (T?) =>.
-bool readsAsParameters(const PrintContext& ctx, NodeIndex type) {
-  const Node& n = ctx.node(type);
-  switch (n.kind) {
-    case NodeKind::ts_type_reference:
-      return fields::ts_type_reference::targs.get(n) == node_none &&
-             ctx.is(fields::ts_type_reference::name.get(n), NodeKind::identifier_reference);
-    case NodeKind::ts_this_type:
-    case NodeKind::ts_type_literal:
-    case NodeKind::ts_tuple_type:
-      return true;
-    case NodeKind::ts_jsdoc_nullable_type:
-      return fields::ts_jsdoc_nullable_type::postfix.get(n);
-    default:
-      return false;
-  }
-}
-
-}  // namespace
 
 void emitAccessibility(PrintContext& ctx, Accessibility access) {
   auto value = static_cast<Accessibility>(static_cast<uint8_t>(access) & 3);
@@ -74,6 +51,18 @@ void print_function(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
 }
 
 void print_arrow_function(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
+  // Under a type guard, a generic arrow stands in two pairs of parentheses:
+  // "(<T" would still read as the start of type arguments.
+  if (ctx.type_guard != 0 && (flags & comments_done) == 0 &&
+      fields::arrow_function::tparams.get(ctx.node(node)) != node_none) [[unlikely]] {
+    uint8_t guard = ctx.type_guard;
+    ctx.type_guard = 0;
+    ctx.w.writeByte('(');
+    printNode(ctx, node, level_always);
+    ctx.w.writeByte(')');
+    ctx.type_guard = guard;
+    return;
+  }
   EnterNode entry(ctx, node, flags, levelOf(flags) > level_assignment || (flags & member_operand) != 0);
   if (!entry) return;
   const Node& n = ctx.node(node);
@@ -89,25 +78,9 @@ void print_arrow_function(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
   }
   // The parameters always stand in parentheses: (x) => x.
   emitParameters(ctx, node, fields::arrow_function::params.get(n));
-  // The return type's trailing comments wait for the arrow, which must stay
-  // on the line of the type's last token: a type that would end with a
-  // line comment of one of its parts is wrapped, twice where once would
-  // read as a function type's parameters.
-  NodeIndex ret = fields::arrow_function::ret.get(n);
-  if (ret != node_none && endsWithLineBreak(ctx, ret, true)) {
-    uint32_t first = emitOwnLeadingComments(ctx, ret);
-    NodeIndex type = fields::ts_type_annotation::type.get(ctx.node(ret));
-    std::string_view open = readsAsParameters(ctx, type) ? "((" : "(";
-    w.markSourcePosition(ctx.span(ret));
-    w.writeByte(':');
-    w.prettySpace();
-    w.writeToken(open);
-    printNode(ctx, type, 0);
-    w.writeToken(open.size() == 2 ? "))" : ")");
-    emitOwnTrailingComments(ctx, ret, first, true);
-  } else {
-    printNode(ctx, ret, list_element);
-  }
+  // The return type's trailing comments wait past "=>", before which no line
+  // may end.
+  printNode(ctx, fields::arrow_function::ret.get(n), list_element);
   w.prettySpace();
   w.writeToken("=>");
   if (ctx.deferred != node_none) flushDeferredComments(ctx);

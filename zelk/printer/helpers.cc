@@ -1,8 +1,11 @@
 // Shared printing helpers: comma lists, keys, names and assignment targets.
 #include "zelk/printer/helpers.h"
 
+#include <cstring>
+
 #include "zelk/lexer/text.h"
 #include "zelk/lexer/unicode.h"
+#include "zelk/printer/chains.h"
 #include "zelk/printer/handlers.h"
 #include "zelk/tree/node_layout.h"
 
@@ -29,26 +32,32 @@ uint8_t typeLevel(NodeKind kind) {
   }
 }
 
-/// Prints the node in parentheses with the pattern context off inside.
+/// Whether the member access or call starts with an array or object literal.
+bool startsWithLiteral(const PrintContext& ctx, NodeIndex node) {
+  for (NodeIndex n = node; n != node_none;) {
+    const Node& e = ctx.node(n);
+    switch (e.kind) {
+      case NodeKind::member_expression:
+        n = fields::member_expression::object.get(e);
+        break;
+      case NodeKind::call_expression:
+        n = fields::call_expression::callee.get(e);
+        break;
+      case NodeKind::array_expression:
+      case NodeKind::object_expression:
+        return true;
+      default:
+        return false;
+    }
+  }
+  return false;
+}
+
+/// A target in parentheses: (a as T) = b; the flags hold no pattern_target.
 void parenthesizedTarget(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
-  bool pattern_context = ctx.pattern_context;
-  ctx.pattern_context = false;
   ctx.w.writeByte('(');
   printNode(ctx, node, flags);
   ctx.w.writeByte(')');
-  ctx.pattern_context = pattern_context;
-}
-
-/// Whether a printed trailing comment of the node would end its line.
-bool trailingCommentEndsLine(const PrintContext& ctx, NodeIndex node) {
-  uint32_t total = ctx.tree.comment_count + ctx.tree.attachments.extra_comments.length;
-  uint32_t steps = 0;
-  for (uint32_t c = firstComment(ctx, node); c < total && steps < total; c = nextComment(ctx, c), ++steps) {
-    const Comment& comment = commentAt(ctx.tree, c);
-    if (comment.placement != placement_trailing || !commentPrinted(ctx, comment)) continue;
-    if (comment.kind == comment_line || comment.same_line == 0 || hasLineEnd(commentText(ctx, comment))) return true;
-  }
-  return false;
 }
 
 /// The child whose text ends the node's text, or node_none when the node
@@ -96,6 +105,18 @@ NodeIndex lastChild(const PrintContext& ctx, NodeIndex node) {
     }
     case NodeKind::ts_type_annotation:
       return fields::ts_type_annotation::type.get(n);
+    case NodeKind::binding_identifier:
+      return fields::binding_identifier::ann.get(n);
+    case NodeKind::binding_property:
+      return fields::binding_property::value.get(n);
+    case NodeKind::object_property:
+      return fields::object_property::method.get(n) ? node_none : fields::object_property::value.get(n);
+    case NodeKind::assignment_pattern:
+      return fields::assignment_pattern::right.get(n);
+    case NodeKind::variable_declarator: {
+      NodeIndex init = fields::variable_declarator::init.get(n);
+      return init != node_none ? init : fields::variable_declarator::id.get(n);
+    }
     case NodeKind::ts_union_type:
       return last(fields::ts_union_type::types.get(n));
     case NodeKind::ts_intersection_type:
@@ -141,16 +162,33 @@ NodeIndex lastChild(const PrintContext& ctx, NodeIndex node) {
 
 }  // namespace
 
-bool endsWithLineBreakingComment(const PrintContext& ctx, NodeIndex node, bool skip_own) {
-  for (NodeIndex n = node; n != node_none; n = lastChild(ctx, n)) {
-    if (n == node && skip_own) continue;
-    if (ctx.hasComments(n) && trailingCommentEndsLine(ctx, n)) return true;
+void emitTypeBeforeWord(PrintContext& ctx, NodeIndex type, uint8_t required, PrintFlags flags) {
+  for (NodeIndex n = type; n != node_none; n = lastChild(ctx, n)) {
+    if (!ctx.is(n, NodeKind::ts_type_reference) || fields::ts_type_reference::targs.get(ctx.node(n)) != node_none) {
+      continue;
+    }
+    NodeIndex name = fields::ts_type_reference::name.get(ctx.node(n));
+    if (ctx.is(name, NodeKind::identifier_reference) &&
+        ctx.text(fields::identifier_reference::name.get(ctx.node(name))) == "asserts") {
+      required = type_level_always;
+      break;
+    }
   }
-  return false;
+  emitTypeChild(ctx, type, required, flags);
 }
 
-void separateListItem(PrintContext& ctx, bool& raised) {
+NodeIndex printedLastChild(const PrintContext& ctx, NodeIndex node) { return lastChild(ctx, node); }
+
+void separateListItem(PrintContext& ctx, bool& raised, bool hole_next) {
   if (ctx.deferred != node_none) flushDeferredComments(ctx);
+  // Comments waiting for the next item that end a line, or hold a line
+  // end, put the rest of the list one level deeper; they go before the
+  // item (after its "(" when it has one), where they read back as the
+  // trailing comments of the one before or as its own.
+  if (ctx.pending_count != 0 && !hole_next && !raised && pendingBreaksLine(ctx)) {
+    raised = true;
+    ++ctx.w.indent_level;
+  }
   if (ctx.w.endsWithNewline()) {
     // A line comment ended the line: the rest continues one level deeper.
     if (!raised) {
@@ -169,15 +207,35 @@ void restoreListIndent(PrintContext& ctx, bool raised) {
   if (ctx.w.endsWithNewline()) ctx.w.writeNewline();
 }
 
+uint32_t guardedListPrefix(PrintContext& ctx, const uint32_t* items, uint32_t count, NodeIndex rest) {
+  if (!ctx.typescript()) return 0;
+  uint32_t first = 0;
+  while (first < count && !(items[first] != node_none && lessThanAtEnd(ctx, items[first]) != node_none)) ++first;
+  if (first == count) return 0;
+  if (rest != node_none && containsTypeSyntax(ctx, rest)) return count;
+  for (uint32_t j = count; j-- > first + 1;) {
+    if (items[j] != node_none && containsTypeSyntax(ctx, items[j])) return j;
+  }
+  return 0;
+}
+
 void emitCommaList(PrintContext& ctx, const uint32_t* items, uint32_t count, NodeIndex rest, PrintFlags flags) {
   PrintFlags item_flags = flags | list_element;
   bool raised = false;
+  uint32_t guarded = guardedListPrefix(ctx, items, count, rest);
   for (uint32_t i = 0; i < count; ++i) {
     if (i + 1 < count) prefetchSubtree(ctx, items[i + 1]);
-    printNode(ctx, items[i], item_flags);
+    if (i < guarded && items[i] != node_none) [[unlikely]] {
+      NodeIndex wrapped = ctx.wrapped_binary;
+      ctx.wrapped_binary = lessThanAtEnd(ctx, items[i]);
+      printNode(ctx, items[i], item_flags);
+      ctx.wrapped_binary = wrapped;
+    } else {
+      printNode(ctx, items[i], item_flags);
+    }
     if (i + 1 < count || rest != node_none) {
       ctx.w.writeByte(',');
-      separateListItem(ctx, raised);
+      separateListItem(ctx, raised, i + 1 < count && items[i + 1] == node_none);
     }
   }
   if (rest != node_none) printNode(ctx, rest, item_flags);
@@ -193,10 +251,14 @@ void writeInfixKeyword(PrintContext& ctx, std::string_view text) {
 
 void emitTypeChild(PrintContext& ctx, NodeIndex node, uint8_t required, PrintFlags flags) {
   if (node == node_none) return;
-  bool parenthesize = typeLevel(ctx.kind(node)) < required;
-  if (parenthesize) ctx.w.writeByte('(');
+  if (typeLevel(ctx.kind(node)) >= required) {
+    printNode(ctx, node, flags);
+    return;
+  }
+  ConditionalTypesScope conditional_types(ctx, false);
+  ctx.w.writeByte('(');
   printNode(ctx, node, flags);
-  if (parenthesize) ctx.w.writeByte(')');
+  ctx.w.writeByte(')');
 }
 
 void emitPropertyKey(PrintContext& ctx, NodeIndex key, bool computed) {
@@ -217,6 +279,23 @@ void emitObjectKey(PrintContext& ctx, NodeIndex key, bool computed) {
     emitNodeText(ctx, key, name);
   } else {
     emitPropertyKey(ctx, key, computed);
+  }
+}
+
+void emitKeyDeferringComments(PrintContext& ctx, NodeIndex key, bool computed) {
+  NodeIndex trailing_deferral = ctx.trailing_deferral;
+  ctx.trailing_deferral = key;
+  emitObjectKey(ctx, key, computed);
+  ctx.trailing_deferral = trailing_deferral;
+}
+
+void flushBeforeSpace(PrintContext& ctx, bool required) {
+  flushDeferredComments(ctx);
+  if (ctx.w.endsWithNewline()) return;
+  if (required) {
+    ctx.w.requiredSpace();
+  } else {
+    ctx.w.prettySpace();
   }
 }
 
@@ -261,15 +340,25 @@ void emitAssignmentTarget(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
     parenthesizedTarget(ctx, node, flags);
     return;
   }
-  // A postfix operand whose comment would end the line keeps "++" on its line.
-  if ((flags & postfix_operand) != 0 && endsWithLineBreak(ctx, node, false)) {
+  // ({ a = b, c: ([d++][e]) = f } = g): @babel/parser takes an array or
+  // object literal at the start of a target for a pattern of its own.
+  if ((ctx.is(node, NodeKind::member_expression) || ctx.is(node, NodeKind::call_expression)) &&
+      startsWithLiteral(ctx, node)) {
     parenthesizedTarget(ctx, node, flags);
     return;
   }
-  bool pattern_context = ctx.pattern_context;
-  ctx.pattern_context = true;
+  NodeKind kind = ctx.kind(node);
+  if (kind == NodeKind::object_expression || kind == NodeKind::array_expression) flags |= pattern_target;
   printNode(ctx, node, flags);
-  ctx.pattern_context = pattern_context;
+}
+
+void emitRestArgument(PrintContext& ctx, NodeIndex node) {
+  if ((ctx.is(node, NodeKind::member_expression) || ctx.is(node, NodeKind::call_expression)) &&
+      startsWithLiteral(ctx, node)) {
+    parenthesizedTarget(ctx, node, 0);
+    return;
+  }
+  printNode(ctx, node, 0);
 }
 
 void closeArrayBracket(PrintContext& ctx, ExtraRange elements, NodeIndex rest) {
@@ -283,6 +372,47 @@ void closeArrayBracket(PrintContext& ctx, ExtraRange elements, NodeIndex rest) {
 std::string_view identifierName(const PrintContext& ctx, NodeIndex node) {
   if (node == node_none || !inFamily(ctx.kind(node), kind_family::name_node)) return {};
   return ctx.text(nameOfNameNode(ctx.node(node)));
+}
+
+bool containsTypeSyntax(PrintContext& ctx, NodeIndex node) {
+  ArenaList<uint64_t>& bits = ctx.type_syntax_bits;
+  if (bits.length == 0) {
+    // One pass over every node: children come before their parents.
+    uint32_t words = (ctx.node_count + 63) / 64;
+    if (words == 0 || bits.setCapacity(ctx.arena, words) != ErrorCode::none) {
+      ctx.w.failed = words != 0;
+      return false;
+    }
+    std::memset(bits.data, 0, sizeof(uint64_t) * words);
+    bits.length = words;
+    auto get = [&](NodeIndex n) { return n < ctx.node_count && ((bits.data[n / 64] >> (n % 64)) & 1) != 0; };
+    for (uint32_t i = 0; i < ctx.node_count; ++i) {
+      const Node& n = ctx.nodes[i];
+      bool found = n.kind == NodeKind::ts_type_argument_list || n.kind == NodeKind::ts_type_parameter_list ||
+                   n.kind == NodeKind::ts_type_assertion;
+      if (!found) {
+        forEachChildSlot(
+            n, [&](NodeIndex child) { found = found || (child < i && get(child)); },
+            [&](ExtraRange list, bool) {
+              for (uint32_t k = 0; k < list.count && !found; ++k) {
+                NodeIndex child = ctx.entries(list)[k];
+                found = child < i && get(child);
+              }
+            });
+      }
+      if (found) bits.data[i / 64] |= uint64_t{1} << (i % 64);
+    }
+  }
+  return node < ctx.node_count && ((bits.data[node / 64] >> (node % 64)) & 1) != 0;
+}
+
+NodeIndex lessThanAtEnd(const PrintContext& ctx, NodeIndex node) {
+  for (NodeIndex n = node; n != node_none; n = lastChild(ctx, n)) {
+    if (!ctx.is(n, NodeKind::binary_expression)) continue;
+    BinaryOperator op = fields::binary_expression::operator_.get(ctx.node(n));
+    if (op == BinaryOperator::less_than || op == BinaryOperator::shift_left) return n;
+  }
+  return node_none;
 }
 
 bool sameIdentifierName(const PrintContext& ctx, NodeIndex a, NodeIndex b) {

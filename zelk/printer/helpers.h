@@ -21,10 +21,11 @@ inline void emitCommaList(PrintContext& ctx, ExtraRange items, NodeIndex rest, P
   emitCommaList(ctx, ctx.entries(items), items.count, rest, flags);
 }
 
-/// The writer's comma handling after an item: deferred comments, then one
-/// level deeper indentation the first time they end a line, else a pretty
-/// space. `raised` tracks whether the indentation was raised.
-void separateListItem(PrintContext& ctx, bool& raised);
+/// The writer's comma handling after an item: one level deeper indentation
+/// the first time comments that wait for the next item break a line (unless
+/// a hole follows) or a line comment ended the line, else a pretty space.
+/// `raised` tracks whether the indentation was raised.
+void separateListItem(PrintContext& ctx, bool& raised, bool hole_next = false);
 /// Undoes separateListItem's indentation before the closing token.
 void restoreListIndent(PrintContext& ctx, bool raised);
 
@@ -32,8 +33,18 @@ void restoreListIndent(PrintContext& ctx, bool raised);
 /// and the space after it.
 void writeInfixKeyword(PrintContext& ctx, std::string_view text);
 
+/// A required type level above every kind's: the child is parenthesized.
+inline constexpr uint8_t type_level_always = 6;
+
 /// A type child, parenthesized when its type level is below `required`.
 void emitTypeChild(PrintContext& ctx, NodeIndex node, uint8_t required, PrintFlags flags);
+
+/// A type that a word may follow on its line (the type of `as` and
+/// `satisfies`, a conditional's check type, a mapped type's constraint
+/// before `as`): as emitTypeChild, and parenthesized when it ends with a
+/// bare reference named `asserts`, which the word would turn into an
+/// assertion predicate: "x as (asserts) as T".
+void emitTypeBeforeWord(PrintContext& ctx, NodeIndex type, uint8_t required, PrintFlags flags);
 
 /// A property key; computed keys in brackets at assignment level.
 void emitPropertyKey(PrintContext& ctx, NodeIndex key, bool computed);
@@ -51,6 +62,35 @@ inline std::string_view unicodeEscape(uint16_t unit, char buffer[6]) {
 /// name is written bare (and unbracketed), except a computed "__proto__".
 void emitObjectKey(PrintContext& ctx, NodeIndex key, bool computed);
 
+/// After the token between two operands (an operator, "?", ":", "else"):
+/// the first operand's deferred trailing comments, which read back as the
+/// second's there, then the blank before the second (a required one when
+/// `required`), none at a line start.
+void flushBeforeSpace(PrintContext& ctx, bool required);
+inline void spaceAfterToken(PrintContext& ctx, bool required) {
+  if (ctx.deferred != node_none) [[unlikely]] {
+    flushBeforeSpace(ctx, required);
+  } else if (required) {
+    ctx.w.requiredSpace();
+  } else {
+    ctx.w.prettySpace();
+  }
+}
+
+/// The key of a property or binding property, ":" and the blank after it;
+/// the key's trailing comments follow the ":", where they read back as the
+/// value's.
+void emitKeyDeferringComments(PrintContext& ctx, NodeIndex key, bool computed);
+inline void emitKeyBeforeColon(PrintContext& ctx, NodeIndex key, bool computed) {
+  if (ctx.comments_enabled) [[unlikely]] {
+    emitKeyDeferringComments(ctx, key, computed);
+  } else {
+    emitObjectKey(ctx, key, computed);
+  }
+  ctx.w.writeByte(':');
+  spaceAfterToken(ctx, false);
+}
+
 /// Decorators on the line of what they decorate (parameters, patterns): a
 /// blank between two in pretty output and after the last in both.
 void emitInlineDecorators(PrintContext& ctx, ExtraRange decorators);
@@ -65,15 +105,9 @@ void emitNodeText(PrintContext& ctx, NodeIndex node, std::string_view text);
 /// A pattern or expression that is assigned to.
 void emitAssignmentTarget(PrintContext& ctx, NodeIndex node, PrintFlags flags);
 
-/// Whether the printed node would end with a comment that ends the line:
-/// a trailing comment of the node (unless `skip_own`, for a node whose own
-/// trailing comments wait for what follows), or of the node its text ends
-/// with. `x!`, `x as T`, `x satisfies T`, `x++` and `=>` must stay on the
-/// line of their operand's last token. False when comments are off.
-bool endsWithLineBreakingComment(const PrintContext& ctx, NodeIndex node, bool skip_own);
-inline bool endsWithLineBreak(const PrintContext& ctx, NodeIndex node, bool skip_own) {
-  return ctx.comments_enabled && endsWithLineBreakingComment(ctx, node, skip_own);
-}
+/// The target after "..." of a rest element: in parentheses when it is a
+/// member access or call that starts with an array or object literal.
+void emitRestArgument(PrintContext& ctx, NodeIndex node);
 
 /// Prints the node with every comment in it on the line (as a block
 /// comment): for names and lists the language keeps on one line with a
@@ -87,6 +121,23 @@ inline void printOnTheLine(PrintContext& ctx, NodeIndex node, PrintFlags flags) 
 /// "]" of an array literal or pattern, after one more "," when the last
 /// element is a hole.
 void closeArrayBracket(PrintContext& ctx, ExtraRange elements, NodeIndex rest);
+
+/// Whether the node's subtree holds type arguments, type parameters or a
+/// type assertion; each node is looked at once per print call. False when
+/// the lists it needs cannot grow (the writer's failed flag is then set).
+bool containsTypeSyntax(PrintContext& ctx, NodeIndex node);
+
+/// The "<" or "<<" expression whose right operand ends the node's text, or
+/// node_none: what follows it may be read as its type arguments in
+/// TypeScript.
+NodeIndex lessThanAtEnd(const PrintContext& ctx, NodeIndex node);
+
+/// In a TypeScript list, the elements before the last one with type syntax
+/// (count when the rest element has it): among them the "<" or "<<" that
+/// ends an element stands in parentheses (PrintContext::wrapped_binary),
+/// since TypeScript reads on past the comma for type arguments. 0 when
+/// none.
+uint32_t guardedListPrefix(PrintContext& ctx, const uint32_t* items, uint32_t count, NodeIndex rest);
 
 /// Both identifier-like with byte-equal names.
 bool sameIdentifierName(const PrintContext& ctx, NodeIndex a, NodeIndex b);
@@ -113,6 +164,13 @@ void emitAnnotationType(PrintContext& ctx, NodeIndex annotation);
 /// ";" now in pretty output, the pending semicolon in minified output.
 void endStatement(PrintContext& ctx);
 
+/// Drops the pending semicolon before a closing token or the end, unless a
+/// comment follows the last token.
+void dropPendingSemicolonAfterComment(PrintContext& ctx);
+inline void dropPendingSemicolon(PrintContext& ctx) {
+  if (ctx.pending_semicolon) dropPendingSemicolonAfterComment(ctx);
+}
+
 /// Writes the pending semicolon, if any.
 void writePendingSemicolon(PrintContext& ctx);
 
@@ -136,8 +194,21 @@ void emitVariableDeclaration(PrintContext& ctx, ExtraRange declarators, Variable
 // ---------------------------------------------------------------------------
 // Calls (calls.cc).
 
+/// A callee's trailing comments, deferred to after "(", where a leading
+/// comment of the first argument stands.
+void flushAfterOpenParen(PrintContext& ctx, uint32_t argument_count);
+
 /// "(", the arguments at assignment level, ")".
-void emitArgumentList(PrintContext& ctx, ExtraRange arguments);
+inline void emitArgumentList(PrintContext& ctx, ExtraRange arguments) {
+  ctx.w.writeByte('(');
+  // The callee's trailing comments: with no argument they stand inside the
+  // parentheses, where they read back as the callee's as well.
+  if (ctx.pending_count != 0 && arguments.count == 0) [[unlikely]] {
+    placePendingBefore(ctx, node_none);
+  }
+  emitCommaList(ctx, arguments, node_none, level_assignment);
+  ctx.w.writeByte(')');
+}
 
 // ---------------------------------------------------------------------------
 // Functions and classes (functions.cc, classes.cc, member_lists.cc).

@@ -8,6 +8,9 @@ namespace zelk {
 
 void emitParameters(PrintContext& ctx, NodeIndex owner, NodeIndex parameters) {
   OutputWriter& w = ctx.w;
+  // The list starts here: comments waiting before it read back as the
+  // trailing comments of what stands before the list.
+  if (ctx.pending_count != 0) placePendingBefore(ctx, parameters);
   w.writeByte('(');
   if (ctx.is(parameters, NodeKind::formal_parameters)) {
     const Node& n = ctx.node(parameters);
@@ -35,12 +38,24 @@ void emitParameters(PrintContext& ctx, NodeIndex owner, NodeIndex parameters) {
     }
     restoreListIndent(ctx, raised);
   }
-  emitInnerComments(ctx, owner);
+  // After the last parameter the owner's comments read back as its trailing
+  // ones.
+  bool listed = ctx.is(parameters, NodeKind::formal_parameters) &&
+                (fields::formal_parameters::params.get(ctx.node(parameters)).count != 0 ||
+                 fields::formal_parameters::rest.get(ctx.node(parameters)) != node_none);
+  if (listed) {
+    queueDanglingComments(ctx, owner);
+  } else {
+    emitInnerComments(ctx, owner);
+  }
   w.writeByte(')');
+  // The list's text ends here: a comment after its last item stays inside.
+  if (ctx.pending_count != 0) placePendingAtNodeEnd(ctx);
 }
 
 void emitMemberBlock(PrintContext& ctx, NodeIndex owner, ExtraRange members) {
   OutputWriter& w = ctx.w;
+  ConditionalTypesScope conditional_types(ctx, false);
   w.writeByte('{');
   if (members.count != 0) {
     ++w.indent_level;
@@ -51,7 +66,7 @@ void emitMemberBlock(PrintContext& ctx, NodeIndex owner, ExtraRange members) {
       printNode(ctx, ctx.entries(members)[i], 0);
     }
     --w.indent_level;
-    ctx.pending_semicolon = false;
+    dropPendingSemicolon(ctx);
     if (w.pretty) w.writeNewline();
   } else if (ctx.comments_enabled) {
     emitDanglingComments(ctx, owner);

@@ -1,6 +1,7 @@
-// Object and array literals and their properties. Printed where a
-// destructuring target stands (the pattern context is set), their elements
-// and values print as assignment targets.
+// Object and array literals and their properties. Printed as the target of
+// an assignment (the pattern_target flag), their elements and values print
+// as assignment targets; nothing below those reads the flag.
+#include "zelk/printer/chains.h"
 #include "zelk/printer/handlers.h"
 #include "zelk/printer/helpers.h"
 
@@ -8,8 +9,8 @@ namespace zelk {
 namespace {
 
 /// A property value, or a shorthand's value, at assignment level.
-void emitPropertyValue(PrintContext& ctx, NodeIndex value) {
-  if (ctx.pattern_context) {
+void emitPropertyValue(PrintContext& ctx, NodeIndex value, PrintFlags flags) {
+  if ((flags & pattern_target) != 0) {
     emitAssignmentTarget(ctx, value, 0);
   } else {
     printNode(ctx, value, level_assignment);
@@ -25,7 +26,7 @@ void print_object_expression(PrintContext& ctx, NodeIndex node, PrintFlags flags
   EnterNode entry(ctx, node, flags, start == 1 || start == 2);
   if (!entry) return;
   OutputWriter& w = ctx.w;
-  bool pattern_context = ctx.pattern_context;
+  PrintFlags property_flags = list_element | (flags & pattern_target);
   w.writeByte('{');
   emitInnerComments(ctx, node);
   ExtraRange properties = fields::object_expression::properties.get(ctx.node(node));
@@ -34,8 +35,7 @@ void print_object_expression(PrintContext& ctx, NodeIndex node, PrintFlags flags
     const uint32_t* list = ctx.entries(properties);
     bool raised = false;
     for (uint32_t i = 0; i < properties.count; ++i) {
-      ctx.pattern_context = pattern_context;
-      printNode(ctx, list[i], list_element);
+      printNode(ctx, list[i], property_flags);
       if (i + 1 < properties.count) {
         w.writeByte(',');
         separateListItem(ctx, raised);
@@ -47,29 +47,33 @@ void print_object_expression(PrintContext& ctx, NodeIndex node, PrintFlags flags
     if (!w.endsWithNewline()) w.prettySpace();
   }
   w.writeByte('}');
-  ctx.pattern_context = pattern_context;
 }
 
 void print_array_expression(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
   EnterNode entry(ctx, node, flags, false);
   if (!entry) return;
   OutputWriter& w = ctx.w;
-  bool pattern_context = ctx.pattern_context;
-  ctx.pattern_context = false;
+  bool pattern = (flags & pattern_target) != 0;
   w.writeByte('[');
   emitInnerComments(ctx, node);
   ExtraRange elements = fields::array_expression::elements.get(ctx.node(node));
   const uint32_t* list = ctx.entries(elements);
   bool raised = false;
+  uint32_t guarded = pattern ? 0 : guardedListPrefix(ctx, list, elements.count, node_none);
   for (uint32_t i = 0; i < elements.count; ++i) {
-    if (pattern_context) {
+    if (pattern) {
       emitAssignmentTarget(ctx, list[i], list_element);
+    } else if (i < guarded && list[i] != node_none) [[unlikely]] {
+      NodeIndex wrapped = ctx.wrapped_binary;
+      ctx.wrapped_binary = lessThanAtEnd(ctx, list[i]);
+      printNode(ctx, list[i], level_assignment | list_element);
+      ctx.wrapped_binary = wrapped;
     } else {
       printNode(ctx, list[i], level_assignment | list_element);
     }
     if (i + 1 < elements.count) {
       w.writeByte(',');
-      separateListItem(ctx, raised);
+      separateListItem(ctx, raised, list[i + 1] == node_none);
     } else if (ctx.deferred != node_none) {
       flushDeferredComments(ctx);
     }
@@ -77,7 +81,6 @@ void print_array_expression(PrintContext& ctx, NodeIndex node, PrintFlags flags)
   restoreListIndent(ctx, raised);
   // [a, ,] keeps its length.
   closeArrayBracket(ctx, elements, node_none);
-  ctx.pattern_context = pattern_context;
 }
 
 void print_object_property(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
@@ -111,14 +114,12 @@ void print_object_property(PrintContext& ctx, NodeIndex node, PrintFlags flags) 
     NodeIndex target =
         ctx.is(value, NodeKind::assignment_pattern) ? fields::assignment_pattern::left.get(ctx.node(value)) : value;
     if (sameIdentifierName(ctx, key, target)) {
-      emitPropertyValue(ctx, value);
+      emitPropertyValue(ctx, value, flags);
       return;
     }
   }
-  emitObjectKey(ctx, key, computed);
-  w.writeByte(':');
-  w.prettySpace();
-  emitPropertyValue(ctx, value);
+  emitKeyBeforeColon(ctx, key, computed);
+  emitPropertyValue(ctx, value, flags);
 }
 
 }  // namespace zelk

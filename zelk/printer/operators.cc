@@ -4,6 +4,7 @@
 // "(a ?? b) || c"). Parentheses of the source are never reused.
 #include <array>
 
+#include "zelk/lexer/keywords.h"
 #include "zelk/lexer/token_enums.h"
 #include "zelk/printer/chains.h"
 #include "zelk/printer/handlers.h"
@@ -42,6 +43,7 @@ bool leftIsMemberOperand(BinaryOperator op) {
     case BinaryOperator::minus:
     case BinaryOperator::shift_right:
     case BinaryOperator::shift_right_unsigned:
+    case BinaryOperator::percent:  // (f<T>) % a: "%" after ">" reads as an operand to @babel/parser
       return true;
     default:
       return false;
@@ -65,6 +67,7 @@ uint8_t logicalOperandLevel(const PrintContext& ctx, NodeIndex operand, LogicalO
 void emitKeptParentheses(PrintContext& ctx, NodeIndex node, PrintFlags flags, NodeIndex inner) {
   EnterNode entry(ctx, node, flags, false);
   if (!entry) return;
+  ConditionalTypesScope conditional_types(ctx, false);
   ctx.w.writeByte('(');
   printNode(ctx, inner, 0);
   ctx.w.writeByte(')');
@@ -72,49 +75,89 @@ void emitKeptParentheses(PrintContext& ctx, NodeIndex node, PrintFlags flags, No
 
 }  // namespace
 
+namespace {
+
+/// What the text of an operand ends with that the token after it could
+/// continue.
+enum class OpenEnd : uint8_t { none, type, jsx };
+
+/// Follows the operand's right end: the type of an `as` or `satisfies`
+/// would take a "<" as its type arguments, a "|" or "&" as a union or
+/// intersection, a "?" as a nullable type; a JSX element a "<" as a second
+/// element.
+OpenEnd openEnd(const PrintContext& ctx, NodeIndex operand) {
+  bool under_prefix = false;
+  for (NodeIndex n = operand; n != node_none;) {
+    const Node& node = ctx.node(n);
+    switch (node.kind) {
+      case NodeKind::binary_expression:
+        n = fields::binary_expression::right.get(node);
+        continue;
+      case NodeKind::logical_expression:
+        n = fields::logical_expression::right.get(node);
+        continue;
+      case NodeKind::assignment_expression:
+        n = fields::assignment_expression::value.get(node);
+        continue;
+      case NodeKind::conditional_expression:
+        n = fields::conditional_expression::alternate.get(node);
+        continue;
+      case NodeKind::unary_expression:
+        n = fields::unary_expression::argument.get(node);
+        under_prefix = true;
+        continue;
+      case NodeKind::await_expression:
+        n = fields::await_expression::argument.get(node);
+        under_prefix = true;
+        continue;
+      case NodeKind::ts_as_expression:
+      case NodeKind::ts_satisfies_expression:
+        // A prefix operand of this level is parenthesized already.
+        return under_prefix ? OpenEnd::none : OpenEnd::type;
+      case NodeKind::jsx_element:
+      case NodeKind::jsx_fragment:
+        return OpenEnd::jsx;
+      default:
+        return OpenEnd::none;
+    }
+  }
+  return OpenEnd::none;
+}
+
+}  // namespace
+
+/// Whether a ">" written after the operand could close type arguments that
+/// TypeScript tries after a "<" or "<<" of the operand: (a < b) > (c) would
+/// read as a call a<b>(c), (a < b) > `x` as a tagged template.
+bool endsWithLessThan(const PrintContext& ctx, NodeIndex operand) {
+  if (!ctx.typescript() || !ctx.is(operand, NodeKind::binary_expression)) return false;
+  BinaryOperator op = fields::binary_expression::operator_.get(ctx.node(operand));
+  return op == BinaryOperator::less_than || op == BinaryOperator::shift_left;
+}
+
+/// Whether the operator starts with ">", which can close type arguments.
+constexpr bool startsWithGreaterThan(BinaryOperator op) {
+  return op == BinaryOperator::greater_than || op == BinaryOperator::greater_equal ||
+         op == BinaryOperator::shift_right || op == BinaryOperator::shift_right_unsigned;
+}
+
 uint8_t binaryPrecedence(const PrintContext& ctx, NodeIndex left, BinaryOperator op) {
   // (-a) ** b and (a ** b) ** c.
   if (op == BinaryOperator::star_star) return level_postfix;
-  if (spelling(op)[0] == '<') {
-    // An `as` type followed by "<" would read as type arguments, a JSX
-    // element followed by "<" as a second element.
-    bool under_prefix = false;
-    for (NodeIndex n = left; n != node_none;) {
-      const Node& node = ctx.node(n);
-      switch (node.kind) {
-        case NodeKind::binary_expression:
-          n = fields::binary_expression::right.get(node);
-          continue;
-        case NodeKind::logical_expression:
-          n = fields::logical_expression::right.get(node);
-          continue;
-        case NodeKind::assignment_expression:
-          n = fields::assignment_expression::value.get(node);
-          continue;
-        case NodeKind::conditional_expression:
-          n = fields::conditional_expression::alternate.get(node);
-          continue;
-        case NodeKind::unary_expression:
-          n = fields::unary_expression::argument.get(node);
-          under_prefix = true;
-          continue;
-        case NodeKind::await_expression:
-          n = fields::await_expression::argument.get(node);
-          under_prefix = true;
-          continue;
-        case NodeKind::ts_as_expression:
-        case NodeKind::ts_satisfies_expression:
-          // A prefix operand of this level is parenthesized already.
-          if (under_prefix) break;
-          return level_always;
-        case NodeKind::jsx_element:
-        case NodeKind::jsx_fragment:
-          return level_always;
-        default:
-          break;
-      }
+  if (startsWithGreaterThan(op) && endsWithLessThan(ctx, left)) return level_always;
+  switch (op) {
+    case BinaryOperator::less_than:
+    case BinaryOperator::less_equal:
+    case BinaryOperator::shift_left:
+      if (openEnd(ctx, left) != OpenEnd::none) return level_always;
       break;
-    }
+    case BinaryOperator::pipe:
+    case BinaryOperator::ampersand:
+      // (a as T) | b: the type would take "| b" as a union member.
+      if (openEnd(ctx, left) == OpenEnd::type) return level_always;
+      break;
+    default:
+      break;
   }
   return binaryOperatorPrecedence(op);
 }
@@ -122,39 +165,81 @@ uint8_t binaryPrecedence(const PrintContext& ctx, NodeIndex left, BinaryOperator
 namespace {
 
 bool binaryParenthesize(const PrintContext& ctx, NodeIndex node, PrintFlags flags) {
-  BinaryOperator op = fields::binary_expression::operator_.get(ctx.node(node));
-  return binaryOperatorPrecedence(op) < levelOf(flags) || (op == BinaryOperator::in && (flags & no_in) != 0);
+  if (node == ctx.wrapped_binary) [[unlikely]]
+    return true;
+  const Node& n = ctx.node(node);
+  BinaryOperator op = fields::binary_expression::operator_.get(n);
+  if (binaryOperatorPrecedence(op) < levelOf(flags) || (op == BinaryOperator::in && (flags & no_in) != 0)) return true;
+  // (readonly in a);: a statement that begins with a word such as readonly
+  // or module and another word reads as a declaration.
+  if (op != BinaryOperator::in && op != BinaryOperator:: instanceof) return false;
+  uint8_t start = ctx.w.statement_start;
+  if (start != 1 && start != 3) return false;
+  NodeIndex left = fields::binary_expression::left.get(n);
+  std::string_view name = ctx.is(left, NodeKind::identifier_reference) ? identifierName(ctx, left) : "";
+  return !name.empty() && lookupKeyword(name.data(), name.size()) != tok::identifier_token;
 }
 
 ChainOperand binaryLeft(const PrintContext& ctx, NodeIndex node, PrintFlags flags) {
   const Node& n = ctx.node(node);
   BinaryOperator op = fields::binary_expression::operator_.get(n);
   NodeIndex left = fields::binary_expression::left.get(n);
-  PrintFlags left_flags = binaryPrecedence(ctx, left, op) | (flags & no_in) |
+  // The left operand's trailing comments follow the operator, where they
+  // read back as the right operand's.
+  PrintFlags left_flags = binaryPrecedence(ctx, left, op) | (flags & no_in) | list_element |
                           (leftIsMemberOperand(op) ? PrintFlags{member_operand} : PrintFlags{0});
   return {left, left_flags};
+}
+
+/// The level of a right operand: "**" groups to the right.
+uint8_t rightLevel(BinaryOperator op) {
+  uint8_t precedence = binaryOperatorPrecedence(op);
+  return op == BinaryOperator::star_star ? precedence : precedence + 1;
 }
 
 void finishBinary(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
   const Node& n = ctx.node(node);
   BinaryOperator op = fields::binary_expression::operator_.get(n);
+  NodeIndex right = fields::binary_expression::right.get(n);
   OutputWriter& w = ctx.w;
   std::string_view text = spelling(op);
   if (startsWithLowercase(text)) {
     w.requiredSpace();
     w.writeToken(text);
-    w.requiredSpace();
+    spaceAfterToken(ctx, true);
   } else {
-    w.prettySpace();
+    // TypeScript reads a line end after ">" as the end of type arguments
+    // (a < b >\n c is a<b> and c): when one of them would end a line, the
+    // right operand's comments, and those waiting, go before the operator.
+    bool comments_ahead = startsWithGreaterThan(op) && ctx.comments_enabled && ctx.typescript() &&
+                          (pendingBreaksLine(ctx) || leadingCommentsBreak(ctx, right));
+    if (comments_ahead) [[unlikely]]
+      emitCommentsAhead(ctx, right);
+    if (w.pending_spaces == 0) w.prettySpace();
     // "a<T> >= b", "<a/> > b": a closing ">" must not fuse with the operator.
     if (w.pending_spaces == 0 && w.lastByte() == '>' && (text[0] == '=' || text[0] == '>')) w.pending_spaces = 1;
     w.writeToken(text);
-    w.prettySpace();
+    spaceAfterToken(ctx, false);
+    if (comments_ahead) [[unlikely]] {
+      printNode(ctx, right, rightLevel(op) | (flags & (no_in | member_operand)));
+      ctx.suppressed_leading = node_none;
+      return;
+    }
+    // TypeScript tries type arguments after "<" and "<<" (reading "<<" as
+    // "<" and the start of a generic function type), leniently up to a
+    // ">": type syntax in the right operand stands where it cannot be
+    // reached, after "<<" inside parentheses too.
+    if ((op == BinaryOperator::less_than || op == BinaryOperator::shift_left) && ctx.typescript() &&
+        containsTypeSyntax(ctx, right)) [[unlikely]] {
+      uint8_t guard = ctx.type_guard;
+      bool shift = op == BinaryOperator::shift_left;
+      ctx.type_guard = shift ? type_guard_shift : type_guard_less;
+      printNode(ctx, right, (shift ? level_always : rightLevel(op)) | (flags & (no_in | member_operand)));
+      ctx.type_guard = guard;
+      return;
+    }
   }
-  // "**" groups to the right.
-  uint8_t precedence = binaryOperatorPrecedence(op);
-  uint8_t right_level = op == BinaryOperator::star_star ? precedence : precedence + 1;
-  printNode(ctx, fields::binary_expression::right.get(n), right_level | (flags & (no_in | member_operand)));
+  printNode(ctx, right, rightLevel(op) | (flags & (no_in | member_operand)));
 }
 
 bool logicalParenthesize(const PrintContext& ctx, NodeIndex node, PrintFlags flags) {
@@ -165,7 +250,7 @@ ChainOperand logicalLeft(const PrintContext& ctx, NodeIndex node, PrintFlags fla
   const Node& n = ctx.node(node);
   LogicalOperator op = fields::logical_expression::operator_.get(n);
   NodeIndex left = fields::logical_expression::left.get(n);
-  return {left, logicalOperandLevel(ctx, left, op, logicalLevel(op)) | (flags & no_in)};
+  return {left, logicalOperandLevel(ctx, left, op, logicalLevel(op)) | (flags & no_in) | list_element};
 }
 
 void finishLogical(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
@@ -174,7 +259,7 @@ void finishLogical(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
   NodeIndex right = fields::logical_expression::right.get(n);
   ctx.w.prettySpace();
   ctx.w.writeToken(spelling(op));
-  ctx.w.prettySpace();
+  spaceAfterToken(ctx, false);
   printNode(ctx, right, logicalOperandLevel(ctx, right, op, logicalLevel(op) + 1) | (flags & no_in));
 }
 
@@ -196,15 +281,25 @@ void print_conditional_expression(PrintContext& ctx, NodeIndex node, PrintFlags 
   if (!entry) return;
   const Node& n = ctx.node(node);
   OutputWriter& w = ctx.w;
-  printNode(ctx, fields::conditional_expression::test.get(n), level_nullish_or | (flags & no_in));
+  // (a as T) ? --b : c: after a type, "?" reads as a nullable type.
+  NodeIndex test = fields::conditional_expression::test.get(n);
+  uint8_t test_level = openEnd(ctx, test) == OpenEnd::type ? level_always : level_nullish_or;
+  // The trailing comments of the test and the consequent follow "?" and
+  // ":", where they read back as the next operand's.
+  if (ctx.type_guard != 0) [[unlikely]] {
+    // Under a type guard "(c ?" would read as an optional parameter.
+    printWrappedOperand(ctx, test);
+  } else {
+    printNode(ctx, test, test_level | (flags & no_in) | list_element);
+  }
   w.prettySpace();
   w.writeByte('?');
-  w.prettySpace();
+  spaceAfterToken(ctx, false);
   // "in" is allowed between "?" and ":" even in a for head.
-  printNode(ctx, fields::conditional_expression::consequent.get(n), level_assignment);
+  printNode(ctx, fields::conditional_expression::consequent.get(n), level_assignment | list_element);
   w.prettySpace();
   w.writeByte(':');
-  w.prettySpace();
+  spaceAfterToken(ctx, false);
   printNode(ctx, fields::conditional_expression::alternate.get(n), level_assignment | (flags & no_in));
 }
 
@@ -218,10 +313,10 @@ void print_assignment_expression(PrintContext& ctx, NodeIndex node, PrintFlags f
       levelOf(flags) > level_assignment || ((start == 1 || start == 2) && ctx.is(target, NodeKind::object_pattern));
   EnterNode entry(ctx, node, flags, parenthesize);
   if (!entry) return;
-  emitAssignmentTarget(ctx, target, 0);
+  emitAssignmentTarget(ctx, target, list_element);
   ctx.w.prettySpace();
   ctx.w.writeToken(spelling(fields::assignment_expression::operator_.get(n)));
-  ctx.w.prettySpace();
+  spaceAfterToken(ctx, false);
   printNode(ctx, fields::assignment_expression::value.get(n), level_assignment | (flags & no_in));
 }
 
@@ -246,16 +341,29 @@ void print_update_expression(PrintContext& ctx, NodeIndex node, PrintFlags flags
     ctx.w.writeToken(text);
     emitAssignmentTarget(ctx, argument, 0);
   } else {
-    emitAssignmentTarget(ctx, argument, postfix_operand);
+    emitAssignmentTarget(ctx, argument, 0);
     ctx.w.writeToken(text);
+    // No line may end before "++".
+    keepPendingAfterToken(ctx);
   }
 }
 
 void print_sequence_expression(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
   EnterNode entry(ctx, node, flags, levelOf(flags) > level_sequence);
   if (!entry) return;
-  emitCommaList(ctx, fields::sequence_expression::expressions.get(ctx.node(node)), node_none,
-                level_assignment | (flags & no_in));
+  ExtraRange expressions = fields::sequence_expression::expressions.get(ctx.node(node));
+  if (ctx.type_guard != 0 && expressions.count > 1) [[unlikely]] {
+    // Under a type guard "(c," would read as a parameter list.
+    printWrappedOperand(ctx, ctx.entries(expressions)[0]);
+    ctx.w.writeByte(',');
+    bool raised = false;
+    separateListItem(ctx, raised);
+    emitCommaList(ctx, ctx.entries(expressions) + 1, expressions.count - 1, node_none,
+                  level_assignment | (flags & no_in));
+    restoreListIndent(ctx, raised);
+    return;
+  }
+  emitCommaList(ctx, expressions, node_none, level_assignment | (flags & no_in));
 }
 
 void print_parenthesized_expression(PrintContext& ctx, NodeIndex node, PrintFlags flags) {

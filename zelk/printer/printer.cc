@@ -53,6 +53,7 @@ ErrorCode printTree(PrintOutput& out, Allocator allocator, const Tree& tree, Nod
   }
   if (e == ErrorCode::none) {
     if (root < tree.nodes.count) printNode(ctx, root, 0);
+    if (ctx.pending_count != 0) placeAllPending(ctx);
     if (w.failed) e = ErrorCode::out_of_memory;
   }
   if (e == ErrorCode::none && options.source_map) e = w.flushPendingMapping();

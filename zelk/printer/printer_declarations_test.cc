@@ -153,6 +153,15 @@ TEST(PrintClasses, KeysUnderMinifySyntax) {
       "class A{foo(){}['constructor'](){}static constructor(){}static['prototype']=1;['constructor']=1;"
       "'a-b'=2;static foo(){}prototype(){}}",
       print_minify_whitespace | print_minify_syntax);
+  // TypeScript reads `static constructor()` as the constructor.
+  PrintCaseOptions typescript{print_minify_whitespace | print_minify_syntax, SourceType::module, Language::ts};
+  testing::expectPrinted(
+      "const v0 = class C { static ['constructor']?<T>() {} static ['constructor']() {} static get ['foo']() {} };",
+      "const v0=class C{static['constructor']?<T>(){}static['constructor'](){}static get foo(){}}", typescript);
+  // A declared field is ambient, down into a function in its key: false
+  // stays a word there.
+  testing::expectPrinted("class C { declare [function() { const v = false; }]: any; x = false; }",
+                         "class C{declare[function(){const v=false}]:any;x=!1}", typescript);
 }
 
 TEST(PrintModules, Imports) {
@@ -254,7 +263,7 @@ TEST(PrintComments, InListsBodiesAndNames) {
           {"function f(a, b // c\n) {}", "function f(a, b // c\n) {}", "function f(a,b// c\n){}"},
           {"x = {\n  a: 1, // one\n  b: 2\n}", "x = { a: 1, // one\n  b: 2 };", "x={a:1,// one\nb:2}"},
           {"f(a, // c\nb)", "f(a, // c\n  b);", "f(a,// c\nb)"},
-          {"f(/* c */)", "f /* c */();", "f/* c */()"},
+          {"f(/* c */)", "f( /* c */);", "f(/* c */)"},
           {"x = [/* c */]", "x = [/* c */];", "x=[/* c */]"},
           {"x = {/* c */}", "x = {/* c */};", "x={/* c */}"},
           {"function f(/* c */) {}", "function f(/* c */) {}", "function f(/* c */){}"},

@@ -76,6 +76,13 @@ TEST(PrintCalls, StatementStarts) {
       {"let.x = 1", "let.x = 1;", "let.x=1"},
       {"a = let[0]", "a = let[0];", "a=let[0]"},
   });
+  // Under minify syntax let["s"] is let.s, which a statement may begin with.
+  testing::expectThreeModes({
+      {"(let)[\"s\"]", "(let[\"s\"]);", "(let[\"s\"])", "let.s"},
+      {"(let)[\"s\"] = 1", "(let[\"s\"]) = 1;", "(let[\"s\"])=1", "let.s=1"},
+      {"(let)[\"s\"].t = 1", "(let[\"s\"]).t = 1;", "(let[\"s\"]).t=1", "let.s.t=1"},
+      {"(let)[0]", "(let[0]);", "(let[0])", "(let[0])"},
+  });
 }
 
 TEST(PrintCalls, ForHeadsThatWouldStartWithLet) {
@@ -148,6 +155,43 @@ TEST(PrintObjects, Patterns) {
       {"({a: {b = 1}, c: [d]} = e)", "({ a: { b = 1 }, c: [d] } = e);", "({a:{b=1},c:[d]}=e)"},
       {"[a, {b}] = c", "[a, { b }] = c;", "[a,{b}]=c"},
       {"({a, b} = c).d\n", "({ a, b } = c).d;", "({a,b}=c).d"},
+  });
+}
+
+TEST(PrintObjects, SequencesInsideTargetsKeepTheirParentheses) {
+  // Only the literal that is itself a target prints as a pattern: literals
+  // in its keys, defaults and function bodies are expressions again, where
+  // a sequence element is one element and a sequence value one value.
+  testing::expectThreeModes({
+      {"a[[(b, c)]] = d", "a[[(b, c)]] = d;", "a[[(b,c)]]=d", "a[[(b,c)]]=d"},
+      {"a[{ p: (b, c) }] = d", "a[{ p: (b, c) }] = d;", "a[{p:(b,c)}]=d", "a[{p:(b,c)}]=d"},
+      {"a[{ p: (b, 'c') }] = d", "a[{ p: (b, 'c') }] = d;", "a[{p:(b,'c')}]=d", "a[{p:(b,'c')}]=d"},
+      {"for (a[[(b, c)]] of d);", "for (a[[(b, c)]] of d) ;", "for(a[[(b,c)]] of d);", "for(a[[(b,c)]] of d);"},
+      {"for (a[{ p: (b, c) }] in d);", "for (a[{ p: (b, c) }] in d) ;", "for(a[{p:(b,c)}] in d);",
+       "for(a[{p:(b,c)}] in d);"},
+      {"a[[(b, c)]]++", "a[[(b, c)]]++;", "a[[(b,c)]]++", "a[[(b,c)]]++"},
+      {"a[[(b, c)]] += d", "a[[(b, c)]] += d;", "a[[(b,c)]]+=d", "a[[(b,c)]]+=d"},
+      {"[a[[(b, c)]]] = d", "[a[[(b, c)]]] = d;", "[a[[(b,c)]]]=d", "[a[[(b,c)]]]=d"},
+      {"[...a[[(b, c)]]] = d", "[...a[[(b, c)]]] = d;", "[...a[[(b,c)]]]=d", "[...a[[(b,c)]]]=d"},
+      {"({ a: b[[(c, d)]] } = e)", "({ a: b[[(c, d)]] } = e);", "({a:b[[(c,d)]]}=e)", "({a:b[[(c,d)]]}=e)"},
+      // A target that starts with a literal stands in parentheses: a peer
+      // takes the literal for a pattern.
+      {"[{ a: [(b, c)] }.x] = d", "[({ a: [(b, c)] }.x)] = d;", "[({a:[(b,c)]}.x)]=d", "[({a:[(b,c)]}.x)]=d"},
+      {"for ({ d = d, s: ([a++][b]) = m } of x) ; ({ z = a, w: [...([-a].b)] } = x);",
+       "for ({ d = d, s: ([a++][b]) = m } of x) ;\n({ z = a, w: [...([-a].b)] } = x);",
+       "for({d=d,s:([a++][b])=m} of x);({z=a,w:[...([-a].b)]}=x)",
+       "for({d=d,s:([a++][b])=m} of x);({z=a,w:[...([-a].b)]}=x)"},
+      {"[a = [(b, c)]] = d", "[a = [(b, c)]] = d;", "[a=[(b,c)]]=d", "[a=[(b,c)]]=d"},
+      {"({ a = { p: (b, c) } } = d)", "({ a = { p: (b, c) } } = d);", "({a={p:(b,c)}}=d)", "({a={p:(b,c)}}=d)"},
+      {"({ [[(a, b)]]: c } = d)", "({ [[(a, b)]]: c } = d);", "({[[(a,b)]]:c}=d)", "({[[(a,b)]]:c}=d)"},
+      {"const [x = [(a, b)]] = c", "const [x = [(a, b)]] = c;", "const[x=[(a,b)]]=c", "const[x=[(a,b)]]=c"},
+      {"const { [[(a, b)]]: x } = c", "const { [[(a, b)]]: x } = c;", "const{[[(a,b)]]:x}=c", "const{[[(a,b)]]:x}=c"},
+      {"function f({ x = () => ({ p: (a, b) }) }) {}", "function f({ x = () => ({ p: (a, b) }) }) {}",
+       "function f({x=()=>({p:(a,b)})}){}", "function f({x=()=>({p:(a,b)})}){}"},
+      {"function f([x = { p: (a, b) }]) {}", "function f([x = { p: (a, b) }]) {}", "function f([x={p:(a,b)}]){}",
+       "function f([x={p:(a,b)}]){}"},
+      {"[a = function () { return [(b, c)] }] = d", "[a = function() {\n  return [(b, c)];\n}] = d;",
+       "[a=function(){return[(b,c)]}]=d", "[a=function(){return[(b,c)]}]=d"},
   });
 }
 

@@ -469,6 +469,20 @@ TEST(PrintComments, Layout) {
       {"throw ( // c\n a)", kPretty | all, "throw (\n// c\na);"},
       // A comment between "/" and a regular expression does not become "//".
       {"a / /* c */ /b/", kMinified | all, "a/ /* c */ /b/"},
+      // A semicolon dropped before "}" or the end is written after a comment
+      // that follows the statement's last token: without it the comment
+      // would read back as the statement's own, after its semicolon.
+      {"var a /* c */;", kMinified | all, "var a/* c */;"},
+      {"var a /* c */; b", kMinified | all, "var a/* c */;b"},
+      {"{ var a /* c */; }", kMinified | all, "{var a/* c */;}"},
+      {"if (a) b /* c */;", kMinified | all, "if(a)b/* c */;"},
+      {"if (a) { b /* c */ }", kMinified | all, "if(a){b;/* c */}"},
+      {"class A { x /* c */; }", kMinified | all, "class A{x/* c */;}"},
+      {"switch (a) { case 1: b /* c */; }", kMinified | all, "switch(a){case 1:b/* c */;}"},
+      {"function f() { return /* c */; }", kMinified | all, "function f(){return/* c */;}"},
+      {"for (;;) break /* c */;", kMinified | all, "for(;;)break/* c */;"},
+      {"var a; /* c */", kMinified | all, "var a;/* c */"},
+      {"var a // c\n;", kMinified | all, "var a// c\n;"},
   };
   for (const LayoutCase& c : cases) {
     PrintCaseOptions options;
@@ -476,6 +490,124 @@ TEST(PrintComments, Layout) {
     options.source_type = SourceType::commonjs;
     expectPrinted(c.source, c.expected, options);
   }
+}
+
+TEST(PrintComments, TrailingCommentsFollowTheTokenAfterThem) {
+  // A comment between an operand and the token after it reads back as the
+  // next operand's unless a line ends after it: printed after that token
+  // from the start, it prints again the same.
+  PrintCaseOptions options;
+  options.print = 1u << 6;
+  testing::expectThreeModes(
+      {
+          {"if (c) a; /* c */\nelse b;", "if (c) a; else /* c */ b;", "if(c)a;else/* c */b", "if(c)a;else/* c */b"},
+          {"if (c) a; // c\nelse b;", "if (c) a; else // c\nb;", "if(c)a;else// c\nb", "if(c)a;else// c\nb"},
+          {"do a; /* c */\nwhile (b);", "do a; while ( /* c */ b);", "do a;while(/* c */b);", "do a;while(/* c */b);"},
+          {"x = z /* c */ ? // d\n a : b;", "x = z ? /* c */ // d\na : b;", "x=z?/* c */ // d\na:b",
+           "x=z?/* c */ // d\na:b"},
+          {"x = z ? a /* c */\n : b;", "x = z ? a : /* c */ b;", "x=z?a:/* c */b", "x=z?a:/* c */b"},
+          {"x = '' /* c */ | // d\n b;", "x = '' | /* c */ // d\nb;", "x=''|/* c */ // d\nb", "x=''|/* c */ // d\nb"},
+          {"x = a /* c */\n || b;", "x = a || /* c */ b;", "x=a||/* c */b", "x=a||/* c */b"},
+          {"x = { k /* c */: v };", "x = { k: /* c */ v };", "x={k:/* c */v}", "x={k:/* c */v}"},
+          {"let { k /* c */: v } = x;", "let { k: /* c */ v } = x;", "let{k:/* c */v}=x", "let{k:/* c */v}=x"},
+          {"if (a /* c */) b;", "if (a) /* c */ b;", "if(a)/* c */b", "if(a)/* c */b"},
+          {"while (a // c\n) b;", "while (a) // c\nb;", "while(a)// c\nb", "while(a)// c\nb"},
+          {"switch (new d /* c5 */) {\ndefault:\n}", "switch (new d()) { /* c5 */\ndefault:\n}",
+           "switch(new d()){/* c5 */default:}", "switch(new d()){/* c5 */default:}"},
+          // With no case after it, it stays inside the parentheses.
+          {"switch (a /* c */) {}", "switch (a /* c */) {}", "switch(a/* c */){}", "switch(a/* c */){}"},
+          // A class name's comments go before "class", after the decorators.
+          {"@d /* c */\nclass C {}", "@d /* c */\nclass C {}", "@d/* c */class C{}", "@d/* c */class C{}"},
+          {"class /* c */ C {}", "/* c */ class C {}", "/* c */class C{}", "/* c */class C{}"},
+      },
+      options);
+}
+
+TEST(PrintComments, TrailingCommentsWhereTheyReadBack) {
+  // A trailing comment is written where parsing the output attaches it to
+  // the same node, or to one that prints it at the same place, so that the
+  // output prints again to itself: after the tokens that follow it when a
+  // node follows in the same parent, else right after its node.
+  PrintCaseOptions options;
+  options.print = 1u << 6;
+  options.source_type = SourceType::module;
+  testing::expectThreeModesPrintAgain(
+      {
+          // The next node reads them back as its own: they go before it, past
+          // the tokens between ("?", ")", "[", "," ...).
+          {"(y ? a : (new asserts /* c5 */))[b];", "(y ? a : new asserts())[ /* c5 */ b];",
+           "(y?a:new asserts())[/* c5 */b]", "(y?a:new asserts())[/* c5 */b]"},
+          {"c == (z % `` /*! c15 */) ? a : d;", "c == z % `` ? /*! c15 */ a : d;", "c==z%``?/*! c15 */a:d",
+           "c==z%``?/*! c15 */a:d"},
+          {"for (const v39 = (declare % x[global] /* c40 */); ; ) ;",
+           "for (const v39 = declare % x[global];;) /* c40 */ ;", "for(const v39=declare%x[global];;)/* c40 */;",
+           "for(const v39=declare%x[global];;)/* c40 */;"},
+          {"for (v0 of {} /** c23 */) // c25\n a;", "for (v0 of {}) /** c23 */ // c25\na;",
+           "for(v0 of{})/** c23 */ // c25\na", "for(v0 of{})/** c23 */ // c25\na"},
+          {"for (let v12 /** c13 */ of // c14\n declare) ;", "for (let v12 of /** c13 */ // c14\ndeclare) ;",
+           "for(let v12 of/** c13 */ // c14\ndeclare);", "for(let v12 of/** c13 */ // c14\ndeclare);"},
+          {"for (let v0 = a() /* c68 */; // c70\n x``; ) ;", "for (let v0 = a(); /* c68 */ // c70\nx``;) ;",
+           "for(let v0=a();/* c68 */ // c70\nx``;);", "for(let v0=a();/* c68 */ // c70\nx``;);"},
+          {"switch (a) { case a != a /*! c28 */: ; }", "switch (a) {\ncase a != a:\n  /*! c28 */ ;\n}",
+           "switch(a){case a!=a:/*! c28 */;}", "switch(a){case a!=a:/*! c28 */;}"},
+          {"if ((y ? a : a) /* c20 */(// c21\n b)) ;", "if ((y ? a : a)( /* c20 */ // c21\nb)) ;",
+           "if((y?a:a)(/* c20 */ // c21\nb));", "if((y?a:a)(/* c20 */ // c21\nb));"},
+          {"new '</script>' /* c16 */(// c18\n []);", "new '</script>'( /* c16 */ // c18\n[]);",
+           "new'</script>'(/* c16 */ // c18\n[])", "new'<\\/script>'(/* c16 */ // c18\n[])"},
+          {"(function(v49 /*! c50 */ = /* c51 */ 9007199254740993) {});",
+           "(function(v49 = /*! c50 */ /* c51 */ 9007199254740993) {});",
+           "(function(v49=/*! c50 */ /* c51 */9007199254740993){})",
+           "(function(v49=/*! c50 */ /* c51 */9007199254740993){})"},
+          {"do ; while (constructor`a${import.meta /* c18 */}b${// c19\n 0x1Fn}c`);",
+           "do ; while (constructor`a${import.meta}b${ /* c18 */ // c19\n0x1Fn}c`);",
+           "do;while(constructor`a${import.meta}b${/* c18 */ // c19\n0x1Fn}c`);",
+           "do;while(constructor`a${import.meta}b${/* c18 */ // c19\n0x1Fn}c`);"},
+          {"var v0 = @a /*! c79 */\nclass {};", "var v0 = @a\nclass /*! c79 */ {};", "var v0=@a class/*! c79 */{}",
+           "var v0=@a class/*! c79 */{}"},
+          // A line end in a template's text between them and it makes them its
+          // leading comments.
+          {"`\r\n${false // c25\n}b c\r\n${d}`;", "`\n${false}b c\n${\n// c25\nd}`;", "`\n${false}b c\n${\n// c25\nd}`",
+           "`\n${!1}b c\n${\n// c25\nd}`"},
+          // With no node after them before the enclosing node closes, they stay
+          // right after their own.
+          {"let v16 = b((a, ([] // c21\n)));", "let v16 = b((a, [] // c21\n));", "let v16=b((a,[]// c21\n))",
+           "let v16=b((a,[]// c21\n))"},
+          {"var v0 = (z, ! (d ?? b() /*! c13 */));", "var v0 = (z, !(d ?? b() /*! c13 */));",
+           "var v0=(z,!(d??b()/*! c13 */))", "var v0=(z,!(d??b()/*! c13 */))"},
+          {"for ({prototype: a['class' /* c23 */], b: b} in z) ;",
+           "for ({ prototype: a['class' /* c23 */], b: b } in z) ;", "for({prototype:a['class'/* c23 */],b:b} in z);",
+           "for({prototype:a.class,/* c23 */b:b} in z);"},
+          {"if (z['b' /* c15 */]) ;", "if (z['b' /* c15 */]) ;", "if(z['b'/* c15 */]);", "if(z.b)/* c15 */;"},
+          // Holes in a list are no nodes: the comments wait for the next element.
+          {"export var [{} /* c4 */, , // c6\n v5 = a] = a;", "export var [{}, , /* c4 */ // c6\n  v5 = a] = a;",
+           "export var[{},,/* c4 */ // c6\nv5=a]=a", "export var[{},,/* c4 */ // c6\nv5=a]=a"},
+          {"function v1({[a]: v0, /* c10 */ // c5\n 'prototype': v9}) {}",
+           "function v1({ [a]: v0, /* c10 */ // c5\n  'prototype': v9 }) {}",
+           "function v1({[a]:v0,/* c10 */ // c5\n'prototype':v9}){}",
+           "function v1({[a]:v0,/* c10 */ // c5\nprototype:v9}){}"},
+          // After a line end, in a comment before them too, a comment stands on a
+          // line of its own.
+          {"let v6 = (--a[a] /** c8\n */) /* c9 */;", "let v6 = --a[a] /** c8\n */\n/* c9 */\n;",
+           "let v6=--a[a]/** c8\n */\n/* c9 */\n;", "let v6=--a[a]/** c8\n */\n/* c9 */\n;"},
+          // A comment on the line before one that ends its line or holds a line
+          // end is moved onto a line of its own.
+          {"var v39 = class C48 {\n/* c47 */ [// c41\n 1_000];\n};",
+           "var v39 = class C48 {\n  /* c47 */ [\n  // c41\n  1_000];\n};",
+           "var v39=class C48{/* c47 */[\n// c41\n1_000]}", "var v39=class C48{/* c47 */[\n// c41\n1e3]}"},
+          {"/* c24 */ (/*\n   c23\n  */ function v1() {} instanceof b);",
+           "/* c24 */\n/*\n   c23\n  */ (function v1() {}) instanceof b;",
+           "/* c24 */\n/*\n   c23\n  */(function v1(){}) instanceof b",
+           "/* c24 */\n/*\n   c23\n  */(function v1(){}) instanceof b"},
+          {"class C32 { /*! c20 */ /** c6\n */ [x]() {} }", "class C32 {\n  /*! c20 */\n  /** c6\n   */ [x]() {}\n}",
+           "class C32{\n/*! c20 */\n/** c6\n */[x](){}}", "class C32{\n/*! c20 */\n/** c6\n */[x](){}}"},
+          {"let /*\n   c26\n  */ /* c25 */ v24;", "let /*\n   c26\n  */ /* c25 */ v24;",
+           "let/*\n   c26\n  */ /* c25 */v24", "let/*\n   c26\n  */ /* c25 */v24"},
+          {"const [v3 = [/** c5\n */ (/** c4\n */ c[target][get])--]] = b;",
+           "const [v3 = [\n/** c5\n */\n/** c4\n */ c[target][get]--]] = b;",
+           "const[v3=[\n/** c5\n */\n/** c4\n */c[target][get]--]]=b",
+           "const[v3=[\n/** c5\n */\n/** c4\n */c[target][get]--]]=b"},
+      },
+      options);
 }
 
 TEST(PrintComments, DocumentationComments) {

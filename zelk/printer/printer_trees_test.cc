@@ -138,6 +138,39 @@ TEST(PrintRoots, AnyStatementOrExpression) {
   EXPECT_EQ(print(b.tree(), s, kMinified).code, "a");
 }
 
+TEST(PrintRoots, DecoratorsWithOptionalLinksStandInParentheses) {
+  // A tree from JavaScript may mark a link optional with no chain node
+  // around it; "@a?.b" does not parse, whichever link is optional.
+  struct Case {
+    bool inner_optional;  // a?.b
+    bool call;            // ...()
+    bool call_optional;   // ...?.()
+    bool outer;           // ... .c
+    bool minify_syntax;   // the name as a computed string, a["b"]
+    std::string_view expected;
+  };
+  const Case cases[] = {
+      {false, false, false, false, false, "@a.b"},    {true, false, false, false, false, "@(a?.b)"},
+      {true, true, false, false, false, "@(a?.b())"}, {false, true, true, false, false, "@(a.b?.())"},
+      {false, true, false, false, false, "@a.b()"},   {true, false, false, true, false, "@(a?.b.c)"},
+      {false, false, false, false, true, "@a.b"},     {true, false, false, false, true, "@(a?.b)"},
+  };
+  for (const Case& c : cases) {
+    TreeBuilder b;
+    NodeIndex name =
+        c.minify_syntax ? stringLiteral(b, "b", "'b'") : b.add(draft::identifier_name{.name = b.text("b")});
+    NodeIndex e = b.add(draft::member_expression{
+        .object = identifier(b, "a"), .property = name, .computed = c.minify_syntax, .optional = c.inner_optional});
+    if (c.outer) {
+      e = b.add(draft::member_expression{.object = e, .property = b.add(draft::identifier_name{.name = b.text("c")})});
+    }
+    if (c.call) e = b.add(draft::call_expression{.callee = e, .optional = c.call_optional});
+    NodeIndex decorator = b.add(draft::decorator{.expression = e});
+    uint32_t word = kMinified | (c.minify_syntax ? print_minify_syntax : 0);
+    EXPECT_EQ(print(b.tree(), decorator, word).code, c.expected) << c.expected;
+  }
+}
+
 // Texts of a tree from outside that would end their token early are
 // escaped; each result reads back as one token.
 TEST(PrintEscaping, DirectiveTextThatDiffersFromItsRawText) {
@@ -146,8 +179,16 @@ TEST(PrintEscaping, DirectiveTextThatDiffersFromItsRawText) {
     std::string_view expected;
   };
   const Case cases[] = {
-      {"use strict", "\"use strict\""}, {"a\"b", "'a\"b'"},           {"a\"b'c\\", "'a\"b\\'c\\\\'"},
-      {"a\\\"b", "'a\\\"b'"},           {"a\nb\rc", "\"a\\nb\\rc\""}, {"\\", "\"\\\\\""},
+      {"use strict", "\"use strict\""},
+      {"a\"b", "'a\"b'"},
+      {"a\"b'c\\", "'a\"b\\'c\\\\'"},
+      {"a\\\"b", "'a\\\"b'"},
+      {"a\nb\rc", "\"a\\nb\\rc\""},
+      {"\\", "\"\\\\\""},
+      // Line continuations: a backslash before CR LF, CR or LF.
+      {"a\\\r\nb", "\"a\\\r\nb\""},
+      {"a\\\rb", "\"a\\\rb\""},
+      {"a\\\nb", "\"a\\\nb\""},
   };
   for (const Case& c : cases) {
     TreeBuilder b;
@@ -422,11 +463,12 @@ TEST(PrintEscaping, LineCommentAfterAnArrowsReturnType) {
     const char* expected;
   };
   const Case cases[] = {
-      {"f = (a): T => a", "f = (a): ((T // c\n)) => a;"},
-      {"f = (a): { b: T } => a", "f = (a): (({\n  b: T;\n} // c\n)) => a;"},
-      {"f = (a): [T] => a", "f = (a): (([T] // c\n)) => a;"},
-      {"f = (a): A.B => a", "f = (a): (A.B // c\n) => a;"},
-      {"f = (a): T[] => a", "f = (a): (T[] // c\n) => a;"},
+      // No line may end before "=>": the comment follows it.
+      {"f = (a): T => a", "f = (a): T => // c\na;"},
+      {"f = (a): { b: T } => a", "f = (a): {\n  b: T;\n} => // c\na;"},
+      {"f = (a): [T] => a", "f = (a): [T] => // c\na;"},
+      {"f = (a): A.B => a", "f = (a): A.B => // c\na;"},
+      {"f = (a): T[] => a", "f = (a): T[] => // c\na;"},
   };
   for (const Case& c : cases) {
     ParseResult source = parsed(c.source, Language::ts);

@@ -26,6 +26,9 @@ void writeDirectiveText(PrintContext& ctx, std::string_view text, char quote) {
         replace(i, 1, "\\\\");
       } else {
         ++i;
+        // A backslash and CR LF are one line continuation: the LF is no
+        // line end to escape.
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
       }
     } else if (c == quote) {
       replace(i, 1, quote == '"' ? "\\\"" : "\\'");
@@ -46,6 +49,19 @@ void endStatement(PrintContext& ctx) {
   } else {
     ctx.pending_semicolon = true;
   }
+}
+
+void dropPendingSemicolonAfterComment(PrintContext& ctx) {
+  ctx.pending_semicolon = false;
+  // "var a/* c */" would read back with the comment after the statement,
+  // and print as "var a;/* c */": after a comment that follows the last
+  // token, the semicolon stays.
+  const ArenaList<uint8_t>& out = ctx.w.output;
+  if (ctx.w.comment_end > out.length) return;
+  for (uint32_t i = ctx.w.comment_end; i < out.length; ++i) {
+    if (out.data[i] != '\n' && out.data[i] != ' ' && out.data[i] != '\t') return;
+  }
+  ctx.w.writeByte(';');
 }
 
 void writePendingSemicolon(PrintContext& ctx) {
@@ -76,7 +92,7 @@ void emitBlock(PrintContext& ctx, NodeIndex owner, ExtraRange statements, bool p
     if (w.pretty) w.writeNewline();
     emitStatementList(ctx, statements, prologue_allowed);
     --w.indent_level;
-    ctx.pending_semicolon = false;
+    dropPendingSemicolon(ctx);
     if (w.pretty) w.writeNewline();
   } else if (ctx.comments_enabled) {
     emitDanglingComments(ctx, owner);
@@ -99,7 +115,7 @@ void print_program(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
     w.writeByte('\n');
   }
   emitStatementList(ctx, fields::program::statements.get(n), true);
-  ctx.pending_semicolon = false;
+  dropPendingSemicolon(ctx);
   // Comments left dangling on the root stand at the top level: the second
   // one is not indented.
   if (ctx.comments_enabled) emitDanglingComments(ctx, node, false);

@@ -203,9 +203,16 @@ void print_ts_property_signature(PrintContext& ctx, NodeIndex node, PrintFlags f
   EnterNode entry(ctx, node, flags, false);
   if (!entry) return;
   const Node& n = ctx.node(node);
+  NodeIndex key = fields::ts_property_signature::key.get(n);
+  // A key in brackets keeps its comments inside them.
+  if (!fields::ts_property_signature::computed.get(n)) emitCommentsAhead(ctx, key);
   if (fields::ts_property_signature::readonly.get(n)) ctx.w.writeToken("readonly ");
-  emitPropertyKey(ctx, fields::ts_property_signature::key.get(n), fields::ts_property_signature::computed.get(n));
-  if (fields::ts_property_signature::optional.get(n)) ctx.w.writeByte('?');
+  emitPropertyKey(ctx, key, fields::ts_property_signature::computed.get(n));
+  ctx.suppressed_leading = node_none;
+  if (fields::ts_property_signature::optional.get(n)) {
+    ctx.w.writeByte('?');
+    keepPendingAfterToken(ctx);
+  }
   printNode(ctx, fields::ts_property_signature::ann.get(n), 0);
   endStatement(ctx);
 }
@@ -214,6 +221,8 @@ void print_ts_method_signature(PrintContext& ctx, NodeIndex node, PrintFlags fla
   EnterNode entry(ctx, node, flags, false);
   if (!entry) return;
   const Node& n = ctx.node(node);
+  NodeIndex key = fields::ts_method_signature::key.get(n);
+  if (!fields::ts_method_signature::computed.get(n)) emitCommentsAhead(ctx, key);
   switch (fields::ts_method_signature::kind.get(n)) {
     case SignatureKind::get:
       ctx.w.writeToken("get ");
@@ -224,7 +233,8 @@ void print_ts_method_signature(PrintContext& ctx, NodeIndex node, PrintFlags fla
     default:
       break;
   }
-  emitPropertyKey(ctx, fields::ts_method_signature::key.get(n), fields::ts_method_signature::computed.get(n));
+  emitPropertyKey(ctx, key, fields::ts_method_signature::computed.get(n));
+  ctx.suppressed_leading = node_none;
   if (fields::ts_method_signature::optional.get(n)) ctx.w.writeByte('?');
   emitSignatureTail(ctx, node, fields::ts_method_signature::tparams.get(n), fields::ts_method_signature::params.get(n),
                     fields::ts_method_signature::ret.get(n));

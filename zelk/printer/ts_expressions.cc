@@ -2,6 +2,7 @@
 // x satisfies T, <T>x, x!, f<T>), and the module forms that stand as
 // statements (export = x, export as namespace X, import x = ...). Each
 // expression states its own precedence and parenthesizes itself.
+#include "zelk/lexer/keywords.h"
 #include "zelk/printer/chains.h"
 #include "zelk/printer/handlers.h"
 #include "zelk/printer/helpers.h"
@@ -18,37 +19,77 @@ bool typeCastParenthesize(const PrintContext&, NodeIndex, PrintFlags flags) {
   return levelOf(flags) > level_relational;
 }
 
+/// The operand of `as` or `satisfies`, in parentheses of its own where a
+/// word would be misread: at a statement's start a word the lexer knows as a
+/// keyword followed by another word reads as a declaration ((module) as T;,
+/// (using) satisfies T;); after "(" a modifier word followed by `satisfies`
+/// reads as the start of an arrow's parameters (((out) satisfies T)).
+/// TypeScript reads (out) satisfies T; and (readonly as T) as meant.
+ChainOperand castOperand(const PrintContext& ctx, NodeIndex node, NodeIndex operand, PrintFlags flags, bool satisfies) {
+  // Under a type guard "(b as" would read as a parameter list.
+  uint8_t wrap = ctx.type_guard != 0 ? kWrappedOperand : 0;
+  if (wrap == 0 && ctx.is(operand, NodeKind::identifier_reference)) {
+    std::string_view name = identifierName(ctx, operand);
+    TokenKind keyword = lookupKeyword(name.data(), name.size());
+    uint8_t start = ctx.w.statement_start;
+    if ((start == 1 || start == 3) && keyword != tok::identifier_token) {
+      wrap = kWrappedOperand;
+    } else if (satisfies && (ctx.w.lastByte() == '(' || ctx.after_open_paren == node)) {
+      switch (keyword) {
+        case tok::kw_public:
+        case tok::kw_private:
+        case tok::kw_protected:
+        case tok::kw_readonly:
+        case tok::kw_override:
+        case tok::kw_accessor:
+        case tok::kw_out:
+        case tok::kw_declare:
+        case tok::kw_abstract:
+        case tok::kw_static:
+          wrap = kWrappedOperand;
+          break;
+        default:
+          break;
+      }
+    }
+  }
+  return {operand, level_relational | list_element | (flags & no_in), wrap};
+}
+
 ChainOperand asOperand(const PrintContext& ctx, NodeIndex node, PrintFlags flags) {
-  NodeIndex operand = fields::ts_as_expression::expression.get(ctx.node(node));
-  return {operand, level_relational | list_element | (flags & no_in), wrapWhenLineEnds(ctx, operand, true)};
+  return castOperand(ctx, node, fields::ts_as_expression::expression.get(ctx.node(node)), flags, false);
 }
 
 void finishAs(PrintContext& ctx, NodeIndex node, PrintFlags) {
   writeInfixKeyword(ctx, " as");
-  printNode(ctx, fields::ts_as_expression::type.get(ctx.node(node)), 0);
+  emitTypeBeforeWord(ctx, fields::ts_as_expression::type.get(ctx.node(node)), 0, 0);
 }
 
 ChainOperand satisfiesOperand(const PrintContext& ctx, NodeIndex node, PrintFlags flags) {
-  NodeIndex operand = fields::ts_satisfies_expression::expression.get(ctx.node(node));
-  return {operand, level_relational | list_element | (flags & no_in), wrapWhenLineEnds(ctx, operand, true)};
+  return castOperand(ctx, node, fields::ts_satisfies_expression::expression.get(ctx.node(node)), flags, true);
 }
 
 void finishSatisfies(PrintContext& ctx, NodeIndex node, PrintFlags) {
   writeInfixKeyword(ctx, " satisfies");
-  printNode(ctx, fields::ts_satisfies_expression::type.get(ctx.node(node)), 0);
+  emitTypeBeforeWord(ctx, fields::ts_satisfies_expression::type.get(ctx.node(node)), 0, 0);
 }
 
 bool nonNullParenthesize(const PrintContext&, NodeIndex, PrintFlags flags) { return levelOf(flags) > level_member; }
 
-// (a?.b)! asserts the whole chain; a?.b! only its last link. Under `new`,
-// new (f())!() keeps the call out of the callee's arguments.
+// x! is a left-hand side expression and so is its operand: (b++)! and
+// (++b)! keep their parentheses. (a?.b)! asserts the whole chain; a?.b!
+// only its last link. Under `new`, new (f())!() keeps the call out of the
+// callee's arguments.
 ChainOperand nonNullOperand(const PrintContext& ctx, NodeIndex node, PrintFlags flags) {
   NodeIndex operand = fields::ts_non_null_expression::expression.get(ctx.node(node));
-  return {operand, level_postfix | non_null_operand | member_operand | (flags & new_callee),
-          wrapWhenLineEnds(ctx, operand, false)};
+  return {operand, level_new_callee | non_null_operand | member_operand | (flags & new_callee)};
 }
 
-void finishNonNull(PrintContext& ctx, NodeIndex, PrintFlags) { ctx.w.writeByte('!'); }
+void finishNonNull(PrintContext& ctx, NodeIndex, PrintFlags) {
+  ctx.w.writeByte('!');
+  // No line may end before "!".
+  keepPendingAfterToken(ctx);
+}
 
 // (f<T>).x and (f<T>)(): type arguments directly before "." or "(" would
 // belong to the access or the call.
@@ -57,9 +98,11 @@ bool instantiationParenthesize(const PrintContext&, NodeIndex, PrintFlags flags)
 }
 
 ChainOperand instantiationOperand(const PrintContext& ctx, NodeIndex node, PrintFlags) {
-  // No line may end before type arguments either.
+  // A left-hand side expression, as for "!": (b++)<T>. After "<<" "b<T>"
+  // would read as a generic function type's type parameters.
   NodeIndex operand = fields::ts_instantiation_expression::expression.get(ctx.node(node));
-  return {operand, level_postfix | member_operand, wrapWhenLineEnds(ctx, operand, false)};
+  return {operand, level_new_callee | member_operand,
+          ctx.type_guard == type_guard_shift ? kWrappedOperand : uint8_t{0}};
 }
 
 void finishInstantiation(PrintContext& ctx, NodeIndex node, PrintFlags) {
@@ -87,6 +130,7 @@ void print_ts_type_assertion(PrintContext& ctx, NodeIndex node, PrintFlags flags
   const Node& n = ctx.node(node);
   OutputWriter& w = ctx.w;
   NodeIndex type = fields::ts_type_assertion::type.get(n);
+  NodeIndex expression = fields::ts_type_assertion::expression.get(n);
   w.writeByte('<');
   // "<<T>(a: T) => T>f": "<<" would read as a shift.
   bool generic_function_type = (ctx.is(type, NodeKind::ts_function_type) &&
@@ -95,9 +139,22 @@ void print_ts_type_assertion(PrintContext& ctx, NodeIndex node, PrintFlags flags
                                 fields::ts_constructor_type::tparams.get(ctx.node(type)) != node_none &&
                                 !fields::ts_constructor_type::abstract.get(ctx.node(type)));
   if (generic_function_type) w.requiredSpace();
+  // <(T extends U ? A : B)>x: "<T extends" reads as a generic arrow's type
+  // parameters.
+  bool wrap = ctx.is(type, NodeKind::ts_conditional_type);
+  if (wrap) w.writeByte('(');
   printNode(ctx, type, 0);
+  if (wrap) w.writeByte(')');
+  // A line end after ">" would end the type arguments TypeScript tries
+  // after a "<" before it (a < <T>\n b is a<<T>> and b): when one would
+  // end a line, the comments between the type and the operand, which read
+  // back as the operand's or the type's, go before ">".
+  bool comments_ahead = ctx.comments_enabled && (pendingBreaksLine(ctx) || leadingCommentsBreak(ctx, expression));
+  if (comments_ahead) [[unlikely]]
+    emitCommentsAhead(ctx, expression);
   w.writeByte('>');
-  printNode(ctx, fields::ts_type_assertion::expression.get(n), level_prefix | (flags & member_operand));
+  printNode(ctx, expression, level_prefix | (flags & member_operand));
+  if (comments_ahead) ctx.suppressed_leading = node_none;
 }
 
 void print_ts_non_null_expression(PrintContext& ctx, NodeIndex node, PrintFlags flags) {

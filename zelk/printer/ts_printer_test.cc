@@ -20,6 +20,8 @@ constexpr uint32_t kPretty = 2u << 9;  // indent width 2
 constexpr uint32_t kMinified = print_minify_whitespace;
 constexpr uint32_t kMinifiedSyntax = print_minify_whitespace | print_minify_syntax;
 constexpr uint32_t kAllComments = 1u << 6;
+constexpr uint32_t kLineComments = 3u << 6;
+constexpr uint32_t kBlockComments = 4u << 6;
 
 /// Every case as TypeScript in pretty output (indent 2) and minified output.
 void expectBoth(const std::vector<PrettyAndMinified>& cases, Language language = Language::ts) {
@@ -67,6 +69,66 @@ TEST(PrintTypeScriptTypes, ConditionalTypes) {
       {"type T = A extends [infer U extends B extends C ? D : E] ? U : F",
        "type T = A extends [(infer U extends B) extends C ? D : E] ? U : F;",
        "type T=A extends[(infer U extends B) extends C?D:E]?U:F"},
+  });
+}
+
+TEST(PrintTypeScriptTypes, InferConstraintsHoldNoBareConditionalTypes) {
+  // An infer constraint is read without conditional types up to the next
+  // bracket: in the parameters and type parameters of a function type in it
+  // too, not in its return type, type arguments, tuples or type literals.
+  expectBoth({
+      {"type A<T> = T extends (infer U extends ((x: A extends B ? C : D) => void)) ? U : 0",
+       "type A<T> = T extends (infer U extends (x: (A extends B ? C : D)) => void) ? U : 0;",
+       "type A<T>=T extends(infer U extends(x:(A extends B?C:D))=>void)?U:0"},
+      {"type A<T> = T extends [infer U extends new (x?: B extends C ? D : E, ...y: F) => void] ? U : 0",
+       "type A<T> = T extends [infer U extends new (x?: (B extends C ? D : E), ...y: F) => void] ? U : 0;",
+       "type A<T>=T extends[infer U extends new(x?:(B extends C?D:E),...y:F)=>void]?U:0"},
+      {"type A<T> = T extends [infer U extends (...y: B extends C ? D : E) => void] ? U : 0",
+       "type A<T> = T extends [infer U extends (...y: (B extends C ? D : E)) => void] ? U : 0;",
+       "type A<T>=T extends[infer U extends(...y:(B extends C?D:E))=>void]?U:0"},
+      {"type A<T> = T extends [infer U extends <Q extends (B extends C ? D : E)>() => F extends G ? H : I] ? U : 0",
+       "type A<T> = T extends [infer U extends <Q extends (B extends C ? D : E)>() => F extends G ? H : I] ? U : 0;",
+       "type A<T>=T extends[infer U extends<Q extends(B extends C?D:E)>()=>F extends G?H:I]?U:0"},
+      {"type A<T> = T extends [infer U extends <Q = (B extends C ? D : E)>() => F] ? U : 0",
+       "type A<T> = T extends [infer U extends <Q = (B extends C ? D : E)>() => F] ? U : 0;",
+       "type A<T>=T extends[infer U extends<Q=(B extends C?D:E)>()=>F]?U:0"},
+      {"type A<T> = T extends [infer U extends (x: [B extends C ? D : E], y: X[F extends G ? H : I]) => J] ? U : 0",
+       "type A<T> = T extends [infer U extends (x: [B extends C ? D : E], y: X[F extends G ? H : I]) => J] ? U : 0;",
+       "type A<T>=T extends[infer U extends(x:[B extends C?D:E],y:X[F extends G?H:I])=>J]?U:0"},
+      {"type A<T> = T extends [infer U extends (x: X<B extends C ? D : E>) => J] ? U : 0",
+       "type A<T> = T extends [infer U extends (x: X<B extends C ? D : E>) => J] ? U : 0;",
+       "type A<T>=T extends[infer U extends(x:X<B extends C?D:E>)=>J]?U:0"},
+      {"type A<T> = T extends [infer U extends (x: A | (A extends B ? C : D)) => void] ? U : 0",
+       "type A<T> = T extends [infer U extends (x: A | (A extends B ? C : D)) => void] ? U : 0;",
+       "type A<T>=T extends[infer U extends(x:A|(A extends B?C:D))=>void]?U:0"},
+      // Outside an infer constraint nothing changes.
+      {"type A = <Q extends A extends B ? C : D>(x: A extends B ? C : D) => A extends B ? C : D",
+       "type A = <Q extends A extends B ? C : D>(x: A extends B ? C : D) => A extends B ? C : D;",
+       "type A=<Q extends A extends B?C:D>(x:A extends B?C:D)=>A extends B?C:D"},
+  });
+}
+
+TEST(PrintTypeScriptTypes, AReferenceNamedAssertsBeforeAWord) {
+  // "asserts" with a word after it on the line begins an assertion
+  // predicate (an escape does not stop that): such a type is parenthesized,
+  // and the name is written plainly everywhere.
+  expectBoth({
+      {"let y: asserts; y = (y as asserts) as T", "let y: asserts;\ny = y as (asserts) as T;",
+       "let y:asserts;y=y as(asserts) as T"},
+      {"x = (y satisfies A | asserts) satisfies T", "x = y satisfies (A | asserts) satisfies T;",
+       "x=y satisfies(A|asserts) satisfies T"},
+      {"x = (y as asserts) in z", "x = y as (asserts) in z;", "x=y as(asserts) in z"},
+      {"x = y as asserts; z = y as asserts.b", "x = y as (asserts);\nz = y as asserts.b;",
+       "x=y as(asserts);z=y as asserts.b"},
+      {"type A = (asserts) extends B ? 1 : 2", "type A = (asserts) extends B ? 1 : 2;",
+       "type A=(asserts) extends B?1:2"},
+      {"type A = B extends asserts ? asserts : asserts", "type A = B extends asserts ? asserts : asserts;",
+       "type A=B extends asserts?asserts:asserts"},
+      {"type A = { [K in (asserts) as X]: 1 }", "type A = { [K in (asserts) as X]: 1; };",
+       "type A={[K in(asserts) as X]:1}"},
+      {"type A = { [K in asserts]: asserts }", "type A = { [K in asserts]: asserts; };",
+       "type A={[K in asserts]:asserts}"},
+      {"function f(): asserts {}", "function f(): asserts {}", "function f():asserts{}"},
   });
 }
 
@@ -237,7 +299,8 @@ TEST(PrintTypeScriptExpressions, ParenthesesAndBlanks) {
       {"<abstract new <T>() => T>g", "<abstract new <T>() => T>g;", "<abstract new<T>()=>T>g"},
       {"a!; a!!; (a as T)!; x = (a as T)!", "a!;\na!!;\n(a as T)!;\nx = (a as T)!;", "a!;a!!;(a as T)!;x=(a as T)!"},
       {"f<T>; x = f<T>; (f<T>)<U>", "f<T>;\nx = f<T>;\n(f<T>)<U>;", "f<T>;x=f<T>;(f<T>)<U>"},
-      {"a < (b as T) > c; (a as T) < b", "a < (b as T) > c;\n(a as T) < b;", "a<(b as T)>c;(a as T)<b"},
+      // A ">" after a "<" comparison could close type arguments.
+      {"a < (b as T) > c; (a as T) < b", "(a < (b as T)) > c;\n(a as T) < b;", "(a<(b as T))>c;(a as T)<b"},
   });
   // Beside member accesses, calls and `new`.
   expectBoth({
@@ -256,31 +319,328 @@ TEST(PrintTypeScriptExpressions, ParenthesesAndBlanks) {
   expectPrinted("a /* c */ as T", "a as /* c */ T;", moduleIn(Language::ts, kPretty | kAllComments));
 }
 
+TEST(PrintTypeScriptExpressions, WhatATypeWouldTakeFollowsItInParentheses) {
+  // The type of `as` or `satisfies` would take a "|" or "&" after it as a
+  // union or intersection, and a "?" as a nullable type; whatever the
+  // operand ends with.
+  testing::expectThreeModes(
+      {
+          {"x = (a as any) | 0", "x = (a as any) | 0;", "x=(a as any)|0", "x=(a as any)|0"},
+          {"x = (a satisfies T) & b", "x = (a satisfies T) & b;", "x=(a satisfies T)&b", "x=(a satisfies T)&b"},
+          {"x = (a as any) & -c", "x = (a as any) & -c;", "x=(a as any)&-c", "x=(a as any)&-c"},
+          {"x = (a as T) | (b as U)", "x = (a as T) | b as U;", "x=(a as T)|b as U", "x=(a as T)|b as U"},
+          {"x = b | (a as T)", "x = b | a as T;", "x=b|a as T", "x=b|a as T"},
+          {"x = (b == a as T) | c", "x = (b == a as T) | c;", "x=(b==a as T)|c", "x=(b==a as T)|c"},
+          {"x = (-a as T) | b", "x = (-a as T) | b;", "x=(-a as T)|b", "x=(-a as T)|b"},
+          {"x = (a as T) ^ b; y = (a as T) || b; z = (a as T) ?? b",
+           "x = a as T ^ b;\ny = a as T || b;\nz = a as T ?? b;", "x=a as T^b;y=a as T||b;z=a as T??b",
+           "x=a as T^b;y=a as T||b;z=a as T??b"},
+          {"x = (a as T) <= b; y = (a as T) << b; z = (a as T) > b",
+           "x = (a as T) <= b;\ny = (a as T) << b;\nz = a as T > b;", "x=(a as T)<=b;y=(a as T)<<b;z=a as T>b",
+           "x=(a as T)<=b;y=(a as T)<<b;z=a as T>b"},
+          {"(a as any) ? --i : 0", "(a as any) ? --i : 0;", "(a as any)?--i:0", "(a as any)?--i:0"},
+          {"(a satisfies T) ? b : c", "(a satisfies T) ? b : c;", "(a satisfies T)?b:c", "(a satisfies T)?b:c"},
+          {"(a || b as T) ? c : d", "(a || b as T) ? c : d;", "(a||b as T)?c:d", "(a||b as T)?c:d"},
+          {"(b == a as T) ? +c : d", "(b == a as T) ? +c : d;", "(b==a as T)?+c:d", "(b==a as T)?+c:d"},
+          {"a ? b as T : c as U", "a ? b as T : c as U;", "a?b as T:c as U", "a?b as T:c as U"},
+      },
+      moduleIn(Language::ts));
+}
+
+TEST(PrintTypeScriptExpressions, UpdateOperandsOfAssertionsAndTypeArguments) {
+  // x! and f<T> take a left-hand side expression: b++! does not parse and
+  // ++b! asserts b.
+  testing::expectThreeModes(
+      {
+          {"(b++)!; (b--)!; (++b)!; (--b)!", "(b++)!;\n(b--)!;\n(++b)!;\n(--b)!;", "(b++)!;(b--)!;(++b)!;(--b)!",
+           "(b++)!;(b--)!;(++b)!;(--b)!"},
+          {"(b++)<T>; (--b)<T>", "(b++)<T>;\n(--b)<T>;", "(b++)<T>;(--b)<T>", "(b++)<T>;(--b)<T>"},
+          {"(-b)!; (typeof b)!; (!b)<T>; (<T>b)!; (void b)<T>",
+           "(-b)!;\n(typeof b)!;\n(!b)<T>;\n(<T>b)!;\n(void b)<T>;", "(-b)!;(typeof b)!;(!b)<T>;(<T>b)!;(void b)<T>",
+           "(-b)!;(typeof b)!;(!b)<T>;(<T>b)!;(void b)<T>"},
+          {"(await b)!; (await b)<T>", "(await b)!;\n(await b)<T>;", "(await b)!;(await b)<T>",
+           "(await b)!;(await b)<T>"},
+          {"(b!)++; ++b!; (b<T>).c++", "b!++;\n++b!;\n(b<T>).c++;", "b!++;++b!;(b<T>).c++", "b!++;++b!;(b<T>).c++"},
+      },
+      moduleIn(Language::ts));
+}
+
 TEST(PrintTypeScriptExpressions, PostfixOperatorsStayOnTheirOperandsLine) {
-  // `as`, `satisfies`, `!` and the arrow of a typed arrow function may not
-  // start a line: an operand that would end with a line comment of one of
-  // its parts is wrapped.
+  // `as`, `satisfies`, `!`, "++" and the arrow of a typed arrow function may
+  // not start a line: a line comment at the end of the operand follows them.
   struct CommentCase {
     const char* source;
     const char* expected;
   };
   const CommentCase cases[] = {
-      {"(a + (b // c\n)) as T;", "(a + b // c\n) as T;"},
-      {"x = (a + (b // c\n)) satisfies T;", "x = (a + b // c\n) satisfies T;"},
+      {"(a + (b // c\n)) as T;", "a + b as // c\nT;"},
+      {"x = (a + (b // c\n)) satisfies T;", "x = a + b satisfies // c\nT;"},
       {"x = (a // c\n) as T;", "x = a as // c\nT;"},
-      {"x = (a // c\n)!;", "x = (a // c\n)!;"},
-      {"x = (a.b // c\n)!;", "x = (a.b // c\n)!;"},
-      {"x = (a /* c\n */)!;", "x = (a /* c\n */)!;"},
-      {"x = (a /* c */)!;", "x = a /* c */!;"},
-      {"x = (a as (T // c\n)) as U;", "x = (a as T // c\n) as U;"},
-      {"x = (a as (T | U // c\n)) as V;", "x = (a as T | U // c\n) as V;"},
-      {"x = (a as (() => T // c\n)) as U;", "x = (a as () => T // c\n) as U;"},
-      {"f = (a): (T | U // c\n) => a;", "f = (a): (T | U // c\n) => a;"},
-      {"(a.b // c\n)++;", "(a.b // c\n)++;"},
+      {"x = (a // c\n)!;", "x = a! // c\n;"},
+      {"x = (a.b // c\n)!;", "x = a.b! // c\n;"},
+      {"x = (a /* c\n */)!;", "x = a! /* c\n */;"},
+      {"x = (a /* c */)!;", "x = a! /* c */;"},
+      {"x = (a as (T // c\n)) as U;", "x = a as T as // c\nU;"},
+      {"x = (a as (T | U // c\n)) as V;", "x = a as T | U as // c\nV;"},
+      {"x = (a as (() => T // c\n)) as U;", "x = a as () => T as // c\nU;"},
+      {"f = (a): (T | U // c\n) => a;", "f = (a): T | U => // c\na;"},
+      {"f = (): x is (T | U // c\n) => a;", "f = (): x is T | U => // c\na;"},
+      {"(a.b // c\n)++;", "a.b++ // c\n;"},
       {"(a[b.c // c\n])++;", "a[b.c // c\n]++;"},
   };
   for (const CommentCase& c : cases)
     expectPrinted(c.source, c.expected, moduleIn(Language::ts, kPretty | kAllComments));
+}
+
+TEST(PrintTypeScriptExpressions, TrailingCommentsWhereTheyReadBack) {
+  // As in JavaScript, a trailing comment goes where parsing the output
+  // attaches it to what prints it at the same place again.
+  testing::expectThreeModesPrintAgain(
+      {
+          // After "<" no node stands before them: they read back as the first
+          // type's leading comments and are written as those are.
+          {"export class C69 extends (+ d) // c74\n< any> {}", "export class C69 extends (+d)<\n// c74\nany> {}",
+           "export class C69 extends(+d)<\n// c74\nany>{}", "export class C69 extends(+d)<\n// c74\nany>{}"},
+          {"let {[a]: v1 = a?.declare // c2\n< boolean>()} = using;",
+           "let { [a]: v1 = a?.declare<\n// c2\nboolean>() } = using;",
+           "let{[a]:v1=a?.declare<\n// c2\nboolean>()}=using", "let{[a]:v1=a?.declare<\n// c2\nboolean>()}=using"},
+          {"var [v18 = namespace[d] /*\n c19\n */< // c23\n () => any>] = a;",
+           "var [v18 = namespace[d]<\n/*\n c19\n */\n// c23\n() => any>] = a;",
+           "var[v18=namespace[d]<\n/*\n c19\n */\n// c23\n()=>any>]=a",
+           "var[v18=namespace[d]<\n/*\n c19\n */\n// c23\n()=>any>]=a"},
+          {"let v36 = (unique as (() => undefined /* c40 */))< any>();",
+           "let v36 = (unique as () => undefined)< /* c40 */ any>();",
+           "let v36=(unique as()=>undefined)</* c40 */any>()", "let v36=(unique as()=>undefined)</* c40 */any>()"},
+          // A parameter list is no node of its parent's: before "(" they stay the
+          // name's.
+          {"function v30(v0: {\nset \"'\" // c37\n(v38);\n}) ;",
+           "function v30(v0: {\n  set \"'\" // c37\n  (v38);\n});", "function v30(v0:{set\"'\"// c37\n(v38)})",
+           "function v30(v0:{set\"'\"// c37\n(v38)})"},
+          // No line may end before "?", "!", "]" of T[] or "++": the comments
+          // follow it.
+          {"interface I1 { (): undefined is [module /* c2 */?]; }",
+           "interface I1 {\n  (): undefined is [module? /* c2 */];\n}",
+           "interface I1{():undefined is[module?/* c2 */]}", "interface I1{():undefined is[module?/* c2 */]}"},
+          {"class C { x? // c\n; y! // d\n: T; }", "class C {\n  x? // c\n  ;\n  y! // d\n  : T;\n}",
+           "class C{x?// c\n;y!// d\n:T}", "class C{x?// c\n;y!// d\n:T}"},
+          {"var v29 = /** c31 */ (/** c30 */ false())!;", "var v29 = /** c31 */ /** c30 */ false()!;",
+           "var v29=/** c31 */ /** c30 */false()!", "var v29=/** c31 */ /** c30 */(!1)()!"},
+          {"type A = (B // c\n)[];", "type A = B[] // c\n;", "type A=B[]// c\n;", "type A=B[]// c\n;"},
+          {"a< [e28: (B // c29\n) /* c30 */]>();", "a<[e28: B // c29\n/* c30 */\n]>();",
+           "a<[e28:B// c29\n/* c30 */\n]>()", "a<[e28:B// c29\n/* c30 */\n]>()"},
+          // Nor before "=>", "as" or type arguments: no parentheses are needed to
+          // hold them, which would make a type predicate refused.
+          {"const v45 = (): undefined is symbol | (any | number // c54\n) => {};",
+           "const v45 = (): undefined is symbol | (any | number // c54\n) => {};",
+           "const v45=():undefined is symbol|(any|number// c54\n)=>{}",
+           "const v45=():undefined is symbol|(any|number// c54\n)=>{}"},
+          {"export let v0 = (module ^ ! z // c4\n) /* c5 */;", "export let v0 = module ^ !z // c4\n/* c5 */\n;",
+           "export let v0=module^!z// c4\n/* c5 */\n;", "export let v0=module^!z// c4\n/* c5 */\n;"},
+          // A computed key keeps its comments inside the brackets.
+          {"class C5 {\nset [(/*\n c2\n */ (d.prototype)!)++](v4) {}\n}",
+           "class C5 {\n  set [ /*\n c2\n */ d.prototype!++](v4) {}\n}",
+           "class C5{set[/*\n c2\n */d.prototype!++](v4){}}", "class C5{set[/*\n c2\n */d.prototype!++](v4){}}"},
+          {"class C10 { [(// c9\n (1_0n)!).set]; }", "class C10 {\n  [\n  // c9\n  1_0n!.set];\n}",
+           "class C10{[\n// c9\n1_0n!.set]}", "class C10{[\n// c9\n1_0n!.set]}"},
+          {"if (< any extends any ? number : (new () => 1 /* c17 */)>a) ;",
+           "if (<(any extends any ? number : new () => 1)> /* c17 */ a) ;",
+           "if(<(any extends any?number:new()=>1)>/* c17 */a);", "if(<(any extends any?number:new()=>1)>/* c17 */a);"},
+          {"let v46 = b << this // c47\n > a; x = c < < 1.5 // c25\n>a;",
+           "let v46 = (b << this) // c47\n > a;\nx = c < <1.5 // c25\n>a;",
+           "let v46=(b<<this)// c47\n>a;x=c< <1.5// c25\n>a", "let v46=(b<<this)// c47\n>a;x=c< <1.5// c25\n>a"},
+          {"c < < 1.5 // c25\n>a; x = c < <T>/**\n */ a;", "c < <1.5 // c25\n>a;\nx = c < <T /**\n */ >a;",
+           "c< <1.5// c25\n>a;x=c< <T/**\n */>a", "c< <1.5// c25\n>a;x=c< <T/**\n */>a"},
+          // No line end may follow a ">" after "<": the right operand's
+          // comments go before the operator.
+          {"x = a < (0xAB // c41\n > b);", "x = a < (0xAB // c41\n > b);", "x=a<(0xAB// c41\n>b)",
+           "x=a<(0xAB// c41\n>b)"},
+          {"const v0 = (global, (< number>d /* c1 */))(a);", "const v0 = (global, <number>d)( /* c1 */ a);",
+           "const v0=(global,<number>d)(/* c1 */a)", "const v0=(global,<number>d)(/* c1 */a)"},
+          {"while (class C23 { declare: (of /*\n c21\n */) = a; }) ;",
+           "while (class C23 {\n  declare: of = /*\n c21\n */ a;\n}) ;", "while(class C23{declare:of=/*\n c21\n */a});",
+           "while(class C23{declare:of=/*\n c21\n */a});"},
+          {"type A3 = // c4\n asserts;", "type A3 = // c4\nasserts;", "type A3=// c4\nasserts",
+           "type A3=// c4\nasserts"},
+          {"type A16 = /** c18\n * x\n */ // c17\n any[number];", "type A16 = /** c18\n * x\n */\n// c17\nany[number];",
+           "type A16=/** c18\n * x\n */\n// c17\nany[number]", "type A16=/** c18\n * x\n */\n// c17\nany[number]"},
+          {"{ /** c27\n * x\n */ (// c26\n (() => x) as any); }",
+           "{\n  /** c27\n   * x\n   */\n  // c26\n  (() => x) as any;\n}",
+           "{\n/** c27\n * x\n */\n// c26\n(()=>x) as any}", "{\n/** c27\n * x\n */\n// c26\n(()=>x) as any}"},
+          {"(class {\noverride of<T30 = // c31\n []>() {}\n});",
+           "(class {\n  override of<T30 = // c31\n  []>() {}\n});", "(class{override of<T30=// c31\n[]>(){}})",
+           "(class{override of<T30=// c31\n[]>(){}})"},
+      },
+      moduleIn(Language::ts, kAllComments));
+}
+
+TEST(PrintTypeScriptExpressions, CommentsWhereNoLineMayEnd) {
+  // A signature's key comments go before its modifiers, a property name's
+  // before the dot; between "<" and ">" a line comment stays one, and a
+  // documentation comment keeps its lines, so each prints again the same.
+  testing::expectThreeModes(
+      {
+          {"interface I { readonly /* c */ x: number }", "interface I {\n  /* c */ readonly x: number;\n}",
+           "interface I{/* c */readonly x:number}", "interface I{/* c */readonly x:number}"},
+          {"type T = { get /* c */ y(): number; readonly /* a */ /* b */ z?: 1 }",
+           "type T = {\n  /* c */ get y(): number;\n  /* a */ /* b */ readonly z?: 1;\n};",
+           "type T={/* c */get y():number;/* a */ /* b */readonly z?:1}",
+           "type T={/* c */get y():number;/* a */ /* b */readonly z?:1}"},
+          {"x = a.\n// c\nb", "x = a\n// c\n.b;", "x=a\n// c\n.b", "x=a\n// c\n.b"},
+          {"x = a?.\n/* c */ b", "x = a /* c */ ?.b;", "x=a/* c */?.b", "x=a/* c */?.b"},
+      },
+      moduleIn(Language::ts, kAllComments));
+  // The leading comments of type arguments go after the "<", where they may
+  // keep their lines; a line may end after the ">" of a call's.
+  testing::expectThreeModes(
+      {
+          {"a<symbol>(// c1\n z);", "a<symbol>( // c1\nz);", "a<symbol>(// c1\nz)", "a<symbol>(// c1\nz)"},
+          {"let v0 = (a >> y) /**\n * c48\n */<any>;", "let v0 = (a >> y)< /**\n * c48\n */ any>;",
+           "let v0=(a>>y)</**\n * c48\n */any>", "let v0=(a>>y)</**\n * c48\n */any>"},
+          {"x = f /* c */ <T>; let y: A /* c */ <T>", "x = f< /* c */ T>;\nlet y: A< /* c */ T>;",
+           "x=f</* c */T>;let y:A</* c */T>", "x=f</* c */T>;let y:A</* c */T>"},
+          {"new A /* a */ <B>(); new A<B> // c\n();", "new A< /* a */ B>();\nnew A<B>( // c\n);",
+           "new A</* a */B>();new A<B>(// c\n)", "new A</* a */B>();new A<B>(// c\n)"},
+      },
+      moduleIn(Language::ts, kAllComments));
+  testing::expectThreeModes(
+      {
+          {"f<A, // c\nB>()", "f<A, // c\n  B>();", "f<A,// c\nB>()", "f<A,// c\nB>()"},
+          {"let x: X<A, // c\nB>", "let x: X<A, // c\n  B>;", "let x:X<A,// c\nB>", "let x:X<A,// c\nB>"},
+          {"f<A // c\n>()", "f<A // c\n>();", "f<A// c\n>()", "f<A// c\n>()"},
+          {"new A<B, // c\nC>()", "new A<B, // c\n  C>();", "new A<B,// c\nC>()", "new A<B,// c\nC>()"},
+          {"x = f<A, // c\nB>", "x = f<A, // c\n  B>;", "x=f<A,// c\nB>", "x=f<A,// c\nB>"},
+          {"x = a.\n// c\nb.c", "x = a\n// c\n.b.c;", "x=a\n// c\n.b.c", "x=a\n// c\n.b.c"},
+      },
+      moduleIn(Language::ts, kLineComments));
+  testing::expectThreeModes(
+      {
+          {"let x: X</**\n * doc\n */ A>", "let x: X< /**\n * doc\n */ A>;", "let x:X</**\n * doc\n */A>",
+           "let x:X</**\n * doc\n */A>"},
+          {"f</**\n * doc\n */ A>()", "f< /**\n * doc\n */ A>();", "f</**\n * doc\n */A>()", "f</**\n * doc\n */A>()"},
+      },
+      moduleIn(Language::ts, kBlockComments));
+}
+
+TEST(PrintTypeScriptExpressions, StatementsThatWouldReadAsDeclarations) {
+  // A statement that begins with a word such as module or using and another
+  // word reads as a declaration; after "=" it does not. The word alone goes
+  // in parentheses: (out satisfies T) would read as an arrow's parameters.
+  // TypeScript reads a decorated class at the start of an arrow's body as a
+  // block.
+  testing::expectThreeModes(
+      {
+          {"(using as symbol);", "(using) as symbol;", "(using) as symbol", "(using) as symbol"},
+          {"(module as any) as T;", "(module) as any as T;", "(module) as any as T", "(module) as any as T"},
+          {"export default (module as any);", "export default (module) as any;", "export default(module) as any",
+           "export default(module) as any"},
+          {"x = (module as any);", "x = module as any;", "x=module as any", "x=module as any"},
+          {"(namespace satisfies T);", "(namespace) satisfies T;", "(namespace) satisfies T",
+           "(namespace) satisfies T"},
+          {"(type as any); (interface as any); (declare as any);",
+           "(type) as any;\n(interface) as any;\n(declare) as any;",
+           "(type) as any;(interface) as any;(declare) as any", "(type) as any;(interface) as any;(declare) as any"},
+          {"out satisfies T; (readonly satisfies T); (override) satisfies T;",
+           "(out) satisfies T;\n(readonly) satisfies T;\n(override) satisfies T;",
+           "(out) satisfies T;(readonly) satisfies T;(override) satisfies T",
+           "(out) satisfies T;(readonly) satisfies T;(override) satisfies T"},
+          {"const f = () => (@x class C {});", "const f = () => (@x\nclass C {});", "const f=()=>(@x class C{})",
+           "const f=()=>(@x class C{})"},
+      },
+      moduleIn(Language::ts));
+}
+
+TEST(PrintTypeScriptExpressions, WordsAndTypeArgumentsThatPeersMisread) {
+  testing::expectThreeModes(
+      {
+          // Type arguments of an optional call after an instantiation.
+          {"(c<symbol>)?.<bigint>(); f<T>?.();", "(c<symbol>)?.<bigint>();\nf<T>?.();",
+           "(c<symbol>)?.<bigint>();f<T>?.()", "(c<symbol>)?.<bigint>();f<T>?.()"},
+          // After "(" a modifier word and `satisfies` read as parameters;
+          // with `as` they do not. An argument list's "(" counts too.
+          {"x = ((override) satisfies any)[a]; f((readonly as any)); x = ((out) satisfies T).a; (b as any)(out "
+           "satisfies T);",
+           "x = ((override) satisfies any)[a];\nf(readonly as any);\nx = ((out) satisfies T).a;\n(b as any)((out) "
+           "satisfies T);",
+           "x=((override) satisfies any)[a];f(readonly as any);x=((out) satisfies T).a;(b as any)((out) satisfies T)",
+           "x=((override) satisfies any)[a];f(readonly as any);x=((out) satisfies T).a;(b as any)((out) satisfies T)"},
+          {"(readonly in a); (module instanceof b); x = readonly in a;",
+           "(readonly in a);\n(module instanceof b);\nx = readonly in a;",
+           "(readonly in a);(module instanceof b);x=readonly in a",
+           "(readonly in a);(module instanceof b);x=readonly in a"},
+          {"x = (a<any>) % a;", "x = (a<any>) % a;", "x=(a<any>)%a", "x=(a<any>)%a"},
+          // "<T extends" reads as a generic arrow's type parameters.
+          {"for (<any extends any ? (() => any) : any>a; ; ) ;", "for (<(any extends any ? () => any : any)>a;;) ;",
+           "for(<(any extends any?()=>any:any)>a;;);", "for(<(any extends any?()=>any:any)>a;;);"},
+          {"class A extends ({})<T> {}", "class A extends ({})<T> {}", "class A extends({})<T>{}",
+           "class A extends({})<T>{}"},
+          // No heritage starts with a decorator or "{".
+          {"class A extends ({}[a]) {} class B extends ({}) {}", "class A extends ({}[a]) {}\nclass B extends ({}) {}",
+           "class A extends({}[a]){}class B extends({}){}", "class A extends({}[a]){}class B extends({}){}"},
+          {"while (class extends (@a class {}) {}) ;", "while (class extends (@a\nclass {}) {}) ;",
+           "while(class extends(@a class{}){});", "while(class extends(@a class{}){});"},
+          {"class A extends (@d class {})<T> {} class B extends (@d class {}).b {}",
+           "class A extends (@d\nclass {})<T> {}\nclass B extends (@d\nclass {}.b) {}",
+           "class A extends(@d class{})<T>{}class B extends(@d class{}.b){}",
+           "class A extends(@d class{})<T>{}class B extends(@d class{}.b){}"},
+          // TypeScript tries type arguments after "<" and "<<" (reading "<<" as "<"
+          // and a generic function type), leniently, up to a ">" that a "(", a
+          // template or a line end follows.
+          {"x = (a < b) > (c, d); y = (a << b) > `x`;", "x = (a < b) > (c, d);\ny = (a << b) > `x`;",
+           "x=(a<b)>(c,d);y=(a<<b)>`x`", "x=(a<b)>(c,d);y=(a<<b)>`x`"},
+          {"x = a << new ((from)<boolean>); y = a << ((y< any>)[a]); z = a << c< (-1)>;",
+           "x = a << (new ((from)<boolean>)());\ny = a << (((y)<any>)[a]);\nz = a << ((c)<-1>);",
+           "x=a<<(new((from)<boolean>)());y=a<<(((y)<any>)[a]);z=a<<((c)<-1>)",
+           "x=a<<(new((from)<boolean>)());y=a<<(((y)<any>)[a]);z=a<<((c)<-1>)"},
+          {"x = a << (<T = unknown>() => {}); y = z << y< (() => any)>;",
+           "x = a << ((<T = unknown,>() => {}));\ny = z << ((y)<() => any>);",
+           "x=a<<((<T=unknown,>()=>{}));y=z<<((y)<()=>any>)", "x=a<<((<T=unknown,>()=>{}));y=z<<((y)<()=>any>)"},
+          {"x = a << ((true) ? new b< any> : d); y = c < (a ? (this) : b as B<symbol>);",
+           "x = a << ((true) ? new ((b))<any>() : d);\ny = c < ((a) ? this : (b) as B<symbol>);",
+           "x=a<<((true)?new((b))<any>():d);y=c<((a)?this:(b) as B<symbol>)",
+           "x=a<<((!0)?new((b))<any>():d);y=c<((a)?this:(b) as B<symbol>)"},
+          {"if (d < new ((\"a\") satisfies any)< []>) ;", "if (d < new (((\"a\") satisfies any))<[]>()) ;",
+           "if(d<new(((\"a\") satisfies any))<[]>());", "if(d<new(((\"a\") satisfies any))<[]>());"},
+          {"x = [(c << a), b<d[]>]; namespace((c << a), < {}>``); var {v: v = (c << a), w = new a< any>} = x;",
+           "x = [(c << a), b<d[]>];\nnamespace((c << a), <{}>``);\nvar { v: v = (c << a), w = new a<any>() } = x;",
+           "x=[(c<<a),b<d[]>];namespace((c<<a),<{}>``);var{v:v=(c<<a),w=new a<any>()}=x",
+           "x=[(c<<a),b<d[]>];namespace((c<<a),<{}>``);var{v:v=(c<<a),w=new a<any>()}=x"},
+          // A word and "is" read as a type predicate in a return type.
+          {"type F = () => (readonly is[]); function f(): (keyof is) {}",
+           "type F = () => (readonly is[]);\nfunction f(): (keyof is) {}",
+           "type F=()=>(readonly is[]);function f():(keyof is){}",
+           "type F=()=>(readonly is[]);function f():(keyof is){}"},
+          {"interface I { m(): keyof (is.B); } function f(): & keyof is.B & any {}",
+           "interface I {\n  m(): (keyof is.B);\n}\nfunction f(): (keyof is.B & any) {}",
+           "interface I{m():(keyof is.B)}function f():(keyof is.B&any){}",
+           "interface I{m():(keyof is.B)}function f():(keyof is.B&any){}"},
+          // async(...a) reads as the head of an async arrow function.
+          {"x = (async)(...a); async(a, ...b);", "x = (async)(...a);\nasync(a, ...b);", "x=(async)(...a);async(a,...b)",
+           "x=(async)(...a);async(a,...b)"},
+      },
+      moduleIn(Language::ts));
+  // Under minify syntax a quoted name's comments go before the dot too.
+  testing::expectThreeModes(
+      {
+          {"a.class /*\n c6\n */[\"b\"];", "a.class[ /*\n c6\n */ \"b\"];", "a.class[/*\n c6\n */\"b\"]",
+           "a.class/*\n c6\n */.b"},
+          {"for (meta[u] /** c17 */[\"r\"] in a) ;", "for (meta[u][ /** c17 */ \"r\"] in a) ;",
+           "for(meta[u][/** c17 */\"r\"] in a);", "for(meta[u]/** c17 */.r in a);"},
+      },
+      moduleIn(Language::ts, kAllComments));
+}
+
+TEST(PrintTypeScriptExpressions, ImportMetaAsTheCalleeOfNew) {
+  // TypeScript reads "import" after "new" as a dynamic import.
+  testing::expectThreeModes(
+      {
+          {"let [v14 = new (import.meta!)] = a", "let [v14 = new (import.meta)!()] = a;",
+           "let[v14=new(import.meta)!()]=a", "let[v14=new(import.meta)!()]=a"},
+          {"new (import.meta)(); new (import.meta).x(); new (import.meta)[0]()",
+           "new (import.meta)();\nnew (import.meta).x();\nnew (import.meta)[0]();",
+           "new(import.meta)();new(import.meta).x();new(import.meta)[0]()",
+           "new(import.meta)();new(import.meta).x();new(import.meta)[0]()"},
+      },
+      moduleIn(Language::ts));
 }
 
 TEST(PrintTypeScriptExpressions, ModuleForms) {

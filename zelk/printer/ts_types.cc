@@ -31,7 +31,6 @@ bool isTypeOperatorWord(TokenKind kind) {
     case tok::kw_keyof:
     case tok::kw_unique:
     case tok::kw_infer:
-    case tok::kw_asserts:
     case tok::kw_abstract:
       return true;
     default:
@@ -88,9 +87,10 @@ void emitTypeList(PrintContext& ctx, NodeIndex node, PrintFlags flags, ExtraRang
     if (i != 0) {
       w.prettySpace();
       w.writeByte(op);
-      w.prettySpace();
+      spaceAfterToken(ctx, false);
     }
-    emitTypeChild(ctx, list[i], member_level, 0);
+    // A member's trailing comments follow the next operator.
+    emitTypeChild(ctx, list[i], member_level, i + 1 < members.count ? list_element : 0);
   }
 }
 
@@ -102,6 +102,8 @@ void emitFunctionTypeTail(PrintContext& ctx, NodeIndex owner, NodeIndex type_par
   w.prettySpace();
   w.writeToken("=>");
   w.prettySpace();
+  // A return type may hold conditional types again.
+  ConditionalTypesScope conditional_types(ctx, false);
   emitAnnotationType(ctx, return_type);
 }
 
@@ -133,6 +135,7 @@ void finishArrayType(PrintContext& ctx, NodeIndex, PrintFlags) {
   ctx.w.writeByte('[');
   if (ctx.deferred != node_none) flushDeferredComments(ctx);
   ctx.w.writeByte(']');
+  keepPendingAfterToken(ctx);
 }
 
 ChainOperand indexedObject(const PrintContext& ctx, NodeIndex node, PrintFlags) {
@@ -142,6 +145,7 @@ ChainOperand indexedObject(const PrintContext& ctx, NodeIndex node, PrintFlags) 
 void finishIndexedAccessType(PrintContext& ctx, NodeIndex node, PrintFlags) {
   ctx.w.writeByte('[');
   if (ctx.deferred != node_none) flushDeferredComments(ctx);
+  ConditionalTypesScope conditional_types(ctx, false);
   printNode(ctx, fields::ts_indexed_access_type::index_type.get(ctx.node(node)), 0);
   ctx.w.writeByte(']');
 }
@@ -169,6 +173,7 @@ ChainOperand jsdocFirst(const PrintContext& ctx, NodeIndex node, PrintFlags) {
 void finishJsdocType(PrintContext& ctx, NodeIndex node, PrintFlags) {
   JsdocParts parts = jsdocParts(ctx, node);
   ctx.w.writeByte(ctx.is(node, NodeKind::ts_jsdoc_nullable_type) ? '?' : '!');
+  if (parts.postfix) keepPendingAfterToken(ctx);
   if (!parts.postfix) printNode(ctx, parts.type, 0);
 }
 
@@ -178,6 +183,62 @@ const ChainSteps array_type_chain_steps = {neverParenthesize, arrayElement, fini
 const ChainSteps indexed_access_chain_steps = {neverParenthesize, indexedObject, finishIndexedAccessType};
 const ChainSteps jsdoc_type_chain_steps = {neverParenthesize, jsdocFirst, finishJsdocType};
 
+namespace {
+
+/// The type a type's text starts with, down its left spine (the first
+/// member of a union, the element of T[], the check type of a conditional
+/// type), up to a type operator or a name.
+NodeIndex leftmostType(const PrintContext& ctx, NodeIndex type) {
+  for (;;) {
+    const Node& n = ctx.node(type);
+    NodeIndex next = node_none;
+    switch (n.kind) {
+      case NodeKind::ts_array_type:
+        next = fields::ts_array_type::element_type.get(n);
+        break;
+      case NodeKind::ts_indexed_access_type:
+        next = fields::ts_indexed_access_type::object_type.get(n);
+        break;
+      case NodeKind::ts_conditional_type:
+        next = fields::ts_conditional_type::check_type.get(n);
+        break;
+      case NodeKind::ts_union_type:
+      case NodeKind::ts_intersection_type: {
+        ExtraRange members = n.kind == NodeKind::ts_union_type ? fields::ts_union_type::types.get(n)
+                                                               : fields::ts_intersection_type::types.get(n);
+        if (members.count != 0) next = ctx.entries(members)[0];
+        break;
+      }
+      default:
+        break;
+    }
+    if (next == node_none) return type;
+    type = next;
+  }
+}
+
+/// Whether the type's text starts with the word `is`: is, is.B, is<T>[].
+bool startsWithIs(const PrintContext& ctx, NodeIndex type) {
+  NodeIndex start = leftmostType(ctx, type);
+  if (!ctx.is(start, NodeKind::ts_type_reference)) return false;
+  NodeIndex name = fields::ts_type_reference::name.get(ctx.node(start));
+  while (ctx.is(name, NodeKind::ts_qualified_name)) name = fields::ts_qualified_name::left.get(ctx.node(name));
+  return ctx.is(name, NodeKind::identifier_reference) && identifierName(ctx, name) == "is";
+}
+
+/// The type of an annotation, which may be a return type: there a word and
+/// "is" read as a type predicate, so a type whose text starts with keyof,
+/// readonly or unique and then the word `is` keeps its parentheses: (keyof
+/// is), (readonly is[]), (keyof is.B & C).
+void emitAnnotatedType(PrintContext& ctx, NodeIndex type) {
+  NodeIndex start = leftmostType(ctx, type);
+  bool is_word = ctx.is(start, NodeKind::ts_type_operator) &&
+                 startsWithIs(ctx, fields::ts_type_operator::type.get(ctx.node(start)));
+  emitTypeChild(ctx, type, is_word ? type_level_always : 0, 0);
+}
+
+}  // namespace
+
 void emitAnnotationType(PrintContext& ctx, NodeIndex annotation) {
   if (annotation == node_none) return;
   if (!ctx.is(annotation, NodeKind::ts_type_annotation)) {
@@ -185,7 +246,7 @@ void emitAnnotationType(PrintContext& ctx, NodeIndex annotation) {
     return;
   }
   uint32_t first = emitOwnLeadingComments(ctx, annotation);
-  printNode(ctx, fields::ts_type_annotation::type.get(ctx.node(annotation)), 0);
+  emitAnnotatedType(ctx, fields::ts_type_annotation::type.get(ctx.node(annotation)));
   emitOwnTrailingComments(ctx, annotation, first);
 }
 
@@ -319,6 +380,7 @@ void print_ts_template_literal_type(PrintContext& ctx, NodeIndex node, PrintFlag
   EnterNode entry(ctx, node, flags, false);
   if (!entry) return;
   const Node& n = ctx.node(node);
+  ConditionalTypesScope conditional_types(ctx, false);
   emitTemplate(ctx, fields::ts_template_literal_type::quasis.get(n), fields::ts_template_literal_type::types.get(n),
                false);
 }
@@ -327,10 +389,26 @@ void print_ts_template_literal_type(PrintContext& ctx, NodeIndex node, PrintFlag
 // Type argument and parameter lists, annotations.
 
 void print_ts_type_argument_list(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
+  // No line may end before "<", and a comment there would have to give up
+  // its lines: the list's own leading comments are written after the "<".
+  // emitChild skips them (suppressed) and calls back with comments_done.
+  NodeIndex suppressed = ctx.suppressed_leading;
+  bool leading_inside = (flags & comments_done) == 0 && (ctx.hasComments(node) || ctx.pending_count != 0);
+  if (leading_inside) ctx.suppressed_leading = node;
   EnterNode entry(ctx, node, flags, false);
+  if (leading_inside) ctx.suppressed_leading = suppressed;
   if (!entry) return;
+  ConditionalTypesScope conditional_types(ctx, false);
+  CommentLinesAllowed comment_lines(ctx);
   ctx.w.writeByte('<');
-  emitCommaList(ctx, fields::ts_type_argument_list::types.get(ctx.node(node)), node_none, 0);
+  ExtraRange types = fields::ts_type_argument_list::types.get(ctx.node(node));
+  if (ctx.suppressed_leading == node) {
+    ctx.suppressed_leading = node_none;
+    if (ctx.pending_count != 0) placePendingBefore(ctx, node, true);
+    if (ctx.hasComments(node)) emitLeadingComments(ctx, node, firstComment(ctx, node));
+    ctx.suppressed_leading = node;
+  }
+  emitCommaList(ctx, types, node_none, 0);
   ctx.w.writeByte('>');
 }
 
@@ -338,6 +416,7 @@ void print_ts_type_parameter_list(PrintContext& ctx, NodeIndex node, PrintFlags 
   EnterNode entry(ctx, node, flags, false);
   if (!entry) return;
   ExtraRange parameters = fields::ts_type_parameter_list::type_parameters.get(ctx.node(node));
+  CommentLinesAllowed comment_lines(ctx);
   ctx.w.writeByte('<');
   emitCommaList(ctx, parameters, node_none, 0);
   // <T>(x) => x would read as a JSX tag in TSX; <T,> cannot.
@@ -367,10 +446,10 @@ void print_ts_type_parameter(PrintContext& ctx, NodeIndex node, PrintFlags flags
   NodeIndex constraint = fields::ts_type_parameter::constraint.get(n);
   if (constraint != node_none) {
     w.writeToken(" extends ");
-    bool parenthesize = (flags & infer_type_parameter) != 0 && ctx.is(constraint, NodeKind::ts_conditional_type);
-    if (parenthesize) w.writeByte('(');
+    // A constraint elsewhere keeps the state: <Q extends (A extends B ? C
+    // : D)>() => E inside an infer constraint needs the parentheses too.
+    ConditionalTypesScope conditional_types(ctx, ctx.wrap_conditional_types || (flags & infer_type_parameter) != 0);
     printNode(ctx, constraint, 0);
-    if (parenthesize) w.writeByte(')');
   }
   NodeIndex default_type = fields::ts_type_parameter::default_.get(n);
   if (default_type != node_none) {
@@ -386,7 +465,7 @@ void print_ts_type_annotation(PrintContext& ctx, NodeIndex node, PrintFlags flag
   if (!entry) return;
   ctx.w.writeByte(':');
   ctx.w.prettySpace();
-  printNode(ctx, fields::ts_type_annotation::type.get(ctx.node(node)), 0);
+  emitAnnotatedType(ctx, fields::ts_type_annotation::type.get(ctx.node(node)));
 }
 
 // ---------------------------------------------------------------------------
@@ -402,12 +481,13 @@ void print_ts_intersection_type(PrintContext& ctx, NodeIndex node, PrintFlags fl
 }
 
 void print_ts_conditional_type(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
-  EnterNode entry(ctx, node, flags, false);
+  EnterNode entry(ctx, node, flags, ctx.wrap_conditional_types);
   if (!entry) return;
   const Node& n = ctx.node(node);
   OutputWriter& w = ctx.w;
+  ConditionalTypesScope conditional_types(ctx, false);
   // T extends (infer U) ? X : Y; a conditional in the false branch chains.
-  emitTypeChild(ctx, fields::ts_conditional_type::check_type.get(n), type_level_conditional_operand, list_element);
+  emitTypeBeforeWord(ctx, fields::ts_conditional_type::check_type.get(n), type_level_conditional_operand, list_element);
   writeInfixKeyword(ctx, " extends");
   emitTypeChild(ctx, fields::ts_conditional_type::extends_type.get(n), type_level_conditional_operand, 0);
   w.prettySpace();
@@ -447,6 +527,7 @@ void print_ts_indexed_access_type(PrintContext& ctx, NodeIndex node, PrintFlags 
 void print_ts_tuple_type(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
   EnterNode entry(ctx, node, flags, false);
   if (!entry) return;
+  ConditionalTypesScope conditional_types(ctx, false);
   ctx.w.writeByte('[');
   emitInnerComments(ctx, node);
   emitCommaList(ctx, fields::ts_tuple_type::element_types.get(ctx.node(node)), node_none, 0);
@@ -469,6 +550,7 @@ void print_ts_optional_type(PrintContext& ctx, NodeIndex node, PrintFlags flags)
   if (!entry) return;
   emitTypeChild(ctx, fields::ts_optional_type::type.get(ctx.node(node)), type_level_postfix_operand, 0);
   ctx.w.writeByte('?');
+  keepPendingAfterToken(ctx);
 }
 
 void print_ts_rest_type(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
@@ -536,15 +618,19 @@ void print_ts_mapped_type(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
   if (!entry) return;
   const Node& n = ctx.node(node);
   OutputWriter& w = ctx.w;
+  ConditionalTypesScope conditional_types(ctx, false);
   w.writeByte('{');
   w.prettySpace();
   writeMappedModifier(ctx, fields::ts_mapped_type::readonly.get(n), "readonly ");
   w.writeByte('[');
   printNode(ctx, fields::ts_mapped_type::key.get(n), 0);
   w.writeToken(" in ");
-  printNode(ctx, fields::ts_mapped_type::constraint.get(n), 0);
+  NodeIndex constraint = fields::ts_mapped_type::constraint.get(n);
   NodeIndex name_type = fields::ts_mapped_type::name_type.get(n);
-  if (name_type != node_none) {
+  if (name_type == node_none) {
+    printNode(ctx, constraint, 0);
+  } else {
+    emitTypeBeforeWord(ctx, constraint, 0, 0);
     w.writeToken(" as ");
     printNode(ctx, name_type, 0);
   }

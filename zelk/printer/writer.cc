@@ -125,7 +125,9 @@ void OutputWriter::appendBlanks(uint32_t count) {
 void OutputWriter::dropBlankBefore(uint8_t next) {
   if (pretty || pending_spaces != 1 || forced || output.length == 0) return;
   uint8_t last = output.data[output.length - 1];
-  if ((isIdentifierByte(last) || last >= 0x80) && !continuesName(next)) pending_spaces = 0;
+  if (((isIdentifierByte(last) || last >= 0x80) && !continuesName(next)) || output.length == comment_end) {
+    pending_spaces = 0;
+  }
 }
 
 bool OutputWriter::needsSeparation(uint8_t next) const {
@@ -222,6 +224,21 @@ void OutputWriter::fireGuard() {
   forced = false;
   static constexpr uint8_t kOpen[] = {' ', '('};
   append(kOpen, 2);
+}
+
+bool OutputWriter::cutTail(uint32_t at, uint32_t line, uint32_t column, ArenaList<uint8_t>& tail) {
+  tail.length = 0;
+  uint32_t n = output.length - at;
+  if (tail.reserve(*arena, n, 64) != ErrorCode::none) {
+    failed = true;
+    return false;
+  }
+  std::memcpy(tail.data, output.data + at, n);
+  tail.length = n;
+  output.length = at;
+  generated_line = line;
+  generated_column = column;
+  return true;
 }
 
 void OutputWriter::writeNewline() {

@@ -120,8 +120,10 @@ struct OutputWriter {
   // which it was armed. Disarmed when the flag pointer is null.
   uint8_t* guard_flag = nullptr;
   uint64_t guard_length = 0;
+  // The output length after the last comment: no blank is owed after "*/".
+  uint32_t comment_end = UINT32_MAX;
 
-  void writeByte(uint8_t c) {
+  [[gnu::always_inline]] void writeByte(uint8_t c) {
     if (fastPathOpen() && c != ' ') [[likely]] {
       uint8_t* out = settleBlanksFast(c);
       *out = c;
@@ -243,6 +245,16 @@ struct OutputWriter {
     last_number_length = length;
   }
 
+  /// Moves the text from `at` on into `tail`, so that what is written next
+  /// goes in before it; the generated position goes back to the one at
+  /// `at`, given as (line, column). False when `tail` cannot grow.
+  bool cutTail(uint32_t at, uint32_t line, uint32_t column, ArenaList<uint8_t>& tail);
+  /// Bytes as they are (a tail cut off before), the generated position
+  /// moved over them.
+  void appendBytes(const uint8_t* bytes, size_t length) { append(bytes, length); }
+  /// The pending blanks, written now.
+  void settleBlanks() { writePendingSpaces(); }
+
   /// Sends the mapping held back to the mappings text (after printing).
   [[nodiscard]] ErrorCode flushPendingMapping();
 
@@ -285,8 +297,8 @@ struct OutputWriter {
     statement_start = 0;
     if (pending_spaces != 0) {
       uint8_t last = output.length != 0 ? out[-1] : 0;
-      if (pending_spaces == 1 && !pretty && !forced && (isIdentifierByte(last) || last >= 0x80) &&
-          !continuesName(first)) {
+      if (pending_spaces == 1 && !pretty && !forced &&
+          (((isIdentifierByte(last) || last >= 0x80) && !continuesName(first)) || output.length == comment_end)) {
         pending_spaces = 0;  // dropped; the separation rule still applies
       } else {
         return writeBlanksFast(out);

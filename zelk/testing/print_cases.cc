@@ -85,15 +85,41 @@ void expectPrinted(std::string_view source, std::string_view expected, uint32_t 
   expectPrinted(source, expected, options);
 }
 
+constexpr uint32_t kPretty = 2u << 9;
+constexpr uint32_t kMinified = print_minify_whitespace;
+
 void expectPrettyAndMinified(const std::vector<PrettyAndMinified>& cases, const PrintCaseOptions& options) {
-  constexpr uint32_t pretty = 2u << 9;
-  constexpr uint32_t minified = print_minify_whitespace;
   for (const PrettyAndMinified& c : cases) {
     PrintCaseOptions o = options;
-    o.print = options.print | pretty;
+    o.print = options.print | kPretty;
     expectPrinted(c.source, c.pretty, o);
-    o.print = options.print | minified;
+    o.print = options.print | kMinified;
     expectPrinted(c.source, c.minified, o);
+  }
+}
+
+void expectThreeModes(const std::vector<ThreeModes>& cases, const PrintCaseOptions& options) {
+  for (const ThreeModes& c : cases) {
+    PrintCaseOptions o = options;
+    o.print = options.print | kPretty;
+    expectPrinted(c.source, c.pretty, o);
+    o.print = options.print | kMinified;
+    expectPrinted(c.source, c.minified, o);
+    o.print = options.print | kMinified | print_minify_syntax;
+    expectPrinted(c.source, c.minify_syntax, o);
+  }
+}
+
+void expectThreeModesPrintAgain(const std::vector<ThreeModes>& cases, const PrintCaseOptions& options) {
+  expectThreeModes(cases, options);
+  for (const ThreeModes& c : cases) {
+    const uint32_t words[] = {kPretty, kMinified, kMinified | print_minify_syntax};
+    const char* outputs[] = {c.pretty, c.minified, c.minify_syntax};
+    for (int k = 0; k < 3; ++k) {
+      PrintCaseOptions o = options;
+      o.print = options.print | words[k];
+      EXPECT_EQ(printCase(outputs[k], o).code, outputs[k]) << "printed from: " << c.source;
+    }
   }
 }
 

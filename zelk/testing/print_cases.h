@@ -57,4 +57,20 @@ struct PrettyAndMinified {
 /// Every case in both layouts; `options.print` adds its bits to both.
 void expectPrettyAndMinified(const std::vector<PrettyAndMinified>& cases, const PrintCaseOptions& options = {});
 
+/// A source and its text in pretty output (indent width 2), minified output
+/// and minified output with minify syntax.
+struct ThreeModes {
+  const char* source;
+  const char* pretty;
+  const char* minified;
+  const char* minify_syntax;
+};
+
+/// Every case in the three modes; `options.print` adds its bits to each.
+void expectThreeModes(const std::vector<ThreeModes>& cases, const PrintCaseOptions& options = {});
+
+/// As expectThreeModes, and each output prints again to itself (comments
+/// read back where they were printed).
+void expectThreeModesPrintAgain(const std::vector<ThreeModes>& cases, const PrintCaseOptions& options = {});
+
 }  // namespace zelk::testing

@@ -199,6 +199,11 @@ TEST(TreeEdits, CallerTextsAndCommentsPrintAsCodeThatMeansTheTree) {
        [](TransferInput& in) { setDirective(in, u"\\x4", u"'\\x4'", u"x4"); }, ""},
       {"an octal escape in strict code", "'use strict'; a", kModule,
        [](TransferInput& in) { setDirective(in, u"\\01", u"'\\01'", u"\x01"); }, ""},
+      // A backslash before CR LF continues the line: the LF is no line end
+      // to escape.
+      {"a line continuation by CR LF", "'use strict'; a", 0,
+       [](TransferInput& in) { setDirective(in, u"Hello\\\r\nworld", u"x", u"Helloworld"); },
+       "\"Hello\\\r\nworld\";\na;"},
 
       // Comments between an element's tags stay comments.
       {"block comment on JSX text", "<a>text</a>", kJsx,
@@ -238,15 +243,15 @@ TEST(TreeEdits, CallerTextsAndCommentsPrintAsCodeThatMeansTheTree) {
        comment(NodeKind::identifier_reference, 0, kLine, placement_leading),
        "function* g() {\n  yield (\n  //c\n  x);\n}"},
       {"postfix ++: line comment inside the operand's end", "a.b++", 0,
-       comment(NodeKind::identifier_name, 0, kLine, placement_trailing), "(a.b\n//c\n)++;"},
+       comment(NodeKind::identifier_name, 0, kLine, placement_trailing), "a.b++\n//c\n;"},
       {"!: line comment at the operand's end", "a.b!", kTypeScript,
-       comment(NodeKind::identifier_name, 0, kLine, placement_trailing), "(a.b\n//c\n)!;"},
+       comment(NodeKind::identifier_name, 0, kLine, placement_trailing), "a.b!\n//c\n;"},
       {"as: line comment at the operand's end", "a.b as T", kTypeScript,
-       comment(NodeKind::identifier_name, 0, kLine, placement_trailing), "(a.b\n//c\n) as T;"},
+       comment(NodeKind::identifier_name, 0, kLine, placement_trailing), "a.b as\n//c\nT;"},
       {"type arguments: line comment before them", "f<T>()", kTypeScript,
-       comment(NodeKind::ts_type_argument_list, 0, kLine, placement_leading), "f /*c*/ <T>();"},
+       comment(NodeKind::ts_type_argument_list, 0, kLine, placement_leading), "f<\n//c\nT>();"},
       {"=>: line comment in the return type", "(): T => x", kTypeScript,
-       comment(NodeKind::identifier_reference, 0, kLine, placement_trailing), "(): ((T\n//c\n)) => x;"},
+       comment(NodeKind::identifier_reference, 0, kLine, placement_trailing), "(): T =>\n//c\nx;"},
       {"async: line comment before an arrow's type parameters", "async <T,>(x: T) => x", kTypeScript,
        comment(NodeKind::ts_type_parameter_list, 0, kLine, placement_leading), "async /*c*/ <T,>(x: T) => x;"},
       {"async: line comment before a method's name", "({ async m() {} })", 0,
@@ -255,6 +260,24 @@ TEST(TreeEdits, CallerTextsAndCommentsPrintAsCodeThatMeansTheTree) {
        comment(NodeKind::binding_identifier, 0, kLine, placement_leading), "{\n  using /*c*/ x = f();\n}"},
       {"export default: line comment before async", "export default async function () {}", kModule,
        comment(NodeKind::function, 0, kLine, placement_leading), "export default /*c*/ async function() {}"},
+      {"readonly: line comment before a signature's name", "interface I { readonly x: T }", kTypeScript,
+       comment(NodeKind::identifier_name, 0, kLine, placement_leading), "interface I {\n  //c\n  readonly x: T;\n}"},
+      {"get: line comment before a signature's name", "interface I { get x(): T }", kTypeScript,
+       comment(NodeKind::identifier_name, 0, kLine, placement_leading), "interface I {\n  //c\n  get x(): T;\n}"},
+      {".: line comment before the property name", "a.b as T", kTypeScript,
+       comment(NodeKind::identifier_name, 0, kLine, placement_leading), "a\n//c\n.b as T;"},
+      // Parentheses would end the optional chain, and no line may end before
+      // "<": the comment goes after it, where it reads back as the type's.
+      {"optional chain: line comment before type arguments", "y?.()<T>()", kTypeScript,
+       comment(NodeKind::call_expression, 0, kLine, placement_trailing), "y?.()<\n//c\nT>();"},
+      // The second starts the next line, as it does when printed again.
+      {"two trailing line comments", "x = a", 0,
+       [](TransferInput& in) {
+         for (std::u16string_view text : {u"c", u"d"}) {
+           in.addComment(nth(in, NodeKind::identifier_reference, 1), text, kLine, placement_trailing, true);
+         }
+       },
+       "x = a //c\n//d\n;"},
       {"type: line comment before the alias name", "type A = B", kTypeScript,
        comment(NodeKind::binding_identifier, 0, kLine, placement_leading), "type /*c*/ A = B;"},
   };

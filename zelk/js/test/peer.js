@@ -60,14 +60,14 @@ const CHECKS = new Set(['ModuleExportUndefined', 'InvalidPrivateFieldResolution'
   'UnexpectedReservedWord', 'UnsupportedParameterDecorator', 'IncompatibleModifiers',
   'NonAbstractClassHasAbstractMethod', 'OverrideNotInSubClass']);
 
-/// The peer's tree and the errors it recovered from (messages without
-/// positions), or the message of its refusal.
+/// The peer's tree, the errors it recovered from (messages without
+/// positions) and the comments, or the message of its refusal.
 function peerParse(code, parseWord) {
   try {
     const file = babel.parse(code, peerOptions(parseWord));
     const errors = new Set(file.errors.map((e) => e.message.replace(/ \(\d+:\d+\)$/, '')));
     const guessed = file.errors.find((e) => !CHECKS.has(e.reasonCode));
-    return { tree: normalize(file.program), errors, guessed: guessed && guessed.message };
+    return { tree: normalize(file.program), errors, guessed: guessed && guessed.message, comments: file.comments };
   } catch (e) {
     return { error: e.message };
   }
@@ -224,4 +224,4 @@ function judge(source, parseWord, extraWords = []) {
   return { faults };
 }
 
-module.exports = { judge };
+module.exports = { judge, peerParse, printWith, difference, keyMayBeBare };

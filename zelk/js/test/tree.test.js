@@ -190,7 +190,7 @@ test('a tree from a hostile caller never prints as other code', () => {
   const [line] = withTexts(input, ' c');
   input.comments = new Int32Array([2 << 1, nodeOf(source, 0, 'return_statement'), ...line, 0, 0]);
   const returned = decodePrintResult(printTree(input, source, 0, ALL_COMMENTS | MINIFY), source).code;
-  assert.strictEqual(returned, 'function f(){return/* c*/ x}');
+  assert.strictEqual(returned, 'function f(){return/* c*/x}');
   assert.strictEqual(babel.parse(returned).program.body[0].body.body[0].argument.name, 'x');
 });
 
