@@ -193,6 +193,53 @@ constexpr bool isWrittenBlank(uint8_t c) { return c == ' ' || c == '\n' || c == 
 /// Comments written on the line since the last token move onto lines of
 /// their own: read back before a comment that ends its line or holds a line
 /// end, each would stand on a line of its own.
+/// Whether every line of a block comment after its first is empty or
+/// starts with "*" after its blanks: such lines are lined up under the
+/// comment's start, one blank in.
+bool starAligned(std::string_view text) {
+  size_t first_end = text.find('\n');
+  if (first_end == std::string_view::npos) return false;
+  for (size_t start = first_end + 1;;) {
+    size_t end = text.find('\n', start);
+    std::string_view line = trimLeadingBlanks(text.substr(start, end == std::string_view::npos ? end : end - start));
+    if (!line.empty() && line[0] != '*' && line != "\r") return false;
+    if (end == std::string_view::npos) return true;
+    start = end + 1;
+  }
+}
+
+/// A comment written on the line and then moved onto a line of its own:
+/// "*" lines lined up under where it stood are lined up again under where
+/// it now starts, `indent` blanks in, as a comment printed there would be.
+void appendMovedComment(OutputWriter& w, std::string_view text, uint32_t indent) {
+  auto append = [&](std::string_view part) { w.appendBytes(reinterpret_cast<const uint8_t*>(part.data()), part.size()); };
+  if (!w.pretty || !text.starts_with("/*") || !starAligned(text)) {
+    append(text);
+    return;
+  }
+  size_t first_end = text.find('\n');
+  append(text.substr(0, first_end + 1));
+  static constexpr char kBlanks[64] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+                                       ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+                                       ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+                                       ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+  for (size_t start = first_end + 1; start < text.size();) {
+    size_t end = text.find('\n', start);
+    bool last = end == std::string_view::npos;
+    std::string_view line = trimLeadingBlanks(text.substr(start, last ? end : end + 1 - start));
+    if (line != "\n" && line != "\r\n") {
+      for (uint32_t n = indent + 1; n != 0;) {
+        uint32_t k = n < sizeof(kBlanks) ? n : sizeof(kBlanks);
+        append(std::string_view(kBlanks, k));
+        n -= k;
+      }
+    }
+    append(line);
+    if (last) break;
+    start = end + 1;
+  }
+}
+
 void moveInlineRunOntoLines(PrintContext& ctx) {
   OutputWriter& w = ctx.w;
   uint32_t count = ctx.inline_run_count;
@@ -212,8 +259,9 @@ void moveInlineRunOntoLines(PrintContext& ctx) {
     while (from < to && isWrittenBlank(tail[from])) ++from;
     while (to > from && isWrittenBlank(tail[to - 1])) --to;
     w.writeNewline();
+    uint32_t indent = w.pending_spaces;
     w.settleBlanks();
-    w.appendBytes(tail + from, to - from);
+    appendMovedComment(w, std::string_view(reinterpret_cast<const char*>(tail + from), to - from), indent);
     w.comment_end = w.output.length;
   }
   w.writeNewline();
@@ -698,6 +746,28 @@ void emitDanglingComments(PrintContext& ctx, NodeIndex node, bool raise_indent) 
   w.writeNewline();
 }
 
+/// The blanks the "*" lines of a comment line up under: the indentation of
+/// the output line the comment starts on, so each line keeps its place
+/// under "/**" wherever that stands. Where the comment follows other
+/// code on its line, that line's own blanks, not the nesting level: read
+/// back, the comment may belong to another node at another level, and must
+/// print the same. A line start further back than kLongestLine bytes is not
+/// looked for, so each comment's look stays short.
+constexpr uint32_t kLongestLine = 1024;
+
+static uint32_t outputLineIndent(const OutputWriter& w) {
+  uint32_t nested = w.indent_width * w.indent_level;
+  uint32_t end = w.output.length;
+  if (end == 0 || w.output.data[end - 1] == '\n') return w.pending_spaces;
+  uint32_t i = end;
+  while (i != 0 && w.output.data[i - 1] != '\n') {
+    if (end - --i > kLongestLine) return nested;
+  }
+  uint32_t blanks = 0;
+  while (i + blanks < end && w.output.data[i + blanks] == ' ') ++blanks;
+  return blanks;
+}
+
 void reindentBlockComment(PrintContext& ctx, std::string_view text, NodeIndex below) {
   OutputWriter& w = ctx.w;
   if (text.find("*/") != std::string_view::npos) {
@@ -726,6 +796,7 @@ void reindentBlockComment(PrintContext& ctx, std::string_view text, NodeIndex be
     if (end == std::string_view::npos) break;
     start = end + 1;
   }
+  uint32_t indent = outputLineIndent(w);
   w.writeToken(trimTrailingCarriageReturns(text.substr(0, first_end)));
   for (size_t start = first_end + 1;;) {
     size_t end = text.find('\n', start);
@@ -733,6 +804,7 @@ void reindentBlockComment(PrintContext& ctx, std::string_view text, NodeIndex be
     std::string_view line =
         trimLeadingBlanks(trimTrailingCarriageReturns(text.substr(start, last ? end : end - start)));
     w.writeNewline();
+    w.pending_spaces = indent;
     if (line.empty() && !last) {
       // An empty line stays empty.
       w.pending_spaces = 0;

@@ -181,11 +181,12 @@ NodeIndex printedLastChild(const PrintContext& ctx, NodeIndex node) { return las
 
 void separateListItem(PrintContext& ctx, bool& raised, bool hole_next) {
   if (ctx.deferred != node_none) flushDeferredComments(ctx);
-  // Comments waiting for the next item that end a line, or hold a line
-  // end, put the rest of the list one level deeper; they go before the
-  // item (after its "(" when it has one), where they read back as the
-  // trailing comments of the one before or as its own.
-  if (ctx.pending_count != 0 && !hole_next && !raised && pendingBreaksLine(ctx)) {
+  // Comments waiting for the next item that end a line put the rest of the
+  // list one level deeper; they go before the item (after its "(" when it
+  // has one), where they read back as the trailing comments of the one
+  // before or as its own. One that only holds a line end stays on the line
+  // and raises nothing, as the item's own leading comment would not.
+  if (ctx.pending_count != 0 && !hole_next && !raised && pendingEndsLine(ctx)) {
     raised = true;
     ++ctx.w.indent_level;
   }

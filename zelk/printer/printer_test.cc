@@ -602,6 +602,16 @@ TEST(PrintComments, TrailingCommentsWhereTheyReadBack) {
            "class C32{\n/*! c20 */\n/** c6\n */[x](){}}", "class C32{\n/*! c20 */\n/** c6\n */[x](){}}"},
           {"let /*\n   c26\n  */ /* c25 */ v24;", "let /*\n   c26\n  */ /* c25 */ v24;",
            "let/*\n   c26\n  */ /* c25 */v24", "let/*\n   c26\n  */ /* c25 */v24"},
+          // A documentation comment's "*" lines line up under the line it
+          // starts on, whichever node it reads back as belonging to, and one
+          // that only holds a line end raises no list.
+          {"var v13 = (a ^ {} /**\n * c14\n * @param {T} x\n */), v15;",
+           "var v13 = a ^ {}, /**\n * c14\n * @param {T} x\n */ v15;",
+           "var v13=a^{},/**\n * c14\n * @param {T} x\n */v15", "var v13=a^{},/**\n * c14\n * @param {T} x\n */v15"},
+          {"class C { m([v0 = (c += true /* c22\n */), { /**\n * c29\n */\n1: v25 = a}]) {} }",
+           "class C {\n  m([v0 = c += true, /* c22\n   */ {\n  /**\n   * c29\n   */\n  1: v25 = a }]) {}\n}",
+           "class C{m([v0=c+=true,/* c22\n */{\n/**\n * c29\n */\n1:v25=a}]){}}",
+           "class C{m([v0=c+=!0,/* c22\n */{\n/**\n * c29\n */\n1:v25=a}]){}}"},
           {"const [v3 = [/** c5\n */ (/** c4\n */ c[target][get])--]] = b;",
            "const [v3 = [\n/** c5\n */\n/** c4\n */ c[target][get]--]] = b;",
            "const[v3=[\n/** c5\n */\n/** c4\n */c[target][get]--]]=b",

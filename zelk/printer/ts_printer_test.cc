@@ -397,6 +397,12 @@ TEST(PrintTypeScriptExpressions, TrailingCommentsWhereTheyReadBack) {
   // attaches it to what prints it at the same place again.
   testing::expectThreeModesPrintAgain(
       {
+          // Moved onto a line of its own, a documentation comment's "*" lines
+          // line up under it there.
+          {"for ({static: x = /*\n   c7\n  */ a[readonly /**\n * c2\n */< // c6\n any>()]} of a) ;",
+           "for ({ static: x = /*\n   c7\n  */ a[readonly<\n/**\n * c2\n */\n// c6\nany>()] } of a) ;",
+           "for({static:x=/*\n   c7\n  */a[readonly<\n/**\n * c2\n */\n// c6\nany>()]} of a);",
+           "for({static:x=/*\n   c7\n  */a[readonly<\n/**\n * c2\n */\n// c6\nany>()]} of a);"},
           // After "<" no node stands before them: they read back as the first
           // type's leading comments and are written as those are.
           {"export class C69 extends (+ d) // c74\n< any> {}", "export class C69 extends (+d)<\n// c74\nany> {}",

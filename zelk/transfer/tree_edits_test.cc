@@ -202,7 +202,7 @@ TEST(TreeEdits, CallerTextsAndCommentsPrintAsCodeThatMeansTheTree) {
       // A backslash before CR LF continues the line: the LF is no line end
       // to escape.
       {"a line continuation by CR LF", "'use strict'; a", 0,
-       [](TransferInput& in) { setDirective(in, u"Hello\\\r\nworld", u"x", u"Helloworld"); },
+       [](TransferInput& in) { setDirective(in, u"Hello\\\r\nworld", u"'Helloworld'", u"Helloworld"); },
        "\"Hello\\\r\nworld\";\na;"},
 
       // Comments between an element's tags stay comments.

@@ -603,6 +603,20 @@ bool RuleWalk::decodesTo(std::string_view escaped, std::string_view value) {
   return std::string_view(reinterpret_cast<const char*>(buffer), length) == value;
 }
 
+/// Whether a line break in string text is not a line continuation (one
+/// after an unescaped backslash; CR LF counts as one break).
+bool hasBareLineBreak(std::string_view text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\\') {
+      ++i;
+      if (i + 1 < text.size() && text[i] == '\r' && text[i + 1] == '\n') ++i;
+    } else if (text[i] == '\r' || text[i] == '\n') {
+      return true;
+    }
+  }
+  return false;
+}
+
 // The printer writes a directive's literal as written when the inside of
 // its raw text is the directive's text, else the text between quotes of
 // its own choice; either way the token must be one string whose value is
@@ -618,11 +632,10 @@ bool RuleWalk::directiveAllowed(NodeIndex i, Context context) {
   if (raw.size() >= 2 && (raw[0] == '"' || raw[0] == '\'') && raw.back() == raw[0] &&
       raw.substr(1, raw.size() - 2) == directive) {
     quote = raw[0];
-  } else if (directive.find_first_of("\r\n") != std::string_view::npos ||
-             directive.find("\xE2\x80\xA8") != std::string_view::npos ||
+  } else if (hasBareLineBreak(directive) || directive.find("\xE2\x80\xA8") != std::string_view::npos ||
              directive.find("\xE2\x80\xA9") != std::string_view::npos) {
-    // Written from its text, a line break in it would be escaped: a line
-    // continuation stays only as the raw text writes it.
+    // Written from its text, a line break in it would be escaped; one that
+    // continues the line after a backslash is written as it stands.
     return false;
   }
   if ((context & strict_code) != 0 && hasLegacyOctalEscape(directive)) return false;
