@@ -370,6 +370,12 @@ void writeBefore(PrintContext& ctx, uint32_t at, uint32_t line, uint32_t column,
     const uint8_t* tail = ctx.tail.data;
     uint32_t n = ctx.tail.length;
     if (w.endsWithNewline()) {
+      // The blank the tail starts with stood between two tokens on one
+      // line; on a new line the indentation takes its place.
+      while (n > 1 && tail[0] == ' ') {
+        ++tail;
+        --n;
+      }
       if (tail[0] == '\n') {
         ++tail;
         --n;

@@ -602,6 +602,11 @@ TEST(PrintComments, TrailingCommentsWhereTheyReadBack) {
            "class C32{\n/*! c20 */\n/** c6\n */[x](){}}", "class C32{\n/*! c20 */\n/** c6\n */[x](){}}"},
           {"let /*\n   c26\n  */ /* c25 */ v24;", "let /*\n   c26\n  */ /* c25 */ v24;",
            "let/*\n   c26\n  */ /* c25 */v24", "let/*\n   c26\n  */ /* c25 */v24"},
+          // A line comment placed before "}" ends its line: the blank owed
+          // before "}" gives way to the indentation.
+          {"f({\n  x: 1 // c\n});\nconst T = {\n  nan: 1\n  // b\n};",
+           "f({ x: 1 // c\n});\nconst T = { nan: 1\n// b\n};", "f({x:1// c\n});const T={nan:1\n// b\n}",
+           "f({x:1// c\n});const T={nan:1\n// b\n}"},
           // A documentation comment's "*" lines line up under the line it
           // starts on, whichever node it reads back as belonging to, and one
           // that only holds a line end raises no list.
