@@ -574,6 +574,9 @@ void placeAllPending(PrintContext& ctx) {
         const PrintContext::PendingTrailing& group = ctx.pending_trailing[i];
         writeTrailingGroup(ctx, group.first, group.placement, group.on_the_line, line_ended);
       }
+      // What follows on the new line was written at today's level (the "}"
+      // after a list that raised it for the comments).
+      if (w.endsWithNewline() && w.pretty) w.pending_spaces = w.indent_width * indent_level;
     });
     end = begin;
   }

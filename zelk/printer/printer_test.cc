@@ -607,6 +607,10 @@ TEST(PrintComments, TrailingCommentsWhereTheyReadBack) {
           {"f({\n  x: 1 // c\n});\nconst T = {\n  nan: 1\n  // b\n};",
            "f({ x: 1 // c\n});\nconst T = { nan: 1\n// b\n};", "f({x:1// c\n});const T={nan:1\n// b\n}",
            "f({x:1// c\n});const T={nan:1\n// b\n}"},
+          // ... and "}" stands at the level of the line that opened the list,
+          // not the deeper one the comments put the items on.
+          {"D = { a: 1, // n\n  b: false // w\n};", "D = { a: 1, // n\n  b: false // w\n};",
+           "D={a:1,// n\nb:false// w\n}", "D={a:1,// n\nb:!1// w\n}"},
           // A documentation comment's "*" lines line up under the line it
           // starts on, whichever node it reads back as belonging to, and one
           // that only holds a line end raises no list.
