@@ -585,6 +585,44 @@ const isTagName = (n) => {
   }
   return false;
 };
+/// Whether an object or array literal stands where a destructuring target
+/// does: left of "=", as a for-in or for-of head, or inside one of those.
+const isDestructuringTarget = (literal) => {
+  let n = literal;
+  for (;;) {
+    const up = n.parent;
+    if (up.kind === K.BinaryExpression && up.operatorToken.kind === K.EqualsToken && up.left === n) {
+      const outer = up.parent;
+      // A default inside a larger target: "[[a] = b] = c".
+      if (outer.kind === K.ArrayLiteralExpression || (outer.kind === K.PropertyAssignment && outer.initializer === up)) {
+        n = outer.kind === K.PropertyAssignment ? outer.parent : outer;
+        continue;
+      }
+      return true;
+    }
+    if ((up.kind === K.ForOfStatement || up.kind === K.ForInStatement) && up.initializer === n) return true;
+    if (up.kind === K.ArrayLiteralExpression || up.kind === K.SpreadElement || up.kind === K.SpreadAssignment) {
+      n = up.kind === K.ArrayLiteralExpression ? up : up.parent;
+      continue;
+    }
+    if (up.kind === K.PropertyAssignment && up.initializer === n) {
+      n = up.parent;
+      continue;
+    }
+    if (up.kind === K.ParenthesizedExpression) {
+      n = up;
+      continue;
+    }
+    return false;
+  }
+};
+/// A "=" that is a default value in a destructuring target.
+const isDestructuringDefault = (n) => {
+  const up = n.parent;
+  if (up.kind === K.ArrayLiteralExpression) return isDestructuringTarget(up);
+  if (up.kind === K.PropertyAssignment && up.initializer === n) return isDestructuringTarget(up.parent);
+  return false;
+};
 const MAPPED_MODIFIER = (token) => (token === undefined ? '' : token.kind === K.PlusToken ? '+' : token.kind === K.MinusToken ? '-' : '');
 const TYPE_OPERATORS = { [K.KeyOfKeyword]: 'keyof', [K.UniqueKeyword]: 'unique', [K.ReadonlyKeyword]: 'readonly' };
 
@@ -676,6 +714,8 @@ function typeScriptFacts(file) {
           add(`sequence:${count}`, n);
           break;
         }
+        // "{ a: a = 1 } = x": a default to us, an assignment to TypeScript.
+        if (op === K.EqualsToken && isDestructuringDefault(n)) break;
         add(`${OPERATOR_CLASS(op)}:${typescript.tokenToString(op)}`, n);
         break;
       }
