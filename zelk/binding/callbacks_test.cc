@@ -1,4 +1,4 @@
-// "parse" against a stand-in Node.js: the options word and the failure paths
+// "parse" against a stand-in Node.js: the failure paths
 // of the result buffer that a real Node.js cannot be made to take; the
 // bytes of "parse" and "analyze" results on differently dirtied memory.
 #include "zelk/binding/callbacks.h"
@@ -22,38 +22,6 @@ namespace {
 using testing::fakeNapi;
 using testing::FakeNode;
 using testing::FakeValue;
-
-TEST(ParseOptionsWord, Decoding) {
-  struct Case {
-    uint32_t word;
-    ErrorCode error;
-    uint8_t source_type, language, keep_parentheses, comment_mode, collect_tokens, run_checks;
-  };
-  const Case cases[] = {
-      {0, ErrorCode::none, 0, 0, 0, 1, 0, 0},
-      {0x1000, ErrorCode::none, 0, 0, 0, 1, 0, 0},
-      {0xFFFFFE00, ErrorCode::none, 0, 0, 0, 1, 0, 0},
-      {1 | (4 << 2), ErrorCode::none, 1, 4, 0, 1, 0, 0},
-      {1 << 6, ErrorCode::none, 0, 0, 0, 1, 0, 1},
-      {2 | (3 << 2) | (1 << 5) | (1 << 6) | (1 << 7) | (1 << 8), ErrorCode::none, 2, 3, 1, 2, 1, 1},
-      {3, ErrorCode::malformed, 0, 0, 0, 0, 0, 0},
-      {5 << 2, ErrorCode::malformed, 0, 0, 0, 0, 0, 0},
-      {7 << 2, ErrorCode::malformed, 0, 0, 0, 0, 0, 0},
-      {3 | (7 << 2), ErrorCode::malformed, 0, 0, 0, 0, 0, 0},
-  };
-  for (const Case& c : cases) {
-    ParseOptions o;
-    ASSERT_EQ(decodeParseOptions(c.word, &o), c.error) << c.word;
-    if (c.error != ErrorCode::none) continue;
-    EXPECT_EQ(o.nesting_limit, 256u);
-    EXPECT_EQ(o.source_type, c.source_type) << c.word;
-    EXPECT_EQ(o.language, c.language) << c.word;
-    EXPECT_EQ(o.keep_parentheses, c.keep_parentheses) << c.word;
-    EXPECT_EQ(o.comment_mode, c.comment_mode) << c.word;
-    EXPECT_EQ(o.collect_tokens, c.collect_tokens) << c.word;
-    EXPECT_EQ(o.run_checks, c.run_checks) << c.word;
-  }
-}
 
 napi_value parseWithFake(napi_env env, napi_callback_info info) { return runCall(fakeNapi(), env, info, parseBody); }
 

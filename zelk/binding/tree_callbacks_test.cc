@@ -13,6 +13,7 @@
 #include "zelk/transfer/transfer_format.h"
 #include "zelk/parser/driver.h"
 #include "zelk/testing/fake_node.h"
+#include "zelk/testing/option_words.h"
 #include "zelk/testing/transfer_input.h"
 
 namespace zelk {
@@ -67,12 +68,9 @@ std::string utf8(std::u16string_view text) {
 /// The input arrays of kSource, parsed with its comments attached.
 TransferInput inputOf(std::u16string_view source, uint32_t word) {
   std::string bytes = utf8(source);
-  ParseOptions options;
-  options.source_type = static_cast<uint8_t>(word & 3);
-  options.language = static_cast<uint8_t>((word >> 2) & 7);
-  options.comment_mode = 2;
   ParseResult parsed;
-  parseProgram(parsed, heapAllocator(), bytes.data(), static_cast<uint32_t>(bytes.size()), options);
+  parseProgram(parsed, heapAllocator(), bytes.data(), static_cast<uint32_t>(bytes.size()),
+               testing::parseOptionsOfWord(word));
   EXPECT_EQ(parsed.error, ErrorCode::none);
   TransferInput input = testing::transferInputOf(parsed.tree);
   releaseTree(parsed.tree);

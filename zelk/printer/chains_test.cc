@@ -119,7 +119,7 @@ TEST(PrintChains, ParenthesesAtEveryIterativeLink) {
   fields::program::statements.set(program, b.list({b.add(statement)}));
   b.tree().root = b.add(program);
   PrintOptions options;
-  ASSERT_EQ(decodePrintOptions(kMinified, &options), ErrorCode::none);
+  ASSERT_EQ(testing::decodePrintOptions(kMinified, &options), ErrorCode::none);
   PrintOutput out;
   ASSERT_EQ(printTree(out, heapAllocator(), b.tree(), options), ErrorCode::none);
   EXPECT_EQ(out.diagnostic_count, 0u);

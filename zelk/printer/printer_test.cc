@@ -644,14 +644,14 @@ std::string repeat(std::string_view text, size_t n) {
 /// Seconds to print `source` (parsed once, outside the timing).
 double printSeconds(const std::string& source, const PrintCaseOptions& o) {
   ParseOptions options;
-  options.source_type = static_cast<uint8_t>(o.source_type);
-  options.language = static_cast<uint8_t>(o.language);
-  options.comment_mode = static_cast<uint8_t>(CommentMode::attach);
+  options.source_type = o.source_type;
+  options.language = o.language;
+  options.comment_mode = CommentMode::attach;
   ParseResult parsed;
   parseProgram(parsed, heapAllocator(), source.data(), static_cast<uint32_t>(source.size()), options);
   EXPECT_EQ(parsed.tree.diagnostics.length, 0u) << source.substr(0, 60);
   PrintOptions print_options;
-  EXPECT_EQ(decodePrintOptions(o.print, &print_options), ErrorCode::none);
+  EXPECT_EQ(testing::decodePrintOptions(o.print, &print_options), ErrorCode::none);
   auto start = std::chrono::steady_clock::now();
   PrintOutput out;
   EXPECT_EQ(printTree(out, heapAllocator(), parsed.tree, print_options), ErrorCode::none);
@@ -741,25 +741,9 @@ TEST(PrintSourceMap, Mappings) {
   }
 }
 
-TEST(PrintOptionsWord, Decoding) {
-  PrintOptions o;
-  ASSERT_EQ(decodePrintOptions(0, &o), ErrorCode::none);
-  EXPECT_FALSE(o.minify_syntax || o.minify_whitespace || o.source_map);
-  EXPECT_EQ(o.quote_style, QuoteStyle::keep_quotes);
-  EXPECT_EQ(o.comment_mode, PrintCommentMode::no_comments);
-  EXPECT_EQ(o.indent_width, 0);
-  ASSERT_EQ(decodePrintOptions(1u | 2u | 4u | 8u | (3u << 4) | (4u << 6) | (255u << 9) | (1u << 17), &o),
-            ErrorCode::none);
-  EXPECT_TRUE(o.minify_syntax && o.minify_whitespace && o.source_map);
-  EXPECT_EQ(o.quote_style, QuoteStyle::fewest_escapes);
-  EXPECT_EQ(o.comment_mode, PrintCommentMode::block_comments);
-  EXPECT_EQ(o.indent_width, 255);
-  for (uint32_t mode : {5u, 6u, 7u}) EXPECT_EQ(decodePrintOptions(mode << 6, &o), ErrorCode::malformed);
-}
-
 TEST(PrintOptionsWord, IndentWidth) {
   expectPrinted("{a}", "{\na;\n}", 0);
-  expectPrinted("{a}", "{\n    a;\n}", 4u << 9);
+  expectPrinted("{a}", "{\n    a;\n}", print_option::indent_width.with(4));
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ struct Printed {
 
 Printed print(const Tree& tree, NodeIndex root, uint32_t word) {
   PrintOptions options;
-  EXPECT_EQ(decodePrintOptions(word, &options), ErrorCode::none);
+  EXPECT_EQ(testing::decodePrintOptions(word, &options), ErrorCode::none);
   PrintOutput out;
   Printed printed;
   EXPECT_EQ(printTree(out, heapAllocator(), tree, root, options), ErrorCode::none);
@@ -345,7 +345,7 @@ TEST(PrintEscaping, TextsAcrossBlockEdgesPrintAsPieceByPiece) {
 /// Parses `source` with the options, or prints the tree back to text.
 ParseResult parsed(std::string_view source, Language language) {
   ParseOptions options;
-  options.language = static_cast<uint8_t>(language);
+  options.language = language;
   ParseResult result;
   parseProgram(result, heapAllocator(), source.data(), source.size(), options);
   EXPECT_EQ(result.error, ErrorCode::none);
@@ -545,12 +545,12 @@ TEST(PrintMemory, OutOfMemoryAtEveryAllocation) {
   source += "a";
   for (int i = 0; i < 1000; ++i) source += ".b";
   ParseOptions parse_options;
-  parse_options.comment_mode = static_cast<uint8_t>(CommentMode::attach);
+  parse_options.comment_mode = CommentMode::attach;
   ParseResult parsed;
   parseProgram(parsed, heapAllocator(), source.data(), source.size(), parse_options);
   ASSERT_EQ(parsed.error, ErrorCode::none);
   PrintOptions options;
-  ASSERT_EQ(decodePrintOptions(print_source_map | (1u << 6) | (8u << 9), &options), ErrorCode::none);
+  ASSERT_EQ(testing::decodePrintOptions(print_source_map | (1u << 6) | (8u << 9), &options), ErrorCode::none);
   std::string expected;
   {
     PrintOutput out;
@@ -582,7 +582,7 @@ TEST(PrintMemory, OutOfMemoryWhileATextRunGrows) {
   program(b, {statement(b, b.add(draft::sequence_expression{
                                .expressions = b.list({identifier(b, "x"), stringLiteral(b, value, "''")})}))});
   PrintOptions options;
-  ASSERT_EQ(decodePrintOptions(kMinified, &options), ErrorCode::none);
+  ASSERT_EQ(testing::decodePrintOptions(kMinified, &options), ErrorCode::none);
   const std::string expected = print(b.tree(), b.tree().root, kMinified).code;
   ASSERT_GT(expected.size(), value.size() * 3 / 2);
   uint64_t points = testing::failAtEveryAllocation(

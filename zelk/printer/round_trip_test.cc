@@ -15,6 +15,7 @@
 #include "zelk/parser/driver.h"
 #include "zelk/printer/printer.h"
 #include "zelk/testing/corpus.h"
+#include "zelk/testing/option_words.h"
 #include "zelk/testing/tree_compare.h"
 #include "zelk/testing/tree_dump.h"
 
@@ -28,9 +29,9 @@ struct Parsed {
   ParseResult result;
   Parsed(std::string_view source, const CorpusFile& file, Allocator allocator = heapAllocator()) {
     ParseOptions options;
-    options.language = static_cast<uint8_t>(file.language);
-    options.source_type = static_cast<uint8_t>(file.source_type);
-    options.comment_mode = static_cast<uint8_t>(CommentMode::attach);
+    options.language = file.language;
+    options.source_type = file.source_type;
+    options.comment_mode = CommentMode::attach;
     parseProgram(result, allocator, source.data(), source.size(), options);
   }
   ~Parsed() { releaseTree(result.tree); }
@@ -52,7 +53,7 @@ const Mode kModes[] = {
 /// The printed text, or a failure message in `error`.
 std::string printUnit(Arena& arena, const Tree& tree, NodeIndex root, uint32_t word, std::string& error) {
   PrintOptions options;
-  EXPECT_EQ(decodePrintOptions(word, &options), ErrorCode::none);
+  EXPECT_EQ(testing::decodePrintOptions(word, &options), ErrorCode::none);
   PrintOutput out;
   if (printTree(out, arena.asAllocator(), tree, root, options) != ErrorCode::none) {
     error = "print failed";

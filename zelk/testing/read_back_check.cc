@@ -10,6 +10,7 @@
 #include "zelk/transfer/tree_reader.h"
 #include "zelk/printer/printer.h"
 #include "zelk/testing/analysis_dump.h"
+#include "zelk/testing/option_words.h"
 #include "zelk/testing/transfer_input.h"
 
 namespace zelk::testing {

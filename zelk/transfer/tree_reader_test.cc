@@ -24,7 +24,7 @@
 #include "zelk/testing/failure_injection.h"
 #include "zelk/testing/read_back_check.h"
 #include "zelk/testing/transfer_input.h"
-#include "zelk/tree/options.h"
+#include "zelk/testing/option_words.h"
 
 namespace zelk {
 namespace {
@@ -697,11 +697,8 @@ TEST(ReadBack, ThePoolReserveBoundsSharedTexts) {
 struct Parsed {
   ParseResult result;
   explicit Parsed(std::string_view source, uint32_t word = 1) {
-    ParseOptions options;
-    options.source_type = static_cast<uint8_t>(word & 3);
-    options.language = static_cast<uint8_t>((word >> 2) & 7);
-    options.comment_mode = 2;
-    parseProgram(result, heapAllocator(), source.data(), static_cast<uint32_t>(source.size()), options);
+    parseProgram(result, heapAllocator(), source.data(), static_cast<uint32_t>(source.size()),
+                 testing::parseOptionsOfWord(word));
   }
   ~Parsed() { releaseTree(result.tree); }
   Parsed(const Parsed&) = delete;
@@ -797,7 +794,7 @@ TEST(TreeReader, DeepTreesAreReadWithoutRecursion) {
   Decoded d(in, "", 0);
   ASSERT_EQ(d.error, ErrorCode::none);
   PrintOptions options;
-  ASSERT_EQ(decodePrintOptions(0, &options), ErrorCode::none);
+  ASSERT_EQ(testing::decodePrintOptions(0, &options), ErrorCode::none);
   PrintOutput out;
   ASSERT_EQ(printTree(out, heapAllocator(), d.tree, options), ErrorCode::none);
   EXPECT_EQ(out.diagnostic_count, 1u);
@@ -825,9 +822,9 @@ TEST(TreeReader, CorpusReadsBackAsParsed) {
   for (size_t f = 0; f < files.size() && failures < 10; f += kStride) {
     std::string source = testing::readFile(files[f].path);
     ParseOptions options;
-    options.language = static_cast<uint8_t>(files[f].language);
-    options.source_type = static_cast<uint8_t>(files[f].source_type);
-    options.comment_mode = 2;
+    options.language = files[f].language;
+    options.source_type = files[f].source_type;
+    options.comment_mode = CommentMode::attach;
     ParseResult parsed;
     parseProgram(parsed, heapAllocator(), source.data(), static_cast<uint32_t>(source.size()), options);
     ASSERT_EQ(parsed.error, ErrorCode::none) << files[f].path;
@@ -894,7 +891,7 @@ TEST(TreeReader, SurvivesDamagedArraysOfParsedTrees) {
     }
     ++accepted;
     PrintOptions options;
-    ASSERT_EQ(decodePrintOptions(random() % 2 == 0 ? 0 : (1u << 3) | (2u << 9), &options), ErrorCode::none);
+    ASSERT_EQ(testing::decodePrintOptions(random() % 2 == 0 ? 0 : (1u << 3) | (2u << 9), &options), ErrorCode::none);
     PrintOutput out;
     EXPECT_EQ(printTree(out, heapAllocator(), d.tree, options), ErrorCode::none);
     releasePrintOutput(out);
