@@ -178,7 +178,7 @@ TEST(AnalyzeTreeCall, AnalysisWithoutTheTreeSections) {
   EXPECT_EQ(header.token_count, 0u);
   EXPECT_EQ(header.diagnostic_count, 0u);
   EXPECT_EQ(header.utf16_length, 0u);
-  EXPECT_NE(header.flags & transfer_has_analysis, 0u);
+  EXPECT_NE(header.flags & wire::transfer_flags::has_analysis.mask(), 0u);
   AnalysisHeader analysis;
   std::memcpy(&analysis, bytes.data() + sizeof header + ((header.string_bytes + 3) & ~3u), sizeof analysis);
   EXPECT_EQ(analysis.import_count, 1u);
