@@ -16,6 +16,7 @@
 #include "zelk/transfer/tree_writer.h"
 #include "zelk/testing/analysis_dump.h"
 #include "zelk/testing/fake_node.h"
+#include "zelk/tree/options.h"
 
 namespace zelk {
 namespace {
@@ -226,10 +227,11 @@ TEST(AnalyzeCall, ResultBufferAndItsFailures) {
   };
   const Case cases[] = {
       {"success", napi_ok, false, 0, ""},
-      {"checks asked for", napi_ok, false, 1u << 6, ""},
+      {"checks asked for", napi_ok, false, parse_option::run_checks.with(true), ""},
       {"buffer refused", napi_generic_failure, false, 0, "zelk: a Node-API call failed"},
       {"buffer without memory", napi_ok, true, 0, "zelk: out of memory"},
-      {"bad options: nothing parsed, no buffer", napi_ok, false, 20, "zelk: the tree is malformed"},
+      {"bad options: nothing parsed, no buffer", napi_ok, false, parse_option::language.with(5),
+       "zelk: the tree is malformed"},
   };
   for (const Case& c : cases) {
     FakeNode node;

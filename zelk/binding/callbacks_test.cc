@@ -15,6 +15,7 @@
 
 #include "zelk/binding/arena_pool.h"
 #include "zelk/testing/fake_node.h"
+#include "zelk/tree/options.h"
 
 namespace zelk {
 namespace {
@@ -55,7 +56,8 @@ TEST(ParseCall, ResultBufferAndItsFailures) {
        "zelk: a Node-API call failed", 1, 1},
       {"cleared buffer without memory", false, napi_generic_failure, false, napi_ok, true, 0, "zelk: out of memory", 1,
        1},
-      {"bad options: nothing parsed, no buffer", false, napi_ok, false, napi_ok, false, 3,
+      {"bad options: nothing parsed, no buffer", false, napi_ok, false, napi_ok, false,
+       parse_option::source_type.with(3),
        "zelk: the tree is malformed", 0, 0},
   };
   size_t large_size = 0;
@@ -165,13 +167,17 @@ TEST(ParseCall, EveryByteOfTheResultIsWritten) {
       u"interface I<T> extends J { m?(x: T): void } enum E { A = 1 }",
       u"import d, { e as f } from \"m\"; export { d as g, f }; export * as h from \"n\";",  // module records
   };
+  using namespace parse_option;
+  const uint32_t module = source_type.with(SourceType::module);
+  const uint32_t every_flag =
+      keep_parentheses.with(true) | run_checks.with(true) | attach_comments.with(true) | collect_tokens.with(true);
   const uint32_t words[] = {0,
-                            2,
-                            1 | (1u << 7),
-                            2 | (1u << 8),
-                            1 | (2u << 2) | (15u << 5),
-                            1 | (3u << 2) | (15u << 5),
-                            1 | (1u << 2) | (1u << 7) | (1u << 8)};
+                            source_type.with(SourceType::commonjs),
+                            module | attach_comments.with(true),
+                            source_type.with(SourceType::commonjs) | collect_tokens.with(true),
+                            module | language.with(Language::jsx) | every_flag,
+                            module | language.with(Language::tsx) | every_flag,
+                            module | language.with(Language::ts) | attach_comments.with(true) | collect_tokens.with(true)};
   struct Call {
     const char* name;
     napi_callback callback;

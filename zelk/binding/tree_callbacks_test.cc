@@ -39,7 +39,8 @@ constexpr std::u16string_view kSource =
     u"// head \u00E9\n"
     u"const caf\u00E9 = '\U0001F600' /* after */, n = 0x1F; // tail\n"
     u"function f(a = `x${caf\u00E9}y`, ...r) { /* inside */ }\n";
-constexpr uint32_t kModule = 1;
+constexpr uint32_t kModule = parse_option::source_type.with(SourceType::module);
+constexpr uint32_t kAttach = parse_option::attach_comments.with(true);
 
 std::string utf8(std::u16string_view text) {
   std::string out;
@@ -93,16 +94,18 @@ std::vector<uint8_t> bytesOf(napi_value value) {
 }
 
 TEST(PrintTreeCall, PrintsAParsedTreeAsPrintSourceDoes) {
-  TransferInput input = inputOf(kSource, kModule | (1u << 7));
+  TransferInput input = inputOf(kSource, kModule | kAttach);
   // Pretty and minified, every comment or none, with mappings.
-  for (uint32_t print_word : {0u, 4u, (1u << 3) | (1u << 6), 4u | (1u << 3) | (1u << 6), (4u << 9) | (1u << 3)}) {
+  for (uint32_t print_word : {0u, print_minify_whitespace, print_source_map | print_all_comments,
+                              print_minify_whitespace | print_source_map | print_all_comments,
+                              printIndent(4) | print_source_map}) {
     FakeNode node;
     Arrays a = arraysOf(node, input);
     std::vector<uint8_t> got = bytesOf(node.call(
         printTreeWithFake, {a.values[0], a.values[1], a.values[2], a.values[3], node.string(std::u16string(kSource)),
-                            node.number(kModule | (1u << 7)), node.number(print_word)}));
+                            node.number(kModule | kAttach), node.number(print_word)}));
     std::vector<uint8_t> expected =
-        bytesOf(node.call(printSourceWithFake, {node.string(std::u16string(kSource)), node.number(kModule | (1u << 7)),
+        bytesOf(node.call(printSourceWithFake, {node.string(std::u16string(kSource)), node.number(kModule | kAttach),
                                                 node.number(print_word)}));
     EXPECT_TRUE(node.thrown.empty()) << print_word;
     ASSERT_FALSE(expected.empty());
@@ -148,13 +151,13 @@ TEST(PrintTreeCall, ArgumentsAndArraysAreChecked) {
         argv[c.replace] = node.typedArray(napi_uint16_array, odd.data(), 25);
         break;
       case Case::parse_word_3:
-        argv[c.replace] = node.number(3);
+        argv[c.replace] = node.number(parse_option::source_type.with(3));
         break;
       case Case::language_5:
-        argv[c.replace] = node.number(5 << 2);
+        argv[c.replace] = node.number(parse_option::language.with(5));
         break;
       case Case::print_word_bad:
-        argv[c.replace] = node.number(5 << 6);
+        argv[c.replace] = node.number(print_option::comment_mode.with(5));
         break;
     }
     EXPECT_EQ(node.call(printTreeWithFake, argv), nullptr) << c.name;
@@ -167,7 +170,7 @@ TEST(AnalyzeTreeCall, AnalysisWithoutTheTreeSections) {
   FakeNode node;
   Arrays a = arraysOf(node, input);
   std::vector<uint8_t> bytes =
-      bytesOf(node.call(analyzeTreeWithFake, {a.values[0], a.values[1], a.values[2], a.values[3], node.number(1)}));
+      bytesOf(node.call(analyzeTreeWithFake, {a.values[0], a.values[1], a.values[2], a.values[3], node.number(kModule)}));
   ASSERT_TRUE(node.thrown.empty());
   ASSERT_GE(bytes.size(), sizeof(TransferHeader) + sizeof(AnalysisHeader));
   TransferHeader header;

@@ -19,9 +19,9 @@ using testing::expectPrettyAndMinified;
 using testing::expectPrinted;
 using testing::moduleIn;
 
-constexpr uint32_t kPretty = 2u << 9;  // indent width 2
+constexpr uint32_t kPretty = printIndent(2);
 constexpr uint32_t kMinified = print_minify_whitespace;
-constexpr uint32_t kAllComments = 1u << 6;
+constexpr uint32_t kAllComments = print_all_comments;
 
 TEST(PrintJsx, ElementsAndAttributesAsWritten) {
   expectPrettyAndMinified(
@@ -55,7 +55,7 @@ TEST(PrintJsx, ElementsAndAttributesAsWritten) {
       moduleIn(Language::jsx));
   expectPrettyAndMinified({{"<A<T> b />", "<A<T> b />;", "<A<T> b/>"}}, moduleIn(Language::tsx));
   // The quote style leaves attribute strings alone.
-  expectPrinted("<a b='x' c=\"y\"/>", "<a b='x' c=\"y\"/>", moduleIn(Language::jsx, kMinified | (1u << 4)));
+  expectPrinted("<a b='x' c=\"y\"/>", "<a b='x' c=\"y\"/>", moduleIn(Language::jsx, kMinified | printQuotes(QuoteStyle::double_quotes)));
 }
 
 TEST(PrintJsx, Comments) {

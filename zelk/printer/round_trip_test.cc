@@ -45,7 +45,7 @@ struct Mode {
   uint32_t print;
 };
 const Mode kModes[] = {
-    {"pretty with comments", (2u << 9) | (1u << 6)},
+    {"pretty with comments", printIndent(2) | print_all_comments},
     {"minified", print_minify_whitespace},
     {"minified syntax", print_minify_whitespace | print_minify_syntax},
 };
@@ -109,7 +109,7 @@ std::string checkFile(Arena& arena, const CorpusFile& file, const Tree& tree, co
   // before a ")" of the source, or before a line break, that the printed
   // text no longer has), so a comment may move to a neighbour once. After
   // that the layout is the printer's own and must stay.
-  if ((mode.print & (7u << 6)) != 0) {
+  if (print_option::comment_mode.of(mode.print) != 0) {
     std::string settled = printUnit(arena, third->tree(), third->tree().root, mode.print, error);
     if (!error.empty()) return error;
     if (settled == second) return {};

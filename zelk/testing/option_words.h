@@ -14,6 +14,10 @@ namespace zelk {
 inline constexpr uint32_t print_minify_syntax = print_option::minify_syntax.with(true);
 inline constexpr uint32_t print_minify_whitespace = print_option::minify_whitespace.with(true);
 inline constexpr uint32_t print_source_map = print_option::source_map.with(true);
+inline constexpr uint32_t print_all_comments = print_option::comment_mode.with(PrintCommentMode::all_comments);
+constexpr uint32_t printIndent(uint32_t width) { return print_option::indent_width.with(width); }
+constexpr uint32_t printComments(PrintCommentMode mode) { return print_option::comment_mode.with(mode); }
+constexpr uint32_t printQuotes(QuoteStyle style) { return print_option::quote_style.with(style); }
 
 namespace testing {
 

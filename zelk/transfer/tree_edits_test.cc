@@ -1105,7 +1105,7 @@ std::vector<Seed> corpusSeeds(size_t wanted) {
   for (size_t f = 0; f < files.size() && seeds.size() < wanted; f += stride) {
     std::string source = testing::readFile(files[f].path);
     if (source.size() > 12000) continue;
-    uint32_t word = static_cast<uint32_t>(files[f].source_type) | (static_cast<uint32_t>(files[f].language) << 2);
+    uint32_t word = testing::parseWordOf(files[f].source_type, files[f].language);
     seeds.push_back({files[f].path.filename().string(), std::move(source), word});
   }
   return seeds;
