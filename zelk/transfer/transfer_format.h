@@ -107,16 +107,26 @@ namespace wire {
 #define ZELK_WIRE_BITS_reference_flags(...)
 #undef WIRE_VALUE
 #define WIRE_VALUE(list, name, value) ZELK_WIRE_VALUE_##list(name, value)
-#define ZELK_WIRE_VALUE_comment_kind(name, value) static_assert(comment_##name == (value), "comment kind " #name);
-#define ZELK_WIRE_VALUE_comment_placement(name, value) \
-  static_assert(placement_##name == (value), "comment placement " #name);
-#define ZELK_WIRE_VALUE_scope_kind(name, value) static_assert(static_cast<uint32_t>(ScopeKind::name) == (value), #name);
-#define ZELK_WIRE_VALUE_reference_meaning(name, value) \
-  static_assert(static_cast<uint32_t>(ReferenceMeaning::name##_meaning) == (value), "meaning " #name);
-#define ZELK_WIRE_VALUE_import_kind(name, value) \
-  static_assert(static_cast<uint32_t>(ImportKind::name) == (value), #name);
-#define ZELK_WIRE_VALUE_export_kind(name, value) \
-  static_assert(static_cast<uint32_t>(ExportKind::name) == (value), #name);
+// Each value also fits the field that carries it.
+#define ZELK_WIRE_VALUE_IN(field, value) static_assert(field.with(value) == (uint32_t{value} << field.first_bit));
+#define ZELK_WIRE_VALUE_comment_kind(name, value)                              \
+  static_assert(comment_##name == (value), "comment kind " #name); \
+  ZELK_WIRE_VALUE_IN(wire::comment_flags::kind, value)
+#define ZELK_WIRE_VALUE_comment_placement(name, value)                       \
+  static_assert(placement_##name == (value), "comment placement " #name); \
+  ZELK_WIRE_VALUE_IN(wire::comment_flags::placement, value)
+#define ZELK_WIRE_VALUE_scope_kind(name, value)                                  \
+  static_assert(static_cast<uint32_t>(ScopeKind::name) == (value), #name); \
+  ZELK_WIRE_VALUE_IN(wire::scope_word::kind, value)
+#define ZELK_WIRE_VALUE_reference_meaning(name, value)                                                   \
+  static_assert(static_cast<uint32_t>(ReferenceMeaning::name##_meaning) == (value), "meaning " #name); \
+  ZELK_WIRE_VALUE_IN(wire::reference_flags::meaning, value)
+#define ZELK_WIRE_VALUE_import_kind(name, value)                                  \
+  static_assert(static_cast<uint32_t>(ImportKind::name) == (value), #name); \
+  ZELK_WIRE_VALUE_IN(wire::record_flags::kind, value)
+#define ZELK_WIRE_VALUE_export_kind(name, value)                                  \
+  static_assert(static_cast<uint32_t>(ExportKind::name) == (value), #name); \
+  ZELK_WIRE_VALUE_IN(wire::record_flags::kind, value)
 #include "zelk/transfer/wire_format.def"
 #undef ZELK_WIRE_BITS_transfer_flags
 #undef ZELK_WIRE_BITS_comment_flags
@@ -125,6 +135,7 @@ namespace wire {
 #undef ZELK_WIRE_BITS_symbol_flags
 #undef ZELK_WIRE_BITS_module_flags
 #undef ZELK_WIRE_BITS_reference_flags
+#undef ZELK_WIRE_VALUE_IN
 #undef ZELK_WIRE_VALUE_comment_kind
 #undef ZELK_WIRE_VALUE_comment_placement
 #undef ZELK_WIRE_VALUE_scope_kind
