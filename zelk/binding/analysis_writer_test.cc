@@ -12,10 +12,10 @@
 
 #include "zelk/binding/arena_pool.h"
 #include "zelk/binding/callbacks.h"
-#include "zelk/transfer/transfer_format.h"
-#include "zelk/transfer/tree_writer.h"
 #include "zelk/testing/analysis_dump.h"
 #include "zelk/testing/fake_node.h"
+#include "zelk/transfer/transfer_format.h"
+#include "zelk/transfer/tree_writer.h"
 #include "zelk/tree/options.h"
 
 namespace zelk {
@@ -105,7 +105,9 @@ void expectSections(AnalyzedSource& analyzed, bool with_tree_sections, const std
   const std::vector<uint8_t>& b = w.bytes;
   const AnalysisResult& r = analyzed.result();
   const Tree& tree = analyzed.tree();
-  EXPECT_EQ(word(b, offsetof(TransferHeader, flags)) & wire::transfer_flags::has_analysis.mask(), wire::transfer_flags::has_analysis.mask()) << what;
+  EXPECT_EQ(word(b, offsetof(TransferHeader, flags)) & wire::transfer_flags::has_analysis.mask(),
+            wire::transfer_flags::has_analysis.mask())
+      << what;
   EXPECT_EQ(word(b, 0), with_tree_sections ? tree.nodes.count : 0u) << what;
   uint64_t at = w.tree_part;
   for (; (at & 3) != 0; ++at) EXPECT_EQ(b[at], 0) << what << ": padding";

@@ -57,8 +57,7 @@ TEST(ParseCall, ResultBufferAndItsFailures) {
       {"cleared buffer without memory", false, napi_generic_failure, false, napi_ok, true, 0, "zelk: out of memory", 1,
        1},
       {"bad options: nothing parsed, no buffer", false, napi_ok, false, napi_ok, false,
-       parse_option::source_type.with(3),
-       "zelk: the tree is malformed", 0, 0},
+       parse_option::source_type.with(3), "zelk: the tree is malformed", 0, 0},
   };
   size_t large_size = 0;
   for (const Case& c : cases) {
@@ -171,13 +170,14 @@ TEST(ParseCall, EveryByteOfTheResultIsWritten) {
   const uint32_t module = source_type.with(SourceType::module);
   const uint32_t every_flag =
       keep_parentheses.with(true) | run_checks.with(true) | attach_comments.with(true) | collect_tokens.with(true);
-  const uint32_t words[] = {0,
-                            source_type.with(SourceType::commonjs),
-                            module | attach_comments.with(true),
-                            source_type.with(SourceType::commonjs) | collect_tokens.with(true),
-                            module | language.with(Language::jsx) | every_flag,
-                            module | language.with(Language::tsx) | every_flag,
-                            module | language.with(Language::ts) | attach_comments.with(true) | collect_tokens.with(true)};
+  const uint32_t words[] = {
+      0,
+      source_type.with(SourceType::commonjs),
+      module | attach_comments.with(true),
+      source_type.with(SourceType::commonjs) | collect_tokens.with(true),
+      module | language.with(Language::jsx) | every_flag,
+      module | language.with(Language::tsx) | every_flag,
+      module | language.with(Language::ts) | attach_comments.with(true) | collect_tokens.with(true)};
   struct Call {
     const char* name;
     napi_callback callback;

@@ -31,8 +31,7 @@ TEST(ParseOptionsWord, Decoding) {
   };
   const Case cases[] = {
       {0, ErrorCode::none, SourceType::script, Language::js, false, CommentMode::collect, false, false},
-      {kUnnamedParseBits, ErrorCode::none, SourceType::script, Language::js, false, CommentMode::collect, false,
-       false},
+      {kUnnamedParseBits, ErrorCode::none, SourceType::script, Language::js, false, CommentMode::collect, false, false},
       {source_type.with(SourceType::module) | language.with(Language::dts), ErrorCode::none, SourceType::module,
        Language::dts, false, CommentMode::collect, false, false},
       {run_checks.with(true), ErrorCode::none, SourceType::script, Language::js, false, CommentMode::collect, false,

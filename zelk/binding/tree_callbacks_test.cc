@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "zelk/binding/callbacks.h"
-#include "zelk/transfer/transfer_format.h"
 #include "zelk/parser/driver.h"
 #include "zelk/testing/fake_node.h"
 #include "zelk/testing/option_words.h"
 #include "zelk/testing/transfer_input.h"
+#include "zelk/transfer/transfer_format.h"
 
 namespace zelk {
 namespace {
@@ -96,9 +96,9 @@ std::vector<uint8_t> bytesOf(napi_value value) {
 TEST(PrintTreeCall, PrintsAParsedTreeAsPrintSourceDoes) {
   TransferInput input = inputOf(kSource, kModule | kAttach);
   // Pretty and minified, every comment or none, with mappings.
-  for (uint32_t print_word : {0u, print_minify_whitespace, print_source_map | print_all_comments,
-                              print_minify_whitespace | print_source_map | print_all_comments,
-                              printIndent(4) | print_source_map}) {
+  for (uint32_t print_word :
+       {0u, print_minify_whitespace, print_source_map | print_all_comments,
+        print_minify_whitespace | print_source_map | print_all_comments, printIndent(4) | print_source_map}) {
     FakeNode node;
     Arrays a = arraysOf(node, input);
     std::vector<uint8_t> got = bytesOf(node.call(
@@ -169,8 +169,8 @@ TEST(AnalyzeTreeCall, AnalysisWithoutTheTreeSections) {
   TransferInput input = inputOf(u"import a from 'm'; export let b = a;", kModule);
   FakeNode node;
   Arrays a = arraysOf(node, input);
-  std::vector<uint8_t> bytes =
-      bytesOf(node.call(analyzeTreeWithFake, {a.values[0], a.values[1], a.values[2], a.values[3], node.number(kModule)}));
+  std::vector<uint8_t> bytes = bytesOf(
+      node.call(analyzeTreeWithFake, {a.values[0], a.values[1], a.values[2], a.values[3], node.number(kModule)}));
   ASSERT_TRUE(node.thrown.empty());
   ASSERT_GE(bytes.size(), sizeof(TransferHeader) + sizeof(AnalysisHeader));
   TransferHeader header;

@@ -177,8 +177,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (error != ErrorCode::none) fail("read failed", static_cast<uint64_t>(error));
   // Pretty or minified (with syntax), all comments, mappings.
   constexpr PrintOptions kMinified{.minify_syntax = true, .minify_whitespace = true, .source_map = true};
-  constexpr PrintOptions kPretty{
-      .source_map = true, .comment_mode = PrintCommentMode::all_comments, .indent_width = 2};
+  constexpr PrintOptions kPretty{.source_map = true, .comment_mode = PrintCommentMode::all_comments, .indent_width = 2};
   const PrintOptions print_options = (data[0] & 1) != 0 ? kMinified : kPretty;
   PrintOutput out;
   if (printTree(out, heapAllocator(), tree, print_options) != ErrorCode::none) fail("print failed", 0);

@@ -55,7 +55,8 @@ TEST(PrintJsx, ElementsAndAttributesAsWritten) {
       moduleIn(Language::jsx));
   expectPrettyAndMinified({{"<A<T> b />", "<A<T> b />;", "<A<T> b/>"}}, moduleIn(Language::tsx));
   // The quote style leaves attribute strings alone.
-  expectPrinted("<a b='x' c=\"y\"/>", "<a b='x' c=\"y\"/>", moduleIn(Language::jsx, kMinified | printQuotes(QuoteStyle::double_quotes)));
+  expectPrinted("<a b='x' c=\"y\"/>", "<a b='x' c=\"y\"/>",
+                moduleIn(Language::jsx, kMinified | printQuotes(QuoteStyle::double_quotes)));
 }
 
 TEST(PrintJsx, Comments) {

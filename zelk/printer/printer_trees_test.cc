@@ -300,7 +300,8 @@ TEST(PrintEscaping, TextsAcrossBlockEdgesPrintAsPieceByPiece) {
       "\xc3\xa9",
       "\xf0\x9f\x98\x80",
   };
-  const uint32_t words[] = {kMinified, kMinified | print_minify_syntax, kMinified | printQuotes(QuoteStyle::fewest_escapes),
+  const uint32_t words[] = {kMinified, kMinified | print_minify_syntax,
+                            kMinified | printQuotes(QuoteStyle::fewest_escapes),
                             kMinified | print_minify_syntax | printQuotes(QuoteStyle::single_quotes)};
   auto expectSame = [&](TreeBuilder& b, const std::string& label) {
     for (uint32_t word : words) {
@@ -550,7 +551,8 @@ TEST(PrintMemory, OutOfMemoryAtEveryAllocation) {
   parseProgram(parsed, heapAllocator(), source.data(), source.size(), parse_options);
   ASSERT_EQ(parsed.error, ErrorCode::none);
   PrintOptions options;
-  ASSERT_EQ(testing::decodePrintOptions(print_source_map | print_all_comments | printIndent(8), &options), ErrorCode::none);
+  ASSERT_EQ(testing::decodePrintOptions(print_source_map | print_all_comments | printIndent(8), &options),
+            ErrorCode::none);
   std::string expected;
   {
     PrintOutput out;

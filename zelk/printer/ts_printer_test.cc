@@ -249,7 +249,8 @@ TEST(PrintTypeScriptDeclarations, EnumsAndNamespaces) {
        "declare global{interface W{a:b}}"},
   });
   // An enum member's string id follows the quote style.
-  expectPrinted("enum E { 'a' }", "enum E{\"a\"}", moduleIn(Language::ts, kMinified | printQuotes(QuoteStyle::double_quotes)));
+  expectPrinted("enum E { 'a' }", "enum E{\"a\"}",
+                moduleIn(Language::ts, kMinified | printQuotes(QuoteStyle::double_quotes)));
 }
 
 TEST(PrintTypeScriptDeclarations, AmbientInitializersKeepTheirWords) {
@@ -659,7 +660,8 @@ TEST(PrintTypeScriptExpressions, ModuleForms) {
       {"export = (a, b)", "export = (a, b);", "export=(a,b)"},
       {"export as namespace X; a", "export as namespace X;\na;", "export as namespace X;a"},
   });
-  expectPrinted("import x = require('y')", "import x=require(\"y\")", moduleIn(Language::ts, kMinified | printQuotes(QuoteStyle::double_quotes)));
+  expectPrinted("import x = require('y')", "import x=require(\"y\")",
+                moduleIn(Language::ts, kMinified | printQuotes(QuoteStyle::double_quotes)));
   // In a declaration file too.
   expectPrinted("export = x", "export=x", moduleIn(Language::dts, kMinified));
 }

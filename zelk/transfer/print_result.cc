@@ -15,7 +15,8 @@ constexpr uint64_t padTo4(uint64_t n) { return (n + 3) & ~uint64_t{3}; }
 
 uint64_t printResultSize(const Tree& tree, const PrintOutput& out) {
   uint64_t text_bytes = uint64_t{out.code.size()} + out.mappings.size();
-  return sizeof(PrintResultHeader) + padTo4(text_bytes) + diagnosticsSize(tree.diagnostics.data, tree.diagnostics.length) +
+  return sizeof(PrintResultHeader) + padTo4(text_bytes) +
+         diagnosticsSize(tree.diagnostics.data, tree.diagnostics.length) +
          diagnosticsSize(out.diagnostics, out.diagnostic_count);
 }
 

@@ -25,9 +25,9 @@ static_assert(std::endian::native == std::endian::little, "the transfer format i
 #define WIRE_RECORD(Struct, name, bytes) struct Struct {
 #define WIRE_FIELD(Struct, Type, name, offset) Type name;
 #define WIRE_ARRAY(Struct, Type, name, offset, count) Type name[count];
-#define WIRE_END(Struct) \
-  }                      \
-  ;
+// clang-format off
+#define WIRE_END(Struct) };
+// clang-format on
 #define WIRE_BITS(word, name, first_bit, bit_count)
 #define WIRE_VALUE(list, name, value)
 #include "zelk/transfer/wire_format.def"
@@ -71,8 +71,8 @@ namespace wire {
 #define WIRE_END(...)
 #define WIRE_BITS(word, name, first_bit, bit_count) ZELK_WIRE_NAMESPACE_##word(word, name, first_bit, bit_count)
 #define ZELK_WIRE_NAMESPACE(word, name, first_bit, bit_count) \
-  namespace word {                                           \
-  inline constexpr WireBits name{first_bit, bit_count};      \
+  namespace word {                                            \
+  inline constexpr WireBits name{first_bit, bit_count};       \
   }
 #define ZELK_WIRE_NAMESPACE_transfer_flags ZELK_WIRE_NAMESPACE
 #define ZELK_WIRE_NAMESPACE_comment_flags ZELK_WIRE_NAMESPACE
@@ -109,22 +109,22 @@ namespace wire {
 #define WIRE_VALUE(list, name, value) ZELK_WIRE_VALUE_##list(name, value)
 // Each value also fits the field that carries it.
 #define ZELK_WIRE_VALUE_IN(field, value) static_assert(field.with(value) == (uint32_t{value} << field.first_bit));
-#define ZELK_WIRE_VALUE_comment_kind(name, value)                              \
+#define ZELK_WIRE_VALUE_comment_kind(name, value)                  \
   static_assert(comment_##name == (value), "comment kind " #name); \
   ZELK_WIRE_VALUE_IN(wire::comment_flags::kind, value)
-#define ZELK_WIRE_VALUE_comment_placement(name, value)                       \
+#define ZELK_WIRE_VALUE_comment_placement(name, value)                    \
   static_assert(placement_##name == (value), "comment placement " #name); \
   ZELK_WIRE_VALUE_IN(wire::comment_flags::placement, value)
-#define ZELK_WIRE_VALUE_scope_kind(name, value)                                  \
+#define ZELK_WIRE_VALUE_scope_kind(name, value)                            \
   static_assert(static_cast<uint32_t>(ScopeKind::name) == (value), #name); \
   ZELK_WIRE_VALUE_IN(wire::scope_word::kind, value)
-#define ZELK_WIRE_VALUE_reference_meaning(name, value)                                                   \
+#define ZELK_WIRE_VALUE_reference_meaning(name, value)                                                 \
   static_assert(static_cast<uint32_t>(ReferenceMeaning::name##_meaning) == (value), "meaning " #name); \
   ZELK_WIRE_VALUE_IN(wire::reference_flags::meaning, value)
-#define ZELK_WIRE_VALUE_import_kind(name, value)                                  \
+#define ZELK_WIRE_VALUE_import_kind(name, value)                            \
   static_assert(static_cast<uint32_t>(ImportKind::name) == (value), #name); \
   ZELK_WIRE_VALUE_IN(wire::record_flags::kind, value)
-#define ZELK_WIRE_VALUE_export_kind(name, value)                                  \
+#define ZELK_WIRE_VALUE_export_kind(name, value)                            \
   static_assert(static_cast<uint32_t>(ExportKind::name) == (value), #name); \
   ZELK_WIRE_VALUE_IN(wire::record_flags::kind, value)
 #include "zelk/transfer/wire_format.def"

@@ -20,12 +20,12 @@
 #include "zelk/parser/driver.h"
 #include "zelk/printer/printer.h"
 #include "zelk/testing/corpus.h"
+#include "zelk/testing/option_words.h"
 #include "zelk/testing/transfer_input.h"
 #include "zelk/testing/tree_compare.h"
 #include "zelk/testing/tree_dump.h"
 #include "zelk/transfer/tree_reader.h"
 #include "zelk/tree/node_layout.h"
-#include "zelk/testing/option_words.h"
 
 namespace zelk {
 namespace {

@@ -14,17 +14,17 @@
 #include <vector>
 
 #include "zelk/analyzer/analyzer.h"
-#include "zelk/transfer/read_back.h"
-#include "zelk/transfer/transfer_format.h"
 #include "zelk/lexer/token_enums.h"
 #include "zelk/lexer/token_texts.h"
 #include "zelk/parser/driver.h"
 #include "zelk/printer/printer.h"
 #include "zelk/testing/corpus.h"
 #include "zelk/testing/failure_injection.h"
+#include "zelk/testing/option_words.h"
 #include "zelk/testing/read_back_check.h"
 #include "zelk/testing/transfer_input.h"
-#include "zelk/testing/option_words.h"
+#include "zelk/transfer/read_back.h"
+#include "zelk/transfer/transfer_format.h"
 
 namespace zelk {
 namespace {
@@ -744,13 +744,13 @@ TEST(TreeReader, ScopesNestAsDeepAsTheParserNestsThem) {
     uint32_t word;
   };
   const Form forms[] = {
-      {"class A { m() { ", "} } ", 0},         // a class, a method's function and its body
-      {"function f() { ", "} ", 0},            // a function and its body
-      {"try {} catch (e) { ", "} ", 0},        // a catch clause and its block
-      {"for (let i of a) { ", "} ", 0},        // a loop head and its block
-      {"x = () => { ", "}; ", 0},              // an arrow and its body
+      {"class A { m() { ", "} } ", 0},               // a class, a method's function and its body
+      {"function f() { ", "} ", 0},                  // a function and its body
+      {"try {} catch (e) { ", "} ", 0},              // a catch clause and its block
+      {"for (let i of a) { ", "} ", 0},              // a loop head and its block
+      {"x = () => { ", "}; ", 0},                    // an arrow and its body
       {"namespace N { ", "} ", kTypeScriptOptions},  // a namespace and its block
-      {"switch (a) { case 1: { ", "} } ", 0},  // a switch and a block
+      {"switch (a) { case 1: { ", "} } ", 0},        // a switch and a block
   };
   for (const Form& form : forms) {
     // The deepest nesting that parses without a diagnostic.
@@ -895,7 +895,8 @@ TEST(TreeReader, SurvivesDamagedArraysOfParsedTrees) {
     }
     ++accepted;
     PrintOptions options;
-    ASSERT_EQ(testing::decodePrintOptions(random() % 2 == 0 ? 0 : print_source_map | printIndent(2), &options), ErrorCode::none);
+    ASSERT_EQ(testing::decodePrintOptions(random() % 2 == 0 ? 0 : print_source_map | printIndent(2), &options),
+              ErrorCode::none);
     PrintOutput out;
     EXPECT_EQ(printTree(out, heapAllocator(), d.tree, options), ErrorCode::none);
     releasePrintOutput(out);

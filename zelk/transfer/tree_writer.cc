@@ -111,8 +111,9 @@ uint64_t writeComments(const Tree& tree, const PositionMap& map, uint8_t* dest, 
   for (uint32_t i = 0; i < total; ++i) {
     const Comment& c = commentAt(tree, i);
     TransferComment t{};
-    t.flags = static_cast<uint8_t>(wire::comment_flags::kind.with(c.kind) | wire::comment_flags::placement.with(c.placement) |
-                                   wire::comment_flags::same_line.with(c.same_line));
+    t.flags =
+        static_cast<uint8_t>(wire::comment_flags::kind.with(c.kind) | wire::comment_flags::placement.with(c.placement) |
+                             wire::comment_flags::same_line.with(c.same_line));
     t.node = -1;
     StringRef text = cursor.stringRef({c.text_start, c.text_end});
     t.text_start = text.start;
