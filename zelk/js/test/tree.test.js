@@ -361,9 +361,12 @@ test('malformed arrays and arguments', () => {
   assert.strictEqual(decodePrintResult(printTree({ ...noProgram, comments: new Int32Array(0) }, source, 0, MINIFY), source).code, 'y');
   assert.throws(() => analyzeTree({ ...noProgram, comments: new Int32Array(0) }, 0), MALFORMED);
 
-  assert.throws(() => printTree(good, source, 3, 0), MALFORMED);
-  assert.throws(() => printTree(good, source, 0x14, 0), MALFORMED);
-  assert.throws(() => analyzeTree(good, 3), MALFORMED);
+  // Source type 3 and language 5 are past their fields' largest values.
+  const sourceType3 = 3 * 2 ** parseFields.sourceType.firstBit;
+  const language5 = 5 * 2 ** parseFields.language.firstBit;
+  assert.throws(() => printTree(good, source, sourceType3, 0), MALFORMED);
+  assert.throws(() => printTree(good, source, language5, 0), MALFORMED);
+  assert.throws(() => analyzeTree(good, sourceType3), MALFORMED);
   assert.throws(() => zelk.printTree(good.nodes, good.extra, good.comments, good.strings, source, 0), NAPI_FAILED);
   assert.throws(() => zelk.analyzeTree(good.nodes, good.extra, good.comments, good.strings), NAPI_FAILED);
   assert.throws(() => printTree(good, 1, 0, 0), NAPI_FAILED);
