@@ -76,8 +76,8 @@ bool afterParse(Work work, Tree& tree, uint32_t* references) {
 
 void run(benchmark::State& state, const std::string* text, const CorpusFile* file, Work work) {
   ParseOptions options;
-  options.source_type = static_cast<uint8_t>(file->source_type);
-  options.language = static_cast<uint8_t>(file->language);
+  options.source_type = file->source_type;
+  options.language = file->language;
   Arena call(heapAllocator());
   uint32_t references = 0;
   // Two untimed rounds first, so the arena holds its pages in one block as
@@ -161,8 +161,8 @@ bool runOnce(const std::string& what, int rounds, const std::vector<std::string>
   for (size_t i = 0; work >= 0 && i < texts.size(); ++i) {
     if (std::string(kCorpus[i].name).find(file_part) == std::string::npos) continue;
     ParseOptions options;
-    options.source_type = static_cast<uint8_t>(kCorpus[i].source_type);
-    options.language = static_cast<uint8_t>(kCorpus[i].language);
+    options.source_type = kCorpus[i].source_type;
+    options.language = kCorpus[i].language;
     Arena call(heapAllocator());
     uint32_t references = 0;
     std::vector<double> times;

@@ -190,8 +190,8 @@ void advanceAll(benchmark::State& state, bool collect_tokens) {
     state.PauseTiming();
     Parser parser;
     ParseOptions options;
-    options.comment_mode = 1;
-    options.collect_tokens = collect_tokens ? 1 : 0;
+    options.comment_mode = CommentMode::collect;
+    options.collect_tokens = collect_tokens;
     initParser(parser, call.asAllocator(), text.data(), static_cast<uint32_t>(text.size()), options);
     if (presizeParser(parser) != ErrorCode::none) {
       state.SkipWithError("out of memory");

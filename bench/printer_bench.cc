@@ -39,22 +39,21 @@ const std::string& text(size_t input) {
 // What a pooled call arena keeps between calls.
 constexpr size_t kRetention = size_t{256} << 20;
 
-constexpr uint32_t kMinified = print_minify_whitespace;
-constexpr uint32_t kPretty = 2u << 9;
+constexpr PrintOptions kMinified{.minify_whitespace = true};
+constexpr PrintOptions kPretty{.indent_width = 2};
+constexpr PrintOptions kMinifiedWithSourceMap{.minify_whitespace = true, .source_map = true};
 
 bool parse(benchmark::State& state, const Input& input, const std::string& source, Allocator allocator,
            ParseResult& result) {
   ParseOptions options;
-  options.source_type = static_cast<uint8_t>(input.source_type);
+  options.source_type = input.source_type;
   parseProgram(result, allocator, source.data(), static_cast<uint32_t>(source.size()), options);
   if (result.error == ErrorCode::none && result.tree.diagnostics.length == 0) return true;
   state.SkipWithError("the input does not parse cleanly (run scripts/setup.sh)");
   return false;
 }
 
-bool print(benchmark::State& state, const Tree& tree, Allocator allocator, uint32_t word) {
-  PrintOptions options;
-  (void)decodePrintOptions(word, &options);
+bool print(benchmark::State& state, const Tree& tree, Allocator allocator, const PrintOptions& options) {
   PrintOutput out;
   if (printTree(out, allocator, tree, options) != ErrorCode::none || out.diagnostic_count != 0) {
     state.SkipWithError("the print failed");
@@ -65,13 +64,13 @@ bool print(benchmark::State& state, const Tree& tree, Allocator allocator, uint3
   return true;
 }
 
-void printOnly(benchmark::State& state, size_t input, uint32_t word) {
+void printOnly(benchmark::State& state, size_t input, const PrintOptions& options) {
   const std::string& source = text(input);
   Arena call(heapAllocator());
   ParseResult parsed;
   if (!parse(state, kInputs[input], source, heapAllocator(), parsed)) return;
   for (auto _ : state) {
-    if (!print(state, parsed.tree, call.asAllocator(), word)) break;
+    if (!print(state, parsed.tree, call.asAllocator(), options)) break;
     call.reset(kRetention);
   }
   releaseTree(parsed.tree);
@@ -95,7 +94,7 @@ void parseAndPrint(benchmark::State& state, size_t input) {
 
 void BM_PrintMinified(benchmark::State& state) { printOnly(state, state.range(0), kMinified); }
 void BM_PrintPretty(benchmark::State& state) { printOnly(state, state.range(0), kPretty); }
-void BM_PrintWithSourceMap(benchmark::State& state) { printOnly(state, state.range(0), kMinified | print_source_map); }
+void BM_PrintWithSourceMap(benchmark::State& state) { printOnly(state, state.range(0), kMinifiedWithSourceMap); }
 void BM_ParseAndPrint(benchmark::State& state) { parseAndPrint(state, state.range(0)); }
 
 // Argument 0: typescript.js; 1: three.module.js.

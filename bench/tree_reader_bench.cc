@@ -36,8 +36,8 @@ struct File {
 
 ParseOptions moduleWithComments() {
   ParseOptions options;
-  options.source_type = static_cast<uint8_t>(SourceType::module);
-  options.comment_mode = static_cast<uint8_t>(CommentMode::attach);
+  options.source_type = SourceType::module;
+  options.comment_mode = CommentMode::attach;
   return options;
 }
 

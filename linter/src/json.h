@@ -33,7 +33,6 @@ struct JsonNumber {
   static JsonNumber from_negative(uint64_t magnitude) { return {Form::negative_integer, magnitude, 0, {}}; }
   static JsonNumber from_double(double v) { return {Form::floating, 0, v, {}}; }
 
-  bool is_integer() const { return form != Form::floating; }
   /// The value as a double (integers rounded to the nearest double).
   double as_double() const;
   /// Compares the values, not the texts.
@@ -96,7 +95,6 @@ class JsonValue {
 
   Kind kind() const { return kind_; }
   bool is_null() const { return kind_ == Kind::null; }
-  bool is_bool() const { return kind_ == Kind::boolean; }
   bool is_number() const { return kind_ == Kind::number; }
   bool is_string() const { return kind_ == Kind::string; }
   bool is_array() const { return kind_ == Kind::array; }

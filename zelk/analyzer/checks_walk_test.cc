@@ -84,7 +84,7 @@ TEST(EarlyErrorWalk, ChecksChangeNothingOfTheAnalysis) {
                                       "export const a = 1; export { a }; import x from 'm'; let x;"};
   for (const std::string& source : sources) {
     ParseOptions options;
-    options.source_type = static_cast<uint8_t>(SourceType::module);
+    options.source_type = SourceType::module;
     ParseResult parsed;
     parseProgram(parsed, heapAllocator(), source.data(), source.size(), options);
     ASSERT_EQ(parsed.error, ErrorCode::none);
@@ -127,7 +127,7 @@ TEST(EarlyErrorWalk, OutOfMemoryAtEveryAllocation) {
       [&](testing::TestAllocator& allocator) {
         ParseResult parsed;
         ParseOptions options;
-        options.source_type = static_cast<uint8_t>(SourceType::module);
+        options.source_type = SourceType::module;
         parseProgram(parsed, allocator.allocator(), source.data(), source.size(), options);
         if (parsed.error != ErrorCode::none) return parsed.error;
         AnalyzerState state;

@@ -338,7 +338,7 @@ TEST(ModuleRecords, OutOfMemoryAtEveryAllocation) {
   uint64_t points = testing::failAtEveryAllocation(
       [&](testing::TestAllocator& allocator) {
         ParseOptions options;
-        options.source_type = static_cast<uint8_t>(SourceType::module);
+        options.source_type = SourceType::module;
         ParseResult parsed;
         parseProgram(parsed, allocator.allocator(), source.data(), source.size(), options);
         if (parsed.error != ErrorCode::none) return parsed.error;

@@ -99,8 +99,8 @@ TEST(NameTables, DeclarationFileModuleExportsImplicitly) {
 bool moduleSyntax(const std::string& source, Language language = Language::dts,
                   SourceType source_type = SourceType::module) {
   ParseOptions options;
-  options.source_type = static_cast<uint8_t>(source_type);
-  options.language = static_cast<uint8_t>(language);
+  options.source_type = source_type;
+  options.language = language;
   ParseResult parsed;
   parseProgram(parsed, heapAllocator(), source.data(), source.size(), options);
   EXPECT_EQ(parsed.error, ErrorCode::none);

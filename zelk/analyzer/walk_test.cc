@@ -46,8 +46,8 @@ Dumps analyze(const std::string& source, WalkMode mode, SourceType source_type =
     return dumpsOf(analyzed.tree(), analyzed.result());
   }
   ParseOptions options;
-  options.source_type = static_cast<uint8_t>(source_type);
-  options.language = static_cast<uint8_t>(language);
+  options.source_type = source_type;
+  options.language = language;
   ParseResult parsed;
   parseProgram(parsed, heapAllocator(), source.data(), source.size(), options);
   EXPECT_EQ(parsed.error, ErrorCode::none);
@@ -272,8 +272,8 @@ uint64_t failEveryAllocation(const std::string& source, Language language) {
       [&](testing::TestAllocator& allocator) {
         ParseResult parsed;
         ParseOptions options;
-        options.source_type = static_cast<uint8_t>(SourceType::module);
-        options.language = static_cast<uint8_t>(language);
+        options.source_type = SourceType::module;
+        options.language = language;
         parseProgram(parsed, allocator.allocator(), source.data(), source.size(), options);
         if (parsed.error != ErrorCode::none) return parsed.error;
         AnalysisResult result;

@@ -12,10 +12,11 @@
 
 #include "zelk/binding/arena_pool.h"
 #include "zelk/binding/callbacks.h"
-#include "zelk/transfer/transfer_format.h"
-#include "zelk/transfer/tree_writer.h"
 #include "zelk/testing/analysis_dump.h"
 #include "zelk/testing/fake_node.h"
+#include "zelk/transfer/transfer_format.h"
+#include "zelk/transfer/tree_writer.h"
+#include "zelk/tree/options.h"
 
 namespace zelk {
 namespace {
@@ -78,7 +79,7 @@ TEST(AnalysisBuffer, EmptyScript) {
   ASSERT_EQ(b.size(), 148u);
   // The tree part: one program node and the pool holding "default", then
   // one zero byte to a multiple of 4.
-  EXPECT_EQ(words(b, 0, 9), (std::vector<uint32_t>{1, 0, 7, 0, 0, 0, 0, 0, transfer_has_analysis}));
+  EXPECT_EQ(words(b, 0, 9), (std::vector<uint32_t>{1, 0, 7, 0, 0, 0, 0, 0, wire::transfer_flags::has_analysis.mask()}));
   EXPECT_EQ(b[36], static_cast<uint8_t>(NodeKind::program));
   EXPECT_EQ(std::string(b.begin() + 84, b.begin() + 91), "default");
   EXPECT_EQ(b[91], 0);
@@ -104,7 +105,9 @@ void expectSections(AnalyzedSource& analyzed, bool with_tree_sections, const std
   const std::vector<uint8_t>& b = w.bytes;
   const AnalysisResult& r = analyzed.result();
   const Tree& tree = analyzed.tree();
-  EXPECT_EQ(word(b, offsetof(TransferHeader, flags)) & transfer_has_analysis, transfer_has_analysis) << what;
+  EXPECT_EQ(word(b, offsetof(TransferHeader, flags)) & wire::transfer_flags::has_analysis.mask(),
+            wire::transfer_flags::has_analysis.mask())
+      << what;
   EXPECT_EQ(word(b, 0), with_tree_sections ? tree.nodes.count : 0u) << what;
   uint64_t at = w.tree_part;
   for (; (at & 3) != 0; ++at) EXPECT_EQ(b[at], 0) << what << ": padding";
@@ -226,10 +229,11 @@ TEST(AnalyzeCall, ResultBufferAndItsFailures) {
   };
   const Case cases[] = {
       {"success", napi_ok, false, 0, ""},
-      {"checks asked for", napi_ok, false, 1u << 6, ""},
+      {"checks asked for", napi_ok, false, parse_option::run_checks.with(true), ""},
       {"buffer refused", napi_generic_failure, false, 0, "zelk: a Node-API call failed"},
       {"buffer without memory", napi_ok, true, 0, "zelk: out of memory"},
-      {"bad options: nothing parsed, no buffer", napi_ok, false, 20, "zelk: the tree is malformed"},
+      {"bad options: nothing parsed, no buffer", napi_ok, false, parse_option::language.with(5),
+       "zelk: the tree is malformed"},
   };
   for (const Case& c : cases) {
     FakeNode node;

@@ -1,4 +1,4 @@
-// "parse" against a stand-in Node.js: the options word and the failure paths
+// "parse" against a stand-in Node.js: the failure paths
 // of the result buffer that a real Node.js cannot be made to take; the
 // bytes of "parse" and "analyze" results on differently dirtied memory.
 #include "zelk/binding/callbacks.h"
@@ -15,6 +15,7 @@
 
 #include "zelk/binding/arena_pool.h"
 #include "zelk/testing/fake_node.h"
+#include "zelk/tree/options.h"
 
 namespace zelk {
 namespace {
@@ -22,38 +23,6 @@ namespace {
 using testing::fakeNapi;
 using testing::FakeNode;
 using testing::FakeValue;
-
-TEST(ParseOptionsWord, Decoding) {
-  struct Case {
-    uint32_t word;
-    ErrorCode error;
-    uint8_t source_type, language, keep_parentheses, comment_mode, collect_tokens, run_checks;
-  };
-  const Case cases[] = {
-      {0, ErrorCode::none, 0, 0, 0, 1, 0, 0},
-      {0x1000, ErrorCode::none, 0, 0, 0, 1, 0, 0},
-      {0xFFFFFE00, ErrorCode::none, 0, 0, 0, 1, 0, 0},
-      {1 | (4 << 2), ErrorCode::none, 1, 4, 0, 1, 0, 0},
-      {1 << 6, ErrorCode::none, 0, 0, 0, 1, 0, 1},
-      {2 | (3 << 2) | (1 << 5) | (1 << 6) | (1 << 7) | (1 << 8), ErrorCode::none, 2, 3, 1, 2, 1, 1},
-      {3, ErrorCode::malformed, 0, 0, 0, 0, 0, 0},
-      {5 << 2, ErrorCode::malformed, 0, 0, 0, 0, 0, 0},
-      {7 << 2, ErrorCode::malformed, 0, 0, 0, 0, 0, 0},
-      {3 | (7 << 2), ErrorCode::malformed, 0, 0, 0, 0, 0, 0},
-  };
-  for (const Case& c : cases) {
-    ParseOptions o;
-    ASSERT_EQ(decodeParseOptions(c.word, &o), c.error) << c.word;
-    if (c.error != ErrorCode::none) continue;
-    EXPECT_EQ(o.nesting_limit, 256u);
-    EXPECT_EQ(o.source_type, c.source_type) << c.word;
-    EXPECT_EQ(o.language, c.language) << c.word;
-    EXPECT_EQ(o.keep_parentheses, c.keep_parentheses) << c.word;
-    EXPECT_EQ(o.comment_mode, c.comment_mode) << c.word;
-    EXPECT_EQ(o.collect_tokens, c.collect_tokens) << c.word;
-    EXPECT_EQ(o.run_checks, c.run_checks) << c.word;
-  }
-}
 
 napi_value parseWithFake(napi_env env, napi_callback_info info) { return runCall(fakeNapi(), env, info, parseBody); }
 
@@ -87,8 +56,8 @@ TEST(ParseCall, ResultBufferAndItsFailures) {
        "zelk: a Node-API call failed", 1, 1},
       {"cleared buffer without memory", false, napi_generic_failure, false, napi_ok, true, 0, "zelk: out of memory", 1,
        1},
-      {"bad options: nothing parsed, no buffer", false, napi_ok, false, napi_ok, false, 3,
-       "zelk: the tree is malformed", 0, 0},
+      {"bad options: nothing parsed, no buffer", false, napi_ok, false, napi_ok, false,
+       parse_option::source_type.with(3), "zelk: the tree is malformed", 0, 0},
   };
   size_t large_size = 0;
   for (const Case& c : cases) {
@@ -197,13 +166,18 @@ TEST(ParseCall, EveryByteOfTheResultIsWritten) {
       u"interface I<T> extends J { m?(x: T): void } enum E { A = 1 }",
       u"import d, { e as f } from \"m\"; export { d as g, f }; export * as h from \"n\";",  // module records
   };
-  const uint32_t words[] = {0,
-                            2,
-                            1 | (1u << 7),
-                            2 | (1u << 8),
-                            1 | (2u << 2) | (15u << 5),
-                            1 | (3u << 2) | (15u << 5),
-                            1 | (1u << 2) | (1u << 7) | (1u << 8)};
+  using namespace parse_option;
+  const uint32_t module = source_type.with(SourceType::module);
+  const uint32_t every_flag =
+      keep_parentheses.with(true) | run_checks.with(true) | attach_comments.with(true) | collect_tokens.with(true);
+  const uint32_t words[] = {
+      0,
+      source_type.with(SourceType::commonjs),
+      module | attach_comments.with(true),
+      source_type.with(SourceType::commonjs) | collect_tokens.with(true),
+      module | language.with(Language::jsx) | every_flag,
+      module | language.with(Language::tsx) | every_flag,
+      module | language.with(Language::ts) | attach_comments.with(true) | collect_tokens.with(true)};
   struct Call {
     const char* name;
     napi_callback callback;

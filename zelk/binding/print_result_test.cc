@@ -11,6 +11,7 @@
 #include "zelk/binding/callbacks.h"
 #include "zelk/testing/fake_node.h"
 #include "zelk/testing/tree_builder.h"
+#include "zelk/tree/options.h"
 
 namespace zelk {
 namespace {
@@ -158,9 +159,9 @@ TEST(PrintSourceCall, Failures) {
     int buffers;
   };
   const Case cases[] = {
-      {"comment mode 5", {0, 5 << 6}, napi_ok, false, "zelk: the tree is malformed", 0},
-      {"comment mode 7", {0, 7 << 6}, napi_ok, false, "zelk: the tree is malformed", 0},
-      {"bad parse options", {3, 0}, napi_ok, false, "zelk: the tree is malformed", 0},
+      {"comment mode 5", {0, print_option::comment_mode.with(5)}, napi_ok, false, "zelk: the tree is malformed", 0},
+      {"comment mode 7", {0, print_option::comment_mode.with(7)}, napi_ok, false, "zelk: the tree is malformed", 0},
+      {"bad parse options", {parse_option::source_type.with(3), 0}, napi_ok, false, "zelk: the tree is malformed", 0},
       {"missing print options", {0}, napi_ok, false, "zelk: a Node-API call failed", 0},
       {"buffer refused", {0, 0}, napi_generic_failure, false, "zelk: a Node-API call failed", 1},
       {"buffer without memory", {0, 0}, napi_ok, true, "zelk: out of memory", 1},

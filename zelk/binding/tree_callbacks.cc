@@ -2,7 +2,7 @@
 #include "zelk/binding/tree_callbacks.h"
 
 #include "zelk/analyzer/analyzer.h"
-#include "zelk/binding/callbacks.h"
+#include "zelk/binding/option_words.h"
 #include "zelk/binding/result_buffers.h"
 #include "zelk/printer/printer.h"
 
@@ -38,7 +38,7 @@ ErrorCode printTreeBody(CallContext& ctx, Arena& arena, napi_callback_info info)
   // As in "printSource", a malformed print options word is refused before
   // any work.
   PrintOptions print_options;
-  e = decodePrintOptions(print_word, &print_options);
+  e = decodePrintWord(print_word, &print_options);
   if (e != ErrorCode::none) return e;
 
   TransferArrays arrays;
@@ -46,13 +46,12 @@ ErrorCode printTreeBody(CallContext& ctx, Arena& arena, napi_callback_info info)
   if (e != ErrorCode::none) return e;
   // Keep parentheses, checks, comment attachment and tokens do not apply:
   // the tree has exactly the nodes and comments the arrays describe.
-  ParseOptions parse_options;
-  e = decodeParseOptions(parse_word, &parse_options);
+  ParseWord parse_options;
+  e = decodeParseWord(parse_word, &parse_options);
   if (e != ErrorCode::none) return e;
   Tree tree;
-  e = decodeTransferTree(tree, arena.asAllocator(), arrays, source, length,
-                         static_cast<SourceType>(parse_options.source_type),
-                         static_cast<Language>(parse_options.language));
+  e = decodeTransferTree(tree, arena.asAllocator(), arrays, source, length, parse_options.parse.source_type,
+                         parse_options.parse.language);
   if (e != ErrorCode::none) return e;
   e = printTreeToBuffer(ctx, arena, tree, print_options);
   releaseTree(tree);
@@ -69,13 +68,13 @@ ErrorCode analyzeTreeBody(CallContext& ctx, Arena& arena, napi_callback_info inf
   TransferArrays arrays;
   e = readTransferArrays(arrays, ctx, argv);
   if (e != ErrorCode::none) return e;
-  ParseOptions parse_options;
-  e = decodeParseOptions(word, &parse_options);
+  ParseWord parse_options;
+  e = decodeParseWord(word, &parse_options);
   if (e != ErrorCode::none) return e;
   // No source: the positions are not needed for an analysis.
   Tree tree;
-  e = decodeTransferTree(tree, arena.asAllocator(), arrays, "", 0, static_cast<SourceType>(parse_options.source_type),
-                         static_cast<Language>(parse_options.language));
+  e = decodeTransferTree(tree, arena.asAllocator(), arrays, "", 0, parse_options.parse.source_type,
+                         parse_options.parse.language);
   if (e != ErrorCode::none) return e;
   if (kindAt(tree, tree.root) != NodeKind::program) {
     releaseTree(tree);

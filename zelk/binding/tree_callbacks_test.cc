@@ -10,10 +10,11 @@
 #include <vector>
 
 #include "zelk/binding/callbacks.h"
-#include "zelk/transfer/transfer_format.h"
 #include "zelk/parser/driver.h"
 #include "zelk/testing/fake_node.h"
+#include "zelk/testing/option_words.h"
 #include "zelk/testing/transfer_input.h"
+#include "zelk/transfer/transfer_format.h"
 
 namespace zelk {
 namespace {
@@ -38,7 +39,8 @@ constexpr std::u16string_view kSource =
     u"// head \u00E9\n"
     u"const caf\u00E9 = '\U0001F600' /* after */, n = 0x1F; // tail\n"
     u"function f(a = `x${caf\u00E9}y`, ...r) { /* inside */ }\n";
-constexpr uint32_t kModule = 1;
+constexpr uint32_t kModule = parse_option::source_type.with(SourceType::module);
+constexpr uint32_t kAttach = parse_option::attach_comments.with(true);
 
 std::string utf8(std::u16string_view text) {
   std::string out;
@@ -67,12 +69,9 @@ std::string utf8(std::u16string_view text) {
 /// The input arrays of kSource, parsed with its comments attached.
 TransferInput inputOf(std::u16string_view source, uint32_t word) {
   std::string bytes = utf8(source);
-  ParseOptions options;
-  options.source_type = static_cast<uint8_t>(word & 3);
-  options.language = static_cast<uint8_t>((word >> 2) & 7);
-  options.comment_mode = 2;
   ParseResult parsed;
-  parseProgram(parsed, heapAllocator(), bytes.data(), static_cast<uint32_t>(bytes.size()), options);
+  parseProgram(parsed, heapAllocator(), bytes.data(), static_cast<uint32_t>(bytes.size()),
+               testing::parseOptionsOfWord(word));
   EXPECT_EQ(parsed.error, ErrorCode::none);
   TransferInput input = testing::transferInputOf(parsed.tree);
   releaseTree(parsed.tree);
@@ -95,16 +94,18 @@ std::vector<uint8_t> bytesOf(napi_value value) {
 }
 
 TEST(PrintTreeCall, PrintsAParsedTreeAsPrintSourceDoes) {
-  TransferInput input = inputOf(kSource, kModule | (1u << 7));
+  TransferInput input = inputOf(kSource, kModule | kAttach);
   // Pretty and minified, every comment or none, with mappings.
-  for (uint32_t print_word : {0u, 4u, (1u << 3) | (1u << 6), 4u | (1u << 3) | (1u << 6), (4u << 9) | (1u << 3)}) {
+  for (uint32_t print_word :
+       {0u, print_minify_whitespace, print_source_map | print_all_comments,
+        print_minify_whitespace | print_source_map | print_all_comments, printIndent(4) | print_source_map}) {
     FakeNode node;
     Arrays a = arraysOf(node, input);
     std::vector<uint8_t> got = bytesOf(node.call(
         printTreeWithFake, {a.values[0], a.values[1], a.values[2], a.values[3], node.string(std::u16string(kSource)),
-                            node.number(kModule | (1u << 7)), node.number(print_word)}));
+                            node.number(kModule | kAttach), node.number(print_word)}));
     std::vector<uint8_t> expected =
-        bytesOf(node.call(printSourceWithFake, {node.string(std::u16string(kSource)), node.number(kModule | (1u << 7)),
+        bytesOf(node.call(printSourceWithFake, {node.string(std::u16string(kSource)), node.number(kModule | kAttach),
                                                 node.number(print_word)}));
     EXPECT_TRUE(node.thrown.empty()) << print_word;
     ASSERT_FALSE(expected.empty());
@@ -150,13 +151,13 @@ TEST(PrintTreeCall, ArgumentsAndArraysAreChecked) {
         argv[c.replace] = node.typedArray(napi_uint16_array, odd.data(), 25);
         break;
       case Case::parse_word_3:
-        argv[c.replace] = node.number(3);
+        argv[c.replace] = node.number(parse_option::source_type.with(3));
         break;
       case Case::language_5:
-        argv[c.replace] = node.number(5 << 2);
+        argv[c.replace] = node.number(parse_option::language.with(5));
         break;
       case Case::print_word_bad:
-        argv[c.replace] = node.number(5 << 6);
+        argv[c.replace] = node.number(print_option::comment_mode.with(5));
         break;
     }
     EXPECT_EQ(node.call(printTreeWithFake, argv), nullptr) << c.name;
@@ -168,8 +169,8 @@ TEST(AnalyzeTreeCall, AnalysisWithoutTheTreeSections) {
   TransferInput input = inputOf(u"import a from 'm'; export let b = a;", kModule);
   FakeNode node;
   Arrays a = arraysOf(node, input);
-  std::vector<uint8_t> bytes =
-      bytesOf(node.call(analyzeTreeWithFake, {a.values[0], a.values[1], a.values[2], a.values[3], node.number(1)}));
+  std::vector<uint8_t> bytes = bytesOf(
+      node.call(analyzeTreeWithFake, {a.values[0], a.values[1], a.values[2], a.values[3], node.number(kModule)}));
   ASSERT_TRUE(node.thrown.empty());
   ASSERT_GE(bytes.size(), sizeof(TransferHeader) + sizeof(AnalysisHeader));
   TransferHeader header;
@@ -180,7 +181,7 @@ TEST(AnalyzeTreeCall, AnalysisWithoutTheTreeSections) {
   EXPECT_EQ(header.token_count, 0u);
   EXPECT_EQ(header.diagnostic_count, 0u);
   EXPECT_EQ(header.utf16_length, 0u);
-  EXPECT_NE(header.flags & transfer_has_analysis, 0u);
+  EXPECT_NE(header.flags & wire::transfer_flags::has_analysis.mask(), 0u);
   AnalysisHeader analysis;
   std::memcpy(&analysis, bytes.data() + sizeof header + ((header.string_bytes + 3) & ~3u), sizeof analysis);
   EXPECT_EQ(analysis.import_count, 1u);

@@ -7,28 +7,29 @@
 #include <cstdint>
 
 #include "zelk/lexer/text.h"
+#include "zelk/parser/parser.h"
 
 namespace zelk::fuzz {
 
 struct FuzzOptions {
-  uint8_t source_type;  // 0 script, 1 module, 2 commonjs
-  uint8_t language;     // 0 js, 1 ts, 2 jsx, 3 tsx, 4 dts
-  uint8_t keep_parentheses;
-  uint8_t comment_mode;  // 0 none, 1 collect, 2 attach
-  uint8_t collect_tokens;
+  SourceType source_type;
+  Language language;
+  bool keep_parentheses;
+  CommentMode comment_mode;
+  bool collect_tokens;
 };
 
 /// All 180 combinations are reachable from one byte.
 inline FuzzOptions decodeOptions(uint8_t b) {
   FuzzOptions o{};
-  o.language = b % 5;
+  o.language = static_cast<Language>(b % 5);
   uint32_t rest = b / 5;  // 0..51
-  o.source_type = rest % 3;
+  o.source_type = static_cast<SourceType>(rest % 3);
   rest /= 3;  // 0..17
-  o.keep_parentheses = rest & 1;
+  o.keep_parentheses = (rest & 1) != 0;
   rest >>= 1;  // 0..8
-  o.comment_mode = rest % 3;
-  o.collect_tokens = (rest / 3) & 1;
+  o.comment_mode = static_cast<CommentMode>(rest % 3);
+  o.collect_tokens = ((rest / 3) & 1) != 0;
   return o;
 }
 

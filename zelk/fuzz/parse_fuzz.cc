@@ -102,7 +102,8 @@ void checkTree(const Tree& tree, const fuzz::FuzzOptions& o, const char* source,
     }
     if (c > 0 && comment.start < tree.comments[c - 1].end) fail("comments overlap", c, 0);
   }
-  if (o.comment_mode == 0 && tree.comment_count != 0) fail("comments without comment mode", tree.comment_count, 0);
+  if (o.comment_mode == CommentMode::none && tree.comment_count != 0)
+    fail("comments without comment mode", tree.comment_count, 0);
 
   if (o.collect_tokens) {
     if (tree.token_count == 0) fail("no tokens collected", 0, 0);

@@ -111,7 +111,7 @@ void readBack(const Tree& tree, std::string_view code, const ParseOptions& optio
   std::unique_ptr<char[]> copy(new char[code.empty() ? 1 : code.size()]);
   if (!code.empty()) std::memcpy(copy.get(), code.data(), code.size());
   ParseOptions again_options = options;
-  again_options.comment_mode = 0;
+  again_options.comment_mode = CommentMode::none;
   ParseResult again;
   parseProgram(again, heapAllocator(), copy.get(), static_cast<uint32_t>(code.size()), again_options);
   if (again.error != ErrorCode::none) fail("parse of the printed code failed", static_cast<uint64_t>(again.error));
@@ -147,7 +147,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ParseOptions options;
   options.source_type = o.source_type;
   options.language = o.language;
-  options.comment_mode = 2;
+  options.comment_mode = CommentMode::attach;
   ParseResult parsed;
   parseProgram(parsed, heapAllocator(), source.get(), static_cast<uint32_t>(length), options);
   if (parsed.error != ErrorCode::none) fail("parse failed", static_cast<uint64_t>(parsed.error));
@@ -175,10 +175,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                          source_type, language);
   if (error == ErrorCode::malformed) return 0;
   if (error != ErrorCode::none) fail("read failed", static_cast<uint64_t>(error));
-  PrintOptions print_options;
   // Pretty or minified (with syntax), all comments, mappings.
-  uint32_t print_word = (data[0] & 1) != 0 ? (1u << 2) | (1u << 1) | (1u << 3) : (2u << 9) | (1u << 6) | (1u << 3);
-  if (decodePrintOptions(print_word, &print_options) != ErrorCode::none) fail("print options", print_word);
+  constexpr PrintOptions kMinified{.minify_syntax = true, .minify_whitespace = true, .source_map = true};
+  constexpr PrintOptions kPretty{.source_map = true, .comment_mode = PrintCommentMode::all_comments, .indent_width = 2};
+  const PrintOptions print_options = (data[0] & 1) != 0 ? kMinified : kPretty;
   PrintOutput out;
   if (printTree(out, heapAllocator(), tree, print_options) != ErrorCode::none) fail("print failed", 0);
   // Nesting past the printer's limit leaves parts out, with a diagnostic.

@@ -7,51 +7,23 @@
 // import and export records and its flags, and the scope of every node.
 // Used by the addon's tests, the demo and the benchmarks; not a public API.
 const { kinds, enums } = require('./node_kinds.js');
+const { layouts: LAYOUT, bits: BITS, values, bitsOf } = require('./wire_format.js');
 
 const NODE_NONE = 0xffffffff;
-// Every record's size and its fields' byte offsets, named as in
-// zelk/transfer/transfer_format.h; the print result's header has no struct
-// there (decode.test.js holds them all to the build).
-const LAYOUT = {
-  header: { bytes: 36, fields: { node_count: 0, extra_count: 4, string_bytes: 8, utf16_length: 12, comment_count: 16,
-    token_count: 20, diagnostic_count: 24, root: 28, flags: 32 } },
-  node: { bytes: 48, fields: { kind: 0, flags: 2, words: 4, start: 40, end: 44 } },
-  comment: { bytes: 24, fields: { flags: 0, node: 4, text_start: 8, text_end: 12, start: 16, end: 20 } },
-  token: { bytes: 16, fields: { start: 0, end: 4, kind: 8, flags: 12 } },
-  analysis_header: { bytes: 32, fields: { scope_count: 0, symbol_count: 4, reference_count: 8, declaration_count: 12,
-    import_count: 16, export_count: 20, node_scope_count: 24, module_flags: 28 } },
-  scope: { bytes: 20, fields: { node: 0, parent: 4, var_scope: 8, kind: 12, merge_next: 16 } },
-  symbol: { bytes: 24, fields: { name_start: 0, name_end: 4, flags: 8, scope: 12, first_declaration: 16,
-    declaration_count: 20 } },
-  reference: { bytes: 24, fields: { name_start: 0, name_end: 4, scope: 8, node: 12, flags: 16, resolved: 20 } },
-  import: { bytes: 32, fields: { local_symbol: 0, flags: 4, imported_start: 8, imported_end: 12, specifier_start: 16,
-    specifier_end: 20, node: 24, body_scope: 28 } },
-  export: { bytes: 40, fields: { flags: 0, exported_start: 4, exported_end: 8, local_symbol: 12, local_start: 16,
-    local_end: 20, specifier_start: 24, specifier_end: 28, node: 32 } },
-  print_header: { bytes: 12, fields: { code_bytes: 0, mappings_bytes: 4, diagnostic_count: 8 } },
-};
-// Flag bits of the analysis records and the module flags, named as there.
-const BITS = {
-  reference_is_write: 0x1, reference_meaning_mask: 0xe, reference_type_position: 0x10, record_kind_mask: 7,
-  record_type_only: 0x8, import_has_phase: 0x10, import_phase_shift: 5, uses_require: 0x1, uses_module: 0x2,
-  uses_exports: 0x4, uses_import_meta: 0x8,
-};
 const HEADER_BYTES = LAYOUT.header.bytes;
 const NODE_BYTES = LAYOUT.node.bytes;
 const COMMENT_BYTES = LAYOUT.comment.bytes;
 const TOKEN_BYTES = LAYOUT.token.bytes;
+const U32 = 4;  // an extra entry, a payload word, a declaration or node scope
+const PAYLOAD_WORDS = (LAYOUT.node.fields.start - LAYOUT.node.fields.words) / U32;
 
-const SCOPE_KINDS = ['global_scope', 'module_scope', 'function_scope', 'block_scope', 'class_scope',
-  'static_block_scope', 'name_scope', 'namespace_scope', 'function_body_scope'];
+const SCOPE_KINDS = values.scope_kind;
 // SymbolFlags, bit by bit from bit 0.
-const SYMBOL_FLAGS = ['var', 'lexical', 'function', 'class', 'enum', 'const_enum', 'value_namespace', 'interface',
-  'type_alias', 'type_parameter', 'namespace', 'import', 'type_import', 'const', 'ambient', 'parameter',
-  'catch_parameter', 'exported', 'default_export', 'enum_member'];
-const REFERENCE_MEANINGS = ['value', 'type', 'namespace', 'value_in_type', 'any'];
-const IMPORT_KINDS = ['binding_import', 'namespace_import', 'side_effect_import', 'import_equals', 'dynamic_import',
-  'require_call', 'ambient_module'];
-const EXPORT_KINDS = ['local_export', 'reexport', 'namespace_reexport', 'star_reexport', 'export_assignment',
-  'namespace_export'];
+const SYMBOL_FLAGS = [];
+for (const [name, { firstBit }] of Object.entries(BITS.symbol_flags)) SYMBOL_FLAGS[firstBit] = name;
+const REFERENCE_MEANINGS = values.reference_meaning;
+const IMPORT_KINDS = values.import_kind;
+const EXPORT_KINDS = values.export_kind;
 // Which records carry which texts; the others hold (0, 0).
 const IMPORT_HAS_IMPORTED = new Set(['binding_import']);
 const EXPORT_HAS_EXPORTED = new Set(['local_export', 'reexport', 'namespace_reexport', 'namespace_export']);
@@ -94,10 +66,10 @@ function readHeader(view) {
     diagnosticCount: w(F.diagnostic_count),
     root: w(F.root),
     flags,
-    isTypeScript: (flags & 1) !== 0,
-    commentsAttached: (flags & 2) !== 0,
-    hasComments: (flags & 4) !== 0,
-    hasAnalysis: (flags & 8) !== 0,
+    isTypeScript: bitsOf(BITS.transfer_flags.is_typescript, flags) === 1,
+    commentsAttached: bitsOf(BITS.transfer_flags.comments_attached, flags) === 1,
+    hasComments: bitsOf(BITS.transfer_flags.has_comments, flags) === 1,
+    hasAnalysis: bitsOf(BITS.transfer_flags.has_analysis, flags) === 1,
   };
 }
 
@@ -105,7 +77,7 @@ function readHeader(view) {
 function sectionOffsets(h) {
   const nodes = HEADER_BYTES;
   const extra = nodes + NODE_BYTES * h.nodeCount;
-  const strings = extra + 4 * h.extraCount;
+  const strings = extra + U32 * h.extraCount;
   const comments = strings + ((h.stringBytes + 3) & ~3);
   const tokens = comments + COMMENT_BYTES * h.commentCount;
   const diagnostics = tokens + TOKEN_BYTES * h.tokenCount;
@@ -140,28 +112,34 @@ function lineIndex(source) {
 // source is given; `end` is the offset after the last one.
 function readDiagnostics(view, offset, count, source) {
   const bytes = new Uint8Array(view.buffer);
-  const u32 = (at) => view.getUint32(at, true);
   const where = source === undefined ? null : lineIndex(source);
   const diagnostics = [];
+  // A diagnostic is packed field after field, without alignment.
   let o = offset;
+  const u8 = () => bytes[o++];
+  const u32 = () => {
+    const v = view.getUint32(o, true);
+    o += U32;
+    return v;
+  };
   const str = () => {
-    const n = u32(o);
-    const s = utf8.decode(bytes.subarray(o + 4, o + 4 + n));
-    o += 4 + n;
+    const n = u32();
+    const s = utf8.decode(bytes.subarray(o, o + n));
+    o += n;
     return s;
   };
   for (let i = 0; i < count; i++) {
-    const d = { severity: bytes[o], start: u32(o + 1), end: u32(o + 5) };
-    o += 9;
+    const d = { severity: u8() };
+    d.start = u32();
+    d.end = u32();
     d.message = str();
-    const hasHint = bytes[o++] === 1;
+    const hasHint = u8() === 1;
     d.hint = hasHint ? str() : null;
-    const labelCount = u32(o);
-    o += 4;
+    const labelCount = u32();
     d.labels = [];
     for (let l = 0; l < labelCount; l++) {
-      const label = { start: u32(o), end: u32(o + 4) };
-      o += 8;
+      const label = { start: u32() };
+      label.end = u32();
       label.text = str();
       d.labels.push(label);
     }
@@ -186,22 +164,24 @@ function readAnalysis(view, offset, text) {
     nodeScopes: u32(o + H.node_scope_count),
   };
   const flags = u32(o + H.module_flags);
+  const M = BITS.module_flags;
   const moduleFlags = {
     value: flags,
-    usesRequire: (flags & BITS.uses_require) !== 0,
-    usesModule: (flags & BITS.uses_module) !== 0,
-    usesExports: (flags & BITS.uses_exports) !== 0,
-    usesImportMeta: (flags & BITS.uses_import_meta) !== 0,
+    usesRequire: bitsOf(M.uses_require, flags) === 1,
+    usesModule: bitsOf(M.uses_module, flags) === 1,
+    usesExports: bitsOf(M.uses_exports, flags) === 1,
+    usesImportMeta: bitsOf(M.uses_import_meta, flags) === 1,
   };
   o += LAYOUT.analysis_header.bytes;
 
   const scopes = [];
   const S = LAYOUT.scope.fields;
   for (let i = 0; i < counts.scopes; i++, o += LAYOUT.scope.bytes) {
-    const kind = u32(o + S.kind);
+    const word = u32(o + S.kind);
+    const kind = bitsOf(BITS.scope_word.kind, word);
     scopes.push({
       index: i, node: u32(o + S.node), parent: index(u32(o + S.parent)), varScope: u32(o + S.var_scope),
-      kind: SCOPE_KINDS[kind & 0xff] ?? `kind ${kind & 0xff}`, strict: ((kind >> 8) & 1) === 1,
+      kind: SCOPE_KINDS[kind] ?? `kind ${kind}`, strict: bitsOf(BITS.scope_word.strict, word) === 1,
       mergeNext: index(u32(o + S.merge_next)),
     });
   }
@@ -216,28 +196,30 @@ function readAnalysis(view, offset, text) {
     });
   }
   const declarations = [];
-  for (let i = 0; i < counts.declarations; i++, o += 4) declarations.push(u32(o));
+  for (let i = 0; i < counts.declarations; i++, o += U32) declarations.push(u32(o));
   for (const s of symbols) s.declarations = declarations.slice(s.firstDeclaration, s.firstDeclaration + s.declarationCount);
 
   const references = [];
   const R = LAYOUT.reference.fields;
   for (let i = 0; i < counts.references; i++, o += LAYOUT.reference.bytes) {
     const f = u32(o + R.flags);
+    const meaning = bitsOf(BITS.reference_flags.meaning, f);
     references.push({
       index: i, name: text(u32(o + R.name_start), u32(o + R.name_end)), scope: u32(o + R.scope),
-      node: u32(o + R.node), flags: f, isWrite: (f & BITS.reference_is_write) !== 0,
-      meaning: REFERENCE_MEANINGS[(f & BITS.reference_meaning_mask) >> 1] ?? `meaning ${(f & BITS.reference_meaning_mask) >> 1}`,
-      typePosition: (f & BITS.reference_type_position) !== 0, resolved: index(u32(o + R.resolved)),
+      node: u32(o + R.node), flags: f, isWrite: bitsOf(BITS.reference_flags.is_write, f) === 1,
+      meaning: REFERENCE_MEANINGS[meaning] ?? `meaning ${meaning}`,
+      typePosition: bitsOf(BITS.reference_flags.type_position, f) === 1, resolved: index(u32(o + R.resolved)),
     });
   }
   const imports = [];
   const I = LAYOUT.import.fields;
+  const K = BITS.record_flags;
   for (let i = 0; i < counts.imports; i++, o += LAYOUT.import.bytes) {
     const f = u32(o + I.flags);
-    const kind = IMPORT_KINDS[f & BITS.record_kind_mask] ?? `kind ${f & BITS.record_kind_mask}`;
+    const kind = IMPORT_KINDS[bitsOf(K.kind, f)] ?? `kind ${bitsOf(K.kind, f)}`;
     imports.push({
-      kind, typeOnly: (f & BITS.record_type_only) !== 0,
-      phase: (f & BITS.import_has_phase) !== 0 ? enums.ImportPhase[(f >> BITS.import_phase_shift) & 1] : null,
+      kind, typeOnly: bitsOf(K.type_only, f) === 1,
+      phase: bitsOf(K.has_phase, f) === 1 ? enums.ImportPhase[bitsOf(K.phase, f)] : null,
       localSymbol: index(u32(o + I.local_symbol)),
       imported: IMPORT_HAS_IMPORTED.has(kind) ? text(u32(o + I.imported_start), u32(o + I.imported_end)) : null,
       specifier: text(u32(o + I.specifier_start), u32(o + I.specifier_end)),
@@ -248,9 +230,9 @@ function readAnalysis(view, offset, text) {
   const E = LAYOUT.export.fields;
   for (let i = 0; i < counts.exports; i++, o += LAYOUT.export.bytes) {
     const f = u32(o + E.flags);
-    const kind = EXPORT_KINDS[f & BITS.record_kind_mask] ?? `kind ${f & BITS.record_kind_mask}`;
+    const kind = EXPORT_KINDS[bitsOf(K.kind, f)] ?? `kind ${bitsOf(K.kind, f)}`;
     exports.push({
-      kind, typeOnly: (f & BITS.record_type_only) !== 0,
+      kind, typeOnly: bitsOf(K.type_only, f) === 1,
       exported: EXPORT_HAS_EXPORTED.has(kind) ? text(u32(o + E.exported_start), u32(o + E.exported_end)) : null,
       localSymbol: index(u32(o + E.local_symbol)),
       local: kind === 'reexport' ? text(u32(o + E.local_start), u32(o + E.local_end)) : null,
@@ -258,8 +240,8 @@ function readAnalysis(view, offset, text) {
       node: u32(o + E.node),
     });
   }
-  const nodeScopes = new Uint32Array(view.buffer.slice(o, o + 4 * counts.nodeScopes));
-  o += 4 * counts.nodeScopes;
+  const nodeScopes = new Uint32Array(view.buffer.slice(o, o + U32 * counts.nodeScopes));
+  o += U32 * counts.nodeScopes;
   return { analysis: { counts, moduleFlags, scopes, symbols, references, imports, exports, nodeScopes }, end: o };
 }
 
@@ -291,7 +273,7 @@ function decode(buffer, source) {
     const kind = kinds[kindId];
     const flags = view.getUint16(o + N.flags, true);
     const words = [];
-    for (let w = 0; w < 9; w++) words.push(u32(o + N.words + 4 * w));
+    for (let w = 0; w < PAYLOAD_WORDS; w++) words.push(u32(o + N.words + U32 * w));
     const fields = {};
     const node = { index: i, kind: kind ? kind.name : `kind ${kindId}`, start: u32(o + N.start), end: u32(o + N.end), flags, words, fields };
     for (const [form, word, name] of kind ? kind.fields : []) {
@@ -317,10 +299,11 @@ function decode(buffer, source) {
     const o = at.comments + COMMENT_BYTES * i;
     const C = LAYOUT.comment.fields;
     const f = bytes[o + C.flags];
+    const placement = bitsOf(BITS.comment_flags.placement, f);
     comments.push({
-      kind: (f & 1) === 0 ? 'line' : 'block',
-      placement: ['leading', 'trailing', 'dangling', 'unknown'][(f >> 1) & 3],
-      sameLine: (f & 8) !== 0,
+      kind: values.comment_kind[bitsOf(BITS.comment_flags.kind, f)],
+      placement: values.comment_placement[placement] ?? 'unknown',
+      sameLine: bitsOf(BITS.comment_flags.same_line, f) === 1,
       node: view.getInt32(o + C.node, true),
       text: text(u32(o + C.text_start), u32(o + C.text_end)),
       start: u32(o + C.start),

@@ -11,7 +11,8 @@ const { toInput } = require('./encode.js');
 const { kinds } = require('./node_kinds.js');
 
 const zelk = require(process.env.ZELK_ADDON || path.join(__dirname, '..', '..', 'build', 'libzelk.node'));
-const { parseWord } = require('./options.js');
+const { parseWord, printWord } = require('./options.js');
+const { layouts } = require('./wire_format.js');
 
 const LANGUAGES = { '.js': 'js', '.mjs': 'js', '.cjs': 'js', '.ts': 'ts', '.mts': 'ts', '.cts': 'ts', '.jsx': 'jsx', '.tsx': 'tsx' };
 
@@ -120,12 +121,13 @@ function summarizePrintTree(buffer, source, analysis, word) {
     const names = [...symbol.declarations, ...analysis.references.filter((r) => r.resolved === symbol.index).map((r) => r.node)];
     for (const node of names) {
       // Words 0-1 of an identifier hold its name's range of `strings`.
-      input.nodes[node * 12 + 1] = input.strings.length;
-      input.nodes[node * 12 + 2] = strings.length;
+      const first = (node * layouts.node.bytes + layouts.node.fields.words) / 4;
+      input.nodes[first] = input.strings.length;
+      input.nodes[first + 1] = strings.length;
     }
     input.strings = strings;
   }
-  const { code } = decodePrintResult(zelk.printTree(input.nodes, input.extra, input.comments, input.strings, source, word, 4), source);
+  const { code } = decodePrintResult(zelk.printTree(input.nodes, input.extra, input.comments, input.strings, source, word, printWord({ minifyWhitespace: true })), source);
   const what = symbol === undefined ? '' : ` with ${symbol.name} renamed everywhere`;
   const shown = (code.length > 100 ? `${code.slice(0, 100)}...` : code).replace(/\n/g, '\\n');
   console.log(`  printTree${what}: ${shown}`);

@@ -13,10 +13,14 @@
 // UTF-16 units of `strings`, each text its own range. Comments that belong to
 // no node are left out: the input form has no place for them, and the
 // printer writes only attached comments.
-const { kinds, readHeader, sectionOffsets, decodeText } = require('./decode.js');
+const { kinds, readHeader, sectionOffsets, decodeText, LAYOUT } = require('./decode.js');
 
-const NODE_WORDS = 12;
-const COMMENT_WORDS = 6;
+// The input records are the tree buffer's, read as i32 words.
+const I32 = 4;
+const NODE_WORDS = LAYOUT.node.bytes / I32;
+const NODE = LAYOUT.node.fields;
+const COMMENT_WORDS = LAYOUT.comment.bytes / I32;
+const C = Object.fromEntries(Object.entries(LAYOUT.comment.fields).map(([name, offset]) => [name, offset / I32]));
 const PROGRAM = kinds.findIndex((k) => k.name === 'program');
 const HAS_HASHBANG = kinds[PROGRAM].flags.find(([, name]) => name === 'has_hashbang')[2];
 
@@ -48,29 +52,28 @@ function toInput(buffer, source) {
   };
 
   const nodes = new Int32Array(buffer.slice(at.nodes, at.extra));
-  const bytes = new Uint8Array(nodes.buffer);
+  const nodeView = new DataView(nodes.buffer);
   for (let i = 0, o = 0; i < header.nodeCount; i++, o += NODE_WORDS) {
-    const kind = bytes[o * 4];
+    const kind = nodeView.getUint8(o * I32 + NODE.kind);
     const words = TEXT_WORDS[kind];
     if (words === undefined || words.length === 0) continue;
-    if (kind === PROGRAM && ((nodes[o] >>> 16) & (1 << HAS_HASHBANG)) === 0) continue;
-    for (const word of words) textRange(nodes[o + 1 + word] >>> 0, nodes[o + 2 + word] >>> 0, nodes, o + 1 + word);
+    if (kind === PROGRAM && ((nodeView.getUint16(o * I32 + NODE.flags, true) >>> HAS_HASHBANG) & 1) === 0) continue;
+    const w = o + NODE.words / I32;
+    for (const word of words) textRange(nodes[w + word] >>> 0, nodes[w + word + 1] >>> 0, nodes, w + word);
   }
 
-  const view = new DataView(buffer);
+  // Only attached comments; a comment record is copied with its text moved
+  // into `strings`.
+  const all = new Int32Array(buffer, at.comments, COMMENT_WORDS * header.commentCount);
   const attached = [];
   for (let i = 0; i < header.commentCount; i++) {
-    const o = at.comments + 24 * i;
-    if (view.getInt32(o + 4, true) !== -1) attached.push(o);
+    if (all[COMMENT_WORDS * i + C.node] !== -1) attached.push(COMMENT_WORDS * i);
   }
   const comments = new Int32Array(COMMENT_WORDS * attached.length);
-  attached.forEach((o, i) => {
+  attached.forEach((from, i) => {
     const c = COMMENT_WORDS * i;
-    comments[c] = view.getUint8(o);
-    comments[c + 1] = view.getInt32(o + 4, true);
-    textRange(view.getUint32(o + 8, true), view.getUint32(o + 12, true), comments, c + 2);
-    comments[c + 4] = view.getUint32(o + 16, true);
-    comments[c + 5] = view.getUint32(o + 20, true);
+    comments.set(all.subarray(from, from + COMMENT_WORDS), c);
+    textRange(all[from + C.text_start] >>> 0, all[from + C.text_end] >>> 0, comments, c + C.text_start);
   });
 
   const text = pieces.join('');

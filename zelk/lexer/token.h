@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "zelk/tree/token.h"
+#include "zelk/tree/token_record.h"
 
 namespace zelk {
 

@@ -26,9 +26,9 @@ struct TestParser {
 
   explicit TestParser(std::string text, bool collect_tokens = false, bool module = false) : source(std::move(text)) {
     ParseOptions options;
-    options.collect_tokens = collect_tokens ? 1 : 0;
-    options.comment_mode = 1;
-    options.source_type = module ? 1 : 0;
+    options.collect_tokens = collect_tokens;
+    options.comment_mode = CommentMode::collect;
+    options.source_type = module ? SourceType::module : SourceType::script;
     initParser(parser, heapAllocator(), source.data(), static_cast<uint32_t>(source.size()), options);
     startLexer(parser, findHashbang(source.data(), static_cast<uint32_t>(source.size())));
   }
@@ -477,8 +477,8 @@ TEST(Advance, OutOfMemoryEndsTheWalkAndLeaksNothing) {
         [&](testing::TestAllocator& allocator) {
           Parser p;
           ParseOptions options;
-          options.collect_tokens = collect ? 1 : 0;
-          options.comment_mode = 1;
+          options.collect_tokens = collect;
+          options.comment_mode = CommentMode::collect;
           initParser(p, allocator.allocator(), source.data(), static_cast<uint32_t>(source.size()), options);
           startLexer(p, findHashbang(source.data(), static_cast<uint32_t>(source.size())));
           ErrorCode result = ErrorCode::none;

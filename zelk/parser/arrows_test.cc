@@ -254,9 +254,9 @@ struct Started {
   Parser p;
   explicit Started(std::string_view source, Language language = Language::ts, bool collect = false) {
     ParseOptions options;
-    options.language = static_cast<uint8_t>(language);
-    options.collect_tokens = collect ? 1 : 0;
-    options.comment_mode = collect ? 1 : 0;
+    options.language = language;
+    options.collect_tokens = collect;
+    options.comment_mode = collect ? CommentMode::collect : CommentMode::none;
     initParser(p, heapAllocator(), source.data(), static_cast<uint32_t>(source.size()), options);
     startLexer(p, findHashbang(source.data(), static_cast<uint32_t>(source.size())));
     ok = readFirstToken(p) == ErrorCode::none;
@@ -314,9 +314,9 @@ struct Collected {
   ParseResult result;
   explicit Collected(std::string_view source, Language language = Language::js) {
     ParseOptions options;
-    options.language = static_cast<uint8_t>(language);
+    options.language = language;
     options.collect_tokens = 1;
-    options.comment_mode = 1;
+    options.comment_mode = CommentMode::collect;
     parseProgram(result, heapAllocator(), source.data(), source.size(), options);
   }
   ~Collected() { releaseTree(result.tree); }

@@ -19,9 +19,9 @@ constexpr const char* kPlacements[] = {"leading", "trailing", "dangling"};
 /// joined with " | "; the owners come from walking the store's chains.
 std::string attachments(std::string_view source, Language language = Language::js) {
   ParseOptions options;
-  options.source_type = static_cast<uint8_t>(SourceType::module);
-  options.language = static_cast<uint8_t>(language);
-  options.comment_mode = static_cast<uint8_t>(CommentMode::attach);
+  options.source_type = SourceType::module;
+  options.language = language;
+  options.comment_mode = CommentMode::attach;
   ParseResult result;
   parseProgram(result, heapAllocator(), source.data(), source.size(), options);
   EXPECT_EQ(result.error, ErrorCode::none);
@@ -110,7 +110,7 @@ TEST(CommentAttachment, OneNodeChainsItsCommentsInOrder) {
 
 TEST(CommentAttachment, NothingAttachedWithoutAttachMode) {
   ParseOptions options;
-  options.comment_mode = static_cast<uint8_t>(CommentMode::collect);
+  options.comment_mode = CommentMode::collect;
   std::string_view source = "/* a */ x;";
   ParseResult result;
   parseProgram(result, heapAllocator(), source.data(), source.size(), options);
@@ -142,8 +142,8 @@ TEST(CommentAttachment, OutOfMemoryAtEveryStep) {
   testing::failAtEveryAllocation(
       [&](testing::TestAllocator& alloc) {
         ParseOptions options;
-        options.source_type = static_cast<uint8_t>(SourceType::module);
-        options.comment_mode = static_cast<uint8_t>(CommentMode::attach);
+        options.source_type = SourceType::module;
+        options.comment_mode = CommentMode::attach;
         ParseResult result;
         parseProgram(result, alloc.allocator(), source.data(), source.size(), options);
         if (result.error == ErrorCode::none) {

@@ -45,9 +45,9 @@ struct Outcome {
 
 Outcome parseTimed(const std::string& source, Language language) {
   ParseOptions options;
-  options.language = static_cast<uint8_t>(language);
+  options.language = language;
   options.collect_tokens = 1;
-  options.comment_mode = 2;
+  options.comment_mode = CommentMode::attach;
   ParseResult result;
   auto start = std::chrono::steady_clock::now();
   parseProgram(result, heapAllocator(), source.data(), source.size(), options);

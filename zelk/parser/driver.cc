@@ -21,11 +21,9 @@ constexpr std::string_view kShorthandDefaultMessage =
 
 uint8_t moduleByte(SourceType type) { return type == SourceType::module ? 1 : 0; }
 
-// Out-of-range values (only a caller that fills ParseOptions by hand can
-// give them) fall back to a script in JavaScript.
 void setTreeMode(Tree& tree, const ParseOptions& options) {
-  tree.source_type = options.source_type <= 2 ? static_cast<SourceType>(options.source_type) : SourceType::script;
-  tree.language = options.language <= 4 ? static_cast<Language>(options.language) : Language::js;
+  tree.source_type = options.source_type;
+  tree.language = options.language;
 }
 
 void failWith(ParseResult& result, ErrorCode code) {
@@ -55,9 +53,9 @@ void initParser(Parser& parser, Allocator allocator, const char* source, uint32_
   parser.pending_shorthand_defaults = 0;
   parser.paren_target = node_none;
   parser.paren_target_set = 0;
-  parser.keep_parentheses = options.keep_parentheses != 0 ? 1 : 0;
+  parser.keep_parentheses = options.keep_parentheses;
   parser.comment_mode = options.comment_mode;
-  parser.collect_tokens = options.collect_tokens != 0 ? 1 : 0;
+  parser.collect_tokens = options.collect_tokens;
   parser.context_flags = 0;
   if (parser.tree.source_type == SourceType::commonjs) parser.context_flags = return_allowed;
   if (parser.tree.source_type == SourceType::module) parser.context_flags = in_async;
@@ -186,7 +184,7 @@ void nestingTooDeepResult(ParseResult& result, Allocator allocator, const char* 
   if (r.failed()) return fail();
   tree.root = r.index();
 
-  if (options.collect_tokens != 0) {
+  if (options.collect_tokens) {
     Token* token = tree.arena.allocArray<Token>(1);
     if (token == nullptr) return fail();
     *token = Token{source_length, source_length, tok::eof, 0, {0, 0, 0}};
@@ -232,7 +230,7 @@ void parseProgram(ParseResult& result, Allocator allocator, const char* source, 
 
   parser.tree.comments = parser.lexer.comments.data;
   parser.tree.comment_count = parser.lexer.comments.length;
-  if (parser.comment_mode == static_cast<uint8_t>(CommentMode::attach) && parser.tree.comment_count != 0) {
+  if (parser.comment_mode == CommentMode::attach && parser.tree.comment_count != 0) {
     if (attachComments(parser) != ErrorCode::none) return allocationFailed();
   }
   if (parser.collect_tokens) {

@@ -22,8 +22,8 @@ using testing::TreeBuilder;
 
 ParseOptions options(SourceType type, Language language = Language::js, uint8_t collect_tokens = 0) {
   ParseOptions o;
-  o.source_type = static_cast<uint8_t>(type);
-  o.language = static_cast<uint8_t>(language);
+  o.source_type = type;
+  o.language = language;
   o.collect_tokens = collect_tokens;
   return o;
 }

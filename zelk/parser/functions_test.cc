@@ -151,7 +151,7 @@ TEST(Functions, SpanRunsToTheBodyOrTheSemicolon) {
         {"function f();", Language::ts, Span{0, 13}},
         {"function f() ", Language::ts, Span{0, 12}}}) {
     ParseOptions options;
-    options.language = static_cast<uint8_t>(language);
+    options.language = language;
     ParseResult result;
     parseProgram(result, heapAllocator(), source.data(), source.size(), options);
     ASSERT_EQ(result.error, ErrorCode::none);
@@ -177,7 +177,7 @@ DirectFunction parseFunctionDirectly(std::string_view source, FunctionOptions op
                                      Language language = Language::ts) {
   Parser p;
   ParseOptions parse_options;
-  parse_options.language = static_cast<uint8_t>(language);
+  parse_options.language = language;
   initParser(p, heapAllocator(), source.data(), static_cast<uint32_t>(source.size()), parse_options);
   startLexer(p, findHashbang(source.data(), static_cast<uint32_t>(source.size())));
   DirectFunction out;
@@ -327,7 +327,7 @@ struct DirectParse {
 DirectParse parseConstructorParameters(std::string_view source) {
   Parser p;
   ParseOptions options;
-  options.language = static_cast<uint8_t>(Language::ts);
+  options.language = Language::ts;
   initParser(p, heapAllocator(), source.data(), static_cast<uint32_t>(source.size()), options);
   startLexer(p, findHashbang(source.data(), static_cast<uint32_t>(source.size())));
   DirectParse out;
@@ -377,7 +377,7 @@ TEST(Parameters, Spans) {
   std::string_view source = "(@dec x, a?, ...[b])";
   Parser p;
   ParseOptions options;
-  options.language = static_cast<uint8_t>(Language::ts);
+  options.language = Language::ts;
   initParser(p, heapAllocator(), source.data(), static_cast<uint32_t>(source.size()), options);
   startLexer(p, findHashbang(source.data(), static_cast<uint32_t>(source.size())));
   ASSERT_EQ(readFirstToken(p), ErrorCode::none);
@@ -410,7 +410,7 @@ TEST(Parameters, DecoratedRestStartsAtItsDecorator) {
   std::string_view source = "(@d ...r)";
   Parser p;
   ParseOptions options;
-  options.language = static_cast<uint8_t>(Language::ts);
+  options.language = Language::ts;
   initParser(p, heapAllocator(), source.data(), static_cast<uint32_t>(source.size()), options);
   startLexer(p, findHashbang(source.data(), static_cast<uint32_t>(source.size())));
   ASSERT_EQ(readFirstToken(p), ErrorCode::none);
@@ -592,7 +592,7 @@ TEST(Decorators, ListsInSourceOrder) {
        }) {
     Parser p;
     ParseOptions options;
-    options.language = static_cast<uint8_t>(Language::ts);
+    options.language = Language::ts;
     initParser(p, heapAllocator(), c.source.data(), static_cast<uint32_t>(c.source.size()), options);
     startLexer(p, findHashbang(c.source.data(), static_cast<uint32_t>(c.source.size())));
     ASSERT_EQ(readFirstToken(p), ErrorCode::none);

@@ -36,8 +36,8 @@ TEST(JavaScriptCorpus, ParsesWithoutDiagnostics) {
   for (const testing::CorpusFile& file : files) {
     std::string source = testing::readFile(file.path);
     ParseOptions options;
-    options.source_type = static_cast<uint8_t>(file.source_type);
-    options.comment_mode = static_cast<uint8_t>(CommentMode::attach);
+    options.source_type = file.source_type;
+    options.comment_mode = CommentMode::attach;
     // Kept, so that only what the parser drops is unreached: the collapse of
     // parentheses leaves the nodes under them behind by design.
     options.keep_parentheses = 1;

@@ -527,7 +527,7 @@ TEST(Jsx, OutOfMemoryAtEveryAllocation) {
   testing::failAtEveryAllocation(
       [&](testing::TestAllocator& alloc) {
         ParseOptions options;
-        options.language = static_cast<uint8_t>(Language::jsx);
+        options.language = Language::jsx;
         options.collect_tokens = 1;
         ParseResult result;
         parseProgram(result, alloc.allocator(), source.data(), source.size(), options);

@@ -21,15 +21,15 @@ inline constexpr uint32_t default_nesting_limit = 256;
 
 enum class CommentMode : uint8_t { none = 0, collect = 1, attach = 2 };
 
-/// Filled by the binding, read by the driver.
+/// What a parse is asked for. The binding fills it from the call's options
+/// word; the parser never sees the word.
 struct ParseOptions {
   uint32_t nesting_limit = default_nesting_limit;
-  uint8_t source_type = 0;       // SourceType
-  uint8_t language = 0;          // Language
-  uint8_t keep_parentheses = 0;  // 1: do not collapse parenthesised nodes
-  uint8_t comment_mode = 0;      // CommentMode
-  uint8_t collect_tokens = 0;    // 1: keep the token list
-  uint8_t run_checks = 0;        // 1: the caller runs the early-error checks after the parse
+  SourceType source_type = SourceType::script;
+  Language language = Language::js;
+  bool keep_parentheses = false;  // do not collapse parenthesised nodes
+  CommentMode comment_mode = CommentMode::none;
+  bool collect_tokens = false;  // keep the token list
 };
 
 /// ContextFlags bits. Only these five are saved and compared by speculation.
@@ -89,7 +89,7 @@ struct Parser {
   NodeIndex paren_target = node_none;
   uint8_t paren_target_set = 0;
   uint8_t keep_parentheses = 0;
-  uint8_t comment_mode = 0;
+  CommentMode comment_mode = CommentMode::none;
   uint8_t collect_tokens = 0;
   uint8_t context_flags = 0;       // ContextFlag bits
   uint8_t type_context_flags = 0;  // TypeContextFlag bits

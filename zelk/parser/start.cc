@@ -10,7 +10,8 @@ static_assert(lexer_source_module == static_cast<uint8_t>(SourceType::module));
 void startLexer(Parser& parser, const Hashbang& hashbang) {
   Lexer& lexer = parser.lexer;
   initLexer(lexer, &parser.tree.arena, parser.source, parser.source_length,
-            static_cast<uint8_t>(parser.tree.source_type), parser.comment_mode != 0, parser.collect_tokens != 0);
+            static_cast<uint8_t>(parser.tree.source_type), parser.comment_mode != CommentMode::none,
+            parser.collect_tokens != 0);
   // initLexer finds the same hashbang; the driver's record is authoritative.
   lexer.has_hashbang = hashbang.present ? 1 : 0;
   lexer.hashbang_length = hashbang.length;

@@ -25,9 +25,9 @@ struct Parsed {
   ParseResult result;
   explicit Parsed(std::string_view source, const testing::CorpusFile& file, bool tokens) {
     ParseOptions options;
-    options.language = static_cast<uint8_t>(file.language);
-    options.source_type = static_cast<uint8_t>(file.source_type);
-    options.collect_tokens = tokens ? 1 : 0;
+    options.language = file.language;
+    options.source_type = file.source_type;
+    options.collect_tokens = tokens;
     parseProgram(result, heapAllocator(), source.data(), source.size(), options);
   }
   ~Parsed() { releaseTree(result.tree); }

@@ -22,8 +22,8 @@ TEST(TypeScriptCorpus, ParsesWithoutDiagnostics) {
   for (const testing::CorpusFile& file : files) {
     std::string source = testing::readFile(file.path);
     ParseOptions options;
-    options.language = static_cast<uint8_t>(file.language);
-    options.source_type = static_cast<uint8_t>(file.source_type);
+    options.language = file.language;
+    options.source_type = file.source_type;
     options.keep_parentheses = 1;  // see the JavaScript corpus test
     ParseResult result;
     parseProgram(result, heapAllocator(), source.data(), source.size(), options);

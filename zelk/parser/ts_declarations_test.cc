@@ -42,7 +42,7 @@ constexpr const char* kComputed =
 /// The span of the last node of `kind` after parsing `source`.
 Span lastSpanOf(std::string_view source, NodeKind kind, Language language = Language::ts) {
   ParseOptions options;
-  options.language = static_cast<uint8_t>(language);
+  options.language = language;
   ParseResult result;
   parseProgram(result, heapAllocator(), source.data(), source.size(), options);
   Span span{~0u, ~0u};

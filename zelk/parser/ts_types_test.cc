@@ -561,9 +561,9 @@ struct Started {
   Parser p;
   explicit Started(std::string_view source) {
     ParseOptions options;
-    options.language = static_cast<uint8_t>(Language::ts);
+    options.language = Language::ts;
     options.collect_tokens = 1;
-    options.comment_mode = 1;
+    options.comment_mode = CommentMode::collect;
     initParser(p, heapAllocator(), source.data(), static_cast<uint32_t>(source.size()), options);
     startLexer(p, findHashbang(source.data(), static_cast<uint32_t>(source.size())));
     ok = readFirstToken(p) == ErrorCode::none;
@@ -655,7 +655,7 @@ TEST(TypeScriptExpressions, FailedAttemptLeavesNoTrace) {
 // its annotation, the declarator and declaration last.
 TEST(TypeScriptTypes, NodeOrderOfAnAnnotatedBinding) {
   ParseOptions options;
-  options.language = static_cast<uint8_t>(Language::ts);
+  options.language = Language::ts;
   std::string_view source = "let x: Array<A | B>[] = y";
   ParseResult result;
   parseProgram(result, heapAllocator(), source.data(), source.size(), options);
@@ -706,7 +706,7 @@ std::string chainOf(uint32_t terms, std::string_view op) {
 TEST(TypeScriptExpressions, LongLessThanChainParsesAsBinaryExpressions) {
   std::string source = chainOf(10000, "<");
   ParseOptions options;
-  options.language = static_cast<uint8_t>(Language::ts);
+  options.language = Language::ts;
   ParseResult result;
   parseProgram(result, heapAllocator(), source.data(), source.size(), options);
   ASSERT_EQ(result.error, ErrorCode::none);
@@ -812,7 +812,7 @@ TEST(TypeScriptTypes, OutOfMemoryAnywhereEndsTheParse) {
   testing::failAtEveryAllocation(
       [&source](testing::TestAllocator& alloc) {
         ParseOptions options;
-        options.language = static_cast<uint8_t>(Language::ts);
+        options.language = Language::ts;
         ParseResult result;
         parseProgram(result, alloc.allocator(), source.data(), source.size(), options);
         ErrorCode e = result.error;

@@ -17,7 +17,7 @@ using testing::printCase;
 using testing::PrintCaseOptions;
 using testing::TreeBuilder;
 
-constexpr uint32_t kPretty = 2u << 9;
+constexpr uint32_t kPretty = printIndent(2);
 constexpr uint32_t kMinified = print_minify_whitespace;
 
 std::string repeated(std::string_view text, size_t count) {
@@ -86,7 +86,7 @@ TEST(PrintChains, IterativeLinksPrintAsRecursiveOnes) {
   expectChain({"(let[0])", ".b", "(let[0])", ".b"}, kLinks, {kMinified});
   // Calls whose arguments carry line comments, and trailing comments of
   // inner links.
-  PrintCaseOptions comments{kPretty | (1u << 6)};
+  PrintCaseOptions comments{kPretty | print_all_comments};
   expectChain({"f", "(a, // c\nb)", "f", "(a, // c\n  b)", ";"}, kLinks, comments);
   // A comment before "." reads back as the next name's, written ahead of
   // the dot.
@@ -119,7 +119,7 @@ TEST(PrintChains, ParenthesesAtEveryIterativeLink) {
   fields::program::statements.set(program, b.list({b.add(statement)}));
   b.tree().root = b.add(program);
   PrintOptions options;
-  ASSERT_EQ(decodePrintOptions(kMinified, &options), ErrorCode::none);
+  ASSERT_EQ(testing::decodePrintOptions(kMinified, &options), ErrorCode::none);
   PrintOutput out;
   ASSERT_EQ(printTree(out, heapAllocator(), b.tree(), options), ErrorCode::none);
   EXPECT_EQ(out.diagnostic_count, 0u);

@@ -19,9 +19,9 @@ using testing::expectPrettyAndMinified;
 using testing::expectPrinted;
 using testing::moduleIn;
 
-constexpr uint32_t kPretty = 2u << 9;  // indent width 2
+constexpr uint32_t kPretty = printIndent(2);
 constexpr uint32_t kMinified = print_minify_whitespace;
-constexpr uint32_t kAllComments = 1u << 6;
+constexpr uint32_t kAllComments = print_all_comments;
 
 TEST(PrintJsx, ElementsAndAttributesAsWritten) {
   expectPrettyAndMinified(
@@ -55,7 +55,8 @@ TEST(PrintJsx, ElementsAndAttributesAsWritten) {
       moduleIn(Language::jsx));
   expectPrettyAndMinified({{"<A<T> b />", "<A<T> b />;", "<A<T> b/>"}}, moduleIn(Language::tsx));
   // The quote style leaves attribute strings alone.
-  expectPrinted("<a b='x' c=\"y\"/>", "<a b='x' c=\"y\"/>", moduleIn(Language::jsx, kMinified | (1u << 4)));
+  expectPrinted("<a b='x' c=\"y\"/>", "<a b='x' c=\"y\"/>",
+                moduleIn(Language::jsx, kMinified | printQuotes(QuoteStyle::double_quotes)));
 }
 
 TEST(PrintJsx, Comments) {
@@ -78,13 +79,13 @@ TEST(PrintJsx, Comments) {
 /// minified.
 std::string printChanged(std::string_view source, const std::function<void(Tree&)>& change) {
   ParseOptions options;
-  options.language = static_cast<uint8_t>(Language::jsx);
+  options.language = Language::jsx;
   ParseResult result;
   parseProgram(result, heapAllocator(), source.data(), source.size(), options);
   EXPECT_EQ(result.error, ErrorCode::none);
   change(result.tree);
   PrintOptions print_options;
-  EXPECT_EQ(decodePrintOptions(kMinified, &print_options), ErrorCode::none);
+  EXPECT_EQ(testing::decodePrintOptions(kMinified, &print_options), ErrorCode::none);
   PrintOutput out;
   EXPECT_EQ(printTree(out, heapAllocator(), result.tree, print_options), ErrorCode::none);
   std::string code(out.code);
@@ -173,12 +174,12 @@ TEST(PrintJsx, OutOfMemoryWhileDecodingText) {
   for (int i = 0; i < 20000; ++i) source += "y&lt;";
   source += "</a>";
   ParseOptions parse_options;
-  parse_options.language = static_cast<uint8_t>(Language::jsx);
+  parse_options.language = Language::jsx;
   ParseResult parsed;
   parseProgram(parsed, heapAllocator(), source.data(), source.size(), parse_options);
   ASSERT_EQ(parsed.error, ErrorCode::none);
   PrintOptions options;
-  ASSERT_EQ(decodePrintOptions(kMinified, &options), ErrorCode::none);
+  ASSERT_EQ(testing::decodePrintOptions(kMinified, &options), ErrorCode::none);
   uint64_t points = testing::failAtEveryAllocation(
       [&](testing::TestAllocator& allocator) {
         PrintOutput out;

@@ -1,4 +1,4 @@
-// The print call: decodes the options, builds the context, prints from the
+// The print call: builds the context from the options, prints from the
 // root and hands over the text, the mappings and the diagnostics.
 #include "zelk/printer/printer.h"
 
@@ -12,21 +12,6 @@ uint32_t initialCapacity(uint64_t needed) {
 }
 
 }  // namespace
-
-ErrorCode decodePrintOptions(uint32_t word, PrintOptions* options) {
-  if (!optionWordFits(print_option_fields, word)) return ErrorCode::malformed;
-#define OPTION(word_name, name, first_bit, bit_count, max_value, Type) ZELK_PRINT_FIELD_##word_name(name, Type)
-#define OPTION_VALUE(Type, name, value) \
-  static_assert(static_cast<uint32_t>(Type::name) == (value), "the option table names another value");
-#define ZELK_PRINT_FIELD_parse(name, Type)
-#define ZELK_PRINT_FIELD_print(name, Type) options->name = static_cast<Type>(print_option::name.of(word));
-#include "zelk/tree/options.def"
-#undef ZELK_PRINT_FIELD_parse
-#undef ZELK_PRINT_FIELD_print
-#undef OPTION_VALUE
-#undef OPTION
-  return ErrorCode::none;
-}
 
 ErrorCode printTree(PrintOutput& out, Allocator allocator, const Tree& tree, NodeIndex root,
                     const PrintOptions& options) {

@@ -9,12 +9,12 @@
 
 #include "zelk/printer/context.h"
 #include "zelk/tree/arena.h"
-#include "zelk/tree/options.h"
 #include "zelk/tree/tree.h"
 
 namespace zelk {
 
-/// The print options word (zelk/tree/options.def), decoded.
+/// How to print. The binding fills it from the call's print options word;
+/// the printer never sees the word.
 struct PrintOptions {
   bool minify_syntax = false;
   bool minify_whitespace = false;
@@ -23,14 +23,6 @@ struct PrintOptions {
   PrintCommentMode comment_mode = PrintCommentMode::no_comments;
   uint8_t indent_width = 0;
 };
-
-inline constexpr uint32_t print_minify_syntax = print_option::minify_syntax.mask();
-inline constexpr uint32_t print_minify_whitespace = print_option::minify_whitespace.mask();
-inline constexpr uint32_t print_source_map = print_option::source_map.mask();
-
-/// malformed for a field out of its range (a comment mode above 4); bits no
-/// field names are ignored. The binding decodes a call's word once, on entry.
-[[nodiscard]] ErrorCode decodePrintOptions(uint32_t word, PrintOptions* options);
 
 /// What a print leaves: the text, the mappings (empty unless asked for) and
 /// the printer's diagnostics, all in `arena`.

@@ -276,7 +276,7 @@ TEST(PrintComments, InListsBodiesAndNames) {
           {"export { a as a /* c */ }", "export { a /* c */ };", "export{a/* c */}"},
           {"(a) => // c\na\n", "(a) =>\n// c\na;", "(a)=>\n// c\na"},
       },
-      {1u << 6, SourceType::module});
+      {print_all_comments, SourceType::module});
 }
 
 }  // namespace

@@ -19,11 +19,9 @@ using testing::expectPrinted;
 using testing::printCase;
 using testing::PrintCaseOptions;
 
-constexpr uint32_t kPretty = 2u << 9;  // indent width 2
+constexpr uint32_t kPretty = printIndent(2);
 constexpr uint32_t kMinified = print_minify_whitespace;
 constexpr uint32_t kMinifiedSyntax = print_minify_whitespace | print_minify_syntax;
-
-constexpr uint32_t quotes(QuoteStyle q) { return static_cast<uint32_t>(q) << 4; }
 
 using Case = testing::PrettyAndMinified;
 
@@ -62,7 +60,7 @@ TEST(PrintProgram, Directives) {
   });
   // A directive keeps its quotes under every quote style.
   for (QuoteStyle q : {QuoteStyle::double_quotes, QuoteStyle::single_quotes, QuoteStyle::fewest_escapes}) {
-    expectPrinted("'use strict'; 'a'", "'use strict';'a'", kMinified | quotes(q));
+    expectPrinted("'use strict'; 'a'", "'use strict';'a'", kMinified | printQuotes(q));
   }
 }
 
@@ -307,7 +305,7 @@ TEST(PrintLiterals, StringQuotes) {
   };
   // Sources are expressions: a string statement first in a program would be a directive.
   for (const QuoteCase& c : cases) {
-    expectPrinted(std::string("x=") + c.source, std::string("x=") + c.expected, kMinified | quotes(c.style));
+    expectPrinted(std::string("x=") + c.source, std::string("x=") + c.expected, kMinified | printQuotes(c.style));
   }
 }
 
@@ -354,7 +352,7 @@ TEST(PrintLiterals, HtmlSensitiveTextUnderMinifySyntax) {
   };
   for (const HtmlCase& c : cases) {
     expectPrinted(std::string("x=") + c.source, std::string("x=") + c.expected,
-                  kMinifiedSyntax | quotes(QuoteStyle::double_quotes));
+                  kMinifiedSyntax | printQuotes(QuoteStyle::double_quotes));
   }
 }
 
@@ -422,19 +420,23 @@ TEST(PrintLiterals, OtherLiterals) {
 TEST(PrintComments, Modes) {
   const char* source = "/* a */ x; // b\n/*! c */ y; /** d */ z";
   struct ModeCase {
-    uint32_t mode;
+    PrintCommentMode mode;
     const char* expected;
   };
   const ModeCase cases[] = {
-      {0, "x;y;z"},       {1, "/* a */x;// b\n/*! c */y;/** d */z"}, {2, "x;/*! c */y;/** d */z"},
-      {3, "x;// b\ny;z"}, {4, "/* a */x;/*! c */y;/** d */z"},
+      {PrintCommentMode::no_comments, "x;y;z"},
+      {PrintCommentMode::all_comments, "/* a */x;// b\n/*! c */y;/** d */z"},
+      {PrintCommentMode::legal_comments, "x;/*! c */y;/** d */z"},
+      {PrintCommentMode::line_comments, "x;// b\ny;z"},
+      {PrintCommentMode::block_comments, "/* a */x;/*! c */y;/** d */z"},
   };
-  for (const ModeCase& c : cases) expectPrinted(source, c.expected, kMinified | (c.mode << 6));
-  expectPrinted("/*! keep */ /* drop */ // drop\nx", "/*! keep */\nx", kMinified | (2u << 6));
+  for (const ModeCase& c : cases) expectPrinted(source, c.expected, kMinified | printComments(c.mode));
+  expectPrinted("/*! keep */ /* drop */ // drop\nx", "/*! keep */\nx",
+                kMinified | printComments(PrintCommentMode::legal_comments));
 }
 
 TEST(PrintComments, Layout) {
-  constexpr uint32_t all = 1u << 6;
+  constexpr uint32_t all = print_all_comments;
   expectBoth({
       // The pretty output of comments is the subject here.
       {"x", "x;", "x"},
@@ -497,7 +499,7 @@ TEST(PrintComments, TrailingCommentsFollowTheTokenAfterThem) {
   // next operand's unless a line ends after it: printed after that token
   // from the start, it prints again the same.
   PrintCaseOptions options;
-  options.print = 1u << 6;
+  options.print = print_all_comments;
   testing::expectThreeModes(
       {
           {"if (c) a; /* c */\nelse b;", "if (c) a; else /* c */ b;", "if(c)a;else/* c */b", "if(c)a;else/* c */b"},
@@ -529,7 +531,7 @@ TEST(PrintComments, TrailingCommentsWhereTheyReadBack) {
   // output prints again to itself: after the tokens that follow it when a
   // node follows in the same parent, else right after its node.
   PrintCaseOptions options;
-  options.print = 1u << 6;
+  options.print = print_all_comments;
   options.source_type = SourceType::module;
   testing::expectThreeModesPrintAgain(
       {
@@ -630,7 +632,7 @@ TEST(PrintComments, TrailingCommentsWhereTheyReadBack) {
 }
 
 TEST(PrintComments, DocumentationComments) {
-  constexpr uint32_t all = 1u << 6;
+  constexpr uint32_t all = print_all_comments;
   const char* source = "{\n        /**\n         * Doc.   \n\n         * @param a\n    */\n  x\n}";
   expectPrinted(source, "{\n  /**\n   * Doc.\n\n   * @param a\n   */\n  x;\n}", kPretty | all);
   // Minified output keeps the comment byte for byte.
@@ -653,14 +655,14 @@ std::string repeat(std::string_view text, size_t n) {
 /// Seconds to print `source` (parsed once, outside the timing).
 double printSeconds(const std::string& source, const PrintCaseOptions& o) {
   ParseOptions options;
-  options.source_type = static_cast<uint8_t>(o.source_type);
-  options.language = static_cast<uint8_t>(o.language);
-  options.comment_mode = static_cast<uint8_t>(CommentMode::attach);
+  options.source_type = o.source_type;
+  options.language = o.language;
+  options.comment_mode = CommentMode::attach;
   ParseResult parsed;
   parseProgram(parsed, heapAllocator(), source.data(), static_cast<uint32_t>(source.size()), options);
   EXPECT_EQ(parsed.tree.diagnostics.length, 0u) << source.substr(0, 60);
   PrintOptions print_options;
-  EXPECT_EQ(decodePrintOptions(o.print, &print_options), ErrorCode::none);
+  EXPECT_EQ(testing::decodePrintOptions(o.print, &print_options), ErrorCode::none);
   auto start = std::chrono::steady_clock::now();
   PrintOutput out;
   EXPECT_EQ(printTree(out, heapAllocator(), parsed.tree, print_options), ErrorCode::none);
@@ -687,7 +689,7 @@ TEST(PrintComments, LongShapesPrintInLinearTime) {
   };
   for (const Shape& shape : shapes) {
     PrintCaseOptions o;
-    o.print = kPretty | (1u << 6);
+    o.print = kPretty | print_all_comments;
     o.source_type = SourceType::module;
     o.language = shape.language;
     std::string small = shape.build(20000);
@@ -750,25 +752,9 @@ TEST(PrintSourceMap, Mappings) {
   }
 }
 
-TEST(PrintOptionsWord, Decoding) {
-  PrintOptions o;
-  ASSERT_EQ(decodePrintOptions(0, &o), ErrorCode::none);
-  EXPECT_FALSE(o.minify_syntax || o.minify_whitespace || o.source_map);
-  EXPECT_EQ(o.quote_style, QuoteStyle::keep_quotes);
-  EXPECT_EQ(o.comment_mode, PrintCommentMode::no_comments);
-  EXPECT_EQ(o.indent_width, 0);
-  ASSERT_EQ(decodePrintOptions(1u | 2u | 4u | 8u | (3u << 4) | (4u << 6) | (255u << 9) | (1u << 17), &o),
-            ErrorCode::none);
-  EXPECT_TRUE(o.minify_syntax && o.minify_whitespace && o.source_map);
-  EXPECT_EQ(o.quote_style, QuoteStyle::fewest_escapes);
-  EXPECT_EQ(o.comment_mode, PrintCommentMode::block_comments);
-  EXPECT_EQ(o.indent_width, 255);
-  for (uint32_t mode : {5u, 6u, 7u}) EXPECT_EQ(decodePrintOptions(mode << 6, &o), ErrorCode::malformed);
-}
-
 TEST(PrintOptionsWord, IndentWidth) {
   expectPrinted("{a}", "{\na;\n}", 0);
-  expectPrinted("{a}", "{\n    a;\n}", 4u << 9);
+  expectPrinted("{a}", "{\n    a;\n}", print_option::indent_width.with(4));
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ struct Printed {
 
 Printed print(const Tree& tree, NodeIndex root, uint32_t word) {
   PrintOptions options;
-  EXPECT_EQ(decodePrintOptions(word, &options), ErrorCode::none);
+  EXPECT_EQ(testing::decodePrintOptions(word, &options), ErrorCode::none);
   PrintOutput out;
   Printed printed;
   EXPECT_EQ(printTree(out, heapAllocator(), tree, root, options), ErrorCode::none);
@@ -300,8 +300,9 @@ TEST(PrintEscaping, TextsAcrossBlockEdgesPrintAsPieceByPiece) {
       "\xc3\xa9",
       "\xf0\x9f\x98\x80",
   };
-  const uint32_t words[] = {kMinified, kMinified | print_minify_syntax, kMinified | (3u << 4),
-                            kMinified | print_minify_syntax | (2u << 4)};
+  const uint32_t words[] = {kMinified, kMinified | print_minify_syntax,
+                            kMinified | printQuotes(QuoteStyle::fewest_escapes),
+                            kMinified | print_minify_syntax | printQuotes(QuoteStyle::single_quotes)};
   auto expectSame = [&](TreeBuilder& b, const std::string& label) {
     for (uint32_t word : words) {
       std::string pieces_written = print(b.tree(), b.tree().root, word | print_source_map).code;
@@ -345,7 +346,7 @@ TEST(PrintEscaping, TextsAcrossBlockEdgesPrintAsPieceByPiece) {
 /// Parses `source` with the options, or prints the tree back to text.
 ParseResult parsed(std::string_view source, Language language) {
   ParseOptions options;
-  options.language = static_cast<uint8_t>(language);
+  options.language = language;
   ParseResult result;
   parseProgram(result, heapAllocator(), source.data(), source.size(), options);
   EXPECT_EQ(result.error, ErrorCode::none);
@@ -437,7 +438,7 @@ TEST(PrintEscaping, LineSeparatorsKeepTheirMeaningInEveryText) {
   for (std::string_view separator : {"\xe2\x80\xa8", "\xe2\x80\xa9"}) {
     std::string text = "a" + std::string(separator) + "b" + std::string(separator);
     for (const Place& place : places) {
-      for (uint32_t word : {2u << 9, kMinified, kMinified | print_minify_syntax}) {
+      for (uint32_t word : {printIndent(2), kMinified, kMinified | print_minify_syntax}) {
         ParseResult source = parsed(place.source, place.language);
         StringResult interned = internString(source.tree, text);
         ASSERT_EQ(interned.error, ErrorCode::none);
@@ -487,7 +488,7 @@ TEST(PrintEscaping, LineCommentAfterAnArrowsReturnType) {
     tree.comments = &comment;
     tree.comment_count = 1;
     ASSERT_EQ(storeCommentAttachment(tree.attachments, tree.arena, type, 0), ErrorCode::none);
-    std::string code = print(tree, tree.root, (2u << 9) | (1u << 6)).code;
+    std::string code = print(tree, tree.root, printIndent(2) | print_all_comments).code;
     EXPECT_EQ(code, c.expected);
     tree.comments = nullptr;
     tree.comment_count = 0;
@@ -531,7 +532,7 @@ TEST(PrintEscaping, CommentTexts) {
   tree.comment_count = 2;
   ASSERT_EQ(storeCommentAttachment(tree.attachments, tree.arena, x, 0), ErrorCode::none);
   ASSERT_EQ(storeCommentAttachment(tree.attachments, tree.arena, y, 1), ErrorCode::none);
-  EXPECT_EQ(print(tree, tree.root, kMinified | (1u << 6)).code, "x;// a b c\n/* a * / b */y");
+  EXPECT_EQ(print(tree, tree.root, kMinified | print_all_comments).code, "x;// a b c\n/* a * / b */y");
   tree.comments = nullptr;
   tree.comment_count = 0;
 }
@@ -545,12 +546,13 @@ TEST(PrintMemory, OutOfMemoryAtEveryAllocation) {
   source += "a";
   for (int i = 0; i < 1000; ++i) source += ".b";
   ParseOptions parse_options;
-  parse_options.comment_mode = static_cast<uint8_t>(CommentMode::attach);
+  parse_options.comment_mode = CommentMode::attach;
   ParseResult parsed;
   parseProgram(parsed, heapAllocator(), source.data(), source.size(), parse_options);
   ASSERT_EQ(parsed.error, ErrorCode::none);
   PrintOptions options;
-  ASSERT_EQ(decodePrintOptions(print_source_map | (1u << 6) | (8u << 9), &options), ErrorCode::none);
+  ASSERT_EQ(testing::decodePrintOptions(print_source_map | print_all_comments | printIndent(8), &options),
+            ErrorCode::none);
   std::string expected;
   {
     PrintOutput out;
@@ -582,7 +584,7 @@ TEST(PrintMemory, OutOfMemoryWhileATextRunGrows) {
   program(b, {statement(b, b.add(draft::sequence_expression{
                                .expressions = b.list({identifier(b, "x"), stringLiteral(b, value, "''")})}))});
   PrintOptions options;
-  ASSERT_EQ(decodePrintOptions(kMinified, &options), ErrorCode::none);
+  ASSERT_EQ(testing::decodePrintOptions(kMinified, &options), ErrorCode::none);
   const std::string expected = print(b.tree(), b.tree().root, kMinified).code;
   ASSERT_GT(expected.size(), value.size() * 3 / 2);
   uint64_t points = testing::failAtEveryAllocation(

@@ -15,6 +15,7 @@
 #include "zelk/parser/driver.h"
 #include "zelk/printer/printer.h"
 #include "zelk/testing/corpus.h"
+#include "zelk/testing/option_words.h"
 #include "zelk/testing/tree_compare.h"
 #include "zelk/testing/tree_dump.h"
 
@@ -28,9 +29,9 @@ struct Parsed {
   ParseResult result;
   Parsed(std::string_view source, const CorpusFile& file, Allocator allocator = heapAllocator()) {
     ParseOptions options;
-    options.language = static_cast<uint8_t>(file.language);
-    options.source_type = static_cast<uint8_t>(file.source_type);
-    options.comment_mode = static_cast<uint8_t>(CommentMode::attach);
+    options.language = file.language;
+    options.source_type = file.source_type;
+    options.comment_mode = CommentMode::attach;
     parseProgram(result, allocator, source.data(), source.size(), options);
   }
   ~Parsed() { releaseTree(result.tree); }
@@ -44,7 +45,7 @@ struct Mode {
   uint32_t print;
 };
 const Mode kModes[] = {
-    {"pretty with comments", (2u << 9) | (1u << 6)},
+    {"pretty with comments", printIndent(2) | print_all_comments},
     {"minified", print_minify_whitespace},
     {"minified syntax", print_minify_whitespace | print_minify_syntax},
 };
@@ -52,7 +53,7 @@ const Mode kModes[] = {
 /// The printed text, or a failure message in `error`.
 std::string printUnit(Arena& arena, const Tree& tree, NodeIndex root, uint32_t word, std::string& error) {
   PrintOptions options;
-  EXPECT_EQ(decodePrintOptions(word, &options), ErrorCode::none);
+  EXPECT_EQ(testing::decodePrintOptions(word, &options), ErrorCode::none);
   PrintOutput out;
   if (printTree(out, arena.asAllocator(), tree, root, options) != ErrorCode::none) {
     error = "print failed";
@@ -108,7 +109,7 @@ std::string checkFile(Arena& arena, const CorpusFile& file, const Tree& tree, co
   // before a ")" of the source, or before a line break, that the printed
   // text no longer has), so a comment may move to a neighbour once. After
   // that the layout is the printer's own and must stay.
-  if ((mode.print & (7u << 6)) != 0) {
+  if (print_option::comment_mode.of(mode.print) != 0) {
     std::string settled = printUnit(arena, third->tree(), third->tree().root, mode.print, error);
     if (!error.empty()) return error;
     if (settled == second) return {};

@@ -16,12 +16,12 @@ using testing::expectPrinted;
 using testing::moduleIn;
 using testing::PrettyAndMinified;
 
-constexpr uint32_t kPretty = 2u << 9;  // indent width 2
+constexpr uint32_t kPretty = printIndent(2);
 constexpr uint32_t kMinified = print_minify_whitespace;
 constexpr uint32_t kMinifiedSyntax = print_minify_whitespace | print_minify_syntax;
-constexpr uint32_t kAllComments = 1u << 6;
-constexpr uint32_t kLineComments = 3u << 6;
-constexpr uint32_t kBlockComments = 4u << 6;
+constexpr uint32_t kAllComments = print_all_comments;
+constexpr uint32_t kLineComments = printComments(PrintCommentMode::line_comments);
+constexpr uint32_t kBlockComments = printComments(PrintCommentMode::block_comments);
 
 /// Every case as TypeScript in pretty output (indent 2) and minified output.
 void expectBoth(const std::vector<PrettyAndMinified>& cases, Language language = Language::ts) {
@@ -249,7 +249,8 @@ TEST(PrintTypeScriptDeclarations, EnumsAndNamespaces) {
        "declare global{interface W{a:b}}"},
   });
   // An enum member's string id follows the quote style.
-  expectPrinted("enum E { 'a' }", "enum E{\"a\"}", moduleIn(Language::ts, kMinified | (1u << 4)));
+  expectPrinted("enum E { 'a' }", "enum E{\"a\"}",
+                moduleIn(Language::ts, kMinified | printQuotes(QuoteStyle::double_quotes)));
 }
 
 TEST(PrintTypeScriptDeclarations, AmbientInitializersKeepTheirWords) {
@@ -659,7 +660,8 @@ TEST(PrintTypeScriptExpressions, ModuleForms) {
       {"export = (a, b)", "export = (a, b);", "export=(a,b)"},
       {"export as namespace X; a", "export as namespace X;\na;", "export as namespace X;a"},
   });
-  expectPrinted("import x = require('y')", "import x=require(\"y\")", moduleIn(Language::ts, kMinified | (1u << 4)));
+  expectPrinted("import x = require('y')", "import x=require(\"y\")",
+                moduleIn(Language::ts, kMinified | printQuotes(QuoteStyle::double_quotes)));
   // In a declaration file too.
   expectPrinted("export = x", "export=x", moduleIn(Language::dts, kMinified));
 }

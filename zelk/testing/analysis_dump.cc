@@ -89,9 +89,9 @@ std::string dumpReferences(const Tree& tree, const AnalysisResult& result) {
 
 AnalyzedSource::AnalyzedSource(std::string source, const CaseOptions& o) : source_(std::move(source)) {
   ParseOptions options;
-  options.source_type = static_cast<uint8_t>(o.source_type);
-  options.language = static_cast<uint8_t>(o.language);
-  options.keep_parentheses = o.keep_parentheses ? 1 : 0;
+  options.source_type = o.source_type;
+  options.language = o.language;
+  options.keep_parentheses = o.keep_parentheses;
   parseProgram(parsed_, heapAllocator(), source_.data(), source_.size(), options);
   error_ = parsed_.error;
   if (error_ == ErrorCode::none) error_ = runAnalysis(result_, parsed_.tree, false);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "zelk/parser/driver.h"
+#include "zelk/testing/option_words.h"
 #include "zelk/testing/read_back_check.h"
 #include "zelk/testing/tree_dump.h"
 
@@ -11,16 +12,18 @@ namespace zelk::testing {
 namespace {
 
 // Pretty, indent 2, every comment, with mappings.
-constexpr uint32_t kReadBackPrint = (2u << 9) | (1u << 6) | (1u << 3);
+constexpr uint32_t kReadBackPrint = print_option::indent_width.with(2) |
+                                    print_option::comment_mode.with(PrintCommentMode::all_comments) |
+                                    print_option::source_map.with(true);
 
 }  // namespace
 
 ParseOptions parseOptionsOf(const CaseOptions& o) {
   ParseOptions options;
-  options.source_type = static_cast<uint8_t>(o.source_type);
-  options.language = static_cast<uint8_t>(o.language);
-  options.keep_parentheses = o.keep_parentheses ? 1 : 0;
-  options.collect_tokens = o.collect_tokens ? 1 : 0;
+  options.source_type = o.source_type;
+  options.language = o.language;
+  options.keep_parentheses = o.keep_parentheses;
+  options.collect_tokens = o.collect_tokens;
   return options;
 }
 

@@ -22,8 +22,7 @@ void recordCase(std::string_view source, const PrintCaseOptions& o, bool attach)
   if (path == nullptr) return;
   std::FILE* file = std::fopen(path, "a");
   if (file == nullptr) return;
-  uint32_t parse_word = static_cast<uint32_t>(o.source_type) | (static_cast<uint32_t>(o.language) << 2) |
-                        (o.keep_parentheses ? 1u << 5 : 0u) | (attach ? 1u << 7 : 0u);
+  uint32_t parse_word = parseWordOf(o.source_type, o.language, o.keep_parentheses, attach);
   std::fprintf(file, "%u %u ", parse_word, o.print);
   for (char c : source) std::fprintf(file, "%02x", static_cast<unsigned>(static_cast<uint8_t>(c)));
   std::fputc('\n', file);
@@ -38,12 +37,12 @@ PrintedCase printCase(std::string_view source, const PrintCaseOptions& o) {
   printed.error = decodePrintOptions(o.print, &print_options);
   if (printed.error != ErrorCode::none) return printed;
   ParseOptions options;
-  options.source_type = static_cast<uint8_t>(o.source_type);
-  options.language = static_cast<uint8_t>(o.language);
-  options.keep_parentheses = o.keep_parentheses ? 1 : 0;
+  options.source_type = o.source_type;
+  options.language = o.language;
+  options.keep_parentheses = o.keep_parentheses;
   bool attach = o.attach_comments || print_options.comment_mode != PrintCommentMode::no_comments;
   recordCase(source, o, attach);
-  options.comment_mode = static_cast<uint8_t>(attach ? CommentMode::attach : CommentMode::collect);
+  options.comment_mode = attach ? CommentMode::attach : CommentMode::collect;
   ParseResult result;
   parseProgram(result, heapAllocator(), source.data(), source.size(), options);
   printed.error = result.error;
@@ -85,7 +84,7 @@ void expectPrinted(std::string_view source, std::string_view expected, uint32_t 
   expectPrinted(source, expected, options);
 }
 
-constexpr uint32_t kPretty = 2u << 9;
+constexpr uint32_t kPretty = print_option::indent_width.with(2);
 constexpr uint32_t kMinified = print_minify_whitespace;
 
 void expectPrettyAndMinified(const std::vector<PrettyAndMinified>& cases, const PrintCaseOptions& options) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "zelk/parser/parser.h"
+#include "zelk/testing/option_words.h"
 
 namespace zelk::testing {
 

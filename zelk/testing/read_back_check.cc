@@ -7,10 +7,11 @@
 #include <gtest/gtest.h>
 
 #include "zelk/analyzer/analyzer.h"
-#include "zelk/transfer/tree_reader.h"
 #include "zelk/printer/printer.h"
 #include "zelk/testing/analysis_dump.h"
+#include "zelk/testing/option_words.h"
 #include "zelk/testing/transfer_input.h"
+#include "zelk/transfer/tree_reader.h"
 
 namespace zelk::testing {
 namespace {

@@ -167,7 +167,9 @@ void TransferInput::setComment(uint32_t c, const TransferComment& record) {
 void TransferInput::addComment(uint32_t node, std::u16string_view text, bool block, CommentPlacement placement,
                                bool same_line) {
   TransferComment record{};
-  record.flags = static_cast<uint8_t>((block ? 1 : 0) | (static_cast<uint32_t>(placement) << 1) | (same_line ? 8 : 0));
+  record.flags = static_cast<uint8_t>(wire::comment_flags::kind.with(block ? comment_block : comment_line) |
+                                      wire::comment_flags::placement.with(placement) |
+                                      wire::comment_flags::same_line.with(same_line));
   record.node = static_cast<int32_t>(node);
   StringRef ref = appendText(text);
   record.text_start = ref.start;

@@ -44,7 +44,7 @@ uint64_t writeAnalysis(const Tree& tree, const AnalysisResult& result, const Pos
   uint64_t at = writeTreeBuffer(tree, map, dest, with_tree_sections, spent);
   uint32_t flags;
   std::memcpy(&flags, dest + offsetof(TransferHeader, flags), 4);
-  flags |= transfer_has_analysis;
+  flags |= wire::transfer_flags::has_analysis.with(true);
   std::memcpy(dest + offsetof(TransferHeader, flags), &flags, 4);
   while ((at & 3) != 0) dest[at++] = 0;
 
@@ -62,7 +62,7 @@ uint64_t writeAnalysis(const Tree& tree, const AnalysisResult& result, const Pos
   for (uint32_t i = 0; i < result.scopes.count; ++i) {
     const Scope& s = result.scopes[i];
     TransferScope t{s.node, s.parent, s.var_scope,
-                    static_cast<uint32_t>(s.kind) | (static_cast<uint32_t>(s.strict & 1) << 8),
+                    wire::scope_word::kind.with(s.kind) | wire::scope_word::strict.with(s.strict),
                     i < result.merge_next.count ? result.merge_next[i] : none32};
     put(dest, at, t);
   }

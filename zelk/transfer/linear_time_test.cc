@@ -73,8 +73,8 @@ struct Parsed {
   explicit Parsed(std::string text, SourceType type = SourceType::script, Language language = Language::js)
       : source(std::move(text)) {
     ParseOptions options;
-    options.source_type = static_cast<uint8_t>(type);
-    options.language = static_cast<uint8_t>(language);
+    options.source_type = type;
+    options.language = language;
     parseProgram(result, callAllocator(), source.data(), source.size(), options);
     EXPECT_EQ(result.error, ErrorCode::none);
   }
@@ -297,7 +297,7 @@ double failedSpeculations(uint32_t n, bool crowded) {
     }
   }
   ParseOptions options;
-  options.language = static_cast<uint8_t>(Language::ts);
+  options.language = Language::ts;
   auto start = cpuSeconds();
   ParseResult result;
   parseProgram(result, callAllocator(), source.data(), source.size(), options);

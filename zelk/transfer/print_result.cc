@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "zelk/transfer/transfer_format.h"
 #include "zelk/transfer/tree_writer.h"
 
 namespace zelk {
@@ -10,24 +11,20 @@ namespace {
 
 constexpr uint64_t padTo4(uint64_t n) { return (n + 3) & ~uint64_t{3}; }
 
-void put32(uint8_t* dest, uint64_t& at, uint32_t v) {
-  std::memcpy(dest + at, &v, 4);
-  at += 4;
-}
-
 }  // namespace
 
 uint64_t printResultSize(const Tree& tree, const PrintOutput& out) {
   uint64_t text_bytes = uint64_t{out.code.size()} + out.mappings.size();
-  return 12 + padTo4(text_bytes) + diagnosticsSize(tree.diagnostics.data, tree.diagnostics.length) +
+  return sizeof(PrintResultHeader) + padTo4(text_bytes) +
+         diagnosticsSize(tree.diagnostics.data, tree.diagnostics.length) +
          diagnosticsSize(out.diagnostics, out.diagnostic_count);
 }
 
 void writePrintResult(uint8_t* dest, const Tree& tree, const PrintOutput& out, const PositionMap* map) {
-  uint64_t at = 0;
-  put32(dest, at, static_cast<uint32_t>(out.code.size()));
-  put32(dest, at, static_cast<uint32_t>(out.mappings.size()));
-  put32(dest, at, static_cast<uint32_t>(printDiagnosticCount(tree, out)));
+  PrintResultHeader h{static_cast<uint32_t>(out.code.size()), static_cast<uint32_t>(out.mappings.size()),
+                      static_cast<uint32_t>(printDiagnosticCount(tree, out))};
+  std::memcpy(dest, &h, sizeof h);
+  uint64_t at = sizeof h;
   if (!out.code.empty()) std::memcpy(dest + at, out.code.data(), out.code.size());
   at += out.code.size();
   if (!out.mappings.empty()) std::memcpy(dest + at, out.mappings.data(), out.mappings.size());

@@ -1,5 +1,5 @@
-// The records of the tree buffer that JavaScript reads, and what of each
-// node kind's record travels. A node record is laid out as the transfer
+// The records of the wire format (wire_format.def), and what of each node
+// kind's record travels. A node record is laid out as the transfer
 // record without its span (zelk/tree/node.h), so the writer copies it, keeping
 // only the words and flag bits its kind names, as computed at compile time
 // from the payload layout table (zelk/tree/node_layout.h). Every record is
@@ -12,6 +12,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "zelk/analyzer/analyzer.h"
+#include "zelk/tree/comment.h"
 #include "zelk/tree/node.h"
 #include "zelk/tree/node_layout.h"
 
@@ -19,134 +21,144 @@ namespace zelk {
 
 static_assert(std::endian::native == std::endian::little, "the transfer format is little-endian");
 
-/// Nine u32 words at offset 0.
-struct TransferHeader {
-  uint32_t node_count;
-  uint32_t extra_count;
-  uint32_t string_bytes;  // before padding
-  uint32_t utf16_length;  // of the source
-  uint32_t comment_count;
-  uint32_t token_count;
-  uint32_t diagnostic_count;
-  uint32_t root;
-  uint32_t flags;  // TransferFlags
+// The records, as the wire table lays them out.
+#define WIRE_RECORD(Struct, name, bytes) struct Struct {
+#define WIRE_FIELD(Struct, Type, name, offset) Type name;
+#define WIRE_ARRAY(Struct, Type, name, offset, count) Type name[count];
+// clang-format off
+#define WIRE_END(Struct) };
+// clang-format on
+#define WIRE_BITS(word, name, first_bit, bit_count)
+#define WIRE_VALUE(list, name, value)
+#include "zelk/transfer/wire_format.def"
+#undef WIRE_RECORD
+#undef WIRE_FIELD
+#undef WIRE_ARRAY
+#undef WIRE_END
+
+// ... and as the host lays them out, which the writers copy.
+#define WIRE_RECORD(Struct, name, bytes) static_assert(sizeof(Struct) == (bytes), #Struct);
+#define WIRE_FIELD(Struct, Type, name, offset) static_assert(offsetof(Struct, name) == (offset), #Struct "." #name);
+#define WIRE_ARRAY(Struct, Type, name, offset, count) WIRE_FIELD(Struct, Type, name, offset)
+#define WIRE_END(Struct)
+#include "zelk/transfer/wire_format.def"
+#undef WIRE_RECORD
+#undef WIRE_FIELD
+#undef WIRE_ARRAY
+#undef WIRE_END
+#undef WIRE_BITS
+
+/// A field of a flags word.
+struct WireBits {
+  uint8_t first_bit;
+  uint8_t bit_count;
+
+  constexpr uint32_t mask() const { return ((uint32_t{1} << bit_count) - 1) << first_bit; }
+  constexpr uint32_t of(uint32_t word) const { return (word & mask()) >> first_bit; }
+  /// The bits of a word that set this field to `value` (cut to its width).
+  template <typename T>
+  constexpr uint32_t with(T value) const {
+    return (static_cast<uint32_t>(value) << first_bit) & mask();
+  }
 };
-static_assert(sizeof(TransferHeader) == 36);
 
-// TransferFlags bits.
-inline constexpr uint32_t transfer_is_typescript = 1u << 0;
-inline constexpr uint32_t transfer_comments_attached = 1u << 1;
-inline constexpr uint32_t transfer_has_comments = 1u << 2;
-inline constexpr uint32_t transfer_has_analysis = 1u << 3;
+/// The flag words' fields: wire::comment_flags::placement, ... The symbol
+/// flags, some named by keywords, are the analyzer's `<name>_symbol`.
+namespace wire {
+#define WIRE_RECORD(...)
+#define WIRE_FIELD(...)
+#define WIRE_ARRAY(...)
+#define WIRE_END(...)
+#define WIRE_BITS(word, name, first_bit, bit_count) ZELK_WIRE_NAMESPACE_##word(word, name, first_bit, bit_count)
+#define ZELK_WIRE_NAMESPACE(word, name, first_bit, bit_count) \
+  namespace word {                                            \
+  inline constexpr WireBits name{first_bit, bit_count};       \
+  }
+#define ZELK_WIRE_NAMESPACE_transfer_flags ZELK_WIRE_NAMESPACE
+#define ZELK_WIRE_NAMESPACE_comment_flags ZELK_WIRE_NAMESPACE
+#define ZELK_WIRE_NAMESPACE_scope_word ZELK_WIRE_NAMESPACE
+#define ZELK_WIRE_NAMESPACE_reference_flags ZELK_WIRE_NAMESPACE
+#define ZELK_WIRE_NAMESPACE_record_flags ZELK_WIRE_NAMESPACE
+#define ZELK_WIRE_NAMESPACE_module_flags ZELK_WIRE_NAMESPACE
+#define ZELK_WIRE_NAMESPACE_symbol_flags(...)
+#include "zelk/transfer/wire_format.def"
+#undef ZELK_WIRE_NAMESPACE
+#undef ZELK_WIRE_NAMESPACE_transfer_flags
+#undef ZELK_WIRE_NAMESPACE_comment_flags
+#undef ZELK_WIRE_NAMESPACE_scope_word
+#undef ZELK_WIRE_NAMESPACE_reference_flags
+#undef ZELK_WIRE_NAMESPACE_record_flags
+#undef ZELK_WIRE_NAMESPACE_module_flags
+#undef ZELK_WIRE_NAMESPACE_symbol_flags
+#undef WIRE_BITS
+}  // namespace wire
 
-inline constexpr uint32_t transfer_word_count = 9;
+// The values and bits the wire names are those of the stages that make
+// them.
+#define WIRE_BITS(word, name, first_bit, bit_count) ZELK_WIRE_BITS_##word(name, first_bit, bit_count)
+#define ZELK_WIRE_BITS_transfer_flags(...)
+#define ZELK_WIRE_BITS_comment_flags(...)
+#define ZELK_WIRE_BITS_scope_word(...)
+#define ZELK_WIRE_BITS_record_flags(...)
+#define ZELK_WIRE_BITS_symbol_flags(name, first_bit, bit_count) \
+  static_assert((bit_count) == 1 && (uint32_t{1} << (first_bit)) == name##_symbol, "symbol flag " #name);
+#define ZELK_WIRE_BITS_module_flags(name, first_bit, bit_count) \
+  static_assert(wire::module_flags::name.mask() == name, #name);
+#define ZELK_WIRE_BITS_reference_flags(...)
+#undef WIRE_VALUE
+#define WIRE_VALUE(list, name, value) ZELK_WIRE_VALUE_##list(name, value)
+// Each value also fits the field that carries it.
+#define ZELK_WIRE_VALUE_IN(field, value) static_assert(field.with(value) == (uint32_t{value} << field.first_bit));
+#define ZELK_WIRE_VALUE_comment_kind(name, value)                  \
+  static_assert(comment_##name == (value), "comment kind " #name); \
+  ZELK_WIRE_VALUE_IN(wire::comment_flags::kind, value)
+#define ZELK_WIRE_VALUE_comment_placement(name, value)                    \
+  static_assert(placement_##name == (value), "comment placement " #name); \
+  ZELK_WIRE_VALUE_IN(wire::comment_flags::placement, value)
+#define ZELK_WIRE_VALUE_scope_kind(name, value)                            \
+  static_assert(static_cast<uint32_t>(ScopeKind::name) == (value), #name); \
+  ZELK_WIRE_VALUE_IN(wire::scope_word::kind, value)
+#define ZELK_WIRE_VALUE_reference_meaning(name, value)                                                 \
+  static_assert(static_cast<uint32_t>(ReferenceMeaning::name##_meaning) == (value), "meaning " #name); \
+  ZELK_WIRE_VALUE_IN(wire::reference_flags::meaning, value)
+#define ZELK_WIRE_VALUE_import_kind(name, value)                            \
+  static_assert(static_cast<uint32_t>(ImportKind::name) == (value), #name); \
+  ZELK_WIRE_VALUE_IN(wire::record_flags::kind, value)
+#define ZELK_WIRE_VALUE_export_kind(name, value)                            \
+  static_assert(static_cast<uint32_t>(ExportKind::name) == (value), #name); \
+  ZELK_WIRE_VALUE_IN(wire::record_flags::kind, value)
+#include "zelk/transfer/wire_format.def"
+#undef ZELK_WIRE_BITS_transfer_flags
+#undef ZELK_WIRE_BITS_comment_flags
+#undef ZELK_WIRE_BITS_scope_word
+#undef ZELK_WIRE_BITS_record_flags
+#undef ZELK_WIRE_BITS_symbol_flags
+#undef ZELK_WIRE_BITS_module_flags
+#undef ZELK_WIRE_BITS_reference_flags
+#undef ZELK_WIRE_VALUE_IN
+#undef ZELK_WIRE_VALUE_comment_kind
+#undef ZELK_WIRE_VALUE_comment_placement
+#undef ZELK_WIRE_VALUE_scope_kind
+#undef ZELK_WIRE_VALUE_reference_meaning
+#undef ZELK_WIRE_VALUE_import_kind
+#undef ZELK_WIRE_VALUE_export_kind
+#undef WIRE_RECORD
+#undef WIRE_FIELD
+#undef WIRE_ARRAY
+#undef WIRE_END
+#undef WIRE_BITS
+#undef WIRE_VALUE
 
-struct TransferNode {
-  uint8_t kind;
-  uint8_t zero;
-  uint16_t flags;  // the kind's small fields, packed by the table
-  uint32_t words[transfer_word_count];
-  uint32_t start;  // UTF-16 units
-  uint32_t end;
-};
-static_assert(sizeof(TransferNode) == 48);
-static_assert(offsetof(TransferNode, flags) == 2 && offsetof(TransferNode, words) == 4);
-static_assert(offsetof(TransferNode, start) == 40 && offsetof(TransferNode, end) == 44);
+// The analyzer's bits that are not one flag each.
+static_assert(wire::reference_flags::is_write.mask() == reference_is_write);
+static_assert(wire::reference_flags::meaning.mask() == reference_meaning_mask);
+static_assert(wire::reference_flags::type_position.mask() == reference_type_position);
+static_assert(wire::record_flags::kind.mask() == record_kind_mask);
+static_assert(wire::record_flags::type_only.mask() == record_type_only);
+static_assert(wire::record_flags::has_phase.mask() == import_has_phase);
+static_assert(wire::record_flags::phase.first_bit == import_phase_shift && wire::record_flags::phase.bit_count == 1);
 
-struct TransferComment {
-  uint8_t flags;  // bit 0 kind, bits 1-2 placement, bit 3 same line
-  uint8_t zero[3];
-  int32_t node;  // attached node, or -1
-  uint32_t text_start;
-  uint32_t text_end;
-  uint32_t start;
-  uint32_t end;
-};
-static_assert(sizeof(TransferComment) == 24 && offsetof(TransferComment, node) == 4);
-
-struct TransferToken {
-  uint32_t start;
-  uint32_t end;
-  uint32_t kind;
-  uint8_t flags;
-  uint8_t zero[3];
-};
-static_assert(sizeof(TransferToken) == 16);
-
-// ---------------------------------------------------------------------------
-// The analysis section: after the tree part, padded to 4, eight u32 counts,
-// then one record list per count in the order scopes, symbols, declarations
-// (u32 node each), references, imports, exports, node scopes (u32 each).
-// Note the header's order: references before declarations.
-
-struct AnalysisHeader {
-  uint32_t scope_count;
-  uint32_t symbol_count;
-  uint32_t reference_count;
-  uint32_t declaration_count;
-  uint32_t import_count;
-  uint32_t export_count;
-  uint32_t node_scope_count;  // the analysed tree's node count
-  uint32_t module_flags;      // ModuleFlags in the low byte
-};
-static_assert(sizeof(AnalysisHeader) == 32);
-
-struct TransferScope {
-  uint32_t node;
-  uint32_t parent;  // 0xFFFFFFFF for the global scope
-  uint32_t var_scope;
-  uint32_t kind;        // ScopeKind in bits 0-7, strict in bit 8
-  uint32_t merge_next;  // next scope of a merged declaration's ring, or 0xFFFFFFFF
-};
-static_assert(sizeof(TransferScope) == 20);
-
-struct TransferSymbol {
-  uint32_t name_start;
-  uint32_t name_end;
-  uint32_t flags;  // SymbolFlags
-  uint32_t scope;
-  uint32_t first_declaration;  // into the declaration list
-  uint32_t declaration_count;
-};
-static_assert(sizeof(TransferSymbol) == 24);
-
-struct TransferReference {
-  uint32_t name_start;
-  uint32_t name_end;
-  uint32_t scope;
-  uint32_t node;
-  uint32_t flags;     // ReferenceFlags, widened
-  uint32_t resolved;  // symbol, or 0xFFFFFFFF
-};
-static_assert(sizeof(TransferReference) == 24);
-
-// The module records' kinds and flag bits are the analyzer's (analyzer.h).
-/// An absent name or specifier is (0, 0).
-struct ImportRecord {
-  uint32_t local_symbol;  // or 0xFFFFFFFF
-  uint32_t flags;         // ImportKind, type only, has phase, ImportPhase
-  uint32_t imported_start;
-  uint32_t imported_end;
-  uint32_t specifier_start;
-  uint32_t specifier_end;
-  uint32_t node;
-  uint32_t body_scope;  // an ambient module's body scope, else 0xFFFFFFFF
-};
-static_assert(sizeof(ImportRecord) == 32 && offsetof(ImportRecord, node) == 24);
-
-struct ExportRecord {
-  uint32_t flags;  // ExportKind, type only
-  uint32_t exported_start;
-  uint32_t exported_end;
-  uint32_t local_symbol;  // or 0xFFFFFFFF
-  uint32_t local_start;
-  uint32_t local_end;
-  uint32_t specifier_start;
-  uint32_t specifier_end;
-  uint32_t node;
-  uint32_t zero;
-};
-static_assert(sizeof(ExportRecord) == 40 && offsetof(ExportRecord, node) == 32);
+inline constexpr uint32_t transfer_word_count = sizeof(TransferNode::words) / sizeof(uint32_t);
 
 static_assert(sizeof(Node) + sizeof(Span) == sizeof(TransferNode));
 static_assert(offsetof(Node, flags) == offsetof(TransferNode, flags) &&

@@ -20,12 +20,12 @@
 #include "zelk/parser/driver.h"
 #include "zelk/printer/printer.h"
 #include "zelk/testing/corpus.h"
+#include "zelk/testing/option_words.h"
 #include "zelk/testing/transfer_input.h"
 #include "zelk/testing/tree_compare.h"
 #include "zelk/testing/tree_dump.h"
 #include "zelk/transfer/tree_reader.h"
 #include "zelk/tree/node_layout.h"
-#include "zelk/tree/options.h"
 
 namespace zelk {
 namespace {
@@ -41,20 +41,12 @@ constexpr uint32_t kAllComments = print_option::comment_mode.with(PrintCommentMo
 constexpr uint32_t kPretty = print_option::indent_width.with(2) | kAllComments;
 constexpr uint32_t kMinified = print_option::minify_whitespace.with(1) | kAllComments;
 
-ParseOptions parseOptionsOf(uint32_t word, uint8_t comment_mode) {
-  ParseOptions options;
-  options.source_type = static_cast<uint8_t>(parse_option::source_type.of(word));
-  options.language = static_cast<uint8_t>(parse_option::language.of(word));
-  options.comment_mode = comment_mode;
-  return options;
-}
-
 /// A parse released on scope exit.
 struct Parsed {
   ParseResult result;
-  Parsed(std::string_view source, uint32_t word, uint8_t comment_mode = 2) {
+  Parsed(std::string_view source, uint32_t word, CommentMode comments = CommentMode::attach) {
     parseProgram(result, heapAllocator(), source.data(), static_cast<uint32_t>(source.size()),
-                 parseOptionsOf(word, comment_mode));
+                 testing::parseOptionsOfWord(word, comments));
   }
   ~Parsed() {
     if (result.error == ErrorCode::none) releaseTree(result.tree);
@@ -103,7 +95,7 @@ Outcome printAndReadAgain(const TransferInput& input, std::string_view source, u
                                     static_cast<Language>(parse_option::language.of(parse_word)));
   if (outcome.read != ErrorCode::none) return outcome;
   PrintOptions options;
-  EXPECT_EQ(decodePrintOptions(print_word, &options), ErrorCode::none);
+  EXPECT_EQ(testing::decodePrintOptions(print_word, &options), ErrorCode::none);
   PrintOutput out;
   ErrorCode printed = printTree(out, heapAllocator(), tree, options);
   if (printed != ErrorCode::none) {
@@ -114,7 +106,7 @@ Outcome printAndReadAgain(const TransferInput& input, std::string_view source, u
   }
   releasePrintOutput(out);
   if (outcome.fault.empty()) {
-    Parsed again(outcome.code, parse_word, 0);
+    Parsed again(outcome.code, parse_word, CommentMode::none);
     if (again.result.error == ErrorCode::none && checks) {
       // The early errors too, as "parse" with its checks reports them.
       AnalysisResult analysis;
@@ -1113,7 +1105,7 @@ std::vector<Seed> corpusSeeds(size_t wanted) {
   for (size_t f = 0; f < files.size() && seeds.size() < wanted; f += stride) {
     std::string source = testing::readFile(files[f].path);
     if (source.size() > 12000) continue;
-    uint32_t word = static_cast<uint32_t>(files[f].source_type) | (static_cast<uint32_t>(files[f].language) << 2);
+    uint32_t word = testing::parseWordOf(files[f].source_type, files[f].language);
     seeds.push_back({files[f].path.filename().string(), std::move(source), word});
   }
   return seeds;

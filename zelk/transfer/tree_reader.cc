@@ -236,8 +236,8 @@ ErrorCode Reader::readComments() {
     StringRef text;
     error = appendUtf16Slice(strings_, record.text_start, record.text_end, &text);
     if (error != ErrorCode::none) return error;
-    uint8_t placement = (record.flags >> 1) & 3;
-    if (placement == 3) return ErrorCode::malformed;
+    auto placement = static_cast<uint8_t>(wire::comment_flags::placement.of(record.flags));
+    if (placement > placement_dangling) return ErrorCode::malformed;
     // Nothing stands before a hashbang.
     const Node& attached = tree_.nodes.nodes[node];
     if (placement == placement_leading && attached.kind == NodeKind::program &&
@@ -250,9 +250,9 @@ ErrorCode Reader::readComments() {
                     text.end,
                     0,
                     0,
-                    static_cast<uint8_t>(record.flags & 1),
+                    static_cast<uint8_t>(wire::comment_flags::kind.of(record.flags)),
                     placement,
-                    static_cast<uint8_t>((record.flags >> 3) & 1),
+                    static_cast<uint8_t>(wire::comment_flags::same_line.of(record.flags)),
                     0};
     uint32_t index = tree_.comment_count + store.extra_comments.length;
     error = store.extra_comments.push(tree_.arena, comment);

@@ -14,17 +14,17 @@
 #include <vector>
 
 #include "zelk/analyzer/analyzer.h"
-#include "zelk/transfer/read_back.h"
-#include "zelk/transfer/transfer_format.h"
 #include "zelk/lexer/token_enums.h"
 #include "zelk/lexer/token_texts.h"
 #include "zelk/parser/driver.h"
 #include "zelk/printer/printer.h"
 #include "zelk/testing/corpus.h"
 #include "zelk/testing/failure_injection.h"
+#include "zelk/testing/option_words.h"
 #include "zelk/testing/read_back_check.h"
 #include "zelk/testing/transfer_input.h"
-#include "zelk/tree/options.h"
+#include "zelk/transfer/read_back.h"
+#include "zelk/transfer/transfer_format.h"
 
 namespace zelk {
 namespace {
@@ -112,8 +112,9 @@ struct Decoded {
   Decoded& operator=(const Decoded&) = delete;
 };
 
-constexpr uint32_t kTypeScriptOptions = 1u << 2;
-constexpr uint32_t kJsxOptions = 2u << 2;
+constexpr uint32_t kModuleOptions = parse_option::source_type.with(SourceType::module);
+constexpr uint32_t kTypeScriptOptions = parse_option::language.with(Language::ts);
+constexpr uint32_t kJsxOptions = parse_option::language.with(Language::jsx);
 
 /// Sets flag bits of record i directly.
 void setFlags(Input& in, uint32_t i, uint16_t flags) { in.nodes[i].flags = flags; }
@@ -452,7 +453,9 @@ TEST(TreeReader, RebuildsNodesTextsAndComments) {
   in.comment(static_cast<int32_t>(yes), in.text(u"two"), 1 | (2 << 1) | (1 << 3) | 0xF0);
   in.comment(static_cast<int32_t>(root), in.text(u"three"), 1 << 1);
   in.comment(static_cast<int32_t>(root), in.text(u"four"));
-  Decoded d(in, "0123456789", 1 | (1 << 5) | (1 << 7) | (1 << 8));
+  Decoded d(in, "0123456789",
+            kModuleOptions | parse_option::keep_parentheses.with(true) | parse_option::attach_comments.with(true) |
+                parse_option::collect_tokens.with(true));
   ASSERT_EQ(d.error, ErrorCode::none);
   const Tree& t = d.tree;
   EXPECT_EQ(t.source_type, SourceType::module);
@@ -696,12 +699,9 @@ TEST(ReadBack, ThePoolReserveBoundsSharedTexts) {
 
 struct Parsed {
   ParseResult result;
-  explicit Parsed(std::string_view source, uint32_t word = 1) {
-    ParseOptions options;
-    options.source_type = static_cast<uint8_t>(word & 3);
-    options.language = static_cast<uint8_t>((word >> 2) & 7);
-    options.comment_mode = 2;
-    parseProgram(result, heapAllocator(), source.data(), static_cast<uint32_t>(source.size()), options);
+  explicit Parsed(std::string_view source, uint32_t word = kModuleOptions) {
+    parseProgram(result, heapAllocator(), source.data(), static_cast<uint32_t>(source.size()),
+                 testing::parseOptionsOfWord(word));
   }
   ~Parsed() { releaseTree(result.tree); }
   Parsed(const Parsed&) = delete;
@@ -744,13 +744,13 @@ TEST(TreeReader, ScopesNestAsDeepAsTheParserNestsThem) {
     uint32_t word;
   };
   const Form forms[] = {
-      {"class A { m() { ", "} } ", 0},         // a class, a method's function and its body
-      {"function f() { ", "} ", 0},            // a function and its body
-      {"try {} catch (e) { ", "} ", 0},        // a catch clause and its block
-      {"for (let i of a) { ", "} ", 0},        // a loop head and its block
-      {"x = () => { ", "}; ", 0},              // an arrow and its body
-      {"namespace N { ", "} ", 1 << 2},        // a namespace and its block
-      {"switch (a) { case 1: { ", "} } ", 0},  // a switch and a block
+      {"class A { m() { ", "} } ", 0},               // a class, a method's function and its body
+      {"function f() { ", "} ", 0},                  // a function and its body
+      {"try {} catch (e) { ", "} ", 0},              // a catch clause and its block
+      {"for (let i of a) { ", "} ", 0},              // a loop head and its block
+      {"x = () => { ", "}; ", 0},                    // an arrow and its body
+      {"namespace N { ", "} ", kTypeScriptOptions},  // a namespace and its block
+      {"switch (a) { case 1: { ", "} } ", 0},        // a switch and a block
   };
   for (const Form& form : forms) {
     // The deepest nesting that parses without a diagnostic.
@@ -797,7 +797,7 @@ TEST(TreeReader, DeepTreesAreReadWithoutRecursion) {
   Decoded d(in, "", 0);
   ASSERT_EQ(d.error, ErrorCode::none);
   PrintOptions options;
-  ASSERT_EQ(decodePrintOptions(0, &options), ErrorCode::none);
+  ASSERT_EQ(testing::decodePrintOptions(0, &options), ErrorCode::none);
   PrintOutput out;
   ASSERT_EQ(printTree(out, heapAllocator(), d.tree, options), ErrorCode::none);
   EXPECT_EQ(out.diagnostic_count, 1u);
@@ -825,13 +825,14 @@ TEST(TreeReader, CorpusReadsBackAsParsed) {
   for (size_t f = 0; f < files.size() && failures < 10; f += kStride) {
     std::string source = testing::readFile(files[f].path);
     ParseOptions options;
-    options.language = static_cast<uint8_t>(files[f].language);
-    options.source_type = static_cast<uint8_t>(files[f].source_type);
-    options.comment_mode = 2;
+    options.language = files[f].language;
+    options.source_type = files[f].source_type;
+    options.comment_mode = CommentMode::attach;
     ParseResult parsed;
     parseProgram(parsed, heapAllocator(), source.data(), static_cast<uint32_t>(source.size()), options);
     ASSERT_EQ(parsed.error, ErrorCode::none) << files[f].path;
-    for (uint32_t word : {(2u << 9) | (1u << 6) | (1u << 3), (1u << 2) | (1u << 1) | (1u << 3)}) {
+    for (uint32_t word : {printIndent(2) | print_all_comments | print_source_map,
+                          print_minify_whitespace | print_minify_syntax | print_source_map}) {
       std::string difference = testing::readBackDifference(parsed.tree, word);
       if (difference.empty()) continue;
       ADD_FAILURE() << files[f].path.string() << " (" << word << "): " << difference.substr(0, 2000);
@@ -846,11 +847,11 @@ TEST(TreeReader, CorpusReadsBackAsParsed) {
 // Bounded in time so the suite stays fast.
 TEST(TreeReader, SurvivesDamagedArraysOfParsedTrees) {
   const std::pair<std::string_view, uint32_t> sources[] = {
-      {kSample, 1},
+      {kSample, kModuleOptions},
       {"let v: Array<string> = f<T>(x as any)!; enum E { A = 1, B } namespace N.M { export type T = [a?: "
        "number]; }\n@d class C<T> implements I { constructor(private readonly p = 1) { super(); } }",
-       1 | (1 << 2)},
-      {"const el = <div a=\"1\" {...p}>{x}&amp; text<b.c /></div>;", 1 | (2 << 2)},
+       kModuleOptions | kTypeScriptOptions},
+      {"const el = <div a=\"1\" {...p}>{x}&amp; text<b.c /></div>;", kModuleOptions | kJsxOptions},
   };
   std::mt19937 random(1234);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
@@ -894,7 +895,8 @@ TEST(TreeReader, SurvivesDamagedArraysOfParsedTrees) {
     }
     ++accepted;
     PrintOptions options;
-    ASSERT_EQ(decodePrintOptions(random() % 2 == 0 ? 0 : (1u << 3) | (2u << 9), &options), ErrorCode::none);
+    ASSERT_EQ(testing::decodePrintOptions(random() % 2 == 0 ? 0 : print_source_map | printIndent(2), &options),
+              ErrorCode::none);
     PrintOutput out;
     EXPECT_EQ(printTree(out, heapAllocator(), d.tree, options), ErrorCode::none);
     releasePrintOutput(out);

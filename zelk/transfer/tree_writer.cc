@@ -111,7 +111,9 @@ uint64_t writeComments(const Tree& tree, const PositionMap& map, uint8_t* dest, 
   for (uint32_t i = 0; i < total; ++i) {
     const Comment& c = commentAt(tree, i);
     TransferComment t{};
-    t.flags = static_cast<uint8_t>((c.kind & 1) | ((c.placement & 3) << 1) | ((c.same_line & 1) << 3));
+    t.flags =
+        static_cast<uint8_t>(wire::comment_flags::kind.with(c.kind) | wire::comment_flags::placement.with(c.placement) |
+                             wire::comment_flags::same_line.with(c.same_line));
     t.node = -1;
     StringRef text = cursor.stringRef({c.text_start, c.text_end});
     t.text_start = text.start;
@@ -187,9 +189,9 @@ uint64_t writeTreeBuffer(const Tree& tree, const PositionMap& map, uint8_t* dest
   h.token_count = with_tree_sections ? tree.token_count : 0;
   h.diagnostic_count = tree.diagnostics.length;
   h.root = tree.root;
-  h.flags = (isTypeScript(tree.language) ? transfer_is_typescript : 0) |
-            (tree.attachments.map_count != 0 ? transfer_comments_attached : 0) |
-            (comments != 0 ? transfer_has_comments : 0);
+  h.flags = wire::transfer_flags::is_typescript.with(isTypeScript(tree.language)) |
+            wire::transfer_flags::comments_attached.with(tree.attachments.map_count != 0) |
+            wire::transfer_flags::has_comments.with(comments != 0);
   uint64_t at = 0;
   putBytes(dest, at, &h, sizeof h);
 

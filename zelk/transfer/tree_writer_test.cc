@@ -150,13 +150,13 @@ TEST_F(TreeFixture, CommentsAttachedAlongTheirChains) {
   tree.comment_count = 3;
 
   std::vector<uint8_t> unattached = write();
-  EXPECT_EQ(word(unattached, 32), transfer_has_comments);
+  EXPECT_EQ(word(unattached, 32), wire::transfer_flags::has_comments.mask());
 
   ASSERT_EQ(storeCommentAttachment(tree.attachments, tree.arena, x, 0), ErrorCode::none);
   ASSERT_EQ(storeCommentAttachment(tree.attachments, tree.arena, x, 1), ErrorCode::none);
   ASSERT_EQ(storeCommentAttachment(tree.attachments, tree.arena, y, 2), ErrorCode::none);
   std::vector<uint8_t> b = write();
-  EXPECT_EQ(word(b, 32), transfer_has_comments | transfer_comments_attached);
+  EXPECT_EQ(word(b, 32), wire::transfer_flags::has_comments.mask() | wire::transfer_flags::comments_attached.mask());
   size_t at = 36 + 48 * 3 + 4 * 2;
   struct Expected {
     uint8_t flags;
@@ -229,7 +229,7 @@ TEST_F(TreeFixture, WithoutTreeSectionsOnlyStringsAndDiagnostics) {
   EXPECT_EQ(b.size(), 36u + 4 + 19);
   for (uint32_t w : {0u, 1u, 4u, 5u}) EXPECT_EQ(word(b, 4 * w), 0u);
   EXPECT_EQ(word(b, 24), 1u);
-  EXPECT_EQ(word(b, 32), transfer_has_comments);
+  EXPECT_EQ(word(b, 32), wire::transfer_flags::has_comments.mask());
   EXPECT_EQ(std::string(b.begin() + 36, b.begin() + 40), "pool");
 }
 

@@ -15,7 +15,7 @@
 #include "zelk/tree/comment.h"
 #include "zelk/tree/diagnostics.h"
 #include "zelk/tree/node.h"
-#include "zelk/tree/token.h"
+#include "zelk/tree/token_record.h"
 
 namespace zelk {
 

@@ -11,7 +11,7 @@ const path = require('node:path');
 const { Worker } = require('node:worker_threads');
 const { zelk, addonPath, modules, javaScriptCorpus } = require('./helpers.js');
 const { decode } = require('../decode.js');
-const { parseWord } = require('../options.js');
+const { parseWord, parseFields } = require('../options.js');
 
 const MODULE = parseWord({ sourceType: 'module' });
 const TS = parseWord({ language: 'ts' });
@@ -41,8 +41,8 @@ test('an empty script: the tree buffer, then one global scope', () => {
 test('argument failures are those of parse', () => {
   assert.throws(() => zelk.analyze('a'), { message: 'zelk: a Node-API call failed' });
   assert.throws(() => zelk.analyze(1, 0), { message: 'zelk: a Node-API call failed' });
-  assert.throws(() => zelk.analyze('', 3), { message: 'zelk: the tree is malformed' });
-  assert.throws(() => zelk.analyze('', 20), { message: 'zelk: the tree is malformed' });
+  assert.throws(() => zelk.analyze('', 3 * 2 ** parseFields.sourceType.firstBit), { message: 'zelk: the tree is malformed' });
+  assert.throws(() => zelk.analyze('', 5 * 2 ** parseFields.language.firstBit), { message: 'zelk: the tree is malformed' });
 });
 
 test('the decoder reads every section to the end of the buffer', () => {

@@ -6,7 +6,7 @@ const test = require('node:test');
 const assert = require('node:assert');
 const { execFileSync } = require('node:child_process');
 const { addonPath } = require('./helpers.js');
-const { printWord } = require('../options.js');
+const { parseWord, printWord } = require('../options.js');
 
 const MiB = 1 << 20;
 const POOL_RETENTION = 256 * MiB;
@@ -62,7 +62,7 @@ const dense = `
   const zelk = require(process.argv[1]);
   const source = 'x=a' + '+a'.repeat(Number(process.argv[2]) / 2) + ';';
   const before = process.resourceUsage().maxRSS * 1024;
-  const nodes = new Uint32Array(zelk.parse(source, 1), 0, 1)[0];
+  const nodes = new Uint32Array(zelk.parse(source, ${parseWord({ sourceType: 'module' })}), 0, 1)[0];
   process.stdout.write(JSON.stringify({ nodes, added: process.resourceUsage().maxRSS * 1024 - before }));
 `;
 

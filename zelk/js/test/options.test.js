@@ -13,15 +13,26 @@ test('options.js matches the option table', () => {
 });
 
 test('words from named fields', () => {
-  const { parseWord, printWord } = options;
+  const { parseWord, printWord, parseFields: P, printFields: Q, sourceType, language, quoteStyle, printCommentMode } = options;
+  // The sum of each field's value in its place.
+  const sum = (...pairs) => pairs.reduce((word, [field, value]) => word + value * 2 ** field.firstBit, 0);
   const cases = [
     [parseWord({}), 0],
-    [parseWord({ sourceType: 'module', language: 'ts' }), 1 | (1 << 2)],
-    [parseWord({ sourceType: 2, language: 'dts', keepParentheses: true, runChecks: true }), 2 | (4 << 2) | (3 << 5)],
-    [parseWord({ attachComments: true, collectTokens: true, keepParentheses: false }), (1 << 7) | (1 << 8)],
-    [printWord({ minifySyntax: true, minifyWhitespace: true, sourceMap: true }), 0b1110],
-    [printWord({ quoteStyle: 'fewestEscapes', commentMode: 'blockComments', indentWidth: 255 }), (3 << 4) | (4 << 6) | (255 << 9)],
+    [parseWord({ sourceType: 'module', language: 'ts' }), sum([P.sourceType, sourceType.module], [P.language, language.ts])],
+    [parseWord({ sourceType: 2, language: 'dts', keepParentheses: true, runChecks: true }),
+      sum([P.sourceType, 2], [P.language, language.dts], [P.keepParentheses, 1], [P.runChecks, 1])],
+    [parseWord({ attachComments: true, collectTokens: true, keepParentheses: false }),
+      sum([P.attachComments, 1], [P.collectTokens, 1])],
+    [printWord({ minifySyntax: true, minifyWhitespace: true, sourceMap: true }),
+      sum([Q.minifySyntax, 1], [Q.minifyWhitespace, 1], [Q.sourceMap, 1])],
+    [printWord({ quoteStyle: 'fewestEscapes', commentMode: 'blockComments', indentWidth: 255 }),
+      sum([Q.quoteStyle, quoteStyle.fewestEscapes], [Q.commentMode, printCommentMode.blockComments], [Q.indentWidth, 255])],
   ];
+  // No two fields share a bit.
+  for (const fields of [P, Q]) {
+    const masks = Object.values(fields).map((f) => f.mask);
+    for (let i = 0; i < masks.length; i++) for (let j = i + 1; j < masks.length; j++) assert.strictEqual(masks[i] & masks[j], 0);
+  }
   for (const [got, want] of cases) assert.strictEqual(got, want);
   const refused = [
     () => parseWord({ sourceType: 3 }),

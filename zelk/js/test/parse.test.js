@@ -8,7 +8,7 @@ const path = require('node:path');
 const { Worker } = require('node:worker_threads');
 const { zelk, addonPath } = require('./helpers.js');
 const { decode } = require('../decode.js');
-const { parseWord } = require('../options.js');
+const { parseWord, parseFields, fieldOf, language } = require('../options.js');
 
 const examples = path.join(__dirname, '..', '..', '..', 'examples');
 const sources = [
@@ -23,6 +23,9 @@ const sources = [
 const TOKENS = parseWord({ collectTokens: true });
 const ATTACH = parseWord({ attachComments: true });
 const TS = parseWord({ language: 'ts' });
+const MODULE = parseWord({ sourceType: 'module' });
+// A value put in a field's bits, past the range parseWord allows.
+const inField = (field, value) => value * 2 ** field.firstBit;
 
 test('exports the five functions in order', () => {
   assert.deepStrictEqual(Object.keys(zelk), ['parse', 'analyze', 'printSource', 'printTree', 'analyzeTree']);
@@ -49,10 +52,10 @@ test('argument failures', () => {
     [[null, 0], napi],
     [['a', 'b'], napi],
     [['a', undefined], napi],
-    [['', 3], malformed],   // source type 3
-    [['', 20], malformed],  // language 5
-    [['', 28], malformed],  // language 7
-    [['', 0x1f], malformed],
+    [['', inField(parseFields.sourceType, 3)], malformed],
+    [['', inField(parseFields.language, 5)], malformed],
+    [['', inField(parseFields.language, 7)], malformed],
+    [['', inField(parseFields.sourceType, 3) + inField(parseFields.language, 7)], malformed],
   ];
   for (const [args, error] of cases) {
     assert.throws(() => zelk.parse(...args), error, JSON.stringify(args));
@@ -62,21 +65,23 @@ test('argument failures', () => {
 test('ignored and accepted option bits change nothing', () => {
   for (const source of sources) {
     const plain = Buffer.from(zelk.parse(source, 0));
-    assert.deepStrictEqual(Buffer.from(zelk.parse(source, 0x1000)), plain);
-    assert.deepStrictEqual(Buffer.from(zelk.parse(source, 0xfffffe00)), plain);
+    const unnamed = ~Object.values(parseFields).reduce((bits, f) => bits | f.mask, 0) >>> 0;
+    const highest = Object.values(parseFields).reduce((bit, f) => Math.max(bit, f.firstBit + f.bitCount), 0);
+    assert.deepStrictEqual(Buffer.from(zelk.parse(source, 2 ** (highest + 3))), plain);
+    assert.deepStrictEqual(Buffer.from(zelk.parse(source, unnamed)), plain);
     assert.deepStrictEqual(Buffer.from(zelk.parse(source, 0, 'extra')), plain);
   }
 });
 
 test('the buffer length is the size of its sections', () => {
   for (const source of sources) {
-    for (const word of [0, 1, TS, 1 | TS, TOKENS, ATTACH, TOKENS | ATTACH | 1]) {
+    for (const word of [0, MODULE, TS, MODULE | TS, TOKENS, ATTACH, TOKENS | ATTACH | MODULE]) {
       const buffer = zelk.parse(source, word);
       const result = decode(buffer, source);
       assert.strictEqual(result.byteLength, buffer.byteLength, `${JSON.stringify(source.slice(0, 20))} ${word}`);
       assert.strictEqual(result.header.root, result.header.nodeCount - 1);
       assert.strictEqual(result.header.sourceLength, source.length);
-      assert.strictEqual(result.header.isTypeScript, ((word >> 2) & 7) === 1);
+      assert.strictEqual(result.header.isTypeScript, fieldOf(parseFields.language, word) === language.ts);
     }
   }
 });

@@ -5,7 +5,7 @@ const test = require('node:test');
 const assert = require('node:assert');
 const { zelk } = require('./helpers.js');
 const { decodePrintResult } = require('../decode.js');
-const { parseWord, printWord } = require('../options.js');
+const { parseWord, printWord, parseFields, printFields } = require('../options.js');
 
 const MODULE = parseWord({ sourceType: 'module' });
 const TYPESCRIPT = parseWord({ language: 'ts' });
@@ -79,13 +79,14 @@ test('argument and option failures', () => {
     [[], napi],
     [['a', 0], napi],
     [['a', 0, 'x'], napi],
-    [['a', 3, 0], malformed],
-    [['a', 0, 5 << 6], malformed],
-    [['a', 0, 7 << 6], malformed],
+    [['a', 3 * 2 ** parseFields.sourceType.firstBit, 0], malformed],
+    [['a', 0, 5 * 2 ** printFields.commentMode.firstBit], malformed],
+    [['a', 0, 7 * 2 ** printFields.commentMode.firstBit], malformed],
   ];
   for (const [args, error] of cases) assert.throws(() => zelk.printSource(...args), error, JSON.stringify(args));
   // Bits outside the options are ignored.
-  assert.strictEqual(print('a;b', 0, 1 | (1 << 17) | (0x7fff << 17)).code, 'a;\nb;');
+  const unnamed = ~Object.values(printFields).reduce((bits, f) => bits | f.mask, 0) >>> 0;
+  assert.strictEqual(print('a;b', 0, unnamed).code, 'a;\nb;');
 });
 
 // Decodes a "mappings" text into [generated line, generated column, source

@@ -42,7 +42,7 @@ const { generateProgram, writeProgram, reductions } = require('./generate.js');
 const { peerParse, printWith, difference, keyMayBeBare } = require('./peer.js');
 const { zelk } = require('./helpers.js');
 const { toInput } = require('../encode.js');
-const { decodePrintResult } = require('../decode.js');
+const { decodePrintResult, LAYOUT, BITS } = require('../decode.js');
 const options = require('../options.js');
 
 const SEED = Number(process.env.ZELK_GEN_SEED ?? 44);
@@ -81,13 +81,14 @@ const TURNS = [
 // Makes every block comment of one line a line comment.
 function lineComments(input) {
   const { comments, strings } = input;
-  for (let c = 0; c < comments.length; c += 6) {
+  const F = LAYOUT.comment.fields;
+  for (let c = 0; c < comments.length; c += LAYOUT.comment.bytes / 4) {
     let oneLine = true;
-    for (let i = comments[c + 2]; i < comments[c + 3]; i++) {
+    for (let i = comments[c + F.text_start / 4]; i < comments[c + F.text_end / 4]; i++) {
       const u = strings[i];
       if (u === 10 || u === 13 || u === 0x2028 || u === 0x2029) oneLine = false;
     }
-    if (oneLine) comments[c] &= ~1;
+    if (oneLine) comments[c + F.flags / 4] &= ~BITS.comment_flags.kind.mask;  // a line comment
   }
 }
 

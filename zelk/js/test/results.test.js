@@ -8,6 +8,9 @@ const crypto = require('node:crypto');
 const v8 = require('node:v8');
 const vm = require('node:vm');
 const { zelk } = require('./helpers.js');
+const { parseWord } = require('../options.js');
+
+const MODULE = parseWord({ sourceType: 'module' });
 
 v8.setFlagsFromString('--expose-gc');
 const gc = vm.runInNewContext('gc');
@@ -34,9 +37,9 @@ test('1,000 results kept alive stay intact while dropped ones are collected and 
     // makes a large result that is dropped at once, of a size that varies so
     // that memory is reused for other sizes than its first.
     const text = source(i, i % 100 === 0 ? 3500 + (i % 300) * 3 : 3 + (i % 20));
-    const buffer = zelk.parse(text, 1);
+    const buffer = zelk.parse(text, MODULE);
     kept.push({ text, buffer, digest: digest(buffer) });
-    zelk.parse(dropped[(i * 3) % dropped.length], 1);
+    zelk.parse(dropped[(i * 3) % dropped.length], MODULE);
     if (i % 25 === 24) {
       gc();
       await turn();
@@ -44,7 +47,7 @@ test('1,000 results kept alive stay intact while dropped ones are collected and 
   }
   gc();
   await turn();
-  for (let i = 0; i < 20; i++) zelk.parse(dropped[i % dropped.length], 1);
+  for (let i = 0; i < 20; i++) zelk.parse(dropped[i % dropped.length], MODULE);
   let large = 0;
   for (const [i, k] of kept.entries()) {
     assert.strictEqual(digest(k.buffer), k.digest, `result ${i} changed after it was made`);
@@ -53,6 +56,6 @@ test('1,000 results kept alive stay intact while dropped ones are collected and 
   assert.strictEqual(large, 10);
   // And each is the tree of its own source.
   for (const i of [0, 1, 100, 500, 999]) {
-    assert.strictEqual(digest(zelk.parse(kept[i].text, 1)), kept[i].digest, `result ${i}`);
+    assert.strictEqual(digest(zelk.parse(kept[i].text, MODULE)), kept[i].digest, `result ${i}`);
   }
 });

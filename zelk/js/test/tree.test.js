@@ -11,6 +11,7 @@ const { Worker } = require('node:worker_threads');
 const { zelk, addonPath, modules, javaScriptCorpus } = require('./helpers.js');
 const { decode, decodePrintResult, kinds, enums, LAYOUT } = require('../decode.js');
 const { toInput } = require('../encode.js');
+const { bits: BITS, values } = require('../wire_format.js');
 const babel = require('@babel/parser');
 const typescript = require('typescript');
 const { fieldOf, language, parseFields, parseWord, printWord } = require('../options.js');
@@ -29,6 +30,22 @@ const NAPI_FAILED = { message: 'zelk: a Node-API call failed' };
 // Node records in the nodes array: bytes, and 32-bit words for its Int32Array.
 const NODE_BYTES = LAYOUT.node.bytes;
 const NODE_WORDS = NODE_BYTES / 4;
+const COMMENT_WORDS = LAYOUT.comment.bytes / 4;
+const COMMENT_FLAGS = BITS.comment_flags;
+// The flags byte of a comment record.
+const commentFlags = (kind, placement, sameLine = 0) =>
+  (values.comment_kind.indexOf(kind) << COMMENT_FLAGS.kind.firstBit) |
+  (placement << COMMENT_FLAGS.placement.firstBit) | (sameLine << COMMENT_FLAGS.same_line.firstBit);
+// A comment record of the input form: flags, attached node, text range.
+const commentRecord = (flags, node, [textStart, textEnd]) => {
+  const record = new Int32Array(COMMENT_WORDS);
+  const F = LAYOUT.comment.fields;
+  record[F.flags / 4] = flags;
+  record[F.node / 4] = node;
+  record[F.text_start / 4] = textStart;
+  record[F.text_end / 4] = textEnd;
+  return record;
+};
 
 const kindOf = (name) => kinds.findIndex((k) => k.name === name);
 const inputOf = (source, word) => toInput(zelk.parse(source, word), source);
@@ -179,7 +196,8 @@ test('a tree from a hostile caller never prints as other code', () => {
   source = '<a>text</a>';
   input = inputOf(source, JSX);
   const [comment] = withTexts(input, '{alert(1)}');
-  input.comments = new Int32Array([1 | (1 << 1), nodeOf(source, JSX, 'jsx_text'), ...comment, 0, 0]);
+  input.comments = commentRecord(commentFlags('block', values.comment_placement.indexOf('trailing')),
+    nodeOf(source, JSX, 'jsx_text'), comment);
   const jsx = decodePrintResult(printTree(input, source, JSX, ALL_COMMENTS), source).code;
   assert.strictEqual(jsx, '<a>text{/*{alert(1)}*/}</a>;');
   assert.strictEqual(peerCalls(jsx, ['jsx']), 0);
@@ -188,7 +206,8 @@ test('a tree from a hostile caller never prints as other code', () => {
   source = 'function f() { return x }';
   input = inputOf(source, 0);
   const [line] = withTexts(input, ' c');
-  input.comments = new Int32Array([2 << 1, nodeOf(source, 0, 'return_statement'), ...line, 0, 0]);
+  input.comments = commentRecord(commentFlags('line', values.comment_placement.indexOf('dangling')),
+    nodeOf(source, 0, 'return_statement'), line);
   const returned = decodePrintResult(printTree(input, source, 0, ALL_COMMENTS | MINIFY), source).code;
   assert.strictEqual(returned, 'function f(){return/* c*/x}');
   assert.strictEqual(babel.parse(returned).program.body[0].body.body[0].argument.name, 'x');
@@ -224,9 +243,11 @@ test('edited trees that print are code a peer parser reads', () => {
       const ranges = withTexts(input, ...NAMES, ...TEXTS);
       const node = names[random(names.length)];
       setWords(input, node, 0, ranges[random(NAMES.length)]);
-      const comments = new Int32Array(6 * 2);
+      const comments = new Int32Array(COMMENT_WORDS * 2);
       for (let c = 0; c < 2; c++) {
-        comments.set([random(8) & ~6 | (random(3) << 1), random(tree.nodes.length), ...ranges[NAMES.length + random(TEXTS.length)], 0, 0], 6 * c);
+        // Any kind and line, a placement the reader takes.
+        const flags = random(8) & ~COMMENT_FLAGS.placement.mask | (random(3) << COMMENT_FLAGS.placement.firstBit);
+        comments.set(commentRecord(flags, random(tree.nodes.length), ranges[NAMES.length + random(TEXTS.length)]), COMMENT_WORDS * c);
       }
       input.comments = comments;
       let code;
@@ -287,11 +308,11 @@ test('the same inside a Worker', async () => {
     const { parentPort, workerData: w } = require('node:worker_threads');
     const zelk = require(w.addonPath);
     const i = w.input;
-    const buffer = zelk.printTree(i.nodes, i.extra, i.comments, i.strings, '', 0, 4);
+    const buffer = zelk.printTree(i.nodes, i.extra, i.comments, i.strings, '', 0, w.minify);
     parentPort.postMessage(new DataView(buffer).getUint32(w.diagnosticCountAt, true));
   `;
   const count = await new Promise((resolve, reject) => {
-    const worker = new Worker(workerCode, { eval: true, workerData: { addonPath, input: deepAssignments(3000), diagnosticCountAt: LAYOUT.print_header.fields.diagnostic_count } });
+    const worker = new Worker(workerCode, { eval: true, workerData: { addonPath, input: deepAssignments(3000), minify: MINIFY, diagnosticCountAt: LAYOUT.print_header.fields.diagnostic_count } });
     worker.on('message', resolve);
     worker.on('error', reject);
   });
@@ -340,9 +361,12 @@ test('malformed arrays and arguments', () => {
   assert.strictEqual(decodePrintResult(printTree({ ...noProgram, comments: new Int32Array(0) }, source, 0, MINIFY), source).code, 'y');
   assert.throws(() => analyzeTree({ ...noProgram, comments: new Int32Array(0) }, 0), MALFORMED);
 
-  assert.throws(() => printTree(good, source, 3, 0), MALFORMED);
-  assert.throws(() => printTree(good, source, 0x14, 0), MALFORMED);
-  assert.throws(() => analyzeTree(good, 3), MALFORMED);
+  // Source type 3 and language 5 are past their fields' largest values.
+  const sourceType3 = 3 * 2 ** parseFields.sourceType.firstBit;
+  const language5 = 5 * 2 ** parseFields.language.firstBit;
+  assert.throws(() => printTree(good, source, sourceType3, 0), MALFORMED);
+  assert.throws(() => printTree(good, source, language5, 0), MALFORMED);
+  assert.throws(() => analyzeTree(good, sourceType3), MALFORMED);
   assert.throws(() => zelk.printTree(good.nodes, good.extra, good.comments, good.strings, source, 0), NAPI_FAILED);
   assert.throws(() => zelk.analyzeTree(good.nodes, good.extra, good.comments, good.strings), NAPI_FAILED);
   assert.throws(() => printTree(good, 1, 0, 0), NAPI_FAILED);

@@ -16,6 +16,7 @@ const { zelk, modules } = require('./helpers.js');
 const { javaScriptFiles, typeScriptFiles } = require('./corpus.js');
 const { decode, decodePrintResult, kinds, enums, LAYOUT, NODE_NONE } = require('../decode.js');
 const { toInput } = require('../encode.js');
+const { bits: BITS } = require('../wire_format.js');
 const options = require('../options.js');
 const peers = require('./tree_mutation_peers.js');
 
@@ -24,7 +25,11 @@ const NODE_WORDS = LAYOUT.node.bytes / 4;
 const PAYLOAD_WORD = LAYOUT.node.fields.words / 4;
 const START_WORD = LAYOUT.node.fields.start / 4;
 const END_WORD = LAYOUT.node.fields.end / 4;
+const PAYLOAD_WORDS = (LAYOUT.node.fields.start - LAYOUT.node.fields.words) / 4;
+const N = LAYOUT.node.fields;
 const COMMENT_WORDS = LAYOUT.comment.bytes / 4;
+const C = Object.fromEntries(Object.entries(LAYOUT.comment.fields).map(([name, offset]) => [name, offset / 4]));
+const COMMENT_FLAGS = BITS.comment_flags;
 const PROGRAM = kinds.findIndex((k) => k.name === 'program');
 const HASHBANG_BIT = kinds[PROGRAM].flags.find(([, name]) => name === 'has_hashbang')[2];
 
@@ -57,13 +62,15 @@ function modelOf(input) {
     return text;
   };
   const nodes = [];
+  const nodeView = new DataView(input.nodes.buffer, input.nodes.byteOffset, input.nodes.byteLength);
   for (let i = 0; i < count; i++) {
     const o = i * NODE_WORDS;
-    const head = input.nodes[o] >>> 0;
+    const at = o * 4;
     const words = [];
-    for (let w = 0; w < 9; w++) words.push(input.nodes[o + PAYLOAD_WORD + w] >>> 0);
+    for (let w = 0; w < PAYLOAD_WORDS; w++) words.push(input.nodes[o + PAYLOAD_WORD + w] >>> 0);
     nodes.push({
-      id: i, kind: head & 0xff, byte1: (head >>> 8) & 0xff, flags: head >>> 16, words,
+      id: i, kind: nodeView.getUint8(at + N.kind), byte1: nodeView.getUint8(at + N.zero),
+      flags: nodeView.getUint16(at + N.flags, true), words,
       start: input.nodes[o + START_WORD] >>> 0, end: input.nodes[o + END_WORD] >>> 0, slots: {}, texts: {},
     });
   }
@@ -83,10 +90,11 @@ function modelOf(input) {
     }
   }
   const comments = [];
+  const commentBytes = new Uint8Array(input.comments.buffer, input.comments.byteOffset, input.comments.byteLength);
   for (let c = 0; c < input.comments.length; c += COMMENT_WORDS) {
     comments.push({
-      flags: input.comments[c] & 0xff, node: nodes[input.comments[c + 1]],
-      text: textOf(input.comments[c + 2], input.comments[c + 3]),
+      flags: commentBytes[c * 4 + LAYOUT.comment.fields.flags], node: nodes[input.comments[c + C.node]],
+      text: textOf(input.comments[c + C.text_start], input.comments[c + C.text_end]),
     });
   }
   return { root: nodes[count - 1], comments };
@@ -134,10 +142,13 @@ function arraysOf(model) {
     records.push({ node, words });
   }
   const nodes = new Int32Array(records.length * NODE_WORDS);
+  const nodeView = new DataView(nodes.buffer);
   records.forEach(({ node, words }, i) => {
     const o = i * NODE_WORDS;
-    nodes[o] = node.kind | (node.byte1 << 8) | (node.flags << 16);
-    for (let w = 0; w < 9; w++) nodes[o + PAYLOAD_WORD + w] = words[w];
+    nodeView.setUint8(o * 4 + N.kind, node.kind);
+    nodeView.setUint8(o * 4 + N.zero, node.byte1);
+    nodeView.setUint16(o * 4 + N.flags, node.flags, true);
+    for (let w = 0; w < PAYLOAD_WORDS; w++) nodes[o + PAYLOAD_WORD + w] = words[w];
     nodes[o + START_WORD] = node.start;
     nodes[o + END_WORD] = node.end;
   });
@@ -145,7 +156,11 @@ function arraysOf(model) {
   const comments = new Int32Array(kept.length * COMMENT_WORDS);
   kept.forEach((c, i) => {
     const [start, end] = text(c.text);
-    comments.set([c.flags, index.get(c.node), start, end, 0, 0], i * COMMENT_WORDS);
+    const o = i * COMMENT_WORDS;
+    comments[o + C.flags] = c.flags;
+    comments[o + C.node] = index.get(c.node);
+    comments[o + C.text_start] = start;
+    comments[o + C.text_end] = end;
   });
   const joined = texts.join('');
   const strings = new Uint16Array(joined.length);
@@ -615,9 +630,10 @@ function moveComment(model, random) {
   const block = random.chance(0.5) ? 1 : 0;
   // Placement 3 is no placement: the reader refuses it.
   const placement = random.chance(0.02) ? 3 : random.below(3);
-  const sameLine = random.chance(0.3) ? 8 : 0;
+  const sameLine = random.chance(0.3) ? 1 : 0;
   comment.node = node;
-  comment.flags = block | (placement << 1) | sameLine;
+  comment.flags = (block << COMMENT_FLAGS.kind.firstBit) | (placement << COMMENT_FLAGS.placement.firstBit) |
+    (sameLine << COMMENT_FLAGS.same_line.firstBit);
   if (random.chance(0.3)) comment.text = random.pick(COMMENT_TEXTS);
   return { op: 'comment', what: `${block ? 'block' : 'line'} comment ${JSON.stringify(comment.text)} ${PLACEMENTS[placement]}${sameLine ? ' same line' : ''} on ${nodeName(node)}`,
     where: `${block ? 'block' : 'line'} ${PLACEMENTS[placement]} on ${kindName(node)}` };
