@@ -91,6 +91,10 @@ std::string_view sourceText(const Parser& p, NodeIndex node) {
 /// current mode.
 NodeResult parseJsxIdentifier(Parser& p) {
   Token t = current(p);
+  // The scanner reads "#a" as it reads a private name; no JSX name is one.
+  if (t.end > t.start && p.source[t.start] == '#') {
+    return expected(p, "Expected a JSX name", "Start the name with a letter, '_', or '$'");
+  }
   StringRef name{t.start, t.end};
   if ((t.flags & has_escape) != 0) {
     if (ErrorCode e = decodeEscapedIdentifier(p, t.start, t.end, &name); e != ErrorCode::none) {

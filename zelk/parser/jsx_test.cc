@@ -124,6 +124,10 @@ TEST(Jsx, ElementDiagnostics) {
            "Expected a JSX element name, but found '>' [Start the tag name with a letter, '_', or '$'] @5-6"},
           {"<1/>", "",
            "Expected a JSX element name, but found '1' [Start the tag name with a letter, '_', or '$'] @1-2"},
+          // "#" starts a private name, never a JSX name.
+          {"x = <#J/>", "", "Expected a JSX name, but found '#J' [Start the name with a letter, '_', or '$'] @5-7"},
+          {"<a #b />", "", "Expected a JSX name, but found '#b' [Start the name with a letter, '_', or '$'] @3-5"},
+          {"<a:#b />", "", "Expected a JSX name, but found '#b' [Start the name with a letter, '_', or '$'] @3-5"},
           {"<a:/>", "",
            "Expected an identifier after ':' in the element name, but found '/' "
            "[Write a namespaced name as 'namespace:name'] @3-4"},
