@@ -89,6 +89,33 @@ void printChainNode(PrintContext& ctx, NodeIndex node, PrintFlags flags, const C
   steps.finish(ctx, node, rest);
 }
 
+NodeIndex leadingLineBreakOwner(const PrintContext& ctx, NodeIndex node, PrintFlags flags) {
+  while (node != node_none) {
+    const ChainSteps* steps = chainSteps(ctx.kind(node));
+    // In parentheses its comments follow the "(".
+    if (steps != nullptr && (flags & comments_done) == 0 && steps->parenthesize(ctx, node, flags)) return node_none;
+    if (steps == nullptr && levelOf(flags) >= level_nullish_or) {
+      switch (ctx.kind(node)) {
+        case NodeKind::sequence_expression:
+        case NodeKind::conditional_expression:
+        case NodeKind::assignment_expression:
+        case NodeKind::arrow_function:
+        case NodeKind::yield_expression:
+          return node_none;
+        default:
+          break;
+      }
+    }
+    if (hasPrintedLeadingComment(ctx, node)) return leadingCommentsBreak(ctx, node) ? node : node_none;
+    if (steps == nullptr) return node_none;
+    ChainOperand first = steps->first(ctx, node, restFlags(flags, false));
+    if (first.type_level != 0) return node_none;
+    node = first.node;
+    flags = first.flags;
+  }
+  return node_none;
+}
+
 void emitChainOperand(PrintContext& ctx, const ChainOperand& operand) {
   if (ctx.depth >= ctx.nesting_limit / 4) {
     emitChainIterative(ctx, operand);

@@ -67,6 +67,14 @@ const ChainSteps* chainSteps(NodeKind kind);
 /// (iteratively from a quarter of the nesting limit on), then the rest.
 void printChainNode(PrintContext& ctx, NodeIndex node, PrintFlags flags, const ChainSteps& steps);
 
+/// The node on the left spine of `node` (printed with `flags`) whose leading
+/// comments are the first text written for it, when one of them would end
+/// a line; node_none when there is none or a "(" comes first. Callers that
+/// may not end a line before the node move that node's comments ahead.
+/// Only on the comments path: each node is on the left spine of at most one
+/// such operand.
+NodeIndex leadingLineBreakOwner(const PrintContext& ctx, NodeIndex node, PrintFlags flags);
+
 /// The first child of a chain node: by recursion below a quarter of the
 /// nesting limit, from there on by emitChainIterative.
 void emitChainOperand(PrintContext& ctx, const ChainOperand& operand);

@@ -607,6 +607,16 @@ bool leadingCommentsBreak(const PrintContext& ctx, NodeIndex node) {
   return breaks;
 }
 
+bool hasPrintedLeadingComment(const PrintContext& ctx, NodeIndex node) {
+  if (node == node_none || node == ctx.suppressed_leading || !ctx.hasComments(node)) return false;
+  bool found = false;
+  forEachComment(ctx, firstComment(ctx, node), [&](const Comment& comment) {
+    found = comment.placement == placement_leading && commentPrinted(ctx, comment);
+    return !found;
+  });
+  return found;
+}
+
 bool pendingEndsLine(const PrintContext& ctx) {
   if (ctx.inline_comments != 0) return false;
   bool ends = false;

@@ -284,6 +284,9 @@ bool pendingBreaksLine(const PrintContext& ctx);
 /// Whether one of the node's printed leading comments ends a line or holds
 /// a line end.
 bool leadingCommentsBreak(const PrintContext& ctx, NodeIndex node);
+/// Whether the node has a leading comment to print (not already printed
+/// ahead of it).
+bool hasPrintedLeadingComment(const PrintContext& ctx, NodeIndex node);
 /// Waiting trailing comments move behind the token just written, which no
 /// line end may come before ("]" of T[], the "?" of an optional type or
 /// member, a definite "!").

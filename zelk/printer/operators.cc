@@ -211,10 +211,16 @@ void finishBinary(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
     // TypeScript reads a line end after ">" as the end of type arguments
     // (a < b >\n c is a<b> and c): when one of them would end a line, the
     // right operand's comments, and those waiting, go before the operator.
-    bool comments_ahead = startsWithGreaterThan(op) && ctx.comments_enabled && ctx.typescript() &&
-                          (pendingBreaksLine(ctx) || leadingCommentsBreak(ctx, right));
-    if (comments_ahead) [[unlikely]]
-      emitCommentsAhead(ctx, right);
+    // Those of a node on the operand's left spine count unless a "(" comes
+    // first: printed after the operator, they read back as the operand's.
+    bool comments_ahead = false;
+    NodeIndex owner = right;
+    if (startsWithGreaterThan(op) && ctx.comments_enabled && ctx.typescript()) [[unlikely]] {
+      NodeIndex breaking = leadingLineBreakOwner(ctx, right, rightLevel(op) | (flags & (no_in | member_operand)));
+      if (breaking != node_none) owner = breaking;
+      comments_ahead = breaking != node_none || pendingBreaksLine(ctx);
+      if (comments_ahead) emitCommentsAhead(ctx, owner);
+    }
     if (w.pending_spaces == 0) w.prettySpace();
     // "a<T> >= b", "<a/> > b": a closing ">" must not fuse with the operator.
     if (w.pending_spaces == 0 && w.lastByte() == '>' && (text[0] == '=' || text[0] == '>')) w.pending_spaces = 1;

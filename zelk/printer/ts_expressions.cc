@@ -149,11 +149,17 @@ void print_ts_type_assertion(PrintContext& ctx, NodeIndex node, PrintFlags flags
   // after a "<" before it (a < <T>\n b is a<<T>> and b): when one would
   // end a line, the comments between the type and the operand, which read
   // back as the operand's or the type's, go before ">".
-  bool comments_ahead = ctx.comments_enabled && (pendingBreaksLine(ctx) || leadingCommentsBreak(ctx, expression));
-  if (comments_ahead) [[unlikely]]
-    emitCommentsAhead(ctx, expression);
+  // Those of a node on the operand's left spine count unless a "(" comes
+  // first: printed after ">", they read back as the operand's.
+  PrintFlags operand_flags = level_prefix | (flags & member_operand);
+  bool comments_ahead = false;
+  if (ctx.comments_enabled) [[unlikely]] {
+    NodeIndex owner = leadingLineBreakOwner(ctx, expression, operand_flags);
+    comments_ahead = owner != node_none || pendingBreaksLine(ctx);
+    if (comments_ahead) emitCommentsAhead(ctx, owner != node_none ? owner : expression);
+  }
   w.writeByte('>');
-  printNode(ctx, expression, level_prefix | (flags & member_operand));
+  printNode(ctx, expression, operand_flags);
   if (comments_ahead) ctx.suppressed_leading = node_none;
 }
 

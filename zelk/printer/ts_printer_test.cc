@@ -460,6 +460,20 @@ TEST(PrintTypeScriptExpressions, TrailingCommentsWhereTheyReadBack) {
           // comments go before the operator.
           {"x = a < (0xAB // c41\n > b);", "x = a < (0xAB // c41\n > b);", "x=a<(0xAB// c41\n>b)",
            "x=a<(0xAB// c41\n>b)"},
+          // So do those of a node on the operand's left spine, which read back
+          // as the operand's; in parentheses they stay after the "(".
+          {"y = <any>(// c\n x)!; z = <any>(// c2\n (1.5)!)[a];",
+           "y = <any\n// c\n>x!;\nz = <any\n// c2\n>1.5![a];", "y=<any\n// c\n>x!;z=<any\n// c2\n>1.5![a]",
+           "y=<any\n// c\n>x!;z=<any\n// c2\n>1.5![a]"},
+          {"for (; ; y >= (/**\n * c9\n */ a()())!) ;", "for (;; y /**\n * c9\n */ >= a()()!) ;",
+           "for(;;y/**\n * c9\n */>=a()()!);", "for(;;y/**\n * c9\n */>=a()()!);"},
+          {"y = <any>((// c13\n ``[c]) as any); a >= ((/* c1\n */ \"\xc3\xa9\"[z]) as any);",
+           "y = <any>(\n// c13\n``[c] as any);\na >= ( /* c1\n */ \"\xc3\xa9\"[z] as any);",
+           "y=<any>(\n// c13\n``[c] as any);a>=(/* c1\n */\"\xc3\xa9\"[z] as any)",
+           "y=<any>(\n// c13\n``[c] as any);a>=(/* c1\n */\"\xc3\xa9\"[z] as any)"},
+          {"<object>((// c32\n f()), y); a > (// c3\n b ? c : d);",
+           "<object>(\n// c32\nf(), y);\na // c3\n > (b ? c : d);", "<object>(\n// c32\nf(),y);a// c3\n>(b?c:d)",
+           "<object>(\n// c32\nf(),y);a// c3\n>(b?c:d)"},
           {"const v0 = (global, (< number>d /* c1 */))(a);", "const v0 = (global, <number>d)( /* c1 */ a);",
            "const v0=(global,<number>d)(/* c1 */a)", "const v0=(global,<number>d)(/* c1 */a)"},
           {"while (class C23 { declare: (of /*\n c21\n */) = a; }) ;",
