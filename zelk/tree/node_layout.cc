@@ -169,14 +169,16 @@ constexpr auto trailing_statement_words = [] {
   for (uint32_t k = 0; k < node_kind_count; ++k) {
     const KindLayout& kind = node_layouts[k];
     words.word[k] = 0xFF;
-    const FieldLayout* last = nullptr;
+    // An index, not a pointer: a sanitized build takes no address
+    // comparison in a constant expression.
+    uint32_t last = kind.field_count;
     for (uint32_t f = 0; f < kind.field_count; ++f) {
-      if (kind.fields[f].form == FieldForm::child || kind.fields[f].form == FieldForm::list) last = &kind.fields[f];
+      if (kind.fields[f].form == FieldForm::child || kind.fields[f].form == FieldForm::list) last = f;
     }
-    if (last == nullptr || last->form != FieldForm::child) continue;
-    const SlotClass holds = last->slot.holds;
+    if (last == kind.field_count || kind.fields[last].form != FieldForm::child) continue;
+    const SlotClass holds = kind.fields[last].slot.holds;
     if (holds == SlotClass::body || holds == SlotClass::if_body || holds == SlotClass::labeled_body) {
-      words.word[k] = last->position;
+      words.word[k] = kind.fields[last].position;
     }
   }
   return words;
