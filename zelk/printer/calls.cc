@@ -270,7 +270,7 @@ void print_spread_element(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
   EnterNode entry(ctx, node, flags, false);
   if (!entry) return;
   ctx.w.writeToken("...");
-  printNode(ctx, fields::spread_element::argument.get(ctx.node(node)), level_assignment);
+  printNode(ctx, fields::spread_element::argument.get(ctx.node(node)), level_assignment | (flags & no_in));
 }
 
 }  // namespace zelk

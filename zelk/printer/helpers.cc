@@ -353,13 +353,13 @@ void emitAssignmentTarget(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
   printNode(ctx, node, flags);
 }
 
-void emitRestArgument(PrintContext& ctx, NodeIndex node) {
+void emitRestArgument(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
   if ((ctx.is(node, NodeKind::member_expression) || ctx.is(node, NodeKind::call_expression)) &&
       startsWithLiteral(ctx, node)) {
     parenthesizedTarget(ctx, node, 0);
     return;
   }
-  printNode(ctx, node, 0);
+  printNode(ctx, node, flags);
 }
 
 void closeArrayBracket(PrintContext& ctx, ExtraRange elements, NodeIndex rest) {

@@ -107,7 +107,7 @@ void emitAssignmentTarget(PrintContext& ctx, NodeIndex node, PrintFlags flags);
 
 /// The target after "..." of a rest element: in parentheses when it is a
 /// member access or call that starts with an array or object literal.
-void emitRestArgument(PrintContext& ctx, NodeIndex node);
+void emitRestArgument(PrintContext& ctx, NodeIndex node, PrintFlags flags);
 
 /// Prints the node with every comment in it on the line (as a block
 /// comment): for names and lists the language keeps on one line with a

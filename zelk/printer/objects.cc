@@ -54,6 +54,9 @@ void print_array_expression(PrintContext& ctx, NodeIndex node, PrintFlags flags)
   if (!entry) return;
   OutputWriter& w = ctx.w;
   bool pattern = (flags & pattern_target) != 0;
+  // TypeScript reads an array literal's elements with no `in` where the
+  // literal has none (a `for` head): for (x = [(a in b)];;).
+  PrintFlags element_flags = list_element | (ctx.typescript() ? flags & no_in : 0);
   w.writeByte('[');
   emitInnerComments(ctx, node);
   ExtraRange elements = fields::array_expression::elements.get(ctx.node(node));
@@ -62,14 +65,14 @@ void print_array_expression(PrintContext& ctx, NodeIndex node, PrintFlags flags)
   uint32_t guarded = pattern ? 0 : guardedListPrefix(ctx, list, elements.count, node_none);
   for (uint32_t i = 0; i < elements.count; ++i) {
     if (pattern) {
-      emitAssignmentTarget(ctx, list[i], list_element);
+      emitAssignmentTarget(ctx, list[i], element_flags);
     } else if (i < guarded && list[i] != node_none) [[unlikely]] {
       NodeIndex wrapped = ctx.wrapped_binary;
       ctx.wrapped_binary = lessThanAtEnd(ctx, list[i]);
-      printNode(ctx, list[i], level_assignment | list_element);
+      printNode(ctx, list[i], level_assignment | element_flags);
       ctx.wrapped_binary = wrapped;
     } else {
-      printNode(ctx, list[i], level_assignment | list_element);
+      printNode(ctx, list[i], level_assignment | element_flags);
     }
     if (i + 1 < elements.count) {
       w.writeByte(',');

@@ -319,7 +319,7 @@ void print_assignment_expression(PrintContext& ctx, NodeIndex node, PrintFlags f
       levelOf(flags) > level_assignment || ((start == 1 || start == 2) && ctx.is(target, NodeKind::object_pattern));
   EnterNode entry(ctx, node, flags, parenthesize);
   if (!entry) return;
-  emitAssignmentTarget(ctx, target, list_element);
+  emitAssignmentTarget(ctx, target, list_element | (flags & no_in));
   ctx.w.prettySpace();
   ctx.w.writeToken(spelling(fields::assignment_expression::operator_.get(n)));
   spaceAfterToken(ctx, false);

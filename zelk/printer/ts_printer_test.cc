@@ -285,6 +285,14 @@ TEST(PrintTypeScriptExpressions, ParenthesesAndBlanks) {
       {"a satisfies B; (a satisfies B) satisfies C", "a satisfies B;\na satisfies B satisfies C;",
        "a satisfies B;a satisfies B satisfies C"},
       {"for (var i = (a in b) as T;;);", "for (var i = (a in b) as T;;) ;", "for(var i=(a in b) as T;;);"},
+      // TypeScript reads a `for` head's array literals with no `in`, under
+      // a cast too; an object literal, a call or a "?" lets it in again.
+      {"for ([y = (a in b) satisfies any, ...[z = (c in d)]] in a); for ([y = [(a in b)] as any] of a);",
+       "for ([y = (a in b) satisfies any, ...[z = (c in d)]] in a) ;\nfor ([y = [(a in b)] as any] of a) ;",
+       "for([y=(a in b) satisfies any,...[z=(c in d)]] in a);for([y=[(a in b)] as any] of a);"},
+      {"for (x = [(a in b), ...(c in d), () => (e in f), g ? h : (i in j)];;); for ([{p: y = a in b}] of a);",
+       "for (x = [(a in b), ...(c in d), () => (e in f), g ? h : (i in j)];;) ;\nfor ([{ p: y = a in b }] of a) ;",
+       "for(x=[(a in b),...(c in d),()=>(e in f),g?h:(i in j)];;);for([{p:y=a in b}] of a);"},
       {"(a as any) = 1; (<T>a) = 2; a! = 3", "(a as any) = 1;\n(<T>a) = 2;\na! = 3;", "(a as any)=1;(<T>a)=2;a! =3"},
       // A cast target keeps its parentheses in patterns too, also before a
       // default.
