@@ -6,6 +6,7 @@
 #include "zelk/printer/chains.h"
 
 #include "zelk/printer/helpers.h"
+#include "zelk/tree/node_layout.h"
 
 namespace zelk {
 namespace {
@@ -89,7 +90,8 @@ void printChainNode(PrintContext& ctx, NodeIndex node, PrintFlags flags, const C
   steps.finish(ctx, node, rest);
 }
 
-NodeIndex leadingLineBreakOwner(const PrintContext& ctx, NodeIndex node, PrintFlags flags) {
+NodeIndex leadingLineBreakOwner(const PrintContext& ctx, NodeIndex node, PrintFlags flags, bool& paren) {
+  paren = true;
   while (node != node_none) {
     const ChainSteps* steps = chainSteps(ctx.kind(node));
     // In parentheses its comments follow the "(".
@@ -106,14 +108,40 @@ NodeIndex leadingLineBreakOwner(const PrintContext& ctx, NodeIndex node, PrintFl
           break;
       }
     }
+    // x++ starts with its operand, which stands in parentheses when it
+    // holds a type ((<T>x)++).
+    bool postfix = ctx.is(node, NodeKind::update_expression) && !fields::update_expression::prefix.get(ctx.node(node));
+    if (postfix && levelOf(flags) >= level_new_callee) return node_none;
+    paren = false;
     if (hasPrintedLeadingComment(ctx, node)) return leadingCommentsBreak(ctx, node) ? node : node_none;
+    if (postfix) {
+      node = fields::update_expression::argument.get(ctx.node(node));
+      flags = 0;
+      paren = true;
+      if (wrapperHoldsType(ctx.kind(node))) return node_none;
+      continue;
+    }
     if (steps == nullptr) return node_none;
     ChainOperand first = steps->first(ctx, node, restFlags(flags, false));
+    paren = first.type_level == kWrappedOperand;
     if (first.type_level != 0) return node_none;
     node = first.node;
     flags = first.flags;
   }
+  paren = false;
   return node_none;
+}
+
+bool emitSpineCommentsAhead(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
+  bool paren = false;
+  NodeIndex owner = leadingLineBreakOwner(ctx, node, flags, paren);
+  if (owner == node_none && !pendingBreaksLine(ctx)) return false;
+  if (owner != node_none || !paren) {
+    emitCommentsAhead(ctx, owner != node_none ? owner : node);
+  } else if (ctx.pending_count != 0) {
+    placePendingBefore(ctx, node);
+  }
+  return true;
 }
 
 void emitChainOperand(PrintContext& ctx, const ChainOperand& operand) {

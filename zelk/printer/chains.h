@@ -69,11 +69,16 @@ void printChainNode(PrintContext& ctx, NodeIndex node, PrintFlags flags, const C
 
 /// The node on the left spine of `node` (printed with `flags`) whose leading
 /// comments are the first text written for it, when one of them would end
-/// a line; node_none when there is none or a "(" comes first. Callers that
-/// may not end a line before the node move that node's comments ahead.
-/// Only on the comments path: each node is on the left spine of at most one
-/// such operand.
-NodeIndex leadingLineBreakOwner(const PrintContext& ctx, NodeIndex node, PrintFlags flags);
+/// a line; node_none when there is none or a "(" comes first (`paren` then
+/// tells whether one does). Callers that may not end a line before the node
+/// move that node's comments ahead. Only on the comments path: each node is
+/// on the left spine of at most one such operand.
+NodeIndex leadingLineBreakOwner(const PrintContext& ctx, NodeIndex node, PrintFlags flags, bool& paren);
+/// Before a token no line may end after: the waiting comments and those of
+/// leadingLineBreakOwner when one of them ends a line (the node's own too
+/// when no "(" comes first). Whether it wrote them; the caller then sets
+/// suppressed_leading back once the node is printed.
+bool emitSpineCommentsAhead(PrintContext& ctx, NodeIndex node, PrintFlags flags);
 
 /// The first child of a chain node: by recursion below a quarter of the
 /// nesting limit, from there on by emitChainIterative.

@@ -214,12 +214,8 @@ void finishBinary(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
     // Those of a node on the operand's left spine count unless a "(" comes
     // first: printed after the operator, they read back as the operand's.
     bool comments_ahead = false;
-    NodeIndex owner = right;
     if (startsWithGreaterThan(op) && ctx.comments_enabled && ctx.typescript()) [[unlikely]] {
-      NodeIndex breaking = leadingLineBreakOwner(ctx, right, rightLevel(op) | (flags & (no_in | member_operand)));
-      if (breaking != node_none) owner = breaking;
-      comments_ahead = breaking != node_none || pendingBreaksLine(ctx);
-      if (comments_ahead) emitCommentsAhead(ctx, owner);
+      comments_ahead = emitSpineCommentsAhead(ctx, right, rightLevel(op) | (flags & (no_in | member_operand)));
     }
     if (w.pending_spaces == 0) w.prettySpace();
     // "a<T> >= b", "<a/> > b": a closing ">" must not fuse with the operator.

@@ -152,12 +152,7 @@ void print_ts_type_assertion(PrintContext& ctx, NodeIndex node, PrintFlags flags
   // Those of a node on the operand's left spine count unless a "(" comes
   // first: printed after ">", they read back as the operand's.
   PrintFlags operand_flags = level_prefix | (flags & member_operand);
-  bool comments_ahead = false;
-  if (ctx.comments_enabled) [[unlikely]] {
-    NodeIndex owner = leadingLineBreakOwner(ctx, expression, operand_flags);
-    comments_ahead = owner != node_none || pendingBreaksLine(ctx);
-    if (comments_ahead) emitCommentsAhead(ctx, owner != node_none ? owner : expression);
-  }
+  bool comments_ahead = ctx.comments_enabled && emitSpineCommentsAhead(ctx, expression, operand_flags);
   w.writeByte('>');
   printNode(ctx, expression, operand_flags);
   if (comments_ahead) ctx.suppressed_leading = node_none;
