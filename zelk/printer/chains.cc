@@ -132,6 +132,20 @@ NodeIndex leadingLineBreakOwner(const PrintContext& ctx, NodeIndex node, PrintFl
   return node_none;
 }
 
+namespace {
+
+/// Whether the handler of a link would print it in two pairs of
+/// parentheses: the walk leaves such a link to it.
+bool doublyWrappedUnderShift(PrintContext& ctx, const ChainOperand& operand) {
+  if (ctx.type_guard != type_guard_shift || operand.type_level != 0) return false;
+  if (ctx.is(operand.node, NodeKind::chain_expression)) {
+    return (operand.flags & comments_done) == 0 && containsTypeSyntax(ctx, operand.node);
+  }
+  return shiftGuarded(ctx, operand.node, operand.flags);
+}
+
+}  // namespace
+
 bool emitSpineCommentsAhead(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
   bool paren = false;
   NodeIndex owner = leadingLineBreakOwner(ctx, node, flags, paren);
@@ -142,6 +156,32 @@ bool emitSpineCommentsAhead(PrintContext& ctx, NodeIndex node, PrintFlags flags)
     placePendingBefore(ctx, node);
   }
   return true;
+}
+
+bool shiftGuarded(const PrintContext& ctx, NodeIndex node, PrintFlags flags) {
+  if ((flags & comments_done) != 0) return false;
+  const Node& n = ctx.node(node);
+  switch (n.kind) {
+    case NodeKind::call_expression:
+      return fields::call_expression::targs.get(n) != node_none;
+    case NodeKind::tagged_template_expression:
+      return fields::tagged_template_expression::targs.get(n) != node_none;
+    case NodeKind::ts_instantiation_expression:
+      return true;
+    case NodeKind::ts_type_assertion:
+      return levelOf(flags) > level_prefix;
+    default:
+      return false;
+  }
+}
+
+[[gnu::noinline]] void printDoublyWrapped(PrintContext& ctx, NodeIndex node) {
+  uint8_t guard = ctx.type_guard;
+  ctx.type_guard = 0;
+  ctx.w.writeByte('(');
+  printNode(ctx, node, level_always);
+  ctx.w.writeByte(')');
+  ctx.type_guard = guard;
 }
 
 void emitChainOperand(PrintContext& ctx, const ChainOperand& operand) {
@@ -155,7 +195,7 @@ void emitChainOperand(PrintContext& ctx, const ChainOperand& operand) {
 void emitChainIterative(PrintContext& ctx, const ChainOperand& start) {
   if (start.node == node_none) return;
   const ChainSteps* steps = chainSteps(ctx.kind(start.node));
-  if (steps == nullptr) {
+  if (steps == nullptr || doublyWrappedUnderShift(ctx, start)) {
     printOperand(ctx, start);
     return;
   }
@@ -167,7 +207,7 @@ void emitChainIterative(PrintContext& ctx, const ChainOperand& start) {
     ChainOperand first = current.steps->first(ctx, current.node, current.rest_flags);
     const ChainSteps* next =
         first.node == node_none || first.type_level == kWrappedOperand ? nullptr : chainSteps(ctx.kind(first.node));
-    if (next == nullptr) {
+    if (next == nullptr || doublyWrappedUnderShift(ctx, first)) {
       if (first.node != node_none) printOperand(ctx, first);
       break;
     }

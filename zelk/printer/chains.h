@@ -80,6 +80,16 @@ NodeIndex leadingLineBreakOwner(const PrintContext& ctx, NodeIndex node, PrintFl
 /// suppressed_leading back once the node is printed.
 bool emitSpineCommentsAhead(PrintContext& ctx, NodeIndex node, PrintFlags flags);
 
+/// Under "<<" TypeScript reads on leniently as type arguments, and commits
+/// at a ">" that "(" or a template follows: a node with type arguments
+/// (f<T>(), f<T>``, f<T>), and a parenthesized <T>x, stands in two pairs of
+/// parentheses, which it does not read through. An optional chain that
+/// holds type syntax stands in them as a whole (the guard is lifted inside):
+/// parentheses around one of its links would end it.
+bool shiftGuarded(const PrintContext& ctx, NodeIndex node, PrintFlags flags);
+/// The node in two pairs of parentheses, no type guard inside.
+void printDoublyWrapped(PrintContext& ctx, NodeIndex node);
+
 /// The first child of a chain node: by recursion below a quarter of the
 /// nesting limit, from there on by emitChainIterative.
 void emitChainOperand(PrintContext& ctx, const ChainOperand& operand);

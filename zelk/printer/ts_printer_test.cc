@@ -621,13 +621,27 @@ TEST(PrintTypeScriptExpressions, WordsAndTypeArgumentsThatPeersMisread) {
           // template or a line end follows.
           {"x = (a < b) > (c, d); y = (a << b) > `x`;", "x = (a < b) > (c, d);\ny = (a << b) > `x`;",
            "x=(a<b)>(c,d);y=(a<<b)>`x`", "x=(a<b)>(c,d);y=(a<<b)>`x`"},
+          // After "<<" what has type arguments, and a parenthesized <T>x,
+          // stands in two pairs of parentheses ("(f)<typeof y>()" and
+          // "(<T>(x))" would still be read on), an optional chain as a whole.
           {"x = a << new ((from)<boolean>); y = a << ((y< any>)[a]); z = a << c< (-1)>;",
-           "x = a << (new ((from)<boolean>)());\ny = a << (((y)<any>)[a]);\nz = a << ((c)<-1>);",
-           "x=a<<(new((from)<boolean>)());y=a<<(((y)<any>)[a]);z=a<<((c)<-1>)",
-           "x=a<<(new((from)<boolean>)());y=a<<(((y)<any>)[a]);z=a<<((c)<-1>)"},
+           "x = a << (new ((from<boolean>))());\ny = a << (((y<any>))[a]);\nz = a << ((c<-1>));",
+           "x=a<<(new((from<boolean>))());y=a<<(((y<any>))[a]);z=a<<((c<-1>))",
+           "x=a<<(new((from<boolean>))());y=a<<(((y<any>))[a]);z=a<<((c<-1>))"},
           {"x = a << (<T = unknown>() => {}); y = z << y< (() => any)>;",
-           "x = a << ((<T = unknown,>() => {}));\ny = z << ((y)<() => any>);",
-           "x=a<<((<T=unknown,>()=>{}));y=z<<((y)<()=>any>)", "x=a<<((<T=unknown,>()=>{}));y=z<<((y)<()=>any>)"},
+           "x = a << ((<T = unknown,>() => {}));\ny = z << ((y<() => any>));",
+           "x=a<<((<T=unknown,>()=>{}));y=z<<((y<()=>any>))", "x=a<<((<T=unknown,>()=>{}));y=z<<((y<()=>any>))"},
+          {"let v34 = x << < any>``; d << < number>(() => {}); a << [z< typeof y>, f<typeof y>(), f<typeof y>``];",
+           "let v34 = x << ((<any>``));\nd << ((<number>(() => {})));\na << [((z<typeof y>)), ((f<typeof "
+           "y>())), ((f<typeof y>``))];",
+           "let v34=x<<((<any>``));d<<((<number>(()=>{})));a<<[((z<typeof y>)),((f<typeof y>())),((f<typeof "
+           "y>``))]",
+           "let v34=x<<((<any>``));d<<((<number>(()=>{})));a<<[((z<typeof y>)),((f<typeof y>())),((f<typeof "
+           "y>``))]"},
+          {"x << a?.b<T>().c; x << (<any>x)!; x << [f<T>()<U>()];",
+           "x << ((a?.b<T>().c));\nx << (((<any>x))!);\nx << [((f<T>()<U>()))];",
+           "x<<((a?.b<T>().c));x<<(((<any>x))!);x<<[((f<T>()<U>()))]",
+           "x<<((a?.b<T>().c));x<<(((<any>x))!);x<<[((f<T>()<U>()))]"},
           {"x = a << ((true) ? new b< any> : d); y = c < (a ? (this) : b as B<symbol>);",
            "x = a << ((true) ? new ((b))<any>() : d);\ny = c < ((a) ? this : (b) as B<symbol>);",
            "x=a<<((true)?new((b))<any>():d);y=c<((a)?this:(b) as B<symbol>)",
