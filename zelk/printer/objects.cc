@@ -26,7 +26,9 @@ void print_object_expression(PrintContext& ctx, NodeIndex node, PrintFlags flags
   EnterNode entry(ctx, node, flags, start == 1 || start == 2);
   if (!entry) return;
   OutputWriter& w = ctx.w;
-  PrintFlags property_flags = list_element | (flags & pattern_target);
+  // TypeScript reads a spread's argument and a method's parameters with no
+  // `in` where the literal has none (a `for` head); a value reads with it.
+  PrintFlags property_flags = list_element | (flags & pattern_target) | (ctx.typescript() ? flags & no_in : 0);
   w.writeByte('{');
   emitInnerComments(ctx, node);
   ExtraRange properties = fields::object_expression::properties.get(ctx.node(node));
@@ -109,7 +111,7 @@ void print_object_property(PrintContext& ctx, NodeIndex node, PrintFlags flags) 
     if (fields::function::async.get(function)) ctx.inline_leading = key;
     emitObjectKey(ctx, key, computed);
     ctx.inline_leading = node_none;
-    emitMethodValue(ctx, value);
+    emitMethodValue(ctx, value, flags & no_in);
     return;
   }
   if (fields::object_property::shorthand.get(n)) {

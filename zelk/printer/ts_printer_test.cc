@@ -293,6 +293,14 @@ TEST(PrintTypeScriptExpressions, ParenthesesAndBlanks) {
       {"for (x = [(a in b), ...(c in d), () => (e in f), g ? h : (i in j)];;); for ([{p: y = a in b}] of a);",
        "for (x = [(a in b), ...(c in d), () => (e in f), g ? h : (i in j)];;) ;\nfor ([{ p: y = a in b }] of a) ;",
        "for(x=[(a in b),...(c in d),()=>(e in f),g?h:(i in j)];;);for([{p:y=a in b}] of a);"},
+      // So are an object literal's spreads and the parameters of a function
+      // or method there.
+      {"for ({q(v = (a in b)) {}, ...(c in d)};;); for (function(v = (a in b)) {};;); for (x = async (v = (a in b), "
+       "...[w = (c in d)]) => 1;;);",
+       "for ({ q(v = (a in b)) {}, ...(c in d) };;) ;\nfor (function(v = (a in b)) {};;) ;\nfor (x = async (v = (a "
+       "in b), ...[w = (c in d)]) => 1;;) ;",
+       "for({q(v=(a in b)){},...(c in d)};;);for(function(v=(a in b)){};;);for(x=async(v=(a in b),...[w=(c in "
+       "d)])=>1;;);"},
       {"(a as any) = 1; (<T>a) = 2; a! = 3", "(a as any) = 1;\n(<T>a) = 2;\na! = 3;", "(a as any)=1;(<T>a)=2;a! =3"},
       // A cast target keeps its parentheses in patterns too, also before a
       // default.
