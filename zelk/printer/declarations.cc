@@ -122,8 +122,14 @@ void print_array_pattern(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
   bool raised = false;
   // As in an array literal: for ([a = (b in c)] in d).
   PrintFlags element_flags = list_element | (ctx.typescript() ? flags & no_in : 0);
+  // (x < y) before an element with type syntax: as in an array literal.
+  uint32_t guarded = guardedListPrefix(ctx, ctx.entries(elements), elements.count, rest);
   for (uint32_t i = 0; i < elements.count; ++i) {
+    NodeIndex wrapped = ctx.wrapped_binary;
+    if (i < guarded && ctx.entries(elements)[i] != node_none) [[unlikely]]
+      ctx.wrapped_binary = lessThanAtEnd(ctx, ctx.entries(elements)[i]);
     emitAssignmentTarget(ctx, ctx.entries(elements)[i], element_flags);
+    ctx.wrapped_binary = wrapped;
     if (i + 1 < elements.count || rest != node_none) {
       w.writeByte(',');
       separateListItem(ctx, raised, i + 1 < elements.count && ctx.entries(elements)[i + 1] == node_none);

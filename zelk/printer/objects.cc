@@ -64,10 +64,15 @@ void print_array_expression(PrintContext& ctx, NodeIndex node, PrintFlags flags)
   ExtraRange elements = fields::array_expression::elements.get(ctx.node(node));
   const uint32_t* list = ctx.entries(elements);
   bool raised = false;
-  uint32_t guarded = pattern ? 0 : guardedListPrefix(ctx, list, elements.count, node_none);
+  // In a target too: for ([b = (x < y), [<T>z]] of a).
+  uint32_t guarded = guardedListPrefix(ctx, list, elements.count, node_none);
   for (uint32_t i = 0; i < elements.count; ++i) {
     if (pattern) {
+      NodeIndex wrapped = ctx.wrapped_binary;
+      if (i < guarded && list[i] != node_none) [[unlikely]]
+        ctx.wrapped_binary = lessThanAtEnd(ctx, list[i]);
       emitAssignmentTarget(ctx, list[i], element_flags);
+      ctx.wrapped_binary = wrapped;
     } else if (i < guarded && list[i] != node_none) [[unlikely]] {
       NodeIndex wrapped = ctx.wrapped_binary;
       ctx.wrapped_binary = lessThanAtEnd(ctx, list[i]);

@@ -660,6 +660,12 @@ TEST(PrintTypeScriptExpressions, WordsAndTypeArgumentsThatPeersMisread) {
            "x = [(c << a), b<d[]>];\nnamespace((c << a), <{}>``);\nvar { v: v = (c << a), w = new a<any>() } = x;",
            "x=[(c<<a),b<d[]>];namespace((c<<a),<{}>``);var{v:v=(c<<a),w=new a<any>()}=x",
            "x=[(c<<a),b<d[]>];namespace((c<<a),<{}>``);var{v:v=(c<<a),w=new a<any>()}=x"},
+          {"for ([b = (x < infer), [<``>(a?.().r)[a]]] of a); let [c = (x < y), d = <T>z] = a; [e = (x < y), ...[f = "
+           "g<T>()]] = a;",
+           "for ([b = (x < infer), [(<``>(a?.().r)[a])]] of a) ;\nlet [c = (x < y), d = <T>z] = a;\n[e = (x < y), "
+           "...[f = g<T>()]] = a;",
+           "for([b=(x<infer),[(<``>(a?.().r)[a])]] of a);let[c=(x<y),d=<T>z]=a;[e=(x<y),...[f=g<T>()]]=a",
+           "for([b=(x<infer),[(<``>(a?.().r)[a])]] of a);let[c=(x<y),d=<T>z]=a;[e=(x<y),...[f=g<T>()]]=a"},
           // A word and "is" read as a type predicate in a return type.
           {"type F = () => (readonly is[]); function f(): (keyof is) {}",
            "type F = () => (readonly is[]);\nfunction f(): (keyof is) {}",
