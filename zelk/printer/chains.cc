@@ -6,7 +6,6 @@
 #include "zelk/printer/chains.h"
 
 #include "zelk/printer/helpers.h"
-#include "zelk/tree/node_layout.h"
 
 namespace zelk {
 namespace {
@@ -90,46 +89,68 @@ void printChainNode(PrintContext& ctx, NodeIndex node, PrintFlags flags, const C
   steps.finish(ctx, node, rest);
 }
 
-NodeIndex leadingLineBreakOwner(const PrintContext& ctx, NodeIndex node, PrintFlags flags, bool& paren) {
-  paren = true;
-  while (node != node_none) {
-    const ChainSteps* steps = chainSteps(ctx.kind(node));
-    // In parentheses its comments follow the "(".
-    if (steps != nullptr && (flags & comments_done) == 0 && steps->parenthesize(ctx, node, flags)) return node_none;
-    if (steps == nullptr && levelOf(flags) >= level_nullish_or) {
-      switch (ctx.kind(node)) {
-        case NodeKind::sequence_expression:
-        case NodeKind::conditional_expression:
-        case NodeKind::assignment_expression:
-        case NodeKind::arrow_function:
-        case NodeKind::yield_expression:
-          return node_none;
-        default:
-          break;
-      }
-    }
-    // x++ starts with its operand, which stands in parentheses when it
-    // holds a type ((<T>x)++).
-    bool postfix = ctx.is(node, NodeKind::update_expression) && !fields::update_expression::prefix.get(ctx.node(node));
-    if (postfix && levelOf(flags) >= level_new_callee) return node_none;
-    paren = false;
-    if (hasPrintedLeadingComment(ctx, node)) return leadingCommentsBreak(ctx, node) ? node : node_none;
-    if (postfix) {
-      node = fields::update_expression::argument.get(ctx.node(node));
-      flags = 0;
-      paren = true;
-      if (wrapperHoldsType(ctx.kind(node))) return node_none;
-      continue;
-    }
-    if (steps == nullptr) return node_none;
-    ChainOperand first = steps->first(ctx, node, restFlags(flags, false));
-    paren = first.type_level == kWrappedOperand;
-    if (first.type_level != 0) return node_none;
-    node = first.node;
-    flags = first.flags;
+namespace {
+
+/// The next node down the left spine: the node whose text starts the
+/// node's text, with the flags it is printed with; node_none at a leaf or a
+/// type.
+NodeIndex nextOnSpine(const PrintContext& ctx, NodeIndex node, PrintFlags& flags) {
+  // x++ starts with its operand.
+  if (ctx.is(node, NodeKind::update_expression) && !fields::update_expression::prefix.get(ctx.node(node))) {
+    flags = 0;
+    return fields::update_expression::argument.get(ctx.node(node));
   }
-  paren = false;
-  return node_none;
+  const Node& n = ctx.node(node);
+  switch (n.kind) {
+    case NodeKind::sequence_expression: {
+      ExtraRange list = fields::sequence_expression::expressions.get(n);
+      flags = level_assignment;
+      return list.count != 0 ? ctx.entries(list)[0] : node_none;
+    }
+    case NodeKind::conditional_expression:
+      flags = level_nullish_or;
+      return fields::conditional_expression::test.get(n);
+    case NodeKind::assignment_expression:
+      flags = 0;
+      return fields::assignment_expression::target.get(n);
+    default:
+      break;
+  }
+  const ChainSteps* steps = chainSteps(n.kind);
+  if (steps == nullptr) return node_none;
+  bool parenthesized = (flags & comments_done) == 0 && steps->parenthesize(ctx, node, flags);
+  ChainOperand first = steps->first(ctx, node, restFlags(flags, parenthesized));
+  if (first.type_level != 0 && first.type_level != kWrappedOperand) return node_none;
+  flags = first.type_level == kWrappedOperand ? 0 : first.flags;
+  return first.node;
+}
+
+}  // namespace
+
+bool emitSpineCommentsAhead(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
+  // The commented nodes down the spine, a few at most, and the deepest one
+  // whose comments end a line: it and those above it go ahead.
+  constexpr uint32_t kMost = PrintContext::kSuppressedSpine + 1;
+  NodeIndex found[kMost];
+  uint32_t count = 0;
+  uint32_t through = 0;
+  for (NodeIndex n = node; n != node_none && count < kMost; n = nextOnSpine(ctx, n, flags)) {
+    if (!hasPrintedLeadingComment(ctx, n)) continue;
+    found[count++] = n;
+    if (leadingCommentsBreak(ctx, n)) through = count;
+  }
+  if (through == 0) {
+    if (!pendingBreaksLine(ctx)) return false;
+    emitCommentsAhead(ctx, node);
+    return true;
+  }
+  for (uint32_t i = 0; i < through; ++i) {
+    emitCommentsAhead(ctx, found[i]);
+    if (i != 0) ctx.suppressed_spine[i - 1] = found[i];
+  }
+  ctx.suppressed_leading = found[0];
+  ctx.suppressed_spine_count = static_cast<uint8_t>(through - 1);
+  return true;
 }
 
 namespace {
@@ -145,18 +166,6 @@ bool doublyWrappedUnderShift(PrintContext& ctx, const ChainOperand& operand) {
 }
 
 }  // namespace
-
-bool emitSpineCommentsAhead(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
-  bool paren = false;
-  NodeIndex owner = leadingLineBreakOwner(ctx, node, flags, paren);
-  if (owner == node_none && !pendingBreaksLine(ctx)) return false;
-  if (owner != node_none || !paren) {
-    emitCommentsAhead(ctx, owner != node_none ? owner : node);
-  } else if (ctx.pending_count != 0) {
-    placePendingBefore(ctx, node);
-  }
-  return true;
-}
 
 bool shiftGuarded(const PrintContext& ctx, NodeIndex node, PrintFlags flags) {
   if ((flags & comments_done) != 0) return false;

@@ -67,17 +67,13 @@ const ChainSteps* chainSteps(NodeKind kind);
 /// (iteratively from a quarter of the nesting limit on), then the rest.
 void printChainNode(PrintContext& ctx, NodeIndex node, PrintFlags flags, const ChainSteps& steps);
 
-/// The node on the left spine of `node` (printed with `flags`) whose leading
-/// comments are the first text written for it, when one of them would end
-/// a line; node_none when there is none or a "(" comes first (`paren` then
-/// tells whether one does). Callers that may not end a line before the node
-/// move that node's comments ahead. Only on the comments path: each node is
-/// on the left spine of at most one such operand.
-NodeIndex leadingLineBreakOwner(const PrintContext& ctx, NodeIndex node, PrintFlags flags, bool& paren);
-/// Before a token no line may end after: the waiting comments and those of
-/// leadingLineBreakOwner when one of them ends a line (the node's own too
-/// when no "(" comes first). Whether it wrote them; the caller then sets
-/// suppressed_leading back once the node is printed.
+/// Before a token no line may end after (`node` printed with `flags` next):
+/// the leading comments of the nodes down the node's left spine, through
+/// parentheses too, when one of them would end a line, and the waiting
+/// comments when one of those would, which read back as the node's own.
+/// Only on the comments path: each node is on the left spine of at most
+/// one such operand. Whether it wrote them; the caller then calls
+/// endCommentsAhead once the node is printed.
 bool emitSpineCommentsAhead(PrintContext& ctx, NodeIndex node, PrintFlags flags);
 
 /// Under "<<" TypeScript reads on leniently as type arguments, and commits

@@ -224,7 +224,7 @@ void finishBinary(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
     spaceAfterToken(ctx, false);
     if (comments_ahead) [[unlikely]] {
       printNode(ctx, right, rightLevel(op) | (flags & (no_in | member_operand)));
-      ctx.suppressed_leading = node_none;
+      endCommentsAhead(ctx);
       return;
     }
     // TypeScript tries type arguments after "<" and "<<" (reading "<<" as

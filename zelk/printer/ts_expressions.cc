@@ -157,7 +157,7 @@ void print_ts_type_assertion(PrintContext& ctx, NodeIndex node, PrintFlags flags
   bool comments_ahead = ctx.comments_enabled && emitSpineCommentsAhead(ctx, expression, operand_flags);
   w.writeByte('>');
   printNode(ctx, expression, operand_flags);
-  if (comments_ahead) ctx.suppressed_leading = node_none;
+  if (comments_ahead) endCommentsAhead(ctx);
 }
 
 void print_ts_non_null_expression(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
