@@ -483,6 +483,12 @@ TEST(PrintTypeScriptExpressions, TrailingCommentsWhereTheyReadBack) {
            "y=<any\n// c\n>x!;z=<any\n// c2\n>1.5![a]"},
           {"for (; ; y >= (/**\n * c9\n */ a()())!) ;", "for (;; y /**\n * c9\n */ >= a()()!) ;",
            "for(;;y/**\n * c9\n */>=a()()!);", "for(;;y/**\n * c9\n */>=a()()!);"},
+          // A line end in a comment kept "a < b" from type arguments; once it
+          // moves, parentheses do: a later item starts with ">".
+          {"a < b /*\n */[c], d > ``; f(a < b /*\n */[c], d > (e)); x = [a < b, d >= (e)];",
+           "(a < b[ /*\n */ c]), d > ``;\nf((a < b[ /*\n */ c]), d > e);\nx = [(a < b), d >= e];",
+           "(a<b[/*\n */c]),d>``;f((a<b[/*\n */c]),d>e);x=[(a<b),d>=e]",
+           "(a<b[/*\n */c]),d>``;f((a<b[/*\n */c]),d>e);x=[(a<b),d>=e]"},
           {"if (<object>(// c7\n /re/[a])++) ;", "if (<object\n// c7\n>/re/[a]++) ;",
            "if(<object\n// c7\n>/re/[a]++);", "if(<object\n// c7\n>/re/[a]++);"},
           {"const v17 = (a as T /*\n c18\n */) /**\n * c19\n */ >= ((// c20\n f()) as any);",
