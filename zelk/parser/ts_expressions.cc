@@ -102,7 +102,12 @@ NodeResult tryParseTypeArgumentsInExpression(Parser& p, uint8_t mode) {
   if (list.failed() && list.error() != ErrorCode::nesting_too_deep) return list;
   // A list that reaches the nesting limit fails like any other attempt: the
   // other reading meets genuinely deep code again and reports it there.
-  if (list.present() && list.index() != node_none) {
+  // A list read with errors in its types is no list: the other reading
+  // stands (TypeScript takes `a < unique as <T extends U>() => V` as a
+  // comparison). An empty one, reported as such, stays.
+  if (list.present() && list.index() != node_none &&
+      (p.diagnostics.length == checkpoint.diagnostic_count ||
+       fields::ts_type_argument_list::types.get(nodeAt(p, list.index())).count == 0)) {
     const Token& follow = current(p);
     if (mode == 1 ? follow.kind == tok::left_paren : keepsExpressionTypeArguments(follow)) return list;
   }

@@ -467,6 +467,17 @@ TEST(TypeScriptExpressions, TypeArgumentsAssertionsAndNonNull) {
           {"f<T,>()", "(expression_statement (call_expression f (ts_type_argument_list [(ts_type_reference T _)]) []))",
            ""},
           {"x < 1 + 2", "(expression_statement (binary_expression x (binary_expression 1 2 +) <))", ""},
+          // Types read with errors are no type arguments: a comparison.
+          {"a < unique as <T extends U>() => V",
+           "(expression_statement (ts_as_expression (binary_expression a unique <) (ts_function_type "
+           "(ts_type_parameter_list [(ts_type_parameter (binding_identifier 'T' [] _) (ts_type_reference U _) _)]) "
+           "(formal_parameters [] _ kind=3) (ts_type_annotation (ts_type_reference V _)))))",
+           ""},
+          {"a < function<T extends U>() {}",
+           "(expression_statement (binary_expression a (function _ (ts_type_parameter_list [(ts_type_parameter "
+           "(binding_identifier 'T' [] _) (ts_type_reference U _) _)]) (formal_parameters [] _) _ (function_body []) "
+           "kind=1) <))",
+           ""},
           {"a?.b<T>()",
            "(expression_statement (chain_expression (call_expression (member_expression a (identifier_name 'b') "
            "optional) (ts_type_argument_list [(ts_type_reference T _)]) [])))",

@@ -100,9 +100,6 @@ ChainOperand callCallee(const PrintContext& ctx, NodeIndex node, PrintFlags) {
       identifierName(ctx, callee) == "async") {
     return {callee, 0, kWrappedOperand};
   }
-  // After "<<" "f<T>" would read as a generic function type's type
-  // parameters.
-  if (has_targs && ctx.type_guard == type_guard_shift) return {callee, 0, kWrappedOperand};
   return {callee, level_member | member_operand | (has_targs ? 0 : list_element)};
 }
 
@@ -138,9 +135,6 @@ bool taggedTemplateParenthesize(const PrintContext&, NodeIndex, PrintFlags flags
 ChainOperand taggedTemplateTag(const PrintContext& ctx, NodeIndex node, PrintFlags flags) {
   const Node& n = ctx.node(node);
   NodeIndex tag = fields::tagged_template_expression::tag.get(n);
-  if (fields::tagged_template_expression::targs.get(n) != node_none && ctx.type_guard == type_guard_shift) {
-    return {tag, 0, kWrappedOperand};
-  }
   return {tag, level_member | member_operand | (flags & new_callee)};
 }
 
@@ -188,14 +182,26 @@ void print_member_expression(PrintContext& ctx, NodeIndex node, PrintFlags flags
 }
 
 void print_call_expression(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
+  if (ctx.type_guard == type_guard_shift && shiftGuarded(ctx, node, flags)) [[unlikely]] {
+    printDoublyWrapped(ctx, node);
+    return;
+  }
   printChainNode(ctx, node, flags, call_chain_steps);
 }
 
 void print_chain_expression(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
+  if (ctx.type_guard == type_guard_shift && (flags & comments_done) == 0 && containsTypeSyntax(ctx, node)) [[unlikely]] {
+    printDoublyWrapped(ctx, node);
+    return;
+  }
   printChainNode(ctx, node, flags, optional_chain_steps);
 }
 
 void print_tagged_template_expression(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
+  if (ctx.type_guard == type_guard_shift && shiftGuarded(ctx, node, flags)) [[unlikely]] {
+    printDoublyWrapped(ctx, node);
+    return;
+  }
   printChainNode(ctx, node, flags, tagged_template_chain_steps);
 }
 
@@ -270,7 +276,7 @@ void print_spread_element(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
   EnterNode entry(ctx, node, flags, false);
   if (!entry) return;
   ctx.w.writeToken("...");
-  printNode(ctx, fields::spread_element::argument.get(ctx.node(node)), level_assignment);
+  printNode(ctx, fields::spread_element::argument.get(ctx.node(node)), level_assignment | (flags & no_in));
 }
 
 }  // namespace zelk

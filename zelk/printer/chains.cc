@@ -89,6 +89,110 @@ void printChainNode(PrintContext& ctx, NodeIndex node, PrintFlags flags, const C
   steps.finish(ctx, node, rest);
 }
 
+namespace {
+
+/// The next node down the left spine: the node whose text starts the
+/// node's text, with the flags it is printed with; node_none at a leaf or a
+/// type.
+NodeIndex nextOnSpine(const PrintContext& ctx, NodeIndex node, PrintFlags& flags) {
+  // x++ starts with its operand.
+  if (ctx.is(node, NodeKind::update_expression) && !fields::update_expression::prefix.get(ctx.node(node))) {
+    flags = 0;
+    return fields::update_expression::argument.get(ctx.node(node));
+  }
+  const Node& n = ctx.node(node);
+  switch (n.kind) {
+    case NodeKind::sequence_expression: {
+      ExtraRange list = fields::sequence_expression::expressions.get(n);
+      flags = level_assignment;
+      return list.count != 0 ? ctx.entries(list)[0] : node_none;
+    }
+    case NodeKind::conditional_expression:
+      flags = level_nullish_or;
+      return fields::conditional_expression::test.get(n);
+    case NodeKind::assignment_expression:
+      flags = 0;
+      return fields::assignment_expression::target.get(n);
+    default:
+      break;
+  }
+  const ChainSteps* steps = chainSteps(n.kind);
+  if (steps == nullptr) return node_none;
+  bool parenthesized = (flags & comments_done) == 0 && steps->parenthesize(ctx, node, flags);
+  ChainOperand first = steps->first(ctx, node, restFlags(flags, parenthesized));
+  if (first.type_level != 0 && first.type_level != kWrappedOperand) return node_none;
+  flags = first.type_level == kWrappedOperand ? 0 : first.flags;
+  return first.node;
+}
+
+}  // namespace
+
+bool emitSpineCommentsAhead(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
+  // The commented nodes down the spine, a few at most, and the deepest one
+  // whose comments end a line: it and those above it go ahead.
+  constexpr uint32_t kMost = PrintContext::kSuppressedSpine + 1;
+  NodeIndex found[kMost];
+  uint32_t count = 0;
+  uint32_t through = 0;
+  for (NodeIndex n = node; n != node_none && count < kMost; n = nextOnSpine(ctx, n, flags)) {
+    if (!hasPrintedLeadingComment(ctx, n)) continue;
+    found[count++] = n;
+    if (leadingCommentsBreak(ctx, n)) through = count;
+  }
+  if (through == 0) {
+    if (!pendingBreaksLine(ctx)) return false;
+    emitCommentsAhead(ctx, node);
+    return true;
+  }
+  for (uint32_t i = 0; i < through; ++i) {
+    emitCommentsAhead(ctx, found[i]);
+    if (i != 0) ctx.suppressed_spine[i - 1] = found[i];
+  }
+  ctx.suppressed_leading = found[0];
+  ctx.suppressed_spine_count = static_cast<uint8_t>(through - 1);
+  return true;
+}
+
+namespace {
+
+/// Whether the handler of a link would print it in two pairs of
+/// parentheses: the walk leaves such a link to it.
+bool doublyWrappedUnderShift(PrintContext& ctx, const ChainOperand& operand) {
+  if (ctx.type_guard != type_guard_shift || operand.type_level != 0) return false;
+  if (ctx.is(operand.node, NodeKind::chain_expression)) {
+    return (operand.flags & comments_done) == 0 && containsTypeSyntax(ctx, operand.node);
+  }
+  return shiftGuarded(ctx, operand.node, operand.flags);
+}
+
+}  // namespace
+
+bool shiftGuarded(const PrintContext& ctx, NodeIndex node, PrintFlags flags) {
+  if ((flags & comments_done) != 0) return false;
+  const Node& n = ctx.node(node);
+  switch (n.kind) {
+    case NodeKind::call_expression:
+      return fields::call_expression::targs.get(n) != node_none;
+    case NodeKind::tagged_template_expression:
+      return fields::tagged_template_expression::targs.get(n) != node_none;
+    case NodeKind::ts_instantiation_expression:
+      return true;
+    case NodeKind::ts_type_assertion:
+      return levelOf(flags) > level_prefix;
+    default:
+      return false;
+  }
+}
+
+[[gnu::noinline]] void printDoublyWrapped(PrintContext& ctx, NodeIndex node) {
+  uint8_t guard = ctx.type_guard;
+  ctx.type_guard = 0;
+  ctx.w.writeByte('(');
+  printNode(ctx, node, level_always);
+  ctx.w.writeByte(')');
+  ctx.type_guard = guard;
+}
+
 void emitChainOperand(PrintContext& ctx, const ChainOperand& operand) {
   if (ctx.depth >= ctx.nesting_limit / 4) {
     emitChainIterative(ctx, operand);
@@ -100,7 +204,7 @@ void emitChainOperand(PrintContext& ctx, const ChainOperand& operand) {
 void emitChainIterative(PrintContext& ctx, const ChainOperand& start) {
   if (start.node == node_none) return;
   const ChainSteps* steps = chainSteps(ctx.kind(start.node));
-  if (steps == nullptr) {
+  if (steps == nullptr || doublyWrappedUnderShift(ctx, start)) {
     printOperand(ctx, start);
     return;
   }
@@ -112,7 +216,7 @@ void emitChainIterative(PrintContext& ctx, const ChainOperand& start) {
     ChainOperand first = current.steps->first(ctx, current.node, current.rest_flags);
     const ChainSteps* next =
         first.node == node_none || first.type_level == kWrappedOperand ? nullptr : chainSteps(ctx.kind(first.node));
-    if (next == nullptr) {
+    if (next == nullptr || doublyWrappedUnderShift(ctx, first)) {
       if (first.node != node_none) printOperand(ctx, first);
       break;
     }

@@ -67,6 +67,25 @@ const ChainSteps* chainSteps(NodeKind kind);
 /// (iteratively from a quarter of the nesting limit on), then the rest.
 void printChainNode(PrintContext& ctx, NodeIndex node, PrintFlags flags, const ChainSteps& steps);
 
+/// Before a token no line may end after (`node` printed with `flags` next):
+/// the leading comments of the nodes down the node's left spine, through
+/// parentheses too, when one of them would end a line, and the waiting
+/// comments when one of those would, which read back as the node's own.
+/// Only on the comments path: each node is on the left spine of at most
+/// one such operand. Whether it wrote them; the caller then calls
+/// endCommentsAhead once the node is printed.
+bool emitSpineCommentsAhead(PrintContext& ctx, NodeIndex node, PrintFlags flags);
+
+/// Under "<<" TypeScript reads on leniently as type arguments, and commits
+/// at a ">" that "(" or a template follows: a node with type arguments
+/// (f<T>(), f<T>``, f<T>), and a parenthesized <T>x, stands in two pairs of
+/// parentheses, which it does not read through. An optional chain that
+/// holds type syntax stands in them as a whole (the guard is lifted inside):
+/// parentheses around one of its links would end it.
+bool shiftGuarded(const PrintContext& ctx, NodeIndex node, PrintFlags flags);
+/// The node in two pairs of parentheses, no type guard inside.
+void printDoublyWrapped(PrintContext& ctx, NodeIndex node);
+
 /// The first child of a chain node: by recursion below a quarter of the
 /// nesting limit, from there on by emitChainIterative.
 void emitChainOperand(PrintContext& ctx, const ChainOperand& operand);

@@ -44,12 +44,12 @@ void emitKeyCommentsAhead(PrintContext& ctx, NodeIndex key, bool computed, bool 
 
 }  // namespace
 
-void emitMethodValue(PrintContext& ctx, NodeIndex value) {
+void emitMethodValue(PrintContext& ctx, NodeIndex value, PrintFlags no_in_flag) {
   if (!ctx.is(value, NodeKind::function)) return;
   const Node& n = ctx.node(value);
   uint32_t first = emitOwnLeadingComments(ctx, value);
   emitFunctionTail(ctx, value, fields::function::tparams.get(n), fields::function::params.get(n),
-                   fields::function::ret.get(n), fields::function::body.get(n));
+                   fields::function::ret.get(n), fields::function::body.get(n), no_in_flag);
   emitOwnTrailingComments(ctx, value, first);
 }
 

@@ -457,7 +457,7 @@ bool hasPrintedComment(const PrintContext& ctx, NodeIndex node) {
   bool found = false;
   forEachComment(ctx, firstComment(ctx, node), [&](const Comment& comment) {
     if (comment.placement == placement_dangling) return true;
-    if (comment.placement == placement_leading && node == ctx.suppressed_leading) return true;
+    if (comment.placement == placement_leading && ctx.leadingSuppressed(node)) return true;
     found = commentPrinted(ctx, comment);
     return !found;
   });
@@ -465,7 +465,7 @@ bool hasPrintedComment(const PrintContext& ctx, NodeIndex node) {
 }
 
 void emitLeadingComments(PrintContext& ctx, NodeIndex node, uint32_t first) {
-  if (node == ctx.suppressed_leading) return;
+  if (ctx.leadingSuppressed(node)) return;
   if (ctx.jsx_children) {
     emitJsxChildComments(ctx, first, placement_leading);
     return;
@@ -482,7 +482,7 @@ void emitLeadingComments(PrintContext& ctx, NodeIndex node, uint32_t first) {
 }
 
 uint32_t emitOwnLeadingComments(PrintContext& ctx, NodeIndex node) {
-  if (ctx.pending_count != 0 && node != ctx.suppressed_leading) placePendingBefore(ctx, node);
+  if (ctx.pending_count != 0 && !ctx.leadingSuppressed(node)) placePendingBefore(ctx, node);
   if (!ctx.hasComments(node)) return comment_chain_end;
   uint32_t first = firstComment(ctx, node);
   uint8_t statement_start = ctx.w.statement_start;
@@ -614,6 +614,16 @@ bool leadingCommentsBreak(const PrintContext& ctx, NodeIndex node) {
     return !breaks;
   });
   return breaks;
+}
+
+bool hasPrintedLeadingComment(const PrintContext& ctx, NodeIndex node) {
+  if (node == node_none || ctx.leadingSuppressed(node) || !ctx.hasComments(node)) return false;
+  bool found = false;
+  forEachComment(ctx, firstComment(ctx, node), [&](const Comment& comment) {
+    found = comment.placement == placement_leading && commentPrinted(ctx, comment);
+    return !found;
+  });
+  return found;
 }
 
 bool pendingEndsLine(const PrintContext& ctx) {

@@ -107,6 +107,18 @@ struct PrintContext {
   ArenaList<uint8_t> scratch;         // JSX text decoded for comparison, cleared before each use
 
   NodeIndex suppressed_leading = node_none;  // leading comments already printed by its owner
+  // More nodes down an operand's left spine whose leading comments went
+  // ahead with suppressed_leading's (emitSpineCommentsAhead).
+  static constexpr uint32_t kSuppressedSpine = 3;
+  NodeIndex suppressed_spine[kSuppressedSpine] = {node_none, node_none, node_none};
+  uint8_t suppressed_spine_count = 0;
+  bool leadingSuppressed(NodeIndex node) const {
+    if (node == suppressed_leading) return true;
+    for (uint32_t i = 0; i < suppressed_spine_count; ++i) {
+      if (suppressed_spine[i] == node) return true;
+    }
+    return false;
+  }
   NodeIndex trailing_deferral = node_none;   // trailing comments emitChild must defer
   NodeIndex deferred = node_none;            // trailing comments waiting for flushDeferredComments
   // Nodes deferred before it at the same end (its last child, ...), which
@@ -284,6 +296,9 @@ bool pendingBreaksLine(const PrintContext& ctx);
 /// Whether one of the node's printed leading comments ends a line or holds
 /// a line end.
 bool leadingCommentsBreak(const PrintContext& ctx, NodeIndex node);
+/// Whether the node has a leading comment to print (not already printed
+/// ahead of it).
+bool hasPrintedLeadingComment(const PrintContext& ctx, NodeIndex node);
 /// Waiting trailing comments move behind the token just written, which no
 /// line end may come before ("]" of T[], the "?" of an optional type or
 /// member, a definite "!").
@@ -440,6 +455,11 @@ uint32_t emitOwnLeadingComments(PrintContext& ctx, NodeIndex node);
 /// before a property name); the node then prints without them. The caller
 /// sets suppressed_leading back once the node is printed.
 void emitCommentsAheadOf(PrintContext& ctx, NodeIndex node);
+/// After a node printed with emitSpineCommentsAhead.
+inline void endCommentsAhead(PrintContext& ctx) {
+  ctx.suppressed_leading = node_none;
+  ctx.suppressed_spine_count = 0;
+}
 inline void emitCommentsAhead(PrintContext& ctx, NodeIndex node) {
   if (node == node_none) return;
   if (ctx.pending_count != 0) placePendingBefore(ctx, node);

@@ -132,17 +132,19 @@ bool declaresUsingOf(const PrintContext& ctx, NodeIndex left) {
 }
 
 /// The left side of a `for`-`in` or `for`-`of` head; `parenthesize` when it
-/// would read as something else. `no_in` for a `for`-`in` head, whose
+/// would read as something else. `in_head` for a `for`-`in` head, whose
 /// declarator may have an initializer that an `in` would end.
-void emitForLeft(PrintContext& ctx, NodeIndex left, bool parenthesize, bool no_in) {
+void emitForLeft(PrintContext& ctx, NodeIndex left, bool parenthesize, bool in_head) {
   if (ctx.is(left, NodeKind::variable_declaration)) {
-    emitForDeclaration(ctx, left, no_in);
+    emitForDeclaration(ctx, left, in_head);
   } else if (parenthesize) {
     ctx.w.writeByte('(');
     emitAssignmentTarget(ctx, left, 0);
     ctx.w.writeByte(')');
   } else {
-    emitAssignmentTarget(ctx, left, 0);
+    // TypeScript reads the whole head with no `in`, inside an array
+    // literal too: for ([a = (b in c)] of d).
+    emitAssignmentTarget(ctx, left, ctx.typescript() ? PrintFlags{no_in} : PrintFlags{0});
   }
 }
 

@@ -120,8 +120,16 @@ void print_array_pattern(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
   ExtraRange elements = fields::array_pattern::elements.get(n);
   NodeIndex rest = fields::array_pattern::rest.get(n);
   bool raised = false;
+  // As in an array literal: for ([a = (b in c)] in d).
+  PrintFlags element_flags = list_element | (ctx.typescript() ? flags & no_in : 0);
+  // (x < y) before an element with type syntax: as in an array literal.
+  uint32_t guarded = guardedListPrefix(ctx, ctx.entries(elements), elements.count, rest);
   for (uint32_t i = 0; i < elements.count; ++i) {
-    emitAssignmentTarget(ctx, ctx.entries(elements)[i], list_element);
+    NodeIndex wrapped = ctx.wrapped_binary;
+    if (i < guarded && ctx.entries(elements)[i] != node_none) [[unlikely]]
+      ctx.wrapped_binary = lessThanAtEnd(ctx, ctx.entries(elements)[i]);
+    emitAssignmentTarget(ctx, ctx.entries(elements)[i], element_flags);
+    ctx.wrapped_binary = wrapped;
     if (i + 1 < elements.count || rest != node_none) {
       w.writeByte(',');
       separateListItem(ctx, raised, i + 1 < elements.count && ctx.entries(elements)[i + 1] == node_none);
@@ -130,7 +138,7 @@ void print_array_pattern(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
     }
   }
   if (rest != node_none) {
-    printNode(ctx, rest, list_element);
+    printNode(ctx, rest, element_flags);
     if (ctx.deferred != node_none) flushDeferredComments(ctx);
   }
   restoreListIndent(ctx, raised);
@@ -144,7 +152,7 @@ void print_rest_element(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
   const Node& n = ctx.node(node);
   emitInlineDecorators(ctx, fields::rest_element::decos.get(n));
   ctx.w.writeToken("...");
-  emitRestArgument(ctx, fields::rest_element::argument.get(n));
+  emitRestArgument(ctx, fields::rest_element::argument.get(n), flags & no_in);
   emitBindingSuffix(ctx, fields::rest_element::optional.get(n), false, fields::rest_element::ann.get(n));
 }
 
@@ -161,7 +169,7 @@ void print_assignment_pattern(PrintContext& ctx, NodeIndex node, PrintFlags flag
   w.prettySpace();
   w.writeByte('=');
   spaceAfterToken(ctx, false);
-  printNode(ctx, fields::assignment_pattern::right.get(n), level_assignment);
+  printNode(ctx, fields::assignment_pattern::right.get(n), level_assignment | (flags & no_in));
 }
 
 void print_binding_property(PrintContext& ctx, NodeIndex node, PrintFlags flags) {

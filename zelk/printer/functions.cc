@@ -14,9 +14,9 @@ void emitAccessibility(PrintContext& ctx, Accessibility access) {
 }
 
 void emitFunctionTail(PrintContext& ctx, NodeIndex owner, NodeIndex type_parameters, NodeIndex parameters,
-                      NodeIndex return_type, NodeIndex body) {
+                      NodeIndex return_type, NodeIndex body, PrintFlags no_in_flag) {
   printNode(ctx, type_parameters, 0);
-  emitParameters(ctx, owner, parameters);
+  emitParameters(ctx, owner, parameters, no_in_flag);
   printNode(ctx, return_type, 0);
   if (body != node_none) {
     ctx.w.prettySpace();
@@ -47,7 +47,7 @@ void print_function(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
     printNode(ctx, id, 0);
   }
   emitFunctionTail(ctx, node, fields::function::tparams.get(n), fields::function::params.get(n),
-                   fields::function::ret.get(n), fields::function::body.get(n));
+                   fields::function::ret.get(n), fields::function::body.get(n), ctx.typescript() ? flags & no_in : 0);
 }
 
 void print_arrow_function(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
@@ -77,7 +77,7 @@ void print_arrow_function(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
     printNode(ctx, fields::arrow_function::tparams.get(n), arrow_type_parameters);
   }
   // The parameters always stand in parentheses: (x) => x.
-  emitParameters(ctx, node, fields::arrow_function::params.get(n));
+  emitParameters(ctx, node, fields::arrow_function::params.get(n), ctx.typescript() ? flags & no_in : 0);
   // The return type's trailing comments wait past "=>", before which no line
   // may end.
   printNode(ctx, fields::arrow_function::ret.get(n), list_element);

@@ -208,6 +208,46 @@ void restoreListIndent(PrintContext& ctx, bool raised) {
   if (ctx.w.endsWithNewline()) ctx.w.writeNewline();
 }
 
+namespace {
+
+/// Whether the item starts with an operand and an operator that starts with
+/// ">" (b > (c)): after "a < x," TypeScript would close type arguments there.
+bool startsWithGreaterThanOperator(const PrintContext& ctx, NodeIndex node) {
+  while (node != node_none) {
+    const Node& n = ctx.node(node);
+    switch (n.kind) {
+      case NodeKind::binary_expression:
+        switch (fields::binary_expression::operator_.get(n)) {
+          case BinaryOperator::greater_than:
+          case BinaryOperator::greater_equal:
+          case BinaryOperator::shift_right:
+          case BinaryOperator::shift_right_unsigned:
+            return true;
+          default:
+            break;
+        }
+        node = fields::binary_expression::left.get(n);
+        break;
+      case NodeKind::logical_expression:
+        node = fields::logical_expression::left.get(n);
+        break;
+      case NodeKind::conditional_expression:
+        node = fields::conditional_expression::test.get(n);
+        break;
+      case NodeKind::assignment_expression:
+        // b >>= c and b >>>= c.
+        if (spelling(fields::assignment_expression::operator_.get(n))[0] == '>') return true;
+        node = fields::assignment_expression::target.get(n);
+        break;
+      default:
+        return false;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
 uint32_t guardedListPrefix(PrintContext& ctx, const uint32_t* items, uint32_t count, NodeIndex rest) {
   if (!ctx.typescript()) return 0;
   uint32_t first = 0;
@@ -215,7 +255,9 @@ uint32_t guardedListPrefix(PrintContext& ctx, const uint32_t* items, uint32_t co
   if (first == count) return 0;
   if (rest != node_none && containsTypeSyntax(ctx, rest)) return count;
   for (uint32_t j = count; j-- > first + 1;) {
-    if (items[j] != node_none && containsTypeSyntax(ctx, items[j])) return j;
+    if (items[j] != node_none && (containsTypeSyntax(ctx, items[j]) || startsWithGreaterThanOperator(ctx, items[j]))) {
+      return j;
+    }
   }
   return 0;
 }
@@ -353,13 +395,13 @@ void emitAssignmentTarget(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
   printNode(ctx, node, flags);
 }
 
-void emitRestArgument(PrintContext& ctx, NodeIndex node) {
+void emitRestArgument(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
   if ((ctx.is(node, NodeKind::member_expression) || ctx.is(node, NodeKind::call_expression)) &&
       startsWithLiteral(ctx, node)) {
     parenthesizedTarget(ctx, node, 0);
     return;
   }
-  printNode(ctx, node, 0);
+  printNode(ctx, node, flags);
 }
 
 void closeArrayBracket(PrintContext& ctx, ExtraRange elements, NodeIndex rest) {

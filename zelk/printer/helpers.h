@@ -107,7 +107,7 @@ void emitAssignmentTarget(PrintContext& ctx, NodeIndex node, PrintFlags flags);
 
 /// The target after "..." of a rest element: in parentheses when it is a
 /// member access or call that starts with an array or object literal.
-void emitRestArgument(PrintContext& ctx, NodeIndex node);
+void emitRestArgument(PrintContext& ctx, NodeIndex node, PrintFlags flags);
 
 /// Prints the node with every comment in it on the line (as a block
 /// comment): for names and lists the language keeps on one line with a
@@ -214,12 +214,14 @@ inline void emitArgumentList(PrintContext& ctx, ExtraRange arguments) {
 // Functions and classes (functions.cc, classes.cc, member_lists.cc).
 
 /// "(" parameters ")"; the owner's dangling comments go before ")".
-void emitParameters(PrintContext& ctx, NodeIndex owner, NodeIndex parameters);
+/// `no_in_flag` (no_in or 0) reaches the defaults: TypeScript reads the
+/// parameters of a function in a `for` head with no `in`.
+void emitParameters(PrintContext& ctx, NodeIndex owner, NodeIndex parameters, PrintFlags no_in_flag = 0);
 
 /// Type parameters, parameters, return type, then the body, or the end of a
 /// declaration without one.
 void emitFunctionTail(PrintContext& ctx, NodeIndex owner, NodeIndex type_parameters, NodeIndex parameters,
-                      NodeIndex return_type, NodeIndex body);
+                      NodeIndex return_type, NodeIndex body, PrintFlags no_in_flag = 0);
 
 /// "public ", "private " or "protected " (the blank a required one);
 /// nothing for none.
@@ -227,7 +229,7 @@ void emitAccessibility(PrintContext& ctx, Accessibility access);
 
 /// The signature and body of a method, with the function node's comments
 /// around them.
-void emitMethodValue(PrintContext& ctx, NodeIndex value);
+void emitMethodValue(PrintContext& ctx, NodeIndex value, PrintFlags no_in_flag = 0);
 
 /// "{", the members one level deeper, "}"; an empty list shows the owner's
 /// dangling comments.

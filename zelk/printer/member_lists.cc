@@ -6,7 +6,7 @@
 
 namespace zelk {
 
-void emitParameters(PrintContext& ctx, NodeIndex owner, NodeIndex parameters) {
+void emitParameters(PrintContext& ctx, NodeIndex owner, NodeIndex parameters, PrintFlags no_in_flag) {
   OutputWriter& w = ctx.w;
   // The list starts here: comments waiting before it read back as the
   // trailing comments of what stands before the list.
@@ -24,7 +24,7 @@ void emitParameters(PrintContext& ctx, NodeIndex owner, NodeIndex parameters) {
       if (ctx.is(parameter, NodeKind::formal_parameter)) {
         parameter = fields::formal_parameter::binding.get(ctx.node(parameter));
       }
-      printNode(ctx, parameter, list_element);
+      printNode(ctx, parameter, list_element | no_in_flag);
       if (i + 1 < list.count || rest != node_none) {
         w.writeByte(',');
         separateListItem(ctx, raised);
@@ -33,7 +33,7 @@ void emitParameters(PrintContext& ctx, NodeIndex owner, NodeIndex parameters) {
       }
     }
     if (rest != node_none) {
-      printNode(ctx, rest, list_element);
+      printNode(ctx, rest, list_element | no_in_flag);
       if (ctx.deferred != node_none) flushDeferredComments(ctx);
     }
     restoreListIndent(ctx, raised);

@@ -26,7 +26,9 @@ void print_object_expression(PrintContext& ctx, NodeIndex node, PrintFlags flags
   EnterNode entry(ctx, node, flags, start == 1 || start == 2);
   if (!entry) return;
   OutputWriter& w = ctx.w;
-  PrintFlags property_flags = list_element | (flags & pattern_target);
+  // TypeScript reads a spread's argument and a method's parameters with no
+  // `in` where the literal has none (a `for` head); a value reads with it.
+  PrintFlags property_flags = list_element | (flags & pattern_target) | (ctx.typescript() ? flags & no_in : 0);
   w.writeByte('{');
   emitInnerComments(ctx, node);
   ExtraRange properties = fields::object_expression::properties.get(ctx.node(node));
@@ -54,22 +56,30 @@ void print_array_expression(PrintContext& ctx, NodeIndex node, PrintFlags flags)
   if (!entry) return;
   OutputWriter& w = ctx.w;
   bool pattern = (flags & pattern_target) != 0;
+  // TypeScript reads an array literal's elements with no `in` where the
+  // literal has none (a `for` head): for (x = [(a in b)];;).
+  PrintFlags element_flags = list_element | (ctx.typescript() ? flags & no_in : 0);
   w.writeByte('[');
   emitInnerComments(ctx, node);
   ExtraRange elements = fields::array_expression::elements.get(ctx.node(node));
   const uint32_t* list = ctx.entries(elements);
   bool raised = false;
-  uint32_t guarded = pattern ? 0 : guardedListPrefix(ctx, list, elements.count, node_none);
+  // In a target too: for ([b = (x < y), [<T>z]] of a).
+  uint32_t guarded = guardedListPrefix(ctx, list, elements.count, node_none);
   for (uint32_t i = 0; i < elements.count; ++i) {
     if (pattern) {
-      emitAssignmentTarget(ctx, list[i], list_element);
+      NodeIndex wrapped = ctx.wrapped_binary;
+      if (i < guarded && list[i] != node_none) [[unlikely]]
+        ctx.wrapped_binary = lessThanAtEnd(ctx, list[i]);
+      emitAssignmentTarget(ctx, list[i], element_flags);
+      ctx.wrapped_binary = wrapped;
     } else if (i < guarded && list[i] != node_none) [[unlikely]] {
       NodeIndex wrapped = ctx.wrapped_binary;
       ctx.wrapped_binary = lessThanAtEnd(ctx, list[i]);
-      printNode(ctx, list[i], level_assignment | list_element);
+      printNode(ctx, list[i], level_assignment | element_flags);
       ctx.wrapped_binary = wrapped;
     } else {
-      printNode(ctx, list[i], level_assignment | list_element);
+      printNode(ctx, list[i], level_assignment | element_flags);
     }
     if (i + 1 < elements.count) {
       w.writeByte(',');
@@ -106,7 +116,7 @@ void print_object_property(PrintContext& ctx, NodeIndex node, PrintFlags flags) 
     if (fields::function::async.get(function)) ctx.inline_leading = key;
     emitObjectKey(ctx, key, computed);
     ctx.inline_leading = node_none;
-    emitMethodValue(ctx, value);
+    emitMethodValue(ctx, value, flags & no_in);
     return;
   }
   if (fields::object_property::shorthand.get(n)) {

@@ -211,10 +211,12 @@ void finishBinary(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
     // TypeScript reads a line end after ">" as the end of type arguments
     // (a < b >\n c is a<b> and c): when one of them would end a line, the
     // right operand's comments, and those waiting, go before the operator.
-    bool comments_ahead = startsWithGreaterThan(op) && ctx.comments_enabled && ctx.typescript() &&
-                          (pendingBreaksLine(ctx) || leadingCommentsBreak(ctx, right));
-    if (comments_ahead) [[unlikely]]
-      emitCommentsAhead(ctx, right);
+    // Those of a node on the operand's left spine count unless a "(" comes
+    // first: printed after the operator, they read back as the operand's.
+    bool comments_ahead = false;
+    if (startsWithGreaterThan(op) && ctx.comments_enabled && ctx.typescript()) [[unlikely]] {
+      comments_ahead = emitSpineCommentsAhead(ctx, right, rightLevel(op) | (flags & (no_in | member_operand)));
+    }
     if (w.pending_spaces == 0) w.prettySpace();
     // "a<T> >= b", "<a/> > b": a closing ">" must not fuse with the operator.
     if (w.pending_spaces == 0 && w.lastByte() == '>' && (text[0] == '=' || text[0] == '>')) w.pending_spaces = 1;
@@ -222,7 +224,7 @@ void finishBinary(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
     spaceAfterToken(ctx, false);
     if (comments_ahead) [[unlikely]] {
       printNode(ctx, right, rightLevel(op) | (flags & (no_in | member_operand)));
-      ctx.suppressed_leading = node_none;
+      endCommentsAhead(ctx);
       return;
     }
     // TypeScript tries type arguments after "<" and "<<" (reading "<<" as
@@ -313,7 +315,7 @@ void print_assignment_expression(PrintContext& ctx, NodeIndex node, PrintFlags f
       levelOf(flags) > level_assignment || ((start == 1 || start == 2) && ctx.is(target, NodeKind::object_pattern));
   EnterNode entry(ctx, node, flags, parenthesize);
   if (!entry) return;
-  emitAssignmentTarget(ctx, target, list_element);
+  emitAssignmentTarget(ctx, target, list_element | (flags & no_in));
   ctx.w.prettySpace();
   ctx.w.writeToken(spelling(fields::assignment_expression::operator_.get(n)));
   spaceAfterToken(ctx, false);

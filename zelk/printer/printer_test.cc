@@ -108,6 +108,13 @@ TEST(PrintStatements, ForHeadsKeepTheirMeaning) {
       // An `in` in a `for` initializer would read as a for-in head.
       {"for (var i = (a in b);;);", "for (var i = (a in b);;) ;", "for(var i=(a in b);;);"},
       {"for ((a in b);;);", "for ((a in b);;) ;", "for((a in b);;);"},
+      // Inside brackets, braces and parameters an `in` reads as it is
+      // (TypeScript reads otherwise).
+      {"for ([y = (a in b)] in a); for (x = [(a in b)];;);", "for ([y = a in b] in a) ;\nfor (x = [a in b];;) ;",
+       "for([y=a in b] in a);for(x=[a in b];;);"},
+      {"for ({q(v = (a in b)) {}, ...(c in d)};;); for (function(v = (a in b)) {};;);",
+       "for ({ q(v = a in b) {}, ...c in d };;) ;\nfor (function(v = a in b) {};;) ;",
+       "for({q(v=a in b){},...c in d};;);for(function(v=a in b){};;);"},
       {"for (x = (a in b) ? 1 : 2;;);", "for (x = (a in b) ? 1 : 2;;) ;", "for(x=(a in b)?1:2;;);"},
       {"for (var x = a ? b in c : d;;);", "for (var x = a ? b in c : d;;) ;", "for(var x=a?b in c:d;;);"},
       {"for (var x = (a, b in c);;);", "for (var x = (a, b in c);;) ;", "for(var x=(a,b in c);;);"},

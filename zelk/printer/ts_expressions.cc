@@ -98,11 +98,9 @@ bool instantiationParenthesize(const PrintContext&, NodeIndex, PrintFlags flags)
 }
 
 ChainOperand instantiationOperand(const PrintContext& ctx, NodeIndex node, PrintFlags) {
-  // A left-hand side expression, as for "!": (b++)<T>. After "<<" "b<T>"
-  // would read as a generic function type's type parameters.
+  // A left-hand side expression, as for "!": (b++)<T>.
   NodeIndex operand = fields::ts_instantiation_expression::expression.get(ctx.node(node));
-  return {operand, level_new_callee | member_operand,
-          ctx.type_guard == type_guard_shift ? kWrappedOperand : uint8_t{0}};
+  return {operand, level_new_callee | member_operand};
 }
 
 void finishInstantiation(PrintContext& ctx, NodeIndex node, PrintFlags) {
@@ -125,6 +123,10 @@ void print_ts_satisfies_expression(PrintContext& ctx, NodeIndex node, PrintFlags
 }
 
 void print_ts_type_assertion(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
+  if (ctx.type_guard == type_guard_shift && shiftGuarded(ctx, node, flags)) [[unlikely]] {
+    printDoublyWrapped(ctx, node);
+    return;
+  }
   EnterNode entry(ctx, node, flags, levelOf(flags) > level_prefix);
   if (!entry) return;
   const Node& n = ctx.node(node);
@@ -149,12 +151,13 @@ void print_ts_type_assertion(PrintContext& ctx, NodeIndex node, PrintFlags flags
   // after a "<" before it (a < <T>\n b is a<<T>> and b): when one would
   // end a line, the comments between the type and the operand, which read
   // back as the operand's or the type's, go before ">".
-  bool comments_ahead = ctx.comments_enabled && (pendingBreaksLine(ctx) || leadingCommentsBreak(ctx, expression));
-  if (comments_ahead) [[unlikely]]
-    emitCommentsAhead(ctx, expression);
+  // Those of a node on the operand's left spine count unless a "(" comes
+  // first: printed after ">", they read back as the operand's.
+  PrintFlags operand_flags = level_prefix | (flags & member_operand);
+  bool comments_ahead = ctx.comments_enabled && emitSpineCommentsAhead(ctx, expression, operand_flags);
   w.writeByte('>');
-  printNode(ctx, expression, level_prefix | (flags & member_operand));
-  if (comments_ahead) ctx.suppressed_leading = node_none;
+  printNode(ctx, expression, operand_flags);
+  if (comments_ahead) endCommentsAhead(ctx);
 }
 
 void print_ts_non_null_expression(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
@@ -162,6 +165,10 @@ void print_ts_non_null_expression(PrintContext& ctx, NodeIndex node, PrintFlags 
 }
 
 void print_ts_instantiation_expression(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
+  if (ctx.type_guard == type_guard_shift && shiftGuarded(ctx, node, flags)) [[unlikely]] {
+    printDoublyWrapped(ctx, node);
+    return;
+  }
   printChainNode(ctx, node, flags, instantiation_chain_steps);
 }
 

@@ -286,6 +286,22 @@ TEST(PrintTypeScriptExpressions, ParenthesesAndBlanks) {
       {"a satisfies B; (a satisfies B) satisfies C", "a satisfies B;\na satisfies B satisfies C;",
        "a satisfies B;a satisfies B satisfies C"},
       {"for (var i = (a in b) as T;;);", "for (var i = (a in b) as T;;) ;", "for(var i=(a in b) as T;;);"},
+      // TypeScript reads a `for` head's array literals with no `in`, under
+      // a cast too; an object literal, a call or a "?" lets it in again.
+      {"for ([y = (a in b) satisfies any, ...[z = (c in d)]] in a); for ([y = [(a in b)] as any] of a);",
+       "for ([y = (a in b) satisfies any, ...[z = (c in d)]] in a) ;\nfor ([y = [(a in b)] as any] of a) ;",
+       "for([y=(a in b) satisfies any,...[z=(c in d)]] in a);for([y=[(a in b)] as any] of a);"},
+      {"for (x = [(a in b), ...(c in d), () => (e in f), g ? h : (i in j)];;); for ([{p: y = a in b}] of a);",
+       "for (x = [(a in b), ...(c in d), () => (e in f), g ? h : (i in j)];;) ;\nfor ([{ p: y = a in b }] of a) ;",
+       "for(x=[(a in b),...(c in d),()=>(e in f),g?h:(i in j)];;);for([{p:y=a in b}] of a);"},
+      // So are an object literal's spreads and the parameters of a function
+      // or method there.
+      {"for ({q(v = (a in b)) {}, ...(c in d)};;); for (function(v = (a in b)) {};;); for (x = async (v = (a in b), "
+       "...[w = (c in d)]) => 1;;);",
+       "for ({ q(v = (a in b)) {}, ...(c in d) };;) ;\nfor (function(v = (a in b)) {};;) ;\nfor (x = async (v = (a "
+       "in b), ...[w = (c in d)]) => 1;;) ;",
+       "for({q(v=(a in b)){},...(c in d)};;);for(function(v=(a in b)){};;);for(x=async(v=(a in b),...[w=(c in "
+       "d)])=>1;;);"},
       {"(a as any) = 1; (<T>a) = 2; a! = 3", "(a as any) = 1;\n(<T>a) = 2;\na! = 3;", "(a as any)=1;(<T>a)=2;a! =3"},
       // A cast target keeps its parentheses in patterns too, also before a
       // default.
@@ -461,6 +477,36 @@ TEST(PrintTypeScriptExpressions, TrailingCommentsWhereTheyReadBack) {
           // comments go before the operator.
           {"x = a < (0xAB // c41\n > b);", "x = a < (0xAB // c41\n > b);", "x=a<(0xAB// c41\n>b)",
            "x=a<(0xAB// c41\n>b)"},
+          // So do those of the nodes down the operand's left spine, through
+          // parentheses too, which read back as the operand's.
+          {"y = <any>(// c\n x)!; z = <any>(// c2\n (1.5)!)[a];",
+           "y = <any\n// c\n>x!;\nz = <any\n// c2\n>1.5![a];", "y=<any\n// c\n>x!;z=<any\n// c2\n>1.5![a]",
+           "y=<any\n// c\n>x!;z=<any\n// c2\n>1.5![a]"},
+          {"for (; ; y >= (/**\n * c9\n */ a()())!) ;", "for (;; y /**\n * c9\n */ >= a()()!) ;",
+           "for(;;y/**\n * c9\n */>=a()()!);", "for(;;y/**\n * c9\n */>=a()()!);"},
+          // A line end in a comment kept "a < b" from type arguments; once it
+          // moves, parentheses do: a later item starts with ">".
+          {"a < b /*\n */[c], d > ``; f(a < b /*\n */[c], d > (e)); x = [a < b, d >= (e)];",
+           "(a < b[ /*\n */ c]), d > ``;\nf((a < b[ /*\n */ c]), d > e);\nx = [(a < b), d >= e];",
+           "(a<b[/*\n */c]),d>``;f((a<b[/*\n */c]),d>e);x=[(a<b),d>=e]",
+           "(a<b[/*\n */c]),d>``;f((a<b[/*\n */c]),d>e);x=[(a<b),d>=e]"},
+          {"if (<object>(// c7\n /re/[a])++) ;", "if (<object\n// c7\n>/re/[a]++) ;",
+           "if(<object\n// c7\n>/re/[a]++);", "if(<object\n// c7\n>/re/[a]++);"},
+          {"const v17 = (a as T /*\n c18\n */) /**\n * c19\n */ >= ((// c20\n f()) as any);",
+           "const v17 = a as T /*\n c18\n */\n/**\n * c19\n */\n// c20\n >= (f() as any);",
+           "const v17=a as T/*\n c18\n */\n/**\n * c19\n */\n// c20\n>=(f() as any)",
+           "const v17=a as T/*\n c18\n */\n/**\n * c19\n */\n// c20\n>=(f() as any)"},
+          {"y = <any>((// c13\n ``[c]) as any); a >= ((/* c1\n */ \"\xc3\xa9\"[z]) as any);",
+           "y = <any\n// c13\n>(``[c] as any);\na /* c1\n */ >= (\"\xc3\xa9\"[z] as any);",
+           "y=<any\n// c13\n>(``[c] as any);a/* c1\n */>=(\"\xc3\xa9\"[z] as any)",
+           "y=<any\n// c13\n>(``[c] as any);a/* c1\n */>=(\"\xc3\xa9\"[z] as any)"},
+          {"for (< any>/* c11 */ (// c10\n b![a])!; ; ) ; for (< (module /**\n * c1\n */)[]>(b ^ d); ; ) ;",
+           "for (<any\n/* c11 */\n// c10\n>b![a]!;;) ;\nfor (<module[] /**\n * c1\n */ >(b ^ d);;) ;",
+           "for(<any\n/* c11 */\n// c10\n>b![a]!;;);for(<module[]/**\n * c1\n */>(b^d);;);",
+           "for(<any\n/* c11 */\n// c10\n>b![a]!;;);for(<module[]/**\n * c1\n */>(b^d);;);"},
+          {"<object>((// c32\n f()), y); a > (// c3\n b ? c : d);",
+           "<object\n// c32\n>(f(), y);\na // c3\n > (b ? c : d);", "<object\n// c32\n>(f(),y);a// c3\n>(b?c:d)",
+           "<object\n// c32\n>(f(),y);a// c3\n>(b?c:d)"},
           {"const v0 = (global, (< number>d /* c1 */))(a);", "const v0 = (global, <number>d)( /* c1 */ a);",
            "const v0=(global,<number>d)(/* c1 */a)", "const v0=(global,<number>d)(/* c1 */a)"},
           {"while (class C23 { declare: (of /*\n c21\n */) = a; }) ;",
@@ -594,13 +640,27 @@ TEST(PrintTypeScriptExpressions, WordsAndTypeArgumentsThatPeersMisread) {
           // template or a line end follows.
           {"x = (a < b) > (c, d); y = (a << b) > `x`;", "x = (a < b) > (c, d);\ny = (a << b) > `x`;",
            "x=(a<b)>(c,d);y=(a<<b)>`x`", "x=(a<b)>(c,d);y=(a<<b)>`x`"},
+          // After "<<" what has type arguments, and a parenthesized <T>x,
+          // stands in two pairs of parentheses ("(f)<typeof y>()" and
+          // "(<T>(x))" would still be read on), an optional chain as a whole.
           {"x = a << new ((from)<boolean>); y = a << ((y< any>)[a]); z = a << c< (-1)>;",
-           "x = a << (new ((from)<boolean>)());\ny = a << (((y)<any>)[a]);\nz = a << ((c)<-1>);",
-           "x=a<<(new((from)<boolean>)());y=a<<(((y)<any>)[a]);z=a<<((c)<-1>)",
-           "x=a<<(new((from)<boolean>)());y=a<<(((y)<any>)[a]);z=a<<((c)<-1>)"},
+           "x = a << (new ((from<boolean>))());\ny = a << (((y<any>))[a]);\nz = a << ((c<-1>));",
+           "x=a<<(new((from<boolean>))());y=a<<(((y<any>))[a]);z=a<<((c<-1>))",
+           "x=a<<(new((from<boolean>))());y=a<<(((y<any>))[a]);z=a<<((c<-1>))"},
           {"x = a << (<T = unknown>() => {}); y = z << y< (() => any)>;",
-           "x = a << ((<T = unknown,>() => {}));\ny = z << ((y)<() => any>);",
-           "x=a<<((<T=unknown,>()=>{}));y=z<<((y)<()=>any>)", "x=a<<((<T=unknown,>()=>{}));y=z<<((y)<()=>any>)"},
+           "x = a << ((<T = unknown,>() => {}));\ny = z << ((y<() => any>));",
+           "x=a<<((<T=unknown,>()=>{}));y=z<<((y<()=>any>))", "x=a<<((<T=unknown,>()=>{}));y=z<<((y<()=>any>))"},
+          {"let v34 = x << < any>``; d << < number>(() => {}); a << [z< typeof y>, f<typeof y>(), f<typeof y>``];",
+           "let v34 = x << ((<any>``));\nd << ((<number>(() => {})));\na << [((z<typeof y>)), ((f<typeof "
+           "y>())), ((f<typeof y>``))];",
+           "let v34=x<<((<any>``));d<<((<number>(()=>{})));a<<[((z<typeof y>)),((f<typeof y>())),((f<typeof "
+           "y>``))]",
+           "let v34=x<<((<any>``));d<<((<number>(()=>{})));a<<[((z<typeof y>)),((f<typeof y>())),((f<typeof "
+           "y>``))]"},
+          {"x << a?.b<T>().c; x << (<any>x)!; x << [f<T>()<U>()];",
+           "x << ((a?.b<T>().c));\nx << (((<any>x))!);\nx << [((f<T>()<U>()))];",
+           "x<<((a?.b<T>().c));x<<(((<any>x))!);x<<[((f<T>()<U>()))]",
+           "x<<((a?.b<T>().c));x<<(((<any>x))!);x<<[((f<T>()<U>()))]"},
           {"x = a << ((true) ? new b< any> : d); y = c < (a ? (this) : b as B<symbol>);",
            "x = a << ((true) ? new ((b))<any>() : d);\ny = c < ((a) ? this : (b) as B<symbol>);",
            "x=a<<((true)?new((b))<any>():d);y=c<((a)?this:(b) as B<symbol>)",
@@ -611,6 +671,12 @@ TEST(PrintTypeScriptExpressions, WordsAndTypeArgumentsThatPeersMisread) {
            "x = [(c << a), b<d[]>];\nnamespace((c << a), <{}>``);\nvar { v: v = (c << a), w = new a<any>() } = x;",
            "x=[(c<<a),b<d[]>];namespace((c<<a),<{}>``);var{v:v=(c<<a),w=new a<any>()}=x",
            "x=[(c<<a),b<d[]>];namespace((c<<a),<{}>``);var{v:v=(c<<a),w=new a<any>()}=x"},
+          {"for ([b = (x < infer), [<``>(a?.().r)[a]]] of a); let [c = (x < y), d = <T>z] = a; [e = (x < y), ...[f = "
+           "g<T>()]] = a;",
+           "for ([b = (x < infer), [(<``>(a?.().r)[a])]] of a) ;\nlet [c = (x < y), d = <T>z] = a;\n[e = (x < y), "
+           "...[f = g<T>()]] = a;",
+           "for([b=(x<infer),[(<``>(a?.().r)[a])]] of a);let[c=(x<y),d=<T>z]=a;[e=(x<y),...[f=g<T>()]]=a",
+           "for([b=(x<infer),[(<``>(a?.().r)[a])]] of a);let[c=(x<y),d=<T>z]=a;[e=(x<y),...[f=g<T>()]]=a"},
           // A word and "is" read as a type predicate in a return type.
           {"type F = () => (readonly is[]); function f(): (keyof is) {}",
            "type F = () => (readonly is[]);\nfunction f(): (keyof is) {}",

@@ -903,8 +903,18 @@ function hasCallOnLeft(n) {
   return false;
 }
 
-// A type cast whose type would swallow what follows it (`(a as T) | 0`).
-const endsInType = (n) => !n.paren && (n.t === 'as' || n.t === 'inst');
+// A type cast whose type would swallow what follows it (`(a as T) | 0`),
+// also at the end of an operand (`~a<T>` before a line end and `+ b` reads
+// as an instantiation to @babel/parser and as `(~a < T) > +b` to
+// TypeScript).
+const LAST_OPERAND = { unary: 'arg', await: 'arg', yield: 'arg', binary: 'right', privin: 'right', tassert: 'expr', cond: 'alt', assign: 'value' };
+function endsInType(n) {
+  for (let x = n; x && !x.paren; x = x[LAST_OPERAND[x.t]]) {
+    if (x.t === 'as' || x.t === 'inst') return true;
+    if (!LAST_OPERAND[x.t]) return false;
+  }
+  return false;
+}
 
 const COMMENT_TEXT = {
   block: (id) => `/* ${id} */`,
