@@ -283,6 +283,13 @@ TEST(TypeScriptTypes, ObjectMappedAndTupleTypes) {
        "(binding_identifier 'v' [] (ts_type_annotation (ts_type_reference T _))))] _ kind=3) (ts_type_annotation "
        "(ts_void_keyword)) kind=2)])",
        "A 'set' accessor cannot have a return type annotation [Remove the return type annotation] @20-26"},
+      // Accessors named `new` are accessors, not construct signatures.
+      {"{ get new(): T; set new(v: T) }",
+       "(ts_type_literal [(ts_method_signature (identifier_name 'new') _ (formal_parameters [] _ kind=3) "
+       "(ts_type_annotation (ts_type_reference T _)) kind=1) (ts_method_signature (identifier_name 'new') _ "
+       "(formal_parameters [(formal_parameter (binding_identifier 'v' [] (ts_type_annotation (ts_type_reference T "
+       "_))))] _ kind=3) _ kind=2)])",
+       ""},
       {"{ (): T; <U>(x: U): U; new (): T; new: T; new?(): T }",
        "(ts_type_literal [(ts_call_signature _ (formal_parameters [] _ kind=3) (ts_type_annotation (ts_type_reference "
        "T _))) (ts_call_signature (ts_type_parameter_list [(ts_type_parameter (binding_identifier 'U' [] _) _ _)]) "

@@ -1491,13 +1491,14 @@ bool checkMethodSignature(RuleWalk& w, NodeIndex, const Node& n, Context) {
   const NodeIndex key = fields::ts_method_signature::key.get(n);
   const bool computed = fields::ts_method_signature::computed.get(n);
   if (!w.keyAllowed(key, computed, false)) return false;
-  // A method named `new` by a plain name reads as a construct signature.
-  if (!computed && !fields::ts_method_signature::optional.get(n) && w.is(key, NodeKind::identifier_name) &&
-      w.nameOf(key) == "new") {
+  const SignatureKind kind = fields::ts_method_signature::kind.get(n);
+  // A method named `new` by a plain name reads as a construct signature
+  // (an accessor named so does not).
+  if (kind == SignatureKind::method && !computed && !fields::ts_method_signature::optional.get(n) &&
+      w.is(key, NodeKind::identifier_name) && w.nameOf(key) == "new") {
     return false;
   }
   const NodeIndex params = fields::ts_method_signature::params.get(n);
-  const SignatureKind kind = fields::ts_method_signature::kind.get(n);
   if (kind != SignatureKind::method && fields::ts_method_signature::optional.get(n)) return false;
   switch (kind) {
     case SignatureKind::get:
