@@ -417,9 +417,49 @@ std::string_view identifierName(const PrintContext& ctx, NodeIndex node) {
   return ctx.text(nameOfNameNode(ctx.node(node)));
 }
 
+namespace {
+
+constexpr bool isTypeSyntax(NodeKind kind) {
+  return kind == NodeKind::ts_type_argument_list || kind == NodeKind::ts_type_parameter_list ||
+         kind == NodeKind::ts_type_assertion;
+}
+
+/// Looks through a small subtree whole: 1 when it holds type syntax, 0 when
+/// not, -1 when it has more than kSmallSubtree nodes. Most operands asked
+/// about ("i < n") are small, and need no pass over the tree.
+constexpr uint32_t kSmallSubtree = 16;
+
+int smallSubtreeHoldsTypeSyntax(const PrintContext& ctx, NodeIndex node) {
+  NodeIndex stack[kSmallSubtree];
+  uint32_t depth = 0;
+  uint32_t seen = 0;
+  bool overflow = false;
+  auto push = [&](NodeIndex child) {
+    if (child >= ctx.node_count) return;
+    if (depth == kSmallSubtree) {
+      overflow = true;
+      return;
+    }
+    stack[depth++] = child;
+  };
+  push(node);
+  while (depth != 0 && !overflow) {
+    const Node& n = ctx.nodes[stack[--depth]];
+    if (isTypeSyntax(n.kind)) return 1;
+    if (++seen > kSmallSubtree) return -1;
+    forEachChildSlot(n, push, [&](ExtraRange list, bool) {
+      for (uint32_t k = 0; k < list.count; ++k) push(ctx.entries(list)[k]);
+    });
+  }
+  return overflow ? -1 : 0;
+}
+
+}  // namespace
+
 bool containsTypeSyntax(PrintContext& ctx, NodeIndex node) {
   ArenaList<uint64_t>& bits = ctx.type_syntax_bits;
   if (bits.length == 0) {
+    if (int small = smallSubtreeHoldsTypeSyntax(ctx, node); small >= 0) return small == 1;
     // One pass over every node: children come before their parents.
     uint32_t words = (ctx.node_count + 63) / 64;
     if (words == 0 || bits.setCapacity(ctx.arena, words) != ErrorCode::none) {
@@ -431,8 +471,7 @@ bool containsTypeSyntax(PrintContext& ctx, NodeIndex node) {
     auto get = [&](NodeIndex n) { return n < ctx.node_count && ((bits.data[n / 64] >> (n % 64)) & 1) != 0; };
     for (uint32_t i = 0; i < ctx.node_count; ++i) {
       const Node& n = ctx.nodes[i];
-      bool found = n.kind == NodeKind::ts_type_argument_list || n.kind == NodeKind::ts_type_parameter_list ||
-                   n.kind == NodeKind::ts_type_assertion;
+      bool found = isTypeSyntax(n.kind);
       if (!found) {
         forEachChildSlot(
             n, [&](NodeIndex child) { found = found || (child < i && get(child)); },
