@@ -598,6 +598,25 @@ TEST(PrintTypeScriptExpressions, StatementsThatWouldReadAsDeclarations) {
            "(out) satisfies T;(readonly) satisfies T;(override) satisfies T"},
           {"const f = () => (@x class C {});", "const f = () => (@x\nclass C {});", "const f=()=>(@x class C{})",
            "const f=()=>(@x class C{})"},
+          // `await using` and a word reads as a declaration too, and so do
+          // `let`, `using` and `await using` at the start of a for head.
+          {"((await using) as any); (await using) satisfies T; x = await using as T;",
+           "(await using) as any;\n(await using) satisfies T;\nx = await using as T;",
+           "(await using) as any;(await using) satisfies T;x=await using as T",
+           "(await using) as any;(await using) satisfies T;x=await using as T"},
+          {"for ((using satisfies any);;); for ((await using) as any;;); for (x = using as T;;);",
+           "for ((using) satisfies any;;) ;\nfor ((await using) as any;;) ;\nfor (x = using as T;;) ;",
+           "for((using) satisfies any;;);for((await using) as any;;);for(x=using as T;;);",
+           "for((using) satisfies any;;);for((await using) as any;;);for(x=using as T;;);"},
+          // After a member's "[" a modifier word and another word read as an
+          // index signature; an array's "[" is not told apart, harmlessly.
+          {"class C { [(declare) satisfies null]; [(async) as T]; [(static as T)]() {} [(x) as T]; }",
+           "class C {\n  [(declare) satisfies null];\n  [(async) as T];\n  [(static) as T]() {}\n  [x as T];\n}",
+           "class C{[(declare) satisfies null];[(async) as T];[(static) as T](){}[x as T]}",
+           "class C{[(declare) satisfies null];[(async) as T];[(static) as T](){}[x as T]}"},
+          {"interface I { [(readonly) as T]: 1 } x = [declare as T];",
+           "interface I {\n  [(readonly) as T]: 1;\n}\nx = [(declare) as T];",
+           "interface I{[(readonly) as T]:1}x=[(declare) as T]", "interface I{[(readonly) as T]:1}x=[(declare) as T]"},
       },
       moduleIn(Language::ts));
 }

@@ -108,7 +108,8 @@ struct OutputWriter {
   bool forced = false;  // the pending blanks may not be dropped
   /// What the next token begins: 0 nothing special, 1 an expression
   /// statement, 2 a concise arrow body, 3 the expression after
-  /// "export default". Every write but writeRaw clears it.
+  /// "export default", 4 the first expression of a `for` head. Every write
+  /// but writeRaw clears it.
   uint8_t statement_start = 0;
   bool failed = false;
 
