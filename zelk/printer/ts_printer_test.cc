@@ -640,6 +640,16 @@ TEST(PrintTypeScriptExpressions, WordsAndTypeArgumentsThatPeersMisread) {
            "(readonly in a);(module instanceof b);x=readonly in a",
            "(readonly in a);(module instanceof b);x=readonly in a"},
           {"x = (a<any>) % a;", "x = (a<any>) % a;", "x=(a<any>)%a", "x=(a<any>)%a"},
+          // "({} ? z : import.meta)) {" reads as an arrow missing its "=>":
+          // "({}?" as an optional parameter.
+          {"for (b of (({} ? z : import.meta).prototype)) {} x = ([a] ? this : import.meta)!; y = {} ? z : "
+           "import.meta; if (({} ? z : import.meta.a)) {}",
+           "for (b of (({}) ? z : import.meta).prototype) {}\nx = (([a]) ? this : import.meta)!;\ny = {} ? z : "
+           "import.meta;\nif (({}) ? z : import.meta.a) {}",
+           "for(b of(({})?z:import.meta).prototype){}x=(([a])?this:import.meta)!;y={}?z:import.meta;if(({})?z:"
+           "import.meta.a){}",
+           "for(b of(({})?z:import.meta).prototype){}x=(([a])?this:import.meta)!;y={}?z:import.meta;if(({})?z:"
+           "import.meta.a){}"},
           // "<T extends" reads as a generic arrow's type parameters.
           {"for (<any extends any ? (() => any) : any>a; ; ) ;", "for (<(any extends any ? () => any : any)>a;;) ;",
            "for(<(any extends any?()=>any:any)>a;;);", "for(<(any extends any?()=>any:any)>a;;);"},
