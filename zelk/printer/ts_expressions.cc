@@ -62,7 +62,7 @@ ChainOperand castOperand(const PrintContext& ctx, NodeIndex node, NodeIndex oper
       wrap = kWrappedOperand;
     } else if (start == 4 && (keyword == tok::kw_let || keyword == tok::kw_using)) {
       wrap = kWrappedOperand;
-    } else if (last == '[' && modifierBeforeCast(keyword, true)) {
+    } else if ((last == '[' || ctx.after_open_bracket == node) && modifierBeforeCast(keyword, true)) {
       wrap = kWrappedOperand;
     } else if (satisfies && (last == '(' || ctx.after_open_paren == node) && modifierBeforeCast(keyword, false)) {
       wrap = kWrappedOperand;

@@ -610,15 +610,24 @@ TEST(PrintTypeScriptExpressions, StatementsThatWouldReadAsDeclarations) {
            "for((using) satisfies any;;);for((await using) as any;;);for(x=using as T;;);"},
           // After a member's "[" a modifier word and another word read as an
           // index signature; an array's "[" is not told apart, harmlessly.
-          {"class C { [(declare) satisfies null]; [(async) as T]; [(static as T)]() {} [(x) as T]; }",
-           "class C {\n  [(declare) satisfies null];\n  [(async) as T];\n  [(static) as T]() {}\n  [x as T];\n}",
-           "class C{[(declare) satisfies null];[(async) as T];[(static) as T](){}[x as T]}",
-           "class C{[(declare) satisfies null];[(async) as T];[(static) as T](){}[x as T]}"},
+          {"class C { [(declare) satisfies null]; [(async) as T]; [(abstract as T)]() {} [(x) as T]; }",
+           "class C {\n  [(declare) satisfies null];\n  [(async) as T];\n  [(abstract) as T]() {}\n  [x as T];\n}",
+           "class C{[(declare) satisfies null];[(async) as T];[(abstract) as T](){}[x as T]}",
+           "class C{[(declare) satisfies null];[(async) as T];[(abstract) as T](){}[x as T]}"},
           {"interface I { [(readonly) as T]: 1 } x = [declare as T];",
            "interface I {\n  [(readonly) as T]: 1;\n}\nx = [(declare) as T];",
            "interface I{[(readonly) as T]:1}x=[(declare) as T]", "interface I{[(readonly) as T]:1}x=[(declare) as T]"},
       },
       moduleIn(Language::ts));
+  // ... and so does a comment between "[" and the word.
+  testing::expectThreeModesPrintAgain(
+      {
+          {"class C { [/* c */ (declare) as T]; } interface I { [/* c */ (readonly) satisfies T](): void }",
+           "class C {\n  [ /* c */ (declare) as T];\n}\ninterface I {\n  [ /* c */ (readonly) satisfies T](): void;\n}",
+           "class C{[/* c */(declare) as T]}interface I{[/* c */(readonly) satisfies T]():void}",
+           "class C{[/* c */(declare) as T]}interface I{[/* c */(readonly) satisfies T]():void}"},
+      },
+      moduleIn(Language::ts, kAllComments));
 }
 
 TEST(PrintTypeScriptExpressions, WordsAndTypeArgumentsThatPeersMisread) {
