@@ -53,6 +53,7 @@ void writeSplitBlockCommentText(PrintContext& ctx, std::string_view text) {
 }
 
 void writeCommentBody(PrintContext& ctx, const Comment& comment, std::string_view text, NodeIndex below = node_none) {
+  ctx.w.noteCommentStart();
   if (comment.kind == comment_block) {
     ctx.w.writeToken("/*");
     reindentBlockComment(ctx, text, below);
@@ -83,6 +84,7 @@ void emitJsxChildComments(PrintContext& ctx, uint32_t first, uint8_t placement) 
 /// by what their owner writes next.
 void writeInlineComment(PrintContext& ctx, std::string_view text, bool leading) {
   OutputWriter& w = ctx.w;
+  w.noteCommentStart();
   uint8_t last = w.lastByte();
   if (w.pretty && w.pending_spaces == 0 && !w.empty() && last != ' ' && last != '(' && last != '[') w.prettySpace();
   w.writeToken("/*");

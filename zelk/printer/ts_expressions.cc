@@ -57,15 +57,17 @@ ChainOperand castOperand(const PrintContext& ctx, NodeIndex node, NodeIndex oper
   if (wrap == 0 && ctx.is(operand, NodeKind::identifier_reference)) {
     std::string_view name = identifierName(ctx, operand);
     TokenKind keyword = lookupKeyword(name.data(), name.size());
-    char last = ctx.w.lastByte();
     if ((start == 1 || start == 3) && keyword != tok::identifier_token) {
       wrap = kWrappedOperand;
     } else if (start == 4 && (keyword == tok::kw_let || keyword == tok::kw_using)) {
       wrap = kWrappedOperand;
-    } else if ((last == '[' || ctx.after_open_bracket == node) && modifierBeforeCast(keyword, true)) {
-      wrap = kWrappedOperand;
-    } else if (satisfies && (last == '(' || ctx.after_open_paren == node) && modifierBeforeCast(keyword, false)) {
-      wrap = kWrappedOperand;
+    } else if (modifierBeforeCast(keyword, true)) {
+      // Comments between do not part them.
+      uint8_t last = ctx.w.lastByteBeforeComments();
+      if ((last == '[' || ctx.after_open_bracket == node) ||
+          (satisfies && (last == '(' || ctx.after_open_paren == node) && modifierBeforeCast(keyword, false))) {
+        wrap = kWrappedOperand;
+      }
     }
   } else if (wrap == 0 && start != 0 && start != 2 && ctx.is(operand, NodeKind::await_expression)) {
     NodeIndex argument = fields::await_expression::argument.get(ctx.node(operand));

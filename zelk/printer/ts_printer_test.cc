@@ -619,9 +619,13 @@ TEST(PrintTypeScriptExpressions, StatementsThatWouldReadAsDeclarations) {
            "interface I{[(readonly) as T]:1}x=[(declare) as T]", "interface I{[(readonly) as T]:1}x=[(declare) as T]"},
       },
       moduleIn(Language::ts));
-  // ... and so does a comment between "[" and the word.
+  // ... and so do comments between "[" or "(" and the word.
   testing::expectThreeModesPrintAgain(
       {
+          {"let v21 = (/*! c29 */ (accessor) satisfies any, async); f(/* a */ /* b */ (out) satisfies T);",
+           "let v21 = ( /*! c29 */ (accessor) satisfies any, async);\nf( /* a */ /* b */ (out) satisfies T);",
+           "let v21=(/*! c29 */(accessor) satisfies any,async);f(/* a */ /* b */(out) satisfies T)",
+           "let v21=(/*! c29 */(accessor) satisfies any,async);f(/* a */ /* b */(out) satisfies T)"},
           {"class C { [/* c */ (declare) as T]; } interface I { [/* c */ (readonly) satisfies T](): void }",
            "class C {\n  [ /* c */ (declare) as T];\n}\ninterface I {\n  [ /* c */ (readonly) satisfies T](): void;\n}",
            "class C{[/* c */(declare) as T]}interface I{[/* c */(readonly) satisfies T]():void}",
