@@ -631,16 +631,16 @@ bool hasPrintedLeadingComment(const PrintContext& ctx, NodeIndex node) {
 bool pendingEndsLine(const PrintContext& ctx) {
   if (ctx.inline_comments != 0) return false;
   bool ends = false;
-  // After a comment on the line that holds a line end, the rest stand on
-  // lines of their own and read back as the next item's leading comments,
-  // which raise nothing.
+  // From a comment of its own line, or after a comment on the line that
+  // holds a line end, they stand on lines of their own and read back as the
+  // next item's leading comments, which raise nothing.
   bool held = false;
   for (uint32_t i = 0; i < ctx.pending_count && !ends && !held; ++i) {
     uint8_t placement = ctx.pending_trailing[i].placement;
     forEachComment(ctx, ctx.pending_trailing[i].first, [&](const Comment& comment) {
       if (comment.placement != placement || !commentPrinted(ctx, comment)) return true;
-      ends = comment.kind == comment_line || comment.same_line == 0;
-      held = !ends && hasLineEnd(commentText(ctx, comment));
+      ends = comment.kind == comment_line && comment.same_line != 0;
+      held = !ends && (comment.same_line == 0 || hasLineEnd(commentText(ctx, comment)));
       return !ends && !held;
     });
   }

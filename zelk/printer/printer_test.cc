@@ -636,6 +636,10 @@ TEST(PrintComments, TrailingCommentsWhereTheyReadBack) {
            "class C2 extends [...await x``, /*\n   c4\n  */\n// c5\n...a] {}",
            "class C2 extends[...await x``,/*\n   c4\n  */\n// c5\n...a]{}",
            "class C2 extends[...await x``,/*\n   c4\n  */\n// c5\n...a]{}"},
+          // ... and so do those of their own line.
+          {"let v0 = (a\n/* c9 */), v11; f((c /* d */\n// e\n), g);",
+           "let v0 = a,\n/* c9 */\nv11;\nf(c, /* d */\n// e\ng);", "let v0=a,\n/* c9 */\nv11;f(c,/* d */\n// e\ng)",
+           "let v0=a,\n/* c9 */\nv11;f(c,/* d */\n// e\ng)"},
           {"f(-(x /*\n*/) /* d */ // c\n, y, (z /* e */) // g\n, w);",
            "f(-x, /*\n */\n/* d */\n// c\ny, z, /* e */ // g\n  w);",
            "f(-x,/*\n*/\n/* d */\n// c\ny,z,/* e */ // g\nw)", "f(-x,/*\n*/\n/* d */\n// c\ny,z,/* e */ // g\nw)"},
