@@ -53,6 +53,7 @@ void writeSplitBlockCommentText(PrintContext& ctx, std::string_view text) {
 }
 
 void writeCommentBody(PrintContext& ctx, const Comment& comment, std::string_view text, NodeIndex below = node_none) {
+  ctx.w.noteCommentStart();
   if (comment.kind == comment_block) {
     ctx.w.writeToken("/*");
     reindentBlockComment(ctx, text, below);
@@ -83,6 +84,7 @@ void emitJsxChildComments(PrintContext& ctx, uint32_t first, uint8_t placement) 
 /// by what their owner writes next.
 void writeInlineComment(PrintContext& ctx, std::string_view text, bool leading) {
   OutputWriter& w = ctx.w;
+  w.noteCommentStart();
   uint8_t last = w.lastByte();
   if (w.pretty && w.pending_spaces == 0 && !w.empty() && last != ' ' && last != '(' && last != '[') w.prettySpace();
   w.writeToken("/*");
@@ -629,12 +631,17 @@ bool hasPrintedLeadingComment(const PrintContext& ctx, NodeIndex node) {
 bool pendingEndsLine(const PrintContext& ctx) {
   if (ctx.inline_comments != 0) return false;
   bool ends = false;
-  for (uint32_t i = 0; i < ctx.pending_count && !ends; ++i) {
+  // From a comment of its own line, or after a comment on the line that
+  // holds a line end, they stand on lines of their own and read back as the
+  // next item's leading comments, which raise nothing.
+  bool held = false;
+  for (uint32_t i = 0; i < ctx.pending_count && !ends && !held; ++i) {
     uint8_t placement = ctx.pending_trailing[i].placement;
     forEachComment(ctx, ctx.pending_trailing[i].first, [&](const Comment& comment) {
-      ends = comment.placement == placement && commentPrinted(ctx, comment) &&
-             (comment.kind == comment_line || comment.same_line == 0);
-      return !ends;
+      if (comment.placement != placement || !commentPrinted(ctx, comment)) return true;
+      ends = comment.kind == comment_line && comment.same_line != 0;
+      held = !ends && (comment.same_line == 0 || hasLineEnd(commentText(ctx, comment)));
+      return !ends && !held;
     });
   }
   return ends;

@@ -165,7 +165,8 @@ struct PrintContext {
   // parameter list or of type arguments stands in parentheses of its own
   // (type_guard_less after "<", type_guard_shift after "<<").
   uint8_t type_guard = 0;
-  NodeIndex after_open_paren = node_none;  // the node emitChild wrote "(" for, before its comments
+  NodeIndex after_open_paren = node_none;    // the node emitChild wrote "(" for, before its comments
+  NodeIndex after_open_bracket = node_none;  // the computed key written after "[", before its comments
   NodeIndex wrapped_binary = node_none;    // a "<" or "<<" that stands in parentheses
   // Per node, computed on the first question: whether its subtree holds
   // type arguments, type parameters or a type assertion.

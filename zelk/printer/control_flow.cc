@@ -264,6 +264,7 @@ void print_for_statement(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
     w.writeByte(')');
   } else {
     // "for ((a in b);;)": an `in` here would read as a for-in head.
+    w.statement_start = 4;
     printNode(ctx, init, no_in);
   }
   w.writeByte(';');

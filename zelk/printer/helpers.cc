@@ -310,6 +310,7 @@ void emitPropertyKey(PrintContext& ctx, NodeIndex key, bool computed) {
     return;
   }
   ctx.w.writeByte('[');
+  ctx.after_open_bracket = key;
   printNode(ctx, key, level_assignment);
   ctx.w.writeByte(']');
 }

@@ -291,6 +291,12 @@ void print_conditional_expression(PrintContext& ctx, NodeIndex node, PrintFlags 
   if (ctx.type_guard != 0) [[unlikely]] {
     // Under a type guard "(c ?" would read as an optional parameter.
     printWrappedOperand(ctx, test);
+  } else if (ctx.typescript() && (ctx.is(test, NodeKind::object_expression) || ctx.is(test, NodeKind::array_expression)) &&
+             (w.lastByte() == '(' || ctx.after_open_paren == node)) [[unlikely]] {
+    // In "({} ? z : import.meta)) {" TypeScript reads "({}?" as an optional
+    // parameter and the rest as an arrow function missing its "=>". A "("
+    // of a call or a statement head is not told apart, harmlessly.
+    printWrappedOperand(ctx, test);
   } else {
     printNode(ctx, test, test_level | (flags & no_in) | list_element);
   }

@@ -630,6 +630,19 @@ TEST(PrintComments, TrailingCommentsWhereTheyReadBack) {
            "class C {\n  m([v0 = c += true, /* c22\n   */ {\n  /**\n   * c29\n   */\n  1: v25 = a }]) {}\n}",
            "class C{m([v0=c+=true,/* c22\n */{\n/**\n * c29\n */\n1:v25=a}]){}}",
            "class C{m([v0=c+=!0,/* c22\n */{\n/**\n * c29\n */\n1:v25=a}]){}}"},
+          // After one that holds a line end the rest read back as the next
+          // item's leading comments, whichever node they trailed: no raise.
+          {"class C2 extends [...(await x`` /*\n   c4\n  */) // c5\n, ...a] {}",
+           "class C2 extends [...await x``, /*\n   c4\n  */\n// c5\n...a] {}",
+           "class C2 extends[...await x``,/*\n   c4\n  */\n// c5\n...a]{}",
+           "class C2 extends[...await x``,/*\n   c4\n  */\n// c5\n...a]{}"},
+          // ... and so do those of their own line.
+          {"let v0 = (a\n/* c9 */), v11; f((c /* d */\n// e\n), g);",
+           "let v0 = a,\n/* c9 */\nv11;\nf(c, /* d */\n// e\ng);", "let v0=a,\n/* c9 */\nv11;f(c,/* d */\n// e\ng)",
+           "let v0=a,\n/* c9 */\nv11;f(c,/* d */\n// e\ng)"},
+          {"f(-(x /*\n*/) /* d */ // c\n, y, (z /* e */) // g\n, w);",
+           "f(-x, /*\n */\n/* d */\n// c\ny, z, /* e */ // g\n  w);",
+           "f(-x,/*\n*/\n/* d */\n// c\ny,z,/* e */ // g\nw)", "f(-x,/*\n*/\n/* d */\n// c\ny,z,/* e */ // g\nw)"},
           {"const [v3 = [/** c5\n */ (/** c4\n */ c[target][get])--]] = b;",
            "const [v3 = [\n/** c5\n */\n/** c4\n */ c[target][get]--]] = b;",
            "const[v3=[\n/** c5\n */\n/** c4\n */c[target][get]--]]=b",

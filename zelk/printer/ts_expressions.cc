@@ -19,39 +19,59 @@ bool typeCastParenthesize(const PrintContext&, NodeIndex, PrintFlags flags) {
   return levelOf(flags) > level_relational;
 }
 
+/// Whether a modifier word followed by another word reads as the start of a
+/// member: after "(" (for `satisfies`) as an arrow's parameters
+/// (((out) satisfies T)), after "[" as an index signature
+/// (class C { [(declare) as T]; }), which also takes `async`.
+bool modifierBeforeCast(TokenKind keyword, bool bracket) {
+  switch (keyword) {
+    case tok::kw_public:
+    case tok::kw_private:
+    case tok::kw_protected:
+    case tok::kw_readonly:
+    case tok::kw_override:
+    case tok::kw_accessor:
+    case tok::kw_out:
+    case tok::kw_declare:
+    case tok::kw_abstract:
+    case tok::kw_static:
+      return true;
+    case tok::kw_async:
+      return bracket;
+    default:
+      return false;
+  }
+}
+
 /// The operand of `as` or `satisfies`, in parentheses of its own where a
 /// word would be misread: at a statement's start a word the lexer knows as a
 /// keyword followed by another word reads as a declaration ((module) as T;,
-/// (using) satisfies T;); after "(" a modifier word followed by `satisfies`
-/// reads as the start of an arrow's parameters (((out) satisfies T)).
-/// TypeScript reads (out) satisfies T; and (readonly as T) as meant.
+/// (using) satisfies T;, (await using) as T;), and so do `let`, `using` and
+/// `await using` at the start of a `for` head; after "(" or "[" see
+/// modifierBeforeCast. TypeScript reads (out) satisfies T; and
+/// (readonly as T) as meant.
 ChainOperand castOperand(const PrintContext& ctx, NodeIndex node, NodeIndex operand, PrintFlags flags, bool satisfies) {
   // Under a type guard "(b as" would read as a parameter list.
   uint8_t wrap = ctx.type_guard != 0 ? kWrappedOperand : 0;
+  uint8_t start = ctx.w.statement_start;
   if (wrap == 0 && ctx.is(operand, NodeKind::identifier_reference)) {
     std::string_view name = identifierName(ctx, operand);
     TokenKind keyword = lookupKeyword(name.data(), name.size());
-    uint8_t start = ctx.w.statement_start;
     if ((start == 1 || start == 3) && keyword != tok::identifier_token) {
       wrap = kWrappedOperand;
-    } else if (satisfies && (ctx.w.lastByte() == '(' || ctx.after_open_paren == node)) {
-      switch (keyword) {
-        case tok::kw_public:
-        case tok::kw_private:
-        case tok::kw_protected:
-        case tok::kw_readonly:
-        case tok::kw_override:
-        case tok::kw_accessor:
-        case tok::kw_out:
-        case tok::kw_declare:
-        case tok::kw_abstract:
-        case tok::kw_static:
-          wrap = kWrappedOperand;
-          break;
-        default:
-          break;
+    } else if (start == 4 && (keyword == tok::kw_let || keyword == tok::kw_using)) {
+      wrap = kWrappedOperand;
+    } else if (modifierBeforeCast(keyword, true)) {
+      // Comments between do not part them.
+      uint8_t last = ctx.w.lastByteBeforeComments();
+      if ((last == '[' || ctx.after_open_bracket == node) ||
+          (satisfies && (last == '(' || ctx.after_open_paren == node) && modifierBeforeCast(keyword, false))) {
+        wrap = kWrappedOperand;
       }
     }
+  } else if (wrap == 0 && start != 0 && start != 2 && ctx.is(operand, NodeKind::await_expression)) {
+    NodeIndex argument = fields::await_expression::argument.get(ctx.node(operand));
+    if (ctx.is(argument, NodeKind::identifier_reference) && identifierName(ctx, argument) == "using") wrap = kWrappedOperand;
   }
   return {operand, level_relational | list_element | (flags & no_in), wrap};
 }

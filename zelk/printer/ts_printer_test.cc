@@ -598,8 +598,40 @@ TEST(PrintTypeScriptExpressions, StatementsThatWouldReadAsDeclarations) {
            "(out) satisfies T;(readonly) satisfies T;(override) satisfies T"},
           {"const f = () => (@x class C {});", "const f = () => (@x\nclass C {});", "const f=()=>(@x class C{})",
            "const f=()=>(@x class C{})"},
+          // `await using` and a word reads as a declaration too, and so do
+          // `let`, `using` and `await using` at the start of a for head.
+          {"((await using) as any); (await using) satisfies T; x = await using as T;",
+           "(await using) as any;\n(await using) satisfies T;\nx = await using as T;",
+           "(await using) as any;(await using) satisfies T;x=await using as T",
+           "(await using) as any;(await using) satisfies T;x=await using as T"},
+          {"for ((using satisfies any);;); for ((await using) as any;;); for (x = using as T;;);",
+           "for ((using) satisfies any;;) ;\nfor ((await using) as any;;) ;\nfor (x = using as T;;) ;",
+           "for((using) satisfies any;;);for((await using) as any;;);for(x=using as T;;);",
+           "for((using) satisfies any;;);for((await using) as any;;);for(x=using as T;;);"},
+          // After a member's "[" a modifier word and another word read as an
+          // index signature; an array's "[" is not told apart, harmlessly.
+          {"class C { [(declare) satisfies null]; [(async) as T]; [(abstract as T)]() {} [(x) as T]; }",
+           "class C {\n  [(declare) satisfies null];\n  [(async) as T];\n  [(abstract) as T]() {}\n  [x as T];\n}",
+           "class C{[(declare) satisfies null];[(async) as T];[(abstract) as T](){}[x as T]}",
+           "class C{[(declare) satisfies null];[(async) as T];[(abstract) as T](){}[x as T]}"},
+          {"interface I { [(readonly) as T]: 1 } x = [declare as T];",
+           "interface I {\n  [(readonly) as T]: 1;\n}\nx = [(declare) as T];",
+           "interface I{[(readonly) as T]:1}x=[(declare) as T]", "interface I{[(readonly) as T]:1}x=[(declare) as T]"},
       },
       moduleIn(Language::ts));
+  // ... and so do comments between "[" or "(" and the word.
+  testing::expectThreeModesPrintAgain(
+      {
+          {"let v21 = (/*! c29 */ (accessor) satisfies any, async); f(/* a */ /* b */ (out) satisfies T);",
+           "let v21 = ( /*! c29 */ (accessor) satisfies any, async);\nf( /* a */ /* b */ (out) satisfies T);",
+           "let v21=(/*! c29 */(accessor) satisfies any,async);f(/* a */ /* b */(out) satisfies T)",
+           "let v21=(/*! c29 */(accessor) satisfies any,async);f(/* a */ /* b */(out) satisfies T)"},
+          {"class C { [/* c */ (declare) as T]; } interface I { [/* c */ (readonly) satisfies T](): void }",
+           "class C {\n  [ /* c */ (declare) as T];\n}\ninterface I {\n  [ /* c */ (readonly) satisfies T](): void;\n}",
+           "class C{[/* c */(declare) as T]}interface I{[/* c */(readonly) satisfies T]():void}",
+           "class C{[/* c */(declare) as T]}interface I{[/* c */(readonly) satisfies T]():void}"},
+      },
+      moduleIn(Language::ts, kAllComments));
 }
 
 TEST(PrintTypeScriptExpressions, WordsAndTypeArgumentsThatPeersMisread) {
@@ -621,6 +653,16 @@ TEST(PrintTypeScriptExpressions, WordsAndTypeArgumentsThatPeersMisread) {
            "(readonly in a);(module instanceof b);x=readonly in a",
            "(readonly in a);(module instanceof b);x=readonly in a"},
           {"x = (a<any>) % a;", "x = (a<any>) % a;", "x=(a<any>)%a", "x=(a<any>)%a"},
+          // "({} ? z : import.meta)) {" reads as an arrow missing its "=>":
+          // "({}?" as an optional parameter.
+          {"for (b of (({} ? z : import.meta).prototype)) {} x = ([a] ? this : import.meta)!; y = {} ? z : "
+           "import.meta; if (({} ? z : import.meta.a)) {}",
+           "for (b of (({}) ? z : import.meta).prototype) {}\nx = (([a]) ? this : import.meta)!;\ny = {} ? z : "
+           "import.meta;\nif (({}) ? z : import.meta.a) {}",
+           "for(b of(({})?z:import.meta).prototype){}x=(([a])?this:import.meta)!;y={}?z:import.meta;if(({})?z:"
+           "import.meta.a){}",
+           "for(b of(({})?z:import.meta).prototype){}x=(([a])?this:import.meta)!;y={}?z:import.meta;if(({})?z:"
+           "import.meta.a){}"},
           // "<T extends" reads as a generic arrow's type parameters.
           {"for (<any extends any ? (() => any) : any>a; ; ) ;", "for (<(any extends any ? () => any : any)>a;;) ;",
            "for(<(any extends any?()=>any:any)>a;;);", "for(<(any extends any?()=>any:any)>a;;);"},

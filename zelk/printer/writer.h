@@ -108,7 +108,8 @@ struct OutputWriter {
   bool forced = false;  // the pending blanks may not be dropped
   /// What the next token begins: 0 nothing special, 1 an expression
   /// statement, 2 a concise arrow body, 3 the expression after
-  /// "export default". Every write but writeRaw clears it.
+  /// "export default", 4 the first expression of a `for` head. Every write
+  /// but writeRaw clears it.
   uint8_t statement_start = 0;
   bool failed = false;
 
@@ -122,6 +123,28 @@ struct OutputWriter {
   uint64_t guard_length = 0;
   // The output length after the last comment: no blank is owed after "*/".
   uint32_t comment_end = UINT32_MAX;
+  // The last byte before the run of comments that ends at comment_end,
+  // blanks aside.
+  uint8_t before_comments = 0;
+
+  /// Called before a comment is written: a new run notes what precedes it.
+  void noteCommentStart() {
+    uint32_t end = trimmedLength();
+    if (end != comment_end) before_comments = end == 0 ? 0 : output.data[end - 1];
+  }
+  /// The last byte written, blanks and comments aside.
+  uint8_t lastByteBeforeComments() const {
+    uint32_t end = trimmedLength();
+    if (end == comment_end) return before_comments;
+    return end == 0 ? 0 : output.data[end - 1];
+  }
+  uint32_t trimmedLength() const {
+    uint32_t end = output.length;
+    while (end != 0 && (output.data[end - 1] == ' ' || output.data[end - 1] == '\n' || output.data[end - 1] == '\t')) {
+      --end;
+    }
+    return end;
+  }
 
   [[gnu::always_inline]] void writeByte(uint8_t c) {
     if (fastPathOpen() && c != ' ') [[likely]] {
