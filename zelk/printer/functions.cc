@@ -1,6 +1,7 @@
 // Functions, arrow functions, function bodies and parameter lists, with the
 // TypeScript `this` parameter and parameter properties. The function tail
 // (type parameters, parameters, return type, body) is shared with methods.
+#include "zelk/printer/chains.h"
 #include "zelk/printer/handlers.h"
 #include "zelk/printer/helpers.h"
 
@@ -55,12 +56,7 @@ void print_arrow_function(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
   // "(<T" would still read as the start of type arguments.
   if (ctx.type_guard != 0 && (flags & comments_done) == 0 &&
       fields::arrow_function::tparams.get(ctx.node(node)) != node_none) [[unlikely]] {
-    uint8_t guard = ctx.type_guard;
-    ctx.type_guard = 0;
-    ctx.w.writeByte('(');
-    printNode(ctx, node, level_always);
-    ctx.w.writeByte(')');
-    ctx.type_guard = guard;
+    printDoublyWrapped(ctx, node);
     return;
   }
   EnterNode entry(ctx, node, flags, levelOf(flags) > level_assignment || (flags & member_operand) != 0);
