@@ -192,9 +192,6 @@ bool breaksLine(const PrintContext& ctx, const Comment& comment) {
 
 constexpr bool isWrittenBlank(uint8_t c) { return c == ' ' || c == '\n' || c == '\t'; }
 
-/// Comments written on the line since the last token move onto lines of
-/// their own: read back before a comment that ends its line or holds a line
-/// end, each would stand on a line of its own.
 /// Whether every line of a block comment after its first is empty or
 /// starts with "*" after its blanks: such lines are lined up under the
 /// comment's start, one blank in.
@@ -204,7 +201,7 @@ bool starAligned(std::string_view text) {
   for (size_t start = first_end + 1;;) {
     size_t end = text.find('\n', start);
     std::string_view line = trimLeadingBlanks(text.substr(start, end == std::string_view::npos ? end : end - start));
-    if (!line.empty() && line[0] != '*' && line != "\r") return false;
+    if (!line.empty() && line[0] != '*') return false;
     if (end == std::string_view::npos) return true;
     start = end + 1;
   }
@@ -221,20 +218,13 @@ void appendMovedComment(OutputWriter& w, std::string_view text, uint32_t indent)
   }
   size_t first_end = text.find('\n');
   append(text.substr(0, first_end + 1));
-  static constexpr char kBlanks[64] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
-                                       ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
-                                       ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
-                                       ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
   for (size_t start = first_end + 1; start < text.size();) {
     size_t end = text.find('\n', start);
     bool last = end == std::string_view::npos;
     std::string_view line = trimLeadingBlanks(text.substr(start, last ? end : end + 1 - start));
-    if (line != "\n" && line != "\r\n") {
-      for (uint32_t n = indent + 1; n != 0;) {
-        uint32_t k = n < sizeof(kBlanks) ? n : sizeof(kBlanks);
-        append(std::string_view(kBlanks, k));
-        n -= k;
-      }
+    if (line != "\n") {
+      w.pending_spaces = indent + 1;
+      w.settleBlanks();
     }
     append(line);
     if (last) break;
@@ -242,6 +232,9 @@ void appendMovedComment(OutputWriter& w, std::string_view text, uint32_t indent)
   }
 }
 
+/// Comments written on the line since the last token move onto lines of
+/// their own: read back before a comment that ends its line or holds a line
+/// end, each would stand on a line of its own.
 void moveInlineRunOntoLines(PrintContext& ctx) {
   OutputWriter& w = ctx.w;
   uint32_t count = ctx.inline_run_count;
@@ -805,22 +798,15 @@ void reindentBlockComment(PrintContext& ctx, std::string_view text, NodeIndex be
     w.writeRaw(text);
     return;
   }
-  // Every line after the first must be empty or start with "*" after its
-  // blanks; otherwise the comment keeps its layout byte for byte.
-  for (size_t start = first_end + 1;;) {
-    size_t end = text.find('\n', start);
-    std::string_view line = trimLeadingBlanks(text.substr(start, end == std::string_view::npos ? end : end - start));
-    if (!line.empty() && line[0] != '*') {
-      uint32_t source_indent = below == node_none ? kUnknownIndent : sourceLineIndent(ctx, below);
-      if (source_indent == kUnknownIndent || source_indent == w.indent_width * w.indent_level) {
-        w.writeRaw(text);
-      } else {
-        writeShiftedLines(ctx, text, first_end, source_indent);
-      }
-      return;
+  // Other than "*" lines, the comment keeps its layout byte for byte.
+  if (!starAligned(text)) {
+    uint32_t source_indent = below == node_none ? kUnknownIndent : sourceLineIndent(ctx, below);
+    if (source_indent == kUnknownIndent || source_indent == w.indent_width * w.indent_level) {
+      w.writeRaw(text);
+    } else {
+      writeShiftedLines(ctx, text, first_end, source_indent);
     }
-    if (end == std::string_view::npos) break;
-    start = end + 1;
+    return;
   }
   uint32_t indent = outputLineIndent(w);
   w.writeToken(trimTrailingCarriageReturns(text.substr(0, first_end)));
