@@ -165,14 +165,6 @@ function ourFacts(result) {
         if (parent.kind === 'object_property' && (parent.fields.method || parent.fields.kind !== 'init')) break;
         add(`function:${f.async}:${f.generator}`, n);
         break;
-      case 'new_expression': {
-        // TypeScript does not take `import.meta` as the start of a `new`
-        // callee (`new import.meta.url()`).
-        let callee = at(f.callee);
-        while (callee.kind === 'member_expression') callee = at(callee.fields.object);
-        if (callee.kind === 'meta_property' && at(callee.fields.meta).fields.name === 'import') return 'new import.meta';
-        break;
-      }
       case 'arrow_function':
         add(`arrow:${f.async}`, n);
         break;
