@@ -377,6 +377,18 @@ void emitNodeText(PrintContext& ctx, NodeIndex node, std::string_view text) {
   emitOwnTrailingComments(ctx, node, first);
 }
 
+namespace {
+
+/// ({ a = b, c: ([d++][e]) = f } = g): @babel/parser takes an array or
+/// object literal at the start of a member or call target for a pattern of
+/// its own; such a target stands in parentheses.
+bool literalLedTarget(const PrintContext& ctx, NodeIndex node) {
+  return (ctx.is(node, NodeKind::member_expression) || ctx.is(node, NodeKind::call_expression)) &&
+         startsWithLiteral(ctx, node);
+}
+
+}  // namespace
+
 void emitAssignmentTarget(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
   if (node == node_none) return;
   // "(a as T) = b": a wrapper that ends with or holds a type is bracketed.
@@ -384,10 +396,7 @@ void emitAssignmentTarget(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
     parenthesizedTarget(ctx, node, flags);
     return;
   }
-  // ({ a = b, c: ([d++][e]) = f } = g): @babel/parser takes an array or
-  // object literal at the start of a target for a pattern of its own.
-  if ((ctx.is(node, NodeKind::member_expression) || ctx.is(node, NodeKind::call_expression)) &&
-      startsWithLiteral(ctx, node)) {
+  if (literalLedTarget(ctx, node)) {
     parenthesizedTarget(ctx, node, flags);
     return;
   }
@@ -397,8 +406,7 @@ void emitAssignmentTarget(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
 }
 
 void emitRestArgument(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
-  if ((ctx.is(node, NodeKind::member_expression) || ctx.is(node, NodeKind::call_expression)) &&
-      startsWithLiteral(ctx, node)) {
+  if (literalLedTarget(ctx, node)) {
     parenthesizedTarget(ctx, node, 0);
     return;
   }
