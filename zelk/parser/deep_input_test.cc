@@ -4,11 +4,10 @@
 // in linear time. The sanitizer build runs these with its larger frames.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <chrono>
 #include <string>
 
 #include "zelk/parser/driver.h"
+#include "zelk/testing/growth.h"
 #include "zelk/tree/tree.h"
 
 namespace zelk {
@@ -49,10 +48,9 @@ Outcome parseTimed(const std::string& source, Language language) {
   options.collect_tokens = 1;
   options.comment_mode = CommentMode::attach;
   ParseResult result;
-  auto start = std::chrono::steady_clock::now();
-  parseProgram(result, heapAllocator(), source.data(), source.size(), options);
   Outcome out;
-  out.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  out.seconds =
+      testing::cpuSecondsOf([&] { parseProgram(result, heapAllocator(), source.data(), source.size(), options); });
   EXPECT_EQ(result.error, ErrorCode::none);
   out.diagnostics = result.tree.diagnostics.length;
   for (uint32_t i = 0; i < out.diagnostics; ++i) {
@@ -185,20 +183,20 @@ TEST(DeepInput, LongChainsFoldWithoutNestingAndInLinearTime) {
   for (const Shape& shape : chains) {
     std::string small = build(shape, 25000);
     std::string large = build(shape, 100000);
-    Outcome a = parseTimed(small, shape.language);
-    Outcome b = parseTimed(large, shape.language);
-    EXPECT_FALSE(b.too_deep) << large.substr(0, 40);
+    bool too_deep = false;
     // Four times the input may take four times as long; a quadratic step
     // takes sixteen times as long. The margin absorbs first-touch page faults
-    // of the large blocks, which dominate small times. A busy machine can
-    // stall any single run, so a miss is measured again, keeping the best of
-    // each; a quadratic step misses every time.
-    auto linear = [&] { return b.seconds < 8 * a.seconds + 1.5; };
-    for (int retry = 0; retry < 4 && !linear(); ++retry) {
-      a.seconds = std::min(a.seconds, parseTimed(small, shape.language).seconds);
-      b.seconds = std::min(b.seconds, parseTimed(large, shape.language).seconds);
-    }
-    EXPECT_TRUE(linear()) << large.substr(0, 40) << ": " << a.seconds << " s, then " << b.seconds;
+    // of the large blocks, which dominate small times.
+    testing::GrowthTimes t = testing::measureGrowth(
+        [&] { return parseTimed(small, shape.language).seconds; },
+        [&] {
+          Outcome b = parseTimed(large, shape.language);
+          too_deep = too_deep || b.too_deep;
+          return b.seconds;
+        },
+        8, 1.5);
+    EXPECT_FALSE(too_deep) << large.substr(0, 40);
+    EXPECT_TRUE(t.linear) << large.substr(0, 40) << ": " << t.small << " s, then " << t.large;
   }
 }
 

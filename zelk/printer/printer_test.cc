@@ -6,10 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <string>
 
 #include "zelk/parser/driver.h"
+#include "zelk/testing/growth.h"
 #include "zelk/testing/print_cases.h"
 
 namespace zelk {
@@ -672,7 +672,7 @@ std::string repeat(std::string_view text, size_t n) {
   return out;
 }
 
-/// Seconds to print `source` (parsed once, outside the timing).
+/// Processor seconds to print `source` (parsed once, outside the timing).
 double printSeconds(const std::string& source, const PrintCaseOptions& o) {
   ParseOptions options;
   options.source_type = o.source_type;
@@ -683,10 +683,9 @@ double printSeconds(const std::string& source, const PrintCaseOptions& o) {
   EXPECT_EQ(parsed.tree.diagnostics.length, 0u) << source.substr(0, 60);
   PrintOptions print_options;
   EXPECT_EQ(testing::decodePrintOptions(o.print, &print_options), ErrorCode::none);
-  auto start = std::chrono::steady_clock::now();
   PrintOutput out;
-  EXPECT_EQ(printTree(out, heapAllocator(), parsed.tree, print_options), ErrorCode::none);
-  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  double seconds = testing::cpuSecondsOf(
+      [&] { EXPECT_EQ(printTree(out, heapAllocator(), parsed.tree, print_options), ErrorCode::none); });
   releasePrintOutput(out);
   releaseTree(parsed.tree);
   return seconds;
@@ -714,17 +713,11 @@ TEST(PrintComments, LongShapesPrintInLinearTime) {
     o.language = shape.language;
     std::string small = shape.build(20000);
     std::string large = shape.build(80000);
-    double a = printSeconds(small, o);
-    double b = printSeconds(large, o);
     // Four times the input may take four times as long, a quadratic step
-    // sixteen times; a busy machine can stall one run, so a miss is measured
-    // again, keeping the best of each.
-    auto linear = [&] { return b < 8 * a + 0.5; };
-    for (int retry = 0; retry < 4 && !linear(); ++retry) {
-      a = std::min(a, printSeconds(small, o));
-      b = std::min(b, printSeconds(large, o));
-    }
-    EXPECT_TRUE(linear()) << large.substr(0, 40) << ": " << a << " s, then " << b;
+    // sixteen times.
+    testing::GrowthTimes t =
+        testing::measureGrowth([&] { return printSeconds(small, o); }, [&] { return printSeconds(large, o); }, 8, 0.5);
+    EXPECT_TRUE(t.linear) << large.substr(0, 40) << ": " << t.small << " s, then " << t.large;
   }
 }
 

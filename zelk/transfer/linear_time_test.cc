@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <ctime>
 #include <functional>
 #include <string>
 #include <utility>
@@ -20,6 +19,7 @@
 #include "zelk/analyzer/analyzer.h"
 #include "zelk/parser/driver.h"
 #include "zelk/printer/printer.h"
+#include "zelk/testing/growth.h"
 #include "zelk/testing/transfer_input.h"
 #include "zelk/transfer/transfer_format.h"
 #include "zelk/transfer/tree_reader.h"
@@ -34,15 +34,8 @@ constexpr uint32_t kSizeDivisor = 4;  // the sanitizer build is several times sl
 constexpr uint32_t kSizeDivisor = 1;
 #endif
 
-/// The thread's own processor time: a run preempted on a busy machine does
-/// not count the time it waited.
-double cpuSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
-double secondsSince(double start) { return cpuSeconds() - start; }
+using testing::threadCpuSeconds;
+double secondsSince(double start) { return threadCpuSeconds() - start; }
 
 // Every call draws on one arena that keeps its memory from call to call, as
 // the binding's pooled arenas do: fresh pages would cost a fault each, which
@@ -88,7 +81,7 @@ struct Parsed {
 /// Seconds the analysis with the early-error checks takes.
 double analyzeTimed(const std::string& source, SourceType type = SourceType::script, Language language = Language::js) {
   Parsed parsed(source, type, language);
-  auto start = cpuSeconds();
+  auto start = threadCpuSeconds();
   AnalysisResult result;
   EXPECT_EQ(runAnalysis(result, parsed.tree(), true), ErrorCode::none);
   return secondsSince(start);
@@ -138,7 +131,7 @@ double hoistedVars(uint32_t n, NameOf name) {
   uint32_t blocks = std::min<uint32_t>(n / 67, 240);
   Parsed parsed("function f() {" + std::string(blocks, '{') +
                 repeated(n, [&](uint32_t i) { return "var " + name(i) + ";"; }) + std::string(blocks, '}') + "}");
-  auto start = cpuSeconds();
+  auto start = threadCpuSeconds();
   AnalysisResult result;
   EXPECT_EQ(runAnalysis(result, parsed.tree(), false), ErrorCode::none);
   return secondsSince(start);
@@ -170,7 +163,7 @@ double printedWithMappings(uint32_t n, bool reordered) {
   }
   PrintOptions options;
   options.source_map = true;
-  auto start = cpuSeconds();
+  auto start = threadCpuSeconds();
   PrintOutput out;
   EXPECT_EQ(printTree(out, callAllocator(), tree, options), ErrorCode::none);
   double seconds = secondsSince(start);
@@ -211,7 +204,7 @@ double commentsReadBack(uint32_t n, CommentTargets crowd) {
     input.comments.insert(input.comments.end(), bytes, bytes + sizeof comment);
   }
   const Tree& source_tree = parsed.tree();
-  auto start = cpuSeconds();
+  auto start = threadCpuSeconds();
   Tree tree;
   EXPECT_EQ(decodeTransferTree(tree, callAllocator(), input.arrays(), source_tree.source, source_tree.source_length,
                                source_tree.source_type, source_tree.language),
@@ -264,7 +257,7 @@ double namesThroughNestedScopes(uint32_t depth, uint32_t references) {
     block = appendRecord(in, toNode(draft::block_statement{.statements = appendList(in, {declaration, block})}));
   }
   appendRecord(in, toNode(draft::program{.statements = appendList(in, {block})}));
-  auto start = cpuSeconds();
+  auto start = threadCpuSeconds();
   Tree tree;
   ErrorCode error = decodeTransferTree(tree, callAllocator(), in.arrays(), "", 0, SourceType::script, Language::js);
   if (error == ErrorCode::none) {
@@ -298,7 +291,7 @@ double failedSpeculations(uint32_t n, bool crowded) {
   }
   ParseOptions options;
   options.language = Language::ts;
-  auto start = cpuSeconds();
+  auto start = threadCpuSeconds();
   ParseResult result;
   parseProgram(result, callAllocator(), source.data(), source.size(), options);
   double seconds = secondsSince(start);
@@ -325,17 +318,10 @@ void expectLinear(const std::vector<Shape>& shapes) {
     // pages are touched once.
     shape.run(large);
     shape.run(large);
-    double a = shape.run(small);
-    double b = shape.run(large);
-    // A busy machine can stall any single run, so a miss is measured
-    // again, keeping the best of each; a quadratic step misses every time.
-    auto linear = [&] { return b <= 3 * 8 * a + 0.002; };
-    for (int retry = 0; retry < 4 && !linear(); ++retry) {
-      a = std::min(a, shape.run(small));
-      b = std::min(b, shape.run(large));
-    }
-    EXPECT_TRUE(linear()) << shape.name << ": " << small << " elements " << a * 1e3 << " ms, " << large << " elements "
-                          << b * 1e3 << " ms";
+    testing::GrowthTimes t =
+        testing::measureGrowth([&] { return shape.run(small); }, [&] { return shape.run(large); }, 3 * 8, 0.002);
+    EXPECT_TRUE(t.linear) << shape.name << ": " << small << " elements " << t.small * 1e3 << " ms, " << large
+                          << " elements " << t.large * 1e3 << " ms";
   }
   warm_arena = nullptr;
   arena.release();

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <random>
@@ -20,6 +19,7 @@
 #include "zelk/parser/driver.h"
 #include "zelk/printer/printer.h"
 #include "zelk/testing/corpus.h"
+#include "zelk/testing/growth.h"
 #include "zelk/testing/option_words.h"
 #include "zelk/testing/transfer_input.h"
 #include "zelk/testing/tree_compare.h"
@@ -867,9 +867,8 @@ TEST(TreeEdits, ReadingAndPrintingStayLinear) {
     Parsed parsed(source, word);
     EXPECT_EQ(parsed.result.error, ErrorCode::none);
     TransferInput input = testing::transferInputOf(parsed.tree());
-    auto start = std::chrono::steady_clock::now();
-    Outcome outcome = printAndReadAgain(input, source, word, kPretty);
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    Outcome outcome;
+    double seconds = testing::cpuSecondsOf([&] { outcome = printAndReadAgain(input, source, word, kPretty); });
     EXPECT_EQ(outcome.read, ErrorCode::none) << source.substr(0, 40);
     EXPECT_EQ(outcome.fault, "") << source.substr(0, 40);
     return seconds;
@@ -889,16 +888,11 @@ TEST(TreeEdits, ReadingAndPrintingStayLinear) {
     };
     std::string small = build(5000);
     std::string large = build(20000);
-    double a = timed(small, shape.word);
-    double b = timed(large, shape.word);
     // Four times the input may take four times as long, a quadratic step
-    // sixteen times; a miss on a busy machine is measured again.
-    auto linear = [&] { return b < 8 * a + 0.5; };
-    for (int retry = 0; retry < 4 && !linear(); ++retry) {
-      a = std::min(a, timed(small, shape.word));
-      b = std::min(b, timed(large, shape.word));
-    }
-    EXPECT_TRUE(linear()) << small.substr(0, 40) << ": " << a << " s, then " << b;
+    // sixteen times.
+    testing::GrowthTimes t = testing::measureGrowth([&] { return timed(small, shape.word); },
+                                                    [&] { return timed(large, shape.word); }, 8, 0.5);
+    EXPECT_TRUE(t.linear) << small.substr(0, 40) << ": " << t.small << " s, then " << t.large;
   }
 }
 

@@ -844,7 +844,8 @@ TEST(TreeReader, CorpusReadsBackAsParsed) {
 
 // Random damage to the arrays of real trees: the reader refuses the input
 // or hands back a tree that prints and analyzes; sanitizers watch the rest.
-// Bounded in time so the suite stays fast.
+// The first rounds always run; past them the loop is bounded in time so the
+// suite stays fast, and a slow machine only runs fewer.
 TEST(TreeReader, SurvivesDamagedArraysOfParsedTrees) {
   const std::pair<std::string_view, uint32_t> sources[] = {
       {kSample, kModuleOptions},
@@ -854,10 +855,11 @@ TEST(TreeReader, SurvivesDamagedArraysOfParsedTrees) {
       {"const el = <div a=\"1\" {...p}>{x}&amp; text<b.c /></div>;", kModuleOptions | kJsxOptions},
   };
   std::mt19937 random(1234);
+  constexpr uint32_t kRoundsAlways = 200;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
   uint32_t accepted = 0;
   uint32_t rounds = 0;
-  for (; rounds < 20000 && std::chrono::steady_clock::now() < deadline; ++rounds) {
+  for (; rounds < kRoundsAlways || (rounds < 20000 && std::chrono::steady_clock::now() < deadline); ++rounds) {
     const auto& [source, word] = sources[rounds % std::size(sources)];
     Parsed parsed(source, word);
     ASSERT_EQ(parsed.result.error, ErrorCode::none);
@@ -906,7 +908,6 @@ TEST(TreeReader, SurvivesDamagedArraysOfParsedTrees) {
     }
   }
   std::printf("damaged arrays: %u rounds, %u accepted\n", rounds, accepted);
-  EXPECT_GT(rounds, 50u);
   EXPECT_GT(accepted, 0u);
 }
 
