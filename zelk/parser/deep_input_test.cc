@@ -187,14 +187,13 @@ TEST(DeepInput, LongChainsFoldWithoutNestingAndInLinearTime) {
     // Four times the input may take four times as long; a quadratic step
     // takes sixteen times as long. The margin absorbs first-touch page faults
     // of the large blocks, which dominate small times.
-    testing::GrowthTimes t = testing::measureGrowth(
-        [&] { return parseTimed(small, shape.language).seconds; },
-        [&] {
-          Outcome b = parseTimed(large, shape.language);
-          too_deep = too_deep || b.too_deep;
-          return b.seconds;
-        },
-        8, 1.5);
+    auto timeSmall = [&] { return parseTimed(small, shape.language).seconds; };
+    auto timeLarge = [&] {
+      Outcome b = parseTimed(large, shape.language);
+      too_deep = too_deep || b.too_deep;
+      return b.seconds;
+    };
+    testing::GrowthTimes t = testing::measureGrowth(timeSmall, timeLarge, 8, 1.5);
     EXPECT_FALSE(too_deep) << large.substr(0, 40);
     EXPECT_TRUE(t.linear) << large.substr(0, 40) << ": " << t.small << " s, then " << t.large;
   }
