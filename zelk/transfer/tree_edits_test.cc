@@ -365,6 +365,19 @@ TEST(TreeEdits, RefusedWhereTheLanguageForbidsIt) {
     in.extra[field.get(in.node(nth(in, K, index))).start] = from;
     dropFirstStatement(in);
   };
+  // Puts the first statement's yield or await expression in the index-th
+  // parameter default, or the index-th expression statement.
+  const auto moveIntoDefault = [&](NodeKind kind) {
+    return [=](TransferInput& in) {
+      moveInto.operator()<NodeKind::assignment_pattern>(in, nth(in, kind), fields::assignment_pattern::right);
+    };
+  };
+  const auto moveIntoStatement = [&](NodeKind kind) {
+    return [=](TransferInput& in) {
+      moveInto.operator()<NodeKind::expression_statement>(in, nth(in, kind), fields::expression_statement::expression,
+                                                          1);
+    };
+  };
   const Row rows[] = {
       // Statements and expressions in each other's places.
       {"a bare expression in a statement list", "a; [1]", 0,
@@ -672,6 +685,38 @@ TEST(TreeEdits, RefusedWhereTheLanguageForbidsIt) {
       {"await as an async arrow's parameter", "async (x) => 1", 0, rename(NodeKind::binding_identifier, 0, u"await"),
        true},
       {"await as an arrow's parameter", "(x) => 1", 0, rename(NodeKind::binding_identifier, 0, u"await"), false},
+
+      // A generator's or async function's parameters are read before its
+      // body runs: a yield or await expression stands in the body only.
+      {"yield in a generator's parameter default", "function* f() { yield; } function* g(a = 1) {}", 0,
+       moveIntoDefault(NodeKind::yield_expression), true},
+      {"yield in a generator's body", "function* f() { yield; } function* g(a = 1) { b; }", 0,
+       moveIntoStatement(NodeKind::yield_expression), false},
+      {"await in an async function's parameter default", "async function f() { await a; } async function g(b = 1) {}",
+       0, moveIntoDefault(NodeKind::await_expression), true},
+      {"await in an async function's body", "async function f() { await a; } async function g(b = 1) { c; }", 0,
+       moveIntoStatement(NodeKind::await_expression), false},
+      {"yield in an async generator's parameter default", "async function* f() { yield; } async function* g(a = 1) {}",
+       0, moveIntoDefault(NodeKind::yield_expression), true},
+      {"await in an async generator's parameter default",
+       "async function* f() { await a; } async function* g(b = 1) {}", 0, moveIntoDefault(NodeKind::await_expression),
+       true},
+      {"yield in an async generator's body", "async function* f() { yield; } async function* g(a = 1) { b; }", 0,
+       moveIntoStatement(NodeKind::yield_expression), false},
+      {"await in an async generator's body", "async function* f() { await a; } async function* g(b = 1) { c; }", 0,
+       moveIntoStatement(NodeKind::await_expression), false},
+      {"yield in a generator method's parameter default", "function* f() { yield; } ({ *m(a = 1) {} })", 0,
+       moveIntoDefault(NodeKind::yield_expression), true},
+      {"await in an async method's parameter default", "async function f() { await a; } class A { async m(b = 1) {} }",
+       0, moveIntoDefault(NodeKind::await_expression), true},
+      {"await in an async method's body", "async function f() { await a; } class A { async m(b = 1) { c; } }", 0,
+       moveIntoStatement(NodeKind::await_expression), false},
+      {"await in an async arrow's parameter default", "async function f() { await a; } async (b = 1) => 1", 0,
+       moveIntoDefault(NodeKind::await_expression), true},
+      {"await in an async arrow's body", "async function f() { await a; } async (b = 1) => { c; }", 0,
+       moveIntoStatement(NodeKind::await_expression), false},
+      {"yield in a generator's arrow's parameter default", "function* f() { yield; } function* g() { (a = 1) => 1; }",
+       0, moveIntoDefault(NodeKind::yield_expression), true},
 
       // Flags that would print another program, or none.
       {"async cleared around await", "async function f() { await (a, b); }", 0,
