@@ -171,6 +171,57 @@ TEST(PrintRoots, DecoratorsWithOptionalLinksStandInParentheses) {
   }
 }
 
+// An if with an else whose consequent ends in an if without one, under
+// labels and loops: no source parses to it (the else would bind to the inner
+// if), so the consequent goes in braces.
+TEST(PrintRoots, AnElseAfterAnInnerIfWithoutOneGetsBraces) {
+  struct Case {
+    const char* shape;
+    std::string_view pretty;
+    std::string_view minified;
+  };
+  const Case cases[] = {
+      {"l: if (b) c;", "if (a) {\n  l: if (b) c;\n} else d;", "if(a){l:if(b)c}else d"},
+      {"l: m: if (b) c;", "if (a) {\n  l: m: if (b) c;\n} else d;", "if(a){l:m:if(b)c}else d"},
+      {"l: while (x) if (b) c;", "if (a) {\n  l: while (x) if (b) c;\n} else d;", "if(a){l:while(x)if(b)c}else d"},
+      {"while (x) l: if (b) c;", "if (a) {\n  while (x) l: if (b) c;\n} else d;", "if(a){while(x)l:if(b)c}else d"},
+      // Ends in an if that has its own else, or in no if: nothing to add.
+      {"l: if (b) c; else e;", "if (a) l: if (b) c; else e; else d;", "if(a)l:if(b)c;else e;else d"},
+      {"l: while (x) c;", "if (a) l: while (x) c; else d;", "if(a)l:while(x)c;else d"},
+  };
+  for (const Case& c : cases) {
+    TreeBuilder b;
+    const std::string_view shape = c.shape;
+    auto label = [&](std::string_view name, NodeIndex body) {
+      NodeIndex id = b.add(draft::label_identifier{.name = b.text(name)});
+      return b.add(draft::labeled_statement{.label = id, .body = body});
+    };
+    auto whileLoop = [&](NodeIndex body) {
+      return b.add(draft::while_statement{.test = identifier(b, "x"), .body = body});
+    };
+    NodeIndex inner_alternate = shape.ends_with("else e;") ? statement(b, identifier(b, "e")) : node_none;
+    NodeIndex inner = shape.find("if (b)") == std::string_view::npos
+                          ? statement(b, identifier(b, "c"))
+                          : b.add(draft::if_statement{.test = identifier(b, "b"),
+                                                      .consequent = statement(b, identifier(b, "c")),
+                                                      .alternate = inner_alternate});
+    NodeIndex consequent = inner;
+    if (shape.starts_with("l: m:")) {
+      consequent = label("l", label("m", inner));
+    } else if (shape.starts_with("l: while")) {
+      consequent = label("l", whileLoop(inner));
+    } else if (shape.starts_with("while")) {
+      consequent = whileLoop(label("l", inner));
+    } else {
+      consequent = label("l", inner);
+    }
+    NodeIndex outer = b.add(draft::if_statement{
+        .test = identifier(b, "a"), .consequent = consequent, .alternate = statement(b, identifier(b, "d"))});
+    EXPECT_EQ(print(b.tree(), outer, printIndent(2)).code, c.pretty) << c.shape;
+    EXPECT_EQ(print(b.tree(), outer, kMinified).code, c.minified) << c.shape;
+  }
+}
+
 // Texts of a tree from outside that would end their token early are
 // escaped; each result reads back as one token.
 TEST(PrintEscaping, DirectiveTextThatDiffersFromItsRawText) {
