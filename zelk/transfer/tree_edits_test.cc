@@ -378,6 +378,11 @@ TEST(TreeEdits, RefusedWhereTheLanguageForbidsIt) {
                                                           1);
     };
   };
+  // Puts the first statement of the outer if's block in the block's place.
+  const auto unbraceConsequent = editNode(NodeKind::if_statement, 1, [](TransferInput& in, Node& n) {
+    ExtraRange inside = fields::block_statement::statements.get(in.node(fields::if_statement::consequent.get(n)));
+    fields::if_statement::consequent.set(n, in.extra[inside.start]);
+  });
   const Row rows[] = {
       // Statements and expressions in each other's places.
       {"a bare expression in a statement list", "a; [1]", 0,
@@ -717,6 +722,16 @@ TEST(TreeEdits, RefusedWhereTheLanguageForbidsIt) {
        moveIntoStatement(NodeKind::await_expression), false},
       {"yield in a generator's arrow's parameter default", "function* f() { yield; } function* g() { (a = 1) => 1; }",
        0, moveIntoDefault(NodeKind::yield_expression), true},
+
+      // An else after a consequent that ends in an if without one would
+      // print as that if's.
+      {"a labeled if without else before an else", "if (a) { l: if (b) c; } else d;", 0, unbraceConsequent, true},
+      {"a labeled loop of an if without else before an else", "if (a) { l: while (x) if (b) c; } else d;", 0,
+       unbraceConsequent, true},
+      {"a loop of a labeled if without else before an else", "if (a) { while (x) l: if (b) c; } else d;", 0,
+       unbraceConsequent, true},
+      {"a labeled if with its own else before an else", "if (a) { l: if (b) c; else e; } else d;", 0,
+       unbraceConsequent, false},
 
       // Flags that would print another program, or none.
       {"async cleared around await", "async function f() { await (a, b); }", 0,
