@@ -549,6 +549,36 @@ module.exports = { judgeSource, MODES, TURNS };
 // Required by another script, the file only lends its judgement.
 if (require.main !== module) return;
 
+// The judges themselves: a normaliser that stopped telling operators apart
+// would pass every program. Each judge reads these pairs as different
+// programs, and the rewrites the printer may make as the same.
+test('each judge tells programs apart and lets the printer\'s rewrites pass', () => {
+  const ts = options.parseWord({ language: 'ts' });
+  const judges = {
+    typescript: { read: (code) => typeScriptReading(code, 'ts').tree, typescript: true },
+    babel: { read: (code) => peerParse(code, ts).tree, typescript: true },
+    acorn: { read: (code) => estreeNormalize(acorn.parse(code, { ecmaVersion: 'latest' })), typescript: false },
+  };
+  const differ = [
+    ['a - b', 'a + b'], ['a += b', 'a -= b'], ['a && b', 'a || b'], ['a ?? b', 'a || b'], ['a < b', 'a > b'],
+    ['a in b', 'a instanceof b'], ['-a', '+a'], ['!a', '~a'], ['a++', 'a--'], ['++a', '--a'], ['a ** b', 'a * b'],
+    ['let x: A | B', 'let x: A & B', 'ts'], ['let x: keyof A[]', 'let x: readonly A[]', 'ts'],
+  ];
+  const alike = [['(a + b) * (c)', '(a + b) * c'], ['x = true', 'x = !0'], ["o['p']", 'o.p']];
+  for (const [name, judge] of Object.entries(judges)) {
+    const both = (a, b) => {
+      const trees = [judge.read(a), judge.read(b)];
+      assert.ok(trees[0] && trees[1], `${name} reads ${a} and ${b}`);
+      return trees;
+    };
+    for (const [a, b, language] of differ) {
+      if (language === 'ts' && !judge.typescript) continue;
+      assert.notStrictEqual(difference(...both(a, b)), undefined, `${name}: ${a} reads as ${b}`);
+    }
+    for (const [a, b] of alike) assert.strictEqual(difference(...both(a, b)), undefined, `${name}: ${a} against ${b}`);
+  }
+});
+
 test('generated programs print to the programs they were', () => {
   const result = run({ seed: SEED, count: COUNT, seconds: SECONDS });
   if (process.env.ZELK_GEN_STATS || SECONDS) printStats(result);
