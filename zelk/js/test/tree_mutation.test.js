@@ -232,6 +232,34 @@ if (replaySeed !== undefined || replayFlag !== undefined) {
     assert.deepStrictEqual(faults, []);
   });
 
+  // The judge itself: one that compared no trees would pass every case, and
+  // at the fixed seeds there is nothing to find. Through a printer that
+  // writes another program, each of these is a fault.
+  test('the judge reports a print that reads back as another tree', () => {
+    const cases = [
+      ['a + b', 'a - b'],
+      ['x', 'y'],
+      ['f(a)', 'f(a, b)'],
+      ['async function f() {}', 'function f() {}'],
+      ['if (a) b;', 'if (a) b; else c;'],
+    ];
+    const printTree = zelk.printTree;
+    let printedAs;
+    try {
+      for (const [source, other] of cases) {
+        const c = mutation.editedCase(source, 0, () => 'none');
+        assert.ok(mutation.judge(c.model, c.input, c.mode).printed, source);
+        printedAs = other;
+        zelk.printTree = (nodes, extra, comments, strings, text, word, printWord) => zelk.printSource(printedAs, word, printWord);
+        const verdict = mutation.judge(c.model, c.input, c.mode);
+        zelk.printTree = printTree;
+        assert.strictEqual(verdict.fault, 'our parser reads another tree', `${source} printed as ${other}`);
+      }
+    } finally {
+      zelk.printTree = printTree;
+    }
+  });
+
   test('TypeScript\'s verdict is set aside only on the shapes its parser refuses', () => {
     const typescript = require('typescript');
     const refused = (code) => typescript.createSourceFile('a.ts', code, typescript.ScriptTarget.Latest, true,
