@@ -126,6 +126,8 @@ bool followsTextRule(TextRule rule, std::string_view text) {
   switch (rule) {
     case TextRule::any:
       return true;
+    case TextRule::written:
+      return isWellFormedText(text);
     case TextRule::identifier:
       // Empty where the parser reported a token that is not a name; where
       // that may stand is the tree rules' to say.

@@ -49,6 +49,10 @@ TEST(TokenTexts, EachRuleReadsBackAsItsToken) {
       {TextRule::one_line, "a\rb", false},
       {TextRule::one_line, "a\xE2\x80\xA9", false},
       {TextRule::any, "\xFF", true},
+      {TextRule::any, "\xED\xA0\x80", true},
+      {TextRule::written, "'\xC3\xA9\\uD800'", true},
+      {TextRule::written, "'\xED\xA0\x80'", false},
+      {TextRule::written, "\xED\x9F\xBF", true},
   };
   for (const Case& c : cases) EXPECT_EQ(followsTextRule(c.rule, c.text), c.ok) << c.text;
 }

@@ -27,14 +27,27 @@ bool decodesTo(PrintContext& ctx, std::string_view raw, std::string_view value) 
   return std::string_view(reinterpret_cast<const char*>(ctx.scratch.data), ctx.scratch.length) == value;
 }
 
-/// The value with every byte of `escaped` written as "&#N;".
+/// The value with every byte of `escaped` written as "&#N;", and every lone
+/// surrogate (which a reference like "&#55296;" gives the value) too: the
+/// output stays UTF-8.
 void writeWithCharReferences(PrintContext& ctx, std::string_view value, std::string_view escaped) {
   size_t run = 0;
   for (size_t i = 0; i < value.size(); ++i) {
-    if (std::memchr(escaped.data(), value[i], escaped.size()) == nullptr) continue;
+    const auto byte = static_cast<uint8_t>(value[i]);
+    const bool surrogate = byte == 0xED && i + 2 < value.size() && static_cast<uint8_t>(value[i + 1]) >= 0xA0;
+    if (!surrogate && std::memchr(escaped.data(), value[i], escaped.size()) == nullptr) continue;
     ctx.w.writeLiteralText(value.substr(run, i - run));
-    char buffer[6];
-    ctx.w.writeLiteralText(formatCharReference(static_cast<uint8_t>(value[i]), buffer));
+    if (surrogate) {
+      uint32_t unit = 0xD000 | ((static_cast<uint8_t>(value[i + 1]) & 0x3Fu) << 6) | (static_cast<uint8_t>(value[i + 2]) & 0x3Fu);
+      char buffer[8] = {'&', '#', static_cast<char>('0' + unit / 10000), static_cast<char>('0' + unit / 1000 % 10),
+                        static_cast<char>('0' + unit / 100 % 10), static_cast<char>('0' + unit / 10 % 10),
+                        static_cast<char>('0' + unit % 10), ';'};
+      ctx.w.writeLiteralText(std::string_view(buffer, sizeof buffer));
+      i += 2;
+    } else {
+      char buffer[6];
+      ctx.w.writeLiteralText(formatCharReference(byte, buffer));
+    }
     run = i + 1;
   }
   ctx.w.writeLiteralText(value.substr(run));

@@ -215,7 +215,7 @@ TEST(PrintTypeScriptDeclarations, AliasesInterfacesAndSignatures) {
       {"type T = intrinsic", "type T = intrinsic;", "type T=intrinsic"},
       {"type T = intrinsic[] | A", "type T = (intrinsic[] | A);", "type T=(intrinsic[]|A)"},
       {"type T = A | intrinsic", "type T = A | intrinsic;", "type T=A|intrinsic"},
-      {"type T = intrinsic<A>", "type T = intrinsic<A>;", "type T=intrinsic<A>"},
+      {"type T = intrinsic<A>", "type T = (intrinsic<A>);", "type T=(intrinsic<A>)"},
       {"declare type T<A> = A", "declare type T<A> = A;", "declare type T<A>=A"},
       {"interface A extends B, C<T> { }", "interface A extends B, C<T> {}", "interface A extends B,C<T>{}"},
       {"declare interface A { a: string; readonly b?: number; [c]: d; 'e-f'(): void; [g](): h }",

@@ -24,40 +24,13 @@ void emitKeywordType(PrintContext& ctx, NodeIndex node, PrintFlags flags, std::s
 }
 
 /// A word that begins another type form than a reference, even before a
-/// dot.
-bool isTypeOperatorWord(TokenKind kind) {
-  switch (kind) {
-    case tok::kw_readonly:
-    case tok::kw_keyof:
-    case tok::kw_unique:
-    case tok::kw_infer:
-    case tok::kw_abstract:
-      return true;
-    default:
-      return false;
-  }
-}
+/// dot (`abstract new () => T` too).
+bool isTypeOperatorWord(TokenKind kind) { return beginsTypeOperator(kind) || kind == tok::kw_abstract; }
 
 /// A word that, written plainly as a type, is a keyword type or begins
 /// another form than a reference, and that may be escaped (the reserved
 /// words among such words may not name a reference at all).
-bool isTypeWord(TokenKind kind) {
-  switch (kind) {
-    case tok::kw_any:
-    case tok::kw_unknown:
-    case tok::kw_never:
-    case tok::kw_undefined:
-    case tok::kw_string:
-    case tok::kw_number:
-    case tok::kw_bigint:
-    case tok::kw_boolean:
-    case tok::kw_symbol:
-    case tok::kw_object:
-      return true;
-    default:
-      return isTypeOperatorWord(kind);
-  }
-}
+bool isTypeWord(TokenKind kind) { return isTypeKeywordWord(kind) || kind == tok::kw_abstract; }
 
 /// A name or expression and its type arguments: Map<string, number>, A.B<T>.
 void emitReference(PrintContext& ctx, NodeIndex node, PrintFlags flags, NodeIndex name, NodeIndex type_arguments) {
