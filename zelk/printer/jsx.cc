@@ -38,11 +38,12 @@ void writeWithCharReferences(PrintContext& ctx, std::string_view value, std::str
     if (!surrogate && std::memchr(escaped.data(), value[i], escaped.size()) == nullptr) continue;
     ctx.w.writeLiteralText(value.substr(run, i - run));
     if (surrogate) {
-      uint32_t unit = 0xD000 | ((static_cast<uint8_t>(value[i + 1]) & 0x3Fu) << 6) | (static_cast<uint8_t>(value[i + 2]) & 0x3Fu);
-      char buffer[8] = {'&', '#', static_cast<char>('0' + unit / 10000), static_cast<char>('0' + unit / 1000 % 10),
-                        static_cast<char>('0' + unit / 100 % 10), static_cast<char>('0' + unit / 10 % 10),
-                        static_cast<char>('0' + unit % 10), ';'};
-      ctx.w.writeLiteralText(std::string_view(buffer, sizeof buffer));
+      // Its three bytes are ED, A0-BF, 80-BF; its unit has five digits.
+      uint32_t unit =
+          0xD000 | ((static_cast<uint8_t>(value[i + 1]) & 0x3Fu) << 6) | (static_cast<uint8_t>(value[i + 2]) & 0x3Fu);
+      char buffer[] = "&#00000;";
+      for (int k = 6; k >= 2; --k, unit /= 10) buffer[k] = static_cast<char>('0' + unit % 10);
+      ctx.w.writeLiteralText(std::string_view(buffer, sizeof buffer - 1));
       i += 2;
     } else {
       char buffer[6];

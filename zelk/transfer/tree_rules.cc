@@ -1400,8 +1400,8 @@ void typeReferenceContext(const RuleWalk&, const Node&, Context c, Context* word
 }
 
 void qualifiedNameContext(const RuleWalk&, const Node&, Context c, Context* words) {
-  slotAt<fields::ts_qualified_name::left>(words) |=
-      (c & (qualifier_binding | qualifier_name | word_name)) | ((c & (type_name | type_qualifier)) != 0 ? type_qualifier : 0);
+  slotAt<fields::ts_qualified_name::left>(words) |= (c & (qualifier_binding | qualifier_name | word_name)) |
+                                                    ((c & (type_name | type_qualifier)) != 0 ? type_qualifier : 0);
   slotAt<fields::ts_qualified_name::right>(words) |= c & word_name;
 }
 
@@ -1513,9 +1513,9 @@ bool checkTupleType(RuleWalk& w, NodeIndex, const Node& n, Context) {
   for (uint32_t k = 0; k < elements.count; ++k) {
     const Node& element = w.node(w.entries(elements)[k]);
     if (element.kind == NodeKind::ts_rest_type) continue;
-    const bool optional = element.kind == NodeKind::ts_optional_type ||
-                          (element.kind == NodeKind::ts_named_tuple_member &&
-                           fields::ts_named_tuple_member::optional.get(element));
+    const bool optional =
+        element.kind == NodeKind::ts_optional_type ||
+        (element.kind == NodeKind::ts_named_tuple_member && fields::ts_named_tuple_member::optional.get(element));
     if (optional_seen && !optional) return false;
     optional_seen = optional;
   }
