@@ -15,6 +15,18 @@
 namespace zelk {
 namespace {
 
+/// Whether the text holds a lone surrogate (ED A0-BF xx), which no output
+/// may: a text from outside can, and is then written from its value.
+bool hasLoneSurrogate(std::string_view text) {
+  const char* end = text.data() + text.size();
+  for (const char* at = text.data(); at < end; ++at) {
+    at = static_cast<const char*>(std::memchr(at, 0xED, static_cast<size_t>(end - at)));
+    if (at == nullptr) return false;
+    if (end - at > 1 && static_cast<uint8_t>(at[1]) >= 0xA0) return true;
+  }
+  return false;
+}
+
 /// Whether `raw`, with its character references decoded, is `value`. The
 /// caller has made sure that `raw` holds no byte that would end its token.
 bool decodesTo(PrintContext& ctx, std::string_view raw, std::string_view value) {
@@ -62,7 +74,8 @@ void emitAttributeString(PrintContext& ctx, NodeIndex literal) {
   std::string_view raw = ctx.text(fields::string_literal::raw.get(n));
   if (raw.size() >= 2 && (raw[0] == '"' || raw[0] == '\'') && raw.back() == raw[0]) {
     std::string_view inside = raw.substr(1, raw.size() - 2);
-    if (std::memchr(inside.data(), raw[0], inside.size()) == nullptr && decodesTo(ctx, inside, value)) {
+    if (std::memchr(inside.data(), raw[0], inside.size()) == nullptr && !hasLoneSurrogate(inside) &&
+        decodesTo(ctx, inside, value)) {
       emitNodeText(ctx, literal, raw);
       return;
     }
@@ -257,7 +270,7 @@ void print_jsx_text(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
   std::string_view value = ctx.text(fields::jsx_text::value.get(n));
   std::string_view raw = ctx.text(fields::jsx_text::raw.get(n));
   bool closes_text = findAny4(raw.data(), 0, raw.size(), '<', '>', '{', '}') != raw.size();
-  if (!closes_text && decodesTo(ctx, raw, value)) {
+  if (!closes_text && !hasLoneSurrogate(raw) && decodesTo(ctx, raw, value)) {
     // Trailing blanks become forced pending spaces: none is lost.
     ctx.w.writeLiteralText(raw);
     return;

@@ -912,8 +912,12 @@ TEST(TreeEdits, LoneSurrogatesAndTypeScriptFormsReadBackOrAreRefused) {
       // refused.
       {"a string's value", "a = 'b'", 0, setText(NodeKind::string_literal, 0, fields::string_literal::value, lone),
        "a = 'a\\ud800';"},
-      {"a string's raw text", "a = 'b'", 0, setText(NodeKind::string_literal, 0, fields::string_literal::raw, lone),
-       ""},
+      {"a string's raw text", "a = 'b'", 0,
+       [&](TransferInput& in) {
+         setText(NodeKind::string_literal, 0, fields::string_literal::value, lone)(in);
+         setText(NodeKind::string_literal, 0, fields::string_literal::raw, u"'a\xD800'")(in);
+       },
+       "a = 'a\\ud800';"},
       {"a template's cooked text without raw text", "`b`", 0,
        [](TransferInput& in) {
          setText(NodeKind::template_element, 0, fields::template_element::cooked, u"a\xD800")(in);
@@ -925,11 +929,20 @@ TEST(TreeEdits, LoneSurrogatesAndTypeScriptFormsReadBackOrAreRefused) {
       {"a directive's text", "'b'", 0, setText(NodeKind::directive, 0, fields::directive::text, lone), ""},
       {"JSX text", "<a>b</a>", kJsx, setText(NodeKind::jsx_text, 0, fields::jsx_text::value, lone),
        "<a>a&#55296;</a>;"},
-      {"JSX text's raw text", "<a>b</a>", kJsx, setText(NodeKind::jsx_text, 0, fields::jsx_text::raw, lone), ""},
+      {"JSX text and its raw text", "<a>b</a>", kJsx,
+       [&](TransferInput& in) {
+         setText(NodeKind::jsx_text, 0, fields::jsx_text::value, lone)(in);
+         setText(NodeKind::jsx_text, 0, fields::jsx_text::raw, lone)(in);
+       },
+       "<a>a&#55296;</a>;"},
       {"a JSX attribute string", "<a b='c' />", kJsx,
        setText(NodeKind::string_literal, 0, fields::string_literal::value, u"\xDC00\""), "<a b=\"&#56320;&#34;\" />;"},
-      {"a JSX attribute string's raw text", "<a b='c' />", kJsx,
-       setText(NodeKind::string_literal, 0, fields::string_literal::raw, u"'\xDC00'"), ""},
+      {"a JSX attribute string and its raw text", "<a b='c' />", kJsx,
+       [&](TransferInput& in) {
+         setText(NodeKind::string_literal, 0, fields::string_literal::value, u"\xDC00")(in);
+         setText(NodeKind::string_literal, 0, fields::string_literal::raw, u"'\xDC00'")(in);
+       },
+       "<a b=\"&#56320;\" />;"},
       {"a comment", "a", 0,
        [](TransferInput& in) {
          in.addComment(nth(in, NodeKind::expression_statement), u"\xD800", true, placement_leading, false);

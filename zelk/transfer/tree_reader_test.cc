@@ -323,10 +323,6 @@ TEST(TreeReader, RefusesMalformedTrees) {
          in.program({});
          in.comment(0, in.text(u"a\xDC00"), 1);
        }},
-      {"string raw text with a lone surrogate",
-       [](Input& in) { in.add(draft::string_literal{.value = in.text(u"a"), .raw = in.text(u"'\xD800'")}); }},
-      {"JSX raw text with a lone surrogate",
-       [](Input& in) { in.add(draft::jsx_text{.value = in.text(u"a"), .raw = in.text(u"\xD800")}); }, kJsxOptions},
       {"directive text with a lone surrogate",
        [](Input& in) {
          uint32_t literal = in.add(draft::string_literal{.value = in.text(u"\xD800"), .raw = in.text(u"'a'")});
@@ -404,7 +400,9 @@ TEST(TreeReader, AcceptsWhatTheTableAllows) {
       {"strings and JSX text hold anything",
        [](Input& in) {
          in.add(draft::string_literal{.value = in.text(u"\"'\n\xD800"), .raw = in.text(u"x")});
+         in.add(draft::string_literal{.value = in.text(u"\xD800"), .raw = in.text(u"'\xD800'")});
          in.add(draft::jsx_text{.value = in.text(u"<>{}"), .raw = in.text(u"</a>")});
+         in.add(draft::jsx_text{.value = in.text(u"\xDC00"), .raw = in.text(u"\xDC00")});
        },
        kJsxOptions},
       {"comment on the last node, text with its own end",

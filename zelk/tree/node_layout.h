@@ -219,8 +219,8 @@ enum class FieldForm : uint8_t { child, list, text, byte };
 /// What a text must be in a tree from outside, where the printer writes it
 /// as (part of) one token: it must read back as that token.
 enum class TextRule : uint8_t {
-  any,             // decoded values: written escaped, or from their raw text
-  written,         // raw texts and directives, written as they are: no lone surrogate, as in any source
+  any,             // values and raw texts: written escaped, or raw where it holds no lone surrogate
+  written,         // a directive's text, written as it stands: no lone surrogate
   identifier,      // IdentifierName, escapes decoded; or empty, as after a reported error
   jsx_identifier,  // IdentifierName without escapes, with "-" after the first character
   number,          // one numeric literal token, not a bigint
