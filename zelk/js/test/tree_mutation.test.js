@@ -138,10 +138,6 @@ const EDITS = [
 // parser must still refuse each shape: once it reads one, its row goes.
 const TS_MODULE = TS | MODULE;
 const QUIRKS = [
-  ['let x: \\u006eever[]', 'let x: never[]'],
-  ['let x: T[if]', 'let x: T[of]'],
-  ['let x: C<A, class>', 'let x: C<A, klass>'],
-  ['let x: \\u0072eadonly.a', 'let x: never.a'],
   ['export type as = 1', 'export declare type as = 1'],
   ['import source x from "m"', 'import defer * as x from "m"'],
   ['const f = <in T,>(x: T) => x', 'const f = <out T,>(x: T) => x'],

@@ -30,6 +30,9 @@ function ourFacts(result) {
   const nodes = result.nodes;
   const facts = [];
   const add = (label, n, withEnd = true) => facts.push(withEnd ? `${label}@${n.start}-${n.end}` : `${label}@${n.start}`);
+  // Names that are keywords of the peers' trees: `with` in the options of
+  // an import type.
+  const keywords = new Set();
   const stack = [[result.header.root, null]];
   while (stack.length > 0) {
     const [index, parent] = stack.pop();
@@ -50,7 +53,7 @@ function ourFacts(result) {
       case 'binding_identifier':
       case 'identifier_name':
       case 'label_identifier':
-        add(name(f.name), n, false);
+        if (!keywords.has(index)) add(name(f.name), n, false);
         break;
       case 'private_identifier':
         add(name(`#${f.name}`), n, false);
@@ -260,8 +263,18 @@ function ourFacts(result) {
         add(`jsx_opening_element:${f.self_closing}`, n);
         break;
       case 'jsx_text':
-        add(`jsx_text:${JSON.stringify(f.value)}`, n);
+        // @babel/parser reads a line end CR LF in JSX text as LF.
+        add(`jsx_text:${JSON.stringify(f.value.replace(/\r\n/g, '\n'))}`, n);
         break;
+      case 'ts_import_type': {
+        const options = fn(f.options);
+        if (options !== null && options.kind === 'object_expression' && options.fields.properties.length > 0) {
+          const property = fn(options.fields.properties[0]);
+          if (property.kind === 'object_property') keywords.add(property.fields.key);
+        }
+        add(n.kind, n);
+        break;
+      }
       case 'program':
         if (f.has_hashbang) facts.push('hashbang');
         break;
@@ -841,7 +854,8 @@ function typeScriptFacts(file) {
           add('ts_null_keyword', n);
           return;
         }
-        add('ts_literal_type', n);
+        // An import type's module name is a string to us.
+        if (n.parent.kind !== K.ImportType || n.parent.argument !== n) add('ts_literal_type', n);
         break;
       case K.ParenthesizedType:
         // Our parser keeps no parentheses.
@@ -976,20 +990,6 @@ const NAME_RULES = new Set(['VarRedeclaration', 'DuplicateExport', 'DuplicateDef
 // these shapes TypeScript's verdict is not taken; our parser's reading of the
 // print is still compared with the tree node by node (tree_mutation.js).
 
-// ECMAScript's reserved words: TypeScript takes them as a type's name only
-// where it does not first ask whether a type can start (`T[if]`, `C<A, class>`
-// and `A extends B ? if : C` are errors to it).
-const RESERVED_WORDS = new Set(['break', 'case', 'catch', 'class', 'const', 'continue', 'debugger', 'default', 'delete',
-  'do', 'else', 'enum', 'export', 'extends', 'false', 'finally', 'for', 'function', 'if', 'import', 'in', 'instanceof',
-  'new', 'null', 'return', 'super', 'switch', 'this', 'throw', 'true', 'try', 'typeof', 'var', 'void', 'while', 'with']);
-// Words that, plain, begin a type operator: our printer writes a reference
-// so named (or, before a dot, its first name) with its first letter escaped,
-// which TypeScript refuses as an escaped keyword.
-const TYPE_OPERATOR_WORDS = new Set(['readonly', 'keyof', 'unique', 'infer', 'asserts', 'abstract']);
-// Keyword types: the same escape, as a reference's whole name.
-const KEYWORD_TYPE_WORDS = new Set(['any', 'unknown', 'never', 'undefined', 'string', 'number', 'bigint', 'boolean',
-  'symbol', 'object', ...TYPE_OPERATOR_WORDS]);
-
 /// Why TypeScript's verdict is not taken on our parser's reading `result` of
 /// the printed code, or null.
 function typeScriptQuirk(result) {
@@ -998,17 +998,6 @@ function typeScriptQuirk(result) {
   for (const n of nodes) {
     const f = n.fields;
     switch (n.kind) {
-      case 'ts_type_reference': {
-        let first = at(f.name);
-        while (first.kind === 'ts_qualified_name') first = at(first.fields.left);
-        if (first.kind !== 'identifier_reference') break;
-        const word = first.fields.name;
-        const whole = first === at(f.name);
-        if (RESERVED_WORDS.has(word) || (whole ? KEYWORD_TYPE_WORDS : TYPE_OPERATOR_WORDS).has(word)) {
-          return 'a reserved word or a keyword type as a type\'s name';
-        }
-        break;
-      }
       case 'export_named_declaration': {
         // TypeScript reads `export type as` as the start of an export list.
         const declaration = at(f.declaration);
