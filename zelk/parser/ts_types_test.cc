@@ -382,9 +382,14 @@ TEST(TypeScriptTypes, ObjectMappedAndTupleTypes) {
        "A required element cannot follow an optional element [Mark the element optional, or move it before the "
        "optional elements] @15-19"},
       {"[?A, B]", "(ts_tuple_type [(ts_jsdoc_nullable_type (ts_type_reference A _)) (ts_type_reference B _)])", ""},
+      // A reserved word labels a rest only.
       {"[readonly: A, class: B]",
        "(ts_tuple_type [(ts_named_tuple_member (identifier_name 'readonly') (ts_type_reference A _)) "
        "(ts_named_tuple_member (identifier_name 'class') (ts_type_reference B _))])",
+       "'class' is a reserved word and cannot be used as an identifier @21-26"},
+      {"[...class: B[]]",
+       "(ts_tuple_type [(ts_rest_type (ts_named_tuple_member (identifier_name 'class') (ts_array_type "
+       "(ts_type_reference B _))))])",
        ""},
       {"{ readonly\na: T }",
        "(ts_type_literal [(ts_property_signature (identifier_name 'readonly') _) (ts_property_signature "

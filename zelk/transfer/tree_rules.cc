@@ -1513,6 +1513,12 @@ bool checkTupleType(RuleWalk& w, NodeIndex, const Node& n, Context) {
   for (uint32_t k = 0; k < elements.count; ++k) {
     const Node& element = w.node(w.entries(elements)[k]);
     if (element.kind == NodeKind::ts_rest_type) continue;
+    // A reserved word labels a rest only: TypeScript or @babel/parser reads
+    // `[if: T]` and `[new?: T]` as no label.
+    if (element.kind == NodeKind::ts_named_tuple_member) {
+      const std::string_view label = w.nameOf(fields::ts_named_tuple_member::label.get(element));
+      if (tokenHas(lookupKeyword(label.data(), label.size()), k_reserved)) return false;
+    }
     const bool optional =
         element.kind == NodeKind::ts_optional_type ||
         (element.kind == NodeKind::ts_named_tuple_member && fields::ts_named_tuple_member::optional.get(element));

@@ -242,6 +242,18 @@ if (replaySeed !== undefined || replayFlag !== undefined) {
     }
   });
 
+  test('@babel/parser\'s verdict is set aside only on JSX names outside the BMP, which it refuses', () => {
+    const JSX = parseWord({language: 'jsx'});
+    const read = (code) => decode(zelk.parse(code, JSX | CHECKS), code);
+    const shape = 'x = <a \u{1d49c}="b" />;';
+    const twin = 'x = <a \u00e9="b" />;';
+    assert.deepStrictEqual(read(shape).diagnostics, [], shape);
+    assert.notStrictEqual(peers.babelQuirk(read(shape)), null, shape);
+    assert.throws(() => require('@babel/parser').parse(shape, {plugins: ['jsx']}), shape);
+    assert.strictEqual(peers.babelQuirk(read(twin)), null, twin);
+    assert.strictEqual(peers.judgePeer(twin, JSX, read(twin)), null, twin);
+  });
+
   test('every flag and enum value of every kind, set on the smallest inputs that have it', () => {
     const { log, counts } = tally(mutation.flagCases(mutation.inputPool().inputs, FLAG_INPUTS_PER_VALUE));
     assert.ok(counts.printed > 100 && counts.refused > 100, JSON.stringify(counts));

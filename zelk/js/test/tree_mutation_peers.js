@@ -1030,6 +1030,18 @@ function typeScriptQuirk(result) {
   return null;
 }
 
+/// Why @babel/parser's verdict is not taken on our parser's reading
+/// `result`, or null: its JSX scanner reads a name one UTF-16 unit at a
+/// time, and refuses a character outside the BMP, which JSX names may hold
+/// as any name may (TypeScript reads them).
+function babelQuirk(result) {
+  for (const n of result.nodes) {
+    if (n.kind === 'jsx_identifier' && /[\u{10000}-\u{10FFFF}]/u.test(n.fields.name))
+      return 'a JSX name outside the BMP';
+  }
+  return null;
+}
+
 /// The peer's verdict on code our parser read as `result` (decode.js's
 /// result): null when it reads the same tree, else { fault, detail }.
 function judgePeer(code, word, result) {
@@ -1037,6 +1049,7 @@ function judgePeer(code, word, result) {
   const sourceType = options.fieldOf(options.parseFields.sourceType, word);
   const language = LANGUAGES[options.fieldOf(options.parseFields.language, word)];
   if (language === 'js' || language === 'jsx') {
+    if (babelQuirk(result) !== null) return null;
     const reading = babelReading(code, { module: sourceType === 1, commonjs: sourceType === 2, jsx: language === 'jsx' });
     if (reading.error !== undefined) return { fault: 'the peer refuses the code', detail: reading.error };
     const error = reading.errors.find((e) => !NAME_RULES.has(e.reasonCode));
@@ -1051,4 +1064,10 @@ function judgePeer(code, word, result) {
   return d === null ? null : { fault: 'the peer reads another tree', detail: d };
 }
 
-module.exports = { ourFacts, babelReading, judgePeer, typeScriptQuirk };
+module.exports = {
+  ourFacts,
+  babelReading,
+  judgePeer,
+  typeScriptQuirk,
+  babelQuirk
+};
