@@ -325,6 +325,9 @@ bool RuleWalk::qualifierFits(NodeIndex left, Context context) const {
       return (context & qualifier_binding) != 0 && bindingDecorationsFit(node(left), 0);
     case NodeKind::identifier_name:
       return (context & qualifier_name) != 0;
+    case NodeKind::this_expression:
+      // `this.A` as a type reads `this` as the this type.
+      return (context & (qualifier_binding | qualifier_name | type_qualifier)) == 0;
     default:
       return (context & (qualifier_binding | qualifier_name)) == 0;
   }
