@@ -724,6 +724,8 @@ TEST(PrintTypeScriptExpressions, WordsAndTypeArgumentsThatPeersMisread) {
            "type F = () => (readonly is[]);\nfunction f(): (keyof is) {}",
            "type F=()=>(readonly is[]);function f():(keyof is){}",
            "type F=()=>(readonly is[]);function f():(keyof is){}"},
+          {"type F<T> = T extends () => (infer is) ? 1 : 0", "type F<T> = T extends (() => (infer is)) ? 1 : 0;",
+           "type F<T>=T extends(()=>(infer is))?1:0", "type F<T>=T extends(()=>(infer is))?1:0"},
           {"interface I { m(): keyof (is.B); } function f(): & keyof is.B & any {}",
            "interface I {\n  m(): (keyof is.B);\n}\nfunction f(): (keyof is.B & any) {}",
            "interface I{m():(keyof is.B)}function f():(keyof is.B&any){}",

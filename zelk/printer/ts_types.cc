@@ -201,12 +201,16 @@ bool startsWithIs(const PrintContext& ctx, NodeIndex type) {
 
 /// The type of an annotation, which may be a return type: there a word and
 /// "is" read as a type predicate, so a type whose text starts with keyof,
-/// readonly or unique and then the word `is` keeps its parentheses: (keyof
-/// is), (readonly is[]), (keyof is.B & C).
+/// readonly, unique or infer and then the word `is` keeps its parentheses:
+/// (keyof is), (readonly is[]), (keyof is.B & C), (infer is).
 void emitAnnotatedType(PrintContext& ctx, NodeIndex type) {
   NodeIndex start = leftmostType(ctx, type);
   bool is_word = ctx.is(start, NodeKind::ts_type_operator) &&
                  startsWithIs(ctx, fields::ts_type_operator::type.get(ctx.node(start)));
+  if (ctx.is(start, NodeKind::ts_infer_type)) {
+    const Node& parameter = ctx.node(fields::ts_infer_type::type_parameter.get(ctx.node(start)));
+    is_word = identifierName(ctx, fields::ts_type_parameter::name.get(parameter)) == "is";
+  }
   emitTypeChild(ctx, type, is_word ? type_level_always : 0, 0);
 }
 

@@ -1554,9 +1554,10 @@ bool checkPredicate(RuleWalk& w, NodeIndex, const Node& n, Context c) {
   const bool named = w.is(parameter, NodeKind::identifier_name);
   if ((asserts || named) && (c & return_type) == 0) return false;
   if (!named) return true;
-  // The parameter is named as a reference is, but not "is".
+  // The parameter is named as a reference is, but not "is", nor without
+  // `asserts` before it "asserts" ("asserts is T" reads `is` as the name).
   const std::string_view name = w.nameOf(parameter);
-  return w.nameAllowed(name, c) && name != "is";
+  return w.nameAllowed(name, c) && name != "is" && (asserts || name != "asserts");
 }
 
 bool checkPropertySignature(RuleWalk& w, NodeIndex, const Node& n, Context) {
