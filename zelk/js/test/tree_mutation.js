@@ -303,7 +303,7 @@ const SHAPES = [
   ['function f(x): x is T { let y: U = x; return true; }', TS_MODULE],
   ['function g(x: A): asserts x is B {} class C { p: D; m(): this is E { return true; } }', TS_MODULE],
   ['let a: (x: A) => asserts x; let b: { (y): y is B; c: C };', TS_MODULE],
-  ['type T = [a: string, b?: number]; type U = [string, number?, ...boolean[]];', TS_MODULE],
+  ['type T = [a: string, b?: number, ...c: boolean[]]; type U = [string, number?, ...boolean[]];', TS_MODULE],
   ['let x: -1; let y: import("m", { with: { a: "b" } }).A<T>;', TS_MODULE],
   ['let x: A.B.C<D> = y as const; let z = <const>w; let v: abstract.u;', TS_MODULE],
   ['export default interface A { b: string; }', TS_MODULE],

@@ -825,7 +825,13 @@ function typeScriptFacts(file) {
         add(`ts_tuple_type:${n.elements.length}`, n);
         break;
       case K.NamedTupleMember:
-        add(`ts_named_tuple_member:${n.questionToken !== undefined}`, n);
+        // `...a: T` is a rest around a named member to us.
+        if (n.dotDotDotToken !== undefined) {
+          add('ts_rest_type', n);
+          add(`ts_named_tuple_member:${n.questionToken !== undefined}`, n, true, n.name.getStart(file));
+        } else {
+          add(`ts_named_tuple_member:${n.questionToken !== undefined}`, n);
+        }
         break;
       case K.UnionType:
         add(`ts_union_type:${n.types.length}`, n);
