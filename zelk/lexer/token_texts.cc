@@ -2,6 +2,8 @@
 // number scanner.
 #include "zelk/lexer/token_texts.h"
 
+#include <cstring>
+
 #include "zelk/lexer/char_classes.h"
 #include "zelk/lexer/lexer.h"
 #include "zelk/lexer/text.h"
@@ -116,6 +118,16 @@ TokenKind numericLiteralKind(std::string_view text) {
   ScanResult scanned = scanNumber(lexer);
   if (scanned.error != ErrorCode::none || scanned.token.start != 0 || scanned.token.end != text.size()) return 0;
   return scanned.token.kind == tok::numeric_bigint ? 0 : scanned.token.kind;
+}
+
+bool hasLoneSurrogate(std::string_view text) {
+  const char* end = text.data() + text.size();
+  for (const char* at = text.data(); at < end; ++at) {
+    at = static_cast<const char*>(std::memchr(at, 0xED, static_cast<size_t>(end - at)));
+    if (at == nullptr) return false;
+    if (end - at > 1 && static_cast<uint8_t>(at[1]) >= 0xA0) return true;
+  }
+  return false;
 }
 
 bool isWellFormedText(std::string_view text) {

@@ -57,6 +57,15 @@ TEST(TokenTexts, EachRuleReadsBackAsItsToken) {
   for (const Case& c : cases) EXPECT_EQ(followsTextRule(c.rule, c.text), c.ok) << c.text;
 }
 
+TEST(TokenTexts, LoneSurrogates) {
+  EXPECT_FALSE(hasLoneSurrogate(""));
+  EXPECT_FALSE(hasLoneSurrogate("a\xED\x9F\xBF"));  // U+D7FF
+  EXPECT_FALSE(hasLoneSurrogate("\xF0\x9F\x98\x80"));
+  EXPECT_TRUE(hasLoneSurrogate("\xED\xA0\x80"));
+  EXPECT_TRUE(hasLoneSurrogate("ab\xED\x9F\xBF\xED\xBF\xBF"));
+  EXPECT_FALSE(hasLoneSurrogate("a\xED"));
+}
+
 TEST(TokenTexts, NumericLiteralKinds) {
   EXPECT_EQ(numericLiteralKind("10"), tok::numeric_decimal);
   EXPECT_EQ(numericLiteralKind("0x1f"), tok::numeric_hex);

@@ -8,24 +8,13 @@
 
 #include "zelk/lexer/simd.h"
 #include "zelk/lexer/text.h"
+#include "zelk/lexer/token_texts.h"
 #include "zelk/printer/chains.h"
 #include "zelk/printer/handlers.h"
 #include "zelk/printer/helpers.h"
 
 namespace zelk {
 namespace {
-
-/// Whether the text holds a lone surrogate (ED A0-BF xx), which no output
-/// may: a text from outside can, and is then written from its value.
-bool hasLoneSurrogate(std::string_view text) {
-  const char* end = text.data() + text.size();
-  for (const char* at = text.data(); at < end; ++at) {
-    at = static_cast<const char*>(std::memchr(at, 0xED, static_cast<size_t>(end - at)));
-    if (at == nullptr) return false;
-    if (end - at > 1 && static_cast<uint8_t>(at[1]) >= 0xA0) return true;
-  }
-  return false;
-}
 
 /// Whether `raw`, with its character references decoded, is `value`. The
 /// caller has made sure that `raw` holds no byte that would end its token.
@@ -270,6 +259,7 @@ void print_jsx_text(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
   std::string_view value = ctx.text(fields::jsx_text::value.get(n));
   std::string_view raw = ctx.text(fields::jsx_text::raw.get(n));
   bool closes_text = findAny4(raw.data(), 0, raw.size(), '<', '>', '{', '}') != raw.size();
+  // A raw text from outside may hold a lone surrogate, which no output may.
   if (!closes_text && !hasLoneSurrogate(raw) && decodesTo(ctx, raw, value)) {
     // Trailing blanks become forced pending spaces: none is lost.
     ctx.w.writeLiteralText(raw);
