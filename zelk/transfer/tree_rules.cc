@@ -1490,10 +1490,9 @@ bool checkLiteralType(RuleWalk& w, NodeIndex, const Node& n, Context) {
   const Node& l = w.node(literal);
   if (l.kind == NodeKind::template_literal) return fields::template_literal::expressions.get(l).count == 0;
   if (l.kind != NodeKind::unary_expression) return true;
-  // A signed number.
+  // A signed number: TypeScript reads no `+` there.
   NodeIndex argument = fields::unary_expression::argument.get(l);
   const UnaryOperator op = fields::unary_expression::operator_.get(l);
-  // A signed number: TypeScript reads no `+` there.
   return op == UnaryOperator::minus &&
          (w.is(argument, NodeKind::numeric_literal) || w.is(argument, NodeKind::bigint_literal));
 }
