@@ -50,6 +50,32 @@ inline TokenKind lookupKeywordUnbounded(const char* p, uint32_t n) {
 /// The kind of a word: its keyword kind, or identifier_token.
 TokenKind lookupKeyword(const char* name, size_t length);
 
+/// A word that begins a type operator or an `infer` type, even before a
+/// dot: `keyof T`, `readonly T[]`.
+constexpr bool beginsTypeOperator(TokenKind word) {
+  return word == tok::kw_readonly || word == tok::kw_keyof || word == tok::kw_unique || word == tok::kw_infer;
+}
+
+/// A word that, alone as a type, is a keyword type or begins another form;
+/// TypeScript reads no type reference so named, escaped or not.
+constexpr bool isTypeKeywordWord(TokenKind word) {
+  switch (word) {
+    case tok::kw_any:
+    case tok::kw_unknown:
+    case tok::kw_never:
+    case tok::kw_undefined:
+    case tok::kw_string:
+    case tok::kw_number:
+    case tok::kw_bigint:
+    case tok::kw_boolean:
+    case tok::kw_symbol:
+    case tok::kw_object:
+      return true;
+    default:
+      return beginsTypeOperator(word);
+  }
+}
+
 /// The kind of an identifier written with `\u` escapes: the keyword its
 /// decoded text spells, or identifier_token (also for any text that is not
 /// 2-11 ASCII characters once decoded).

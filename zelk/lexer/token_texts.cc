@@ -2,6 +2,8 @@
 // number scanner.
 #include "zelk/lexer/token_texts.h"
 
+#include <cstring>
+
 #include "zelk/lexer/char_classes.h"
 #include "zelk/lexer/lexer.h"
 #include "zelk/lexer/text.h"
@@ -118,6 +120,16 @@ TokenKind numericLiteralKind(std::string_view text) {
   return scanned.token.kind == tok::numeric_bigint ? 0 : scanned.token.kind;
 }
 
+bool hasLoneSurrogate(std::string_view text) {
+  const char* end = text.data() + text.size();
+  for (const char* at = text.data(); at < end; ++at) {
+    at = static_cast<const char*>(std::memchr(at, 0xED, static_cast<size_t>(end - at)));
+    if (at == nullptr) return false;
+    if (end - at > 1 && static_cast<uint8_t>(at[1]) >= 0xA0) return true;
+  }
+  return false;
+}
+
 bool isWellFormedText(std::string_view text) {
   return everyCharacter(text, [](uint32_t, size_t) { return true; });
 }
@@ -126,6 +138,8 @@ bool followsTextRule(TextRule rule, std::string_view text) {
   switch (rule) {
     case TextRule::any:
       return true;
+    case TextRule::written:
+      return isWellFormedText(text);
     case TextRule::identifier:
       // Empty where the parser reported a token that is not a name; where
       // that may stand is the tree rules' to say.

@@ -22,6 +22,10 @@ bool followsTextRule(TextRule rule, std::string_view text);
 /// module export name written as a string must hold).
 bool isWellFormedText(std::string_view text);
 
+/// Whether `text`, UTF-8 but for lone surrogates in their three-byte form
+/// (as every text read back from UTF-16 is), holds one: ED A0-BF xx.
+bool hasLoneSurrogate(std::string_view text);
+
 /// The kind of the one numeric literal token that `text` is exactly
 /// (tok::numeric_decimal, numeric_hex, numeric_octal or numeric_binary; a
 /// legacy octal "017" is numeric_octal), or 0 when it is not one, a bigint

@@ -49,8 +49,21 @@ TEST(TokenTexts, EachRuleReadsBackAsItsToken) {
       {TextRule::one_line, "a\rb", false},
       {TextRule::one_line, "a\xE2\x80\xA9", false},
       {TextRule::any, "\xFF", true},
+      {TextRule::any, "\xED\xA0\x80", true},
+      {TextRule::written, "'\xC3\xA9\\uD800'", true},
+      {TextRule::written, "'\xED\xA0\x80'", false},
+      {TextRule::written, "\xED\x9F\xBF", true},
   };
   for (const Case& c : cases) EXPECT_EQ(followsTextRule(c.rule, c.text), c.ok) << c.text;
+}
+
+TEST(TokenTexts, LoneSurrogates) {
+  EXPECT_FALSE(hasLoneSurrogate(""));
+  EXPECT_FALSE(hasLoneSurrogate("a\xED\x9F\xBF"));  // U+D7FF
+  EXPECT_FALSE(hasLoneSurrogate("\xF0\x9F\x98\x80"));
+  EXPECT_TRUE(hasLoneSurrogate("\xED\xA0\x80"));
+  EXPECT_TRUE(hasLoneSurrogate("ab\xED\x9F\xBF\xED\xBF\xBF"));
+  EXPECT_FALSE(hasLoneSurrogate("a\xED"));
 }
 
 TEST(TokenTexts, NumericLiteralKinds) {

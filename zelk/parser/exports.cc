@@ -282,6 +282,10 @@ NodeResult parseExportAsNamespace(Parser& p, uint32_t start) {
     return absentOr(
         reportExpected(p, spanOf(current(p)), messages::expected_identifier, Hint{hints::expected_identifier}));
   }
+  // The namespace's name is a name as a reference's is.
+  if (const Token& t = current(p); t.kind != tok::identifier_token) {
+    if (ErrorCode e = checkIdentifierReference(p, t.kind, t.start, t.end); e != ErrorCode::none) return fail(e);
+  }
   NodeResult name = parseIdentifierName(p);
   if (!name.present()) return name;
   uint32_t end = spanAt(p, name.index()).end;

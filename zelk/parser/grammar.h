@@ -177,7 +177,9 @@ inline NodeResult reported(Parser& p, Span span, std::string_view message, std::
 [[nodiscard]] ErrorCode formatReservedBindingMessage(Parser& p, const Token& t, std::string_view* out);
 NodeResult parseIdentifierName(Parser& p);
 NodeResult parseNameAfterDot(Parser& p);
-NodeResult parseQualifiedNameRest(Parser& p, NodeIndex left);
+/// `.b.c` after `left`; with `names`, each part is held to the rules of a
+/// reference's name (`import A = B.C`, `namespace A.B`).
+NodeResult parseQualifiedNameRest(Parser& p, NodeIndex left, bool names = false);
 NodeResult parseStringLiteral(Parser& p);
 /// The name of an identifier token: its span, or the decoded text when escaped;
 /// empty for a token that is not a word (taken as a name after an error).

@@ -324,6 +324,8 @@ TEST(Modules, TypeOnlyForms) {
           {"export type * from \"m\"", "(export_all_declaration _ \"m\" [] type_only)", ""},
           {"export = x;", "(ts_export_assignment x)", ""},
           {"export as namespace N;", "(ts_namespace_export_declaration (identifier_name 'N'))", ""},
+          {"export as namespace default;", "(ts_namespace_export_declaration (identifier_name 'default'))",
+           "'default' is a reserved word and cannot be used as an identifier @20-27"},
           {"export const x = 1;",
            "(export_named_declaration (variable_declaration [(variable_declarator (binding_identifier 'x' [] _) 1)] "
            "kind=2) [] _ [])",

@@ -121,9 +121,14 @@ NodeResult parseNameAfterDot(Parser& p) {
   return node;
 }
 
-NodeResult parseQualifiedNameRest(Parser& p, NodeIndex left) {
+NodeResult parseQualifiedNameRest(Parser& p, NodeIndex left, bool names) {
   while (at(p, tok::dot)) {
     if (Stepped s = next(p); !s.ok()) return s.result();
+    if (const Token& t = current(p); names && tokenHas(t.kind, k_identifier_like)) {
+      if (ErrorCode e = checkIdentifierReference(p, t.kind, t.start, t.end); e != ErrorCode::none) {
+        return NodeResult::failure(e);
+      }
+    }
     NodeResult right = parseNameAfterDot(p);
     if (!right.present()) return right;
     Span span{spanAt(p, left).start, spanAt(p, right.index()).end};

@@ -88,6 +88,7 @@ struct Parser {
   uint32_t pending_shorthand_defaults = 0;
   NodeIndex paren_target = node_none;
   uint8_t paren_target_set = 0;
+  uint32_t const_type_start = UINT32_MAX;  // where `as` or `<` puts a type that `const` may name
   uint8_t keep_parentheses = 0;
   CommentMode comment_mode = CommentMode::none;
   uint8_t collect_tokens = 0;

@@ -901,6 +901,18 @@ TEST(Languages, TypeScriptAndJsxOperandsAndOperators) {
                     {"x\n!y", statementOf("x") + " " + statementOf("(unary_expression y !)"), ""},
                     {"<T>x", statementOf("(ts_type_assertion (ts_type_reference T _) x)"), ""},
                     {"a as T", statementOf("(ts_as_expression a (ts_type_reference T _))"), ""},
+                    // `const` names the type of a const assertion only.
+                    {"a as const", statementOf("(ts_as_expression a (ts_type_reference const _))"), ""},
+                    {"<const>a", statementOf("(ts_type_assertion (ts_type_reference const _) a)"), ""},
+                    {"a as const[]", statementOf("(ts_as_expression a (ts_array_type (ts_type_reference const _)))"),
+                     "'const' stands alone as the type of a 'const' assertion [Write 'as const', or name a type] "
+                     "@5-12"},
+                    {"a satisfies const", statementOf("(ts_satisfies_expression a (ts_type_reference const _))"),
+                     "'const' is a reserved word and cannot be used as an identifier @12-17"},
+                    {"a as T | const",
+                     statementOf("(ts_as_expression a (ts_union_type [(ts_type_reference T _) (ts_type_reference "
+                                 "const _)]))"),
+                     "'const' is a reserved word and cannot be used as an identifier @9-14"},
                     {"a!", statementOf("(ts_non_null_expression a)"), ""}},
                    ts);
   struct LanguageCase {

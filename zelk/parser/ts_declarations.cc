@@ -361,7 +361,7 @@ NodeResult parseImportAlias(Parser& p, uint32_t start, bool type_only) {
     if (Stepped s = next(p); !s.ok()) return s.result();
     NodeResult first = emit(p, draft::identifier_reference{.name = text}, spanOf(t));
     if (!first.present()) return first;
-    NodeResult r = parseQualifiedNameRest(p, first.index());
+    NodeResult r = parseQualifiedNameRest(p, first.index(), true);
     if (!r.present()) return r;
     reference = r.index();
   }

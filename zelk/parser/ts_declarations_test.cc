@@ -286,6 +286,9 @@ TEST(TsDeclarations, NamespacesModulesAndGlobal) {
            "(ts_module_declaration (ts_qualified_name (ts_qualified_name " + bind("A") + " " + idName("B") + ") " +
                idName("C") + ") (ts_module_block []))",
            ""},
+          {"namespace A.if { }",
+           "(ts_module_declaration (ts_qualified_name " + bind("A") + " " + idName("if") + ") (ts_module_block []))",
+           "'if' is a reserved word and cannot be used as an identifier @12-14"},
           {"module \"m\";", "(ts_module_declaration \"m\" _ keyword)", ""},
           {"module \"m\" { }", "(ts_module_declaration \"m\" (ts_module_block []) keyword)", ""},
           {"namespace N;", "(ts_module_declaration " + bind("N") + " _)",
@@ -340,6 +343,10 @@ TEST(TsDeclarations, ImportAliasesAfterDeclare) {
            ""},
           // `require` not followed by `(` is the first word of a name.
           {"declare import x = require;", "(ts_import_equals_declaration " + bind("x") + " require)", ""},
+          // Each part is a name as a reference's is.
+          {"declare import x = A.if;",
+           "(ts_import_equals_declaration " + bind("x") + " (ts_qualified_name A " + idName("if") + "))",
+           "'if' is a reserved word and cannot be used as an identifier @21-23"},
           {"declare import x = require.y;",
            "(ts_import_equals_declaration " + bind("x") + " (ts_qualified_name require " + idName("y") + "))", ""},
           {"declare import x = require(m)", "", "Expected a string literal, but found 'm' @27-28"},

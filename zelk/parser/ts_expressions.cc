@@ -141,7 +141,7 @@ NodeResult parseInstantiationExpression(Parser& p, NodeIndex expression) {
 NodeResult parseTypeAssertion(Parser& p) {
   uint32_t start = current(p).start;
   if (Stepped s = next(p); !s.ok()) return s.result();
-  NodeResult type = parseType(p);
+  NodeResult type = parseConstAssertedType(p, true);
   if (!type.present()) return type;
   if (!at(p, tok::greater_than)) {
     return expected(p, "Expected '>' to close the type assertion", "Write a type assertion as '<Type>value'");

@@ -227,7 +227,8 @@ bool isTupleOptional(const Parser& p, NodeIndex element) {
   return kind == NodeKind::ts_named_tuple_member && fields::ts_named_tuple_member::optional.get(nodeAt(p, element));
 }
 
-NodeResult parseTupleElement(Parser& p) {
+/// One element of a tuple; `rest` after `...`.
+NodeResult parseTupleElement(Parser& p, bool rest) {
   bool labelled = false;
   if (tokenHas(currentKind(p), k_identifier_like)) {
     TokenKind after = peekKind(p);
@@ -255,6 +256,11 @@ NodeResult parseTupleElement(Parser& p) {
     return type;
   }
   uint32_t start = current(p).start;
+  // A reserved word labels a rest only: TypeScript or @babel/parser reads
+  // `[if: T]` and `[new?: T]` as no label.
+  if (const Token& t = current(p); !rest && tokenHas(t.kind, k_reserved)) {
+    if (ErrorCode e = checkIdentifierReference(p, t.kind, t.start, t.end); e != ErrorCode::none) return fail(e);
+  }
   NodeResult label = parseIdentifierName(p);
   if (!label.present()) return label;
   bool optional = false;
@@ -425,11 +431,11 @@ NodeResult parseTupleType(Parser& p) {
     if (at(p, tok::dot_dot_dot)) {
       uint32_t rest = current(p).start;
       if (Stepped s = next(p); !s.ok()) return s.result();
-      NodeResult inner = parseTupleElement(p);
+      NodeResult inner = parseTupleElement(p, true);
       if (!inner.present()) return inner;
       element = emit(p, draft::ts_rest_type{.type = inner.index()}, Span{rest, spanAt(p, inner.index()).end});
     } else {
-      element = parseTupleElement(p);
+      element = parseTupleElement(p, false);
     }
     if (!element.present()) return element;
     if (ErrorCode e = pushScratch(p, member_stack, element.index()); e != ErrorCode::none) return fail(e);

@@ -31,7 +31,7 @@ NodeResult parseTsModuleDeclaration(Parser& p, bool declare, uint32_t start, Mod
   } else {
     NodeResult first = parseDeclarationName(p);
     if (!first.present()) return first;
-    name = parseQualifiedNameRest(p, first.index());
+    name = parseQualifiedNameRest(p, first.index(), true);
     if (!name.present()) return name;
   }
   NodeIndex body = node_none;

@@ -81,6 +81,13 @@ NodeResult parseLiteralType(Parser& p) {
 NodeResult parseSignedLiteralType(Parser& p) {
   Token sign = current(p);
   if (!tokenHas(peekKind(p), k_numeric)) return NodeResult::absent();
+  // TypeScript and @babel/parser read only `-` there.
+  if (sign.kind == tok::plus) {
+    if (ErrorCode e = report(p, spanOf(sign), "A literal type cannot start with '+'", "Remove the '+'");
+        e != ErrorCode::none) {
+      return fail(e);
+    }
+  }
   if (Stepped s = next(p); !s.ok()) return s.result();
   NodeResult number = parseNumericLiteral(p);
   if (!number.present()) return number;
@@ -148,6 +155,15 @@ NodeResult parseTemplateLiteralType(Parser& p) {
   ListResult types = copyToExtra(p, second_list_stack, types_mark);
   if (types.failed()) return fail(types.error);
   return emit(p, draft::ts_template_literal_type{.quasis = quasis.range, .types = types.range}, Span{head.start, end});
+}
+
+/// A reserved word names no type (@babel/parser reads none), but `const`
+/// alone after `as` or in `<const>`.
+ErrorCode checkTypeName(Parser& p, const Token& t) {
+  if (!tokenHas(t.kind, k_reserved) || (t.kind == tok::kw_const && t.start == p.const_type_start)) {
+    return ErrorCode::none;
+  }
+  return checkIdentifierReference(p, t.kind, t.start, t.end);
 }
 
 /// The first word of a type name: this_expression for `this`, else an
@@ -237,7 +253,15 @@ NodeResult dispatchPrimaryType(Parser& p) {
       break;
   }
   if ((t.flags & has_escape) != 0) {
-    return tokenHas(t.kind, k_identifier_like) ? parseTypeReference(p) : NodeResult::absent();
+    if (!tokenHas(t.kind, k_identifier_like)) return NodeResult::absent();
+    // An escaped word names a type as its letters spell it, but not a
+    // reserved word, nor a word that plainly is a keyword type or another
+    // form (TypeScript reads these as the keyword, and refuses its escape).
+    if (ErrorCode e = checkTypeName(p, t); e != ErrorCode::none) return fail(e);
+    if (nextTokenIsDot(p) ? beginsTypeOperator(t.kind) : isTypeKeywordWord(t.kind)) {
+      if (ErrorCode e = reportEscapedKeyword(p, spanOf(t)); e != ErrorCode::none) return fail(e);
+    }
+    return parseTypeReference(p);
   }
   switch (t.kind) {
     case tok::left_brace:
@@ -257,7 +281,13 @@ NodeResult dispatchPrimaryType(Parser& p) {
     case tok::kw_infer:
       return parseInferType(p);
     case tok::kw_asserts:
-      return isAssertsPredicateStart(p) ? parseAssertsPredicate(p) : parseTypeReference(p);
+      if (!isAssertsPredicateStart(p)) return parseTypeReference(p);
+      // A return type reads it first (parseReturnType).
+      if (ErrorCode e = report(p, spanOf(t), "An 'asserts' predicate is only allowed in a return type");
+          e != ErrorCode::none) {
+        return fail(e);
+      }
+      return parseAssertsPredicate(p);
     case tok::kw_any:
     case tok::kw_unknown:
     case tok::kw_never:
@@ -284,7 +314,10 @@ NodeResult dispatchPrimaryType(Parser& p) {
     default:
       break;
   }
-  if (tokenHas(t.kind, k_identifier_like)) return parseTypeReference(p);
+  if (tokenHas(t.kind, k_identifier_like)) {
+    if (ErrorCode e = checkTypeName(p, t); e != ErrorCode::none) return fail(e);
+    return parseTypeReference(p);
+  }
   return NodeResult::absent();
 }
 

@@ -172,6 +172,26 @@ NodeResult parseType(Parser& p) {
   return check;
 }
 
+NodeResult parseConstAssertedType(Parser& p, bool const_allowed) {
+  const Token& t = current(p);
+  const uint32_t start = t.start;
+  const bool constant = const_allowed && t.kind == tok::kw_const && (t.flags & has_escape) == 0;
+  const uint32_t saved = p.const_type_start;
+  if (constant) p.const_type_start = start;
+  NodeResult type = parseType(p);
+  p.const_type_start = saved;
+  if (!type.present() || !constant) return type;
+  // `as const[]` and `as const | T` read `const` as no type.
+  if (kindAt(p, type.index()) != NodeKind::ts_type_reference || spanAt(p, type.index()).start != start) {
+    if (ErrorCode e = report(p, spanAt(p, type.index()), "'const' stands alone as the type of a 'const' assertion",
+                             "Write 'as const', or name a type");
+        e != ErrorCode::none) {
+      return fail(e);
+    }
+  }
+  return type;
+}
+
 NodeResult parseNonConditionalType(Parser& p) {
   bool reported = false;
   NodeResult type = parseUnionLayers(p, &reported);
@@ -270,6 +290,9 @@ NodeResult parseReturnTypeAnnotation(Parser& p) {
 
 NodeResult parseReturnType(Parser& p) {
   const Token& t = current(p);
+  if (t.kind == tok::kw_asserts && (t.flags & has_escape) == 0 && isAssertsPredicateStart(p)) {
+    return parseAssertsPredicate(p);
+  }
   if (tokenHas(t.kind, k_identifier_like) && t.kind != tok::kw_this && (t.flags & has_escape) == 0 &&
       !nextTokenCannotBeIs(p)) {
     Token after = peekToken(p);

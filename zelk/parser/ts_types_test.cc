@@ -95,13 +95,27 @@ TEST(TypeScriptTypes, Grammar) {
        "Expected ']' to close the indexed access type, but found ';' [Check that every '[' in the type has a matching "
        "']'] @10-11 | Expected a type, but found ';' @10-11"},
       {"-1", "(ts_literal_type (unary_expression 1 -))", ""},
-      {"+0x10", "(ts_literal_type (unary_expression (numeric_literal '0x10' base=1) +))", ""},
+      {"+0x10", "(ts_literal_type (unary_expression (numeric_literal '0x10' base=1) +))",
+       "A literal type cannot start with '+' [Remove the '+'] @7-8"},
       {"-1n", "(ts_literal_type (unary_expression (bigint_literal '1') -))", ""},
       {"-x", "", "Expected a type, but found '-' @7-8"},
       {"number.x", "(ts_type_reference (ts_qualified_name number (identifier_name 'x')) _)", ""},
-      {"\\u0061ny", "(ts_type_reference any _)", ""},
+      // TypeScript reads an escaped keyword type as the keyword, and refuses
+      // it; a type operator's word only before a dot.
+      {"\\u0061ny", "(ts_type_reference any _)",
+       "Keywords cannot contain escape characters [Write the keyword without escapes] @7-15"},
+      {"\\u006beyof.A", "(ts_type_reference (ts_qualified_name keyof (identifier_name 'A')) _)",
+       "Keywords cannot contain escape characters [Write the keyword without escapes] @7-17"},
+      {"\\u0073tring.A", "(ts_type_reference (ts_qualified_name string (identifier_name 'A')) _)", ""},
+      {"\\u0061bstract", "(ts_type_reference abstract _)", ""},
+      // No reserved word names a type, but a dotted name's later parts.
       {"intrinsic | class | out",
-       "(ts_union_type [(ts_type_reference intrinsic _) (ts_type_reference class _) (ts_type_reference out _)])", ""},
+       "(ts_union_type [(ts_type_reference intrinsic _) (ts_type_reference class _) (ts_type_reference out _)])",
+       "'class' is a reserved word and cannot be used as an identifier @19-24"},
+      {"if.A", "(ts_type_reference (ts_qualified_name if (identifier_name 'A')) _)",
+       "'if' is a reserved word and cannot be used as an identifier @7-9"},
+      {"A.if", "(ts_type_reference (ts_qualified_name A (identifier_name 'if')) _)", ""},
+      {"const", "(ts_type_reference const _)", "'const' is a reserved word and cannot be used as an identifier @7-12"},
       {"A.B<C>",
        "(ts_type_reference (ts_qualified_name A (identifier_name 'B')) (ts_type_argument_list [(ts_type_reference C "
        "_)]))",
@@ -198,7 +212,8 @@ TEST(TypeScriptTypes, WordLedFormsAndSignatures) {
        "(ts_type_annotation (ts_void_keyword)))",
        ""},
       {"(class) => void", "",
-       "Expected ';' after the statement, but found '=>' [Add ';' or a line break before it] @15-17"},
+       "'class' is a reserved word and cannot be used as an identifier @8-13 | Expected ';' after the statement, but "
+       "found '=>' [Add ';' or a line break before it] @15-17"},
       {"(A)", "(ts_type_reference A _)", ""},
       {"({ a }: T) => U",
        "(ts_function_type _ (formal_parameters [(formal_parameter (object_pattern [] [(binding_property "
@@ -221,11 +236,14 @@ TEST(TypeScriptTypes, WordLedFormsAndSignatures) {
        "Expected '=>' in the function type, but found '|' [Write a function type as '(params) => ReturnType'] @14-15"},
       {"(a) : void", "", "Expected ';' after the statement, but found ':' [Add ';' or a line break before it] @11-12"},
       {"this is string", "(ts_type_predicate (ts_this_type) (ts_type_annotation (ts_string_keyword)))", ""},
+      // Only a return type reads `asserts`, as @babel/parser does.
       {"asserts this is T", "(ts_type_predicate (ts_this_type) (ts_type_annotation (ts_type_reference T _)) asserts)",
-       ""},
-      {"asserts x", "(ts_type_predicate (identifier_name 'x') _ asserts)", ""},
+       "An 'asserts' predicate is only allowed in a return type @7-14"},
+      {"asserts x", "(ts_type_predicate (identifier_name 'x') _ asserts)",
+       "An 'asserts' predicate is only allowed in a return type @7-14"},
       {"asserts x\nis T",
-       "(ts_type_predicate (identifier_name 'x') (ts_type_annotation (ts_type_reference T _)) asserts)", ""},
+       "(ts_type_predicate (identifier_name 'x') (ts_type_annotation (ts_type_reference T _)) asserts)",
+       "An 'asserts' predicate is only allowed in a return type @7-14"},
       {"typeof import(\"m\")\n<T>",
        "(ts_type_query (ts_import_type \"m\" _ _ (ts_type_argument_list [(ts_type_reference T _)])) _)", ""},
   });
@@ -364,9 +382,14 @@ TEST(TypeScriptTypes, ObjectMappedAndTupleTypes) {
        "A required element cannot follow an optional element [Mark the element optional, or move it before the "
        "optional elements] @15-19"},
       {"[?A, B]", "(ts_tuple_type [(ts_jsdoc_nullable_type (ts_type_reference A _)) (ts_type_reference B _)])", ""},
+      // A reserved word labels a rest only.
       {"[readonly: A, class: B]",
        "(ts_tuple_type [(ts_named_tuple_member (identifier_name 'readonly') (ts_type_reference A _)) "
        "(ts_named_tuple_member (identifier_name 'class') (ts_type_reference B _))])",
+       "'class' is a reserved word and cannot be used as an identifier @21-26"},
+      {"[...class: B[]]",
+       "(ts_tuple_type [(ts_rest_type (ts_named_tuple_member (identifier_name 'class') (ts_array_type "
+       "(ts_type_reference B _))))])",
        ""},
       {"{ readonly\na: T }",
        "(ts_type_literal [(ts_property_signature (identifier_name 'readonly') _) (ts_property_signature "

@@ -8,6 +8,7 @@
 
 #include "zelk/lexer/simd.h"
 #include "zelk/lexer/text.h"
+#include "zelk/lexer/token_texts.h"
 #include "zelk/printer/chains.h"
 #include "zelk/printer/handlers.h"
 #include "zelk/printer/helpers.h"
@@ -27,14 +28,28 @@ bool decodesTo(PrintContext& ctx, std::string_view raw, std::string_view value) 
   return std::string_view(reinterpret_cast<const char*>(ctx.scratch.data), ctx.scratch.length) == value;
 }
 
-/// The value with every byte of `escaped` written as "&#N;".
+/// The value with every byte of `escaped` written as "&#N;", and every lone
+/// surrogate (which a reference like "&#55296;" gives the value) too: the
+/// output stays UTF-8.
 void writeWithCharReferences(PrintContext& ctx, std::string_view value, std::string_view escaped) {
   size_t run = 0;
   for (size_t i = 0; i < value.size(); ++i) {
-    if (std::memchr(escaped.data(), value[i], escaped.size()) == nullptr) continue;
+    const auto byte = static_cast<uint8_t>(value[i]);
+    const bool surrogate = byte == 0xED && i + 2 < value.size() && static_cast<uint8_t>(value[i + 1]) >= 0xA0;
+    if (!surrogate && std::memchr(escaped.data(), value[i], escaped.size()) == nullptr) continue;
     ctx.w.writeLiteralText(value.substr(run, i - run));
-    char buffer[6];
-    ctx.w.writeLiteralText(formatCharReference(static_cast<uint8_t>(value[i]), buffer));
+    if (surrogate) {
+      // Its three bytes are ED, A0-BF, 80-BF; its unit has five digits.
+      uint32_t unit =
+          0xD000 | ((static_cast<uint8_t>(value[i + 1]) & 0x3Fu) << 6) | (static_cast<uint8_t>(value[i + 2]) & 0x3Fu);
+      char buffer[] = "&#00000;";
+      for (int k = 6; k >= 2; --k, unit /= 10) buffer[k] = static_cast<char>('0' + unit % 10);
+      ctx.w.writeLiteralText(std::string_view(buffer, sizeof buffer - 1));
+      i += 2;
+    } else {
+      char buffer[6];
+      ctx.w.writeLiteralText(formatCharReference(byte, buffer));
+    }
     run = i + 1;
   }
   ctx.w.writeLiteralText(value.substr(run));
@@ -48,7 +63,8 @@ void emitAttributeString(PrintContext& ctx, NodeIndex literal) {
   std::string_view raw = ctx.text(fields::string_literal::raw.get(n));
   if (raw.size() >= 2 && (raw[0] == '"' || raw[0] == '\'') && raw.back() == raw[0]) {
     std::string_view inside = raw.substr(1, raw.size() - 2);
-    if (std::memchr(inside.data(), raw[0], inside.size()) == nullptr && decodesTo(ctx, inside, value)) {
+    if (std::memchr(inside.data(), raw[0], inside.size()) == nullptr && !hasLoneSurrogate(inside) &&
+        decodesTo(ctx, inside, value)) {
       emitNodeText(ctx, literal, raw);
       return;
     }
@@ -243,7 +259,8 @@ void print_jsx_text(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
   std::string_view value = ctx.text(fields::jsx_text::value.get(n));
   std::string_view raw = ctx.text(fields::jsx_text::raw.get(n));
   bool closes_text = findAny4(raw.data(), 0, raw.size(), '<', '>', '{', '}') != raw.size();
-  if (!closes_text && decodesTo(ctx, raw, value)) {
+  // A raw text from outside may hold a lone surrogate, which no output may.
+  if (!closes_text && !hasLoneSurrogate(raw) && decodesTo(ctx, raw, value)) {
     // Trailing blanks become forced pending spaces: none is lost.
     ctx.w.writeLiteralText(raw);
     return;

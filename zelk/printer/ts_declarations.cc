@@ -11,7 +11,7 @@ namespace {
 
 /// Whether the aliased type starts with a reference named intrinsic: such
 /// an alias would read back as the intrinsic keyword type unless the type
-/// is parenthesized.
+/// is parenthesized (TypeScript reads `intrinsic<A>` so as well).
 bool startsWithIntrinsicReference(const PrintContext& ctx, NodeIndex type) {
   // Each step moves to a node that lies before its parent in the store.
   for (NodeIndex n = type; n != node_none;) {
@@ -35,8 +35,7 @@ bool startsWithIntrinsicReference(const PrintContext& ctx, NodeIndex type) {
         break;
       }
       case NodeKind::ts_type_reference:
-        return fields::ts_type_reference::targs.get(node) == node_none &&
-               identifierName(ctx, fields::ts_type_reference::name.get(node)) == "intrinsic";
+        return identifierName(ctx, fields::ts_type_reference::name.get(node)) == "intrinsic";
       default:
         return false;
     }

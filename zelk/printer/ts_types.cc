@@ -24,40 +24,13 @@ void emitKeywordType(PrintContext& ctx, NodeIndex node, PrintFlags flags, std::s
 }
 
 /// A word that begins another type form than a reference, even before a
-/// dot.
-bool isTypeOperatorWord(TokenKind kind) {
-  switch (kind) {
-    case tok::kw_readonly:
-    case tok::kw_keyof:
-    case tok::kw_unique:
-    case tok::kw_infer:
-    case tok::kw_abstract:
-      return true;
-    default:
-      return false;
-  }
-}
+/// dot (`abstract new () => T` too).
+bool isTypeOperatorWord(TokenKind kind) { return beginsTypeOperator(kind) || kind == tok::kw_abstract; }
 
 /// A word that, written plainly as a type, is a keyword type or begins
 /// another form than a reference, and that may be escaped (the reserved
 /// words among such words may not name a reference at all).
-bool isTypeWord(TokenKind kind) {
-  switch (kind) {
-    case tok::kw_any:
-    case tok::kw_unknown:
-    case tok::kw_never:
-    case tok::kw_undefined:
-    case tok::kw_string:
-    case tok::kw_number:
-    case tok::kw_bigint:
-    case tok::kw_boolean:
-    case tok::kw_symbol:
-    case tok::kw_object:
-      return true;
-    default:
-      return isTypeOperatorWord(kind);
-  }
-}
+bool isTypeWord(TokenKind kind) { return isTypeKeywordWord(kind) || kind == tok::kw_abstract; }
 
 /// A name or expression and its type arguments: Map<string, number>, A.B<T>.
 void emitReference(PrintContext& ctx, NodeIndex node, PrintFlags flags, NodeIndex name, NodeIndex type_arguments) {
@@ -228,12 +201,16 @@ bool startsWithIs(const PrintContext& ctx, NodeIndex type) {
 
 /// The type of an annotation, which may be a return type: there a word and
 /// "is" read as a type predicate, so a type whose text starts with keyof,
-/// readonly or unique and then the word `is` keeps its parentheses: (keyof
-/// is), (readonly is[]), (keyof is.B & C).
+/// readonly, unique or infer and then the word `is` keeps its parentheses:
+/// (keyof is), (readonly is[]), (keyof is.B & C), (infer is).
 void emitAnnotatedType(PrintContext& ctx, NodeIndex type) {
   NodeIndex start = leftmostType(ctx, type);
   bool is_word = ctx.is(start, NodeKind::ts_type_operator) &&
                  startsWithIs(ctx, fields::ts_type_operator::type.get(ctx.node(start)));
+  if (ctx.is(start, NodeKind::ts_infer_type)) {
+    const Node& parameter = ctx.node(fields::ts_infer_type::type_parameter.get(ctx.node(start)));
+    is_word = identifierName(ctx, fields::ts_type_parameter::name.get(parameter)) == "is";
+  }
   emitTypeChild(ctx, type, is_word ? type_level_always : 0, 0);
 }
 

@@ -506,7 +506,7 @@ TEST(TreeEdits, RefusedWhereTheLanguageForbidsIt) {
       {"a method named constructor that is not the constructor", "class A { m() {} }", 0,
        rename(NodeKind::identifier_name, 0, u"constructor"), true},
       {"a type named void", "let x: T", kTypeScript, rename(NodeKind::identifier_reference, 0, u"void"), true},
-      {"a type named class", "let x: T", kTypeScript, rename(NodeKind::identifier_reference, 0, u"class"), false},
+      {"a type named class", "let x: T", kTypeScript, rename(NodeKind::identifier_reference, 0, u"class"), true},
       {"a reserved word in a call's type arguments", "f<T>()", kTypeScript,
        rename(NodeKind::identifier_reference, 1, u"class"), true},
 
@@ -905,6 +905,244 @@ TEST(TreeEdits, RefusedWhereTheLanguageForbidsIt) {
       EXPECT_EQ(outcome.read, ErrorCode::none) << row.name;
       EXPECT_EQ(outcome.fault, "") << row.name << ": " << outcome.code;
     }
+  }
+}
+
+/// Sets a text field of the index-th node of a kind.
+std::function<void(TransferInput&)> setText(NodeKind kind, size_t index, TextField field, std::u16string_view text) {
+  return editNode(kind, index, [=](TransferInput& in, Node& n) { field.set(n, in.appendText(text)); });
+}
+
+/// Moves the type of the `from`-th annotation into the `to`-th one, and takes
+/// the function's return type away (the type goes to a later parent, as
+/// children come before parents).
+std::function<void(TransferInput&)> moveAnnotatedType(size_t from, size_t to) {
+  return [=](TransferInput& in) {
+    uint32_t source = nth(in, NodeKind::ts_type_annotation, from);
+    uint32_t target = nth(in, NodeKind::ts_type_annotation, to);
+    Node t = in.node(target);
+    fields::ts_type_annotation::type.set(t, fields::ts_type_annotation::type.get(in.node(source)));
+    in.setNode(target, t);
+    uint32_t function = nth(in, NodeKind::function);
+    Node f = in.node(function);
+    fields::function::ret.set(f, node_none);
+    in.setNode(function, f);
+  };
+}
+
+// Texts the printer has no escape for hold no lone surrogate, and TypeScript
+// forms that TypeScript or @babel/parser reads otherwise than the tree says
+// are refused; beside each, its neighbour that prints as itself.
+TEST(TreeEdits, LoneSurrogatesAndTypeScriptFormsReadBackOrAreRefused) {
+  struct Row {
+    const char* name;
+    std::string_view source;
+    uint32_t word;
+    std::function<void(TransferInput&)> edit;
+    std::string_view printed;  // "" when the tree is refused as malformed
+  };
+  constexpr uint32_t kTsModule = kTypeScript | kModule;
+  const std::u16string_view lone = u"a\xD800";
+  const auto tuple = [](TransferInput& in) {
+    return fields::ts_tuple_type::element_types.get(in.node(nth(in, NodeKind::ts_tuple_type)));
+  };
+  const auto flag = [](NodeKind kind, auto field) {
+    return editNode(kind, 0, [=](TransferInput&, Node& n) { field.set(n, true); });
+  };
+  const auto importOptions = [](std::string_view options) {
+    return std::string("let x: import(\"m\", ") + std::string(options) + ");";
+  };
+  const std::string options[] = {
+      importOptions("{ with: { a: \"b\", \"c\": \"d\" } }"),
+      importOptions("{ with: {} }"),
+      importOptions("{}"),
+      importOptions("{ assert: { a: \"b\" } }"),
+      importOptions("{ \"with\": { a: \"b\" } }"),
+      importOptions("{ with: { a: \"b\" }, x: 1 }"),
+      importOptions("{ with: { a: 1 } }"),
+      importOptions("{ with: { a } }"),
+      importOptions("{ with: { [a]: \"b\" } }"),
+      importOptions("{ with: { default: \"b\" } }"),
+      importOptions("{ with: { a() {} } }"),
+      importOptions("{ with: x }"),
+      importOptions("x"),
+  };
+  const Row rows[] = {
+      // Lone surrogates: written as an escape where the slot has one, else
+      // refused.
+      {"a string's value", "a = 'b'", 0, setText(NodeKind::string_literal, 0, fields::string_literal::value, lone),
+       "a = 'a\\ud800';"},
+      {"a string's raw text", "a = 'b'", 0,
+       [&](TransferInput& in) {
+         setText(NodeKind::string_literal, 0, fields::string_literal::value, lone)(in);
+         setText(NodeKind::string_literal, 0, fields::string_literal::raw, u"'a\xD800'")(in);
+       },
+       "a = 'a\\ud800';"},
+      {"a template's cooked text without raw text", "`b`", 0,
+       [](TransferInput& in) {
+         setText(NodeKind::template_element, 0, fields::template_element::cooked, u"a\xD800")(in);
+         setText(NodeKind::template_element, 0, fields::template_element::raw, u"")(in);
+       },
+       "`a\\ud800`;"},
+      {"a template's raw text", "`b`", 0, setText(NodeKind::template_element, 0, fields::template_element::raw, lone),
+       ""},
+      {"a directive's text", "'b'", 0, setText(NodeKind::directive, 0, fields::directive::text, lone), ""},
+      {"JSX text", "<a>b</a>", kJsx, setText(NodeKind::jsx_text, 0, fields::jsx_text::value, lone),
+       "<a>a&#55296;</a>;"},
+      {"JSX text and its raw text", "<a>b</a>", kJsx,
+       [&](TransferInput& in) {
+         setText(NodeKind::jsx_text, 0, fields::jsx_text::value, lone)(in);
+         setText(NodeKind::jsx_text, 0, fields::jsx_text::raw, lone)(in);
+       },
+       "<a>a&#55296;</a>;"},
+      {"a JSX attribute string", "<a b='c' />", kJsx,
+       setText(NodeKind::string_literal, 0, fields::string_literal::value, u"\xDC00\""), "<a b=\"&#56320;&#34;\" />;"},
+      {"a JSX attribute string and its raw text", "<a b='c' />", kJsx,
+       [&](TransferInput& in) {
+         setText(NodeKind::string_literal, 0, fields::string_literal::value, u"\xDC00")(in);
+         setText(NodeKind::string_literal, 0, fields::string_literal::raw, u"'\xDC00'")(in);
+       },
+       "<a b=\"&#56320;\" />;"},
+      {"a comment", "a", 0,
+       [](TransferInput& in) {
+         in.addComment(nth(in, NodeKind::expression_statement), u"\xD800", true, placement_leading, false);
+       },
+       ""},
+      {"a comment with a surrogate pair", "a", 0,
+       [](TransferInput& in) {
+         in.addComment(nth(in, NodeKind::expression_statement), u"\xD83D\xDE00", true, placement_leading, false);
+       },
+       "/*\xF0\x9F\x98\x80*/\na;"},
+      {"a name", "a", 0, rename(NodeKind::identifier_reference, 0, lone), ""},
+      {"a private name", "class A { #b }", 0, rename(NodeKind::private_identifier, 0, lone), ""},
+      {"a JSX name", "<a />", kJsx, rename(NodeKind::jsx_identifier, 0, lone), ""},
+      {"a regular expression", "/b/", 0, setText(NodeKind::regexp_literal, 0, fields::regexp_literal::pattern, lone),
+       ""},
+      {"a hashbang", "#!b\na", 0, setText(NodeKind::program, 0, fields::program::hashbang, lone), ""},
+      {"a number", "1", 0, setText(NodeKind::numeric_literal, 0, fields::numeric_literal::raw, u"1\xD800"), ""},
+
+      // Type names: no reserved word, no keyword type's word (TypeScript
+      // reads it as the keyword, escaped or not).
+      {"a type named string", "let x: T", kTypeScript, rename(NodeKind::identifier_reference, 0, u"string"), ""},
+      {"a type named keyof", "let x: T", kTypeScript, rename(NodeKind::identifier_reference, 0, u"keyof"), ""},
+      {"a type named abstract", "let x: T", kTypeScript, rename(NodeKind::identifier_reference, 0, u"abstract"),
+       "let x: \\u0061bstract;"},
+      {"a type named if", "let x: T", kTypeScript, rename(NodeKind::identifier_reference, 0, u"if"), ""},
+      {"a type named default", "let x: T", kTypeScript, rename(NodeKind::identifier_reference, 0, u"default"), ""},
+      {"a type named const", "let x: T", kTypeScript, rename(NodeKind::identifier_reference, 0, u"const"), ""},
+      {"a type named const after as", "x as T", kTypeScript, rename(NodeKind::identifier_reference, 1, u"const"),
+       "x as const;"},
+      {"a type named const after satisfies", "x satisfies T", kTypeScript,
+       rename(NodeKind::identifier_reference, 1, u"const"), ""},
+      {"a type named const in an array after as", "x as T[]", kTypeScript,
+       rename(NodeKind::identifier_reference, 1, u"const"), ""},
+      {"readonly before a dot", "let x: A.B", kTypeScript, rename(NodeKind::identifier_reference, 0, u"readonly"), ""},
+      {"this before a dot", "let x: A.B", kTypeScript,
+       editNode(NodeKind::identifier_reference, 0, [](TransferInput&, Node& n) { n = makeNode(NodeKind::this_expression); }),
+       ""},
+      {"this before a dot after typeof", "let x: typeof A.B", kTypeScript,
+       editNode(NodeKind::identifier_reference, 0, [](TransferInput&, Node& n) { n = makeNode(NodeKind::this_expression); }),
+       "let x: typeof this.B;"},
+      {"string before a dot", "let x: A.B", kTypeScript, rename(NodeKind::identifier_reference, 0, u"string"),
+       "let x: string.B;"},
+      {"if after a dot", "let x: A.B", kTypeScript, rename(NodeKind::identifier_name, 0, u"if"), "let x: A.if;"},
+      {"an alias's intrinsic with type arguments", "type A = B<C>", kTypeScript,
+       rename(NodeKind::identifier_reference, 0, u"intrinsic"), "type A = (intrinsic<C>);"},
+
+      // Names that `import A =`, `export as namespace` and a namespace read
+      // as names.
+      {"import A = B.if", "import A = B.C", kTypeScript, rename(NodeKind::identifier_name, 0, u"if"), ""},
+      {"import A = B.string", "import A = B.C", kTypeScript, rename(NodeKind::identifier_name, 0, u"string"),
+       "import A = B.string;"},
+      {"import A = B.await in a module", "import A = B.C", kTsModule, rename(NodeKind::identifier_name, 0, u"await"),
+       ""},
+      {"export as namespace default", "export as namespace A", kTsModule,
+       rename(NodeKind::identifier_name, 0, u"default"), ""},
+      {"export as namespace string", "export as namespace A", kTsModule,
+       rename(NodeKind::identifier_name, 0, u"string"), "export as namespace string;"},
+      {"namespace A.if", "namespace A.B {}", kTypeScript, rename(NodeKind::identifier_name, 0, u"if"), ""},
+
+      // Literal types: a sign is `-`.
+      {"+1 as a type", "let x: -1", kTypeScript,
+       editNode(NodeKind::unary_expression, 0,
+                [](TransferInput&, Node& n) { fields::unary_expression::operator_.set(n, UnaryOperator::plus); }),
+       ""},
+      {"-1n as a type", "let x: -1", kTypeScript,
+       [](TransferInput& in) {
+         uint32_t literal = nth(in, NodeKind::numeric_literal);
+         Node n = in.node(literal);
+         n.kind = NodeKind::bigint_literal;
+         in.setNode(literal, n);
+       },
+       "let x: -1n;"},
+
+      // Tuples: no required member after an optional one, rests anywhere.
+      {"a required member after an optional one", "type T = [a: string, b?: number]", kTypeScript,
+       [&](TransferInput& in) { swapEntries(in, tuple(in), 0, 1); }, ""},
+      {"a required type after an optional one", "type T = [string, number?]", kTypeScript,
+       [&](TransferInput& in) { swapEntries(in, tuple(in), 0, 1); }, ""},
+      {"a required type after an optional one and a rest", "type T = [boolean, ...number[], string?]", kTypeScript,
+       [&](TransferInput& in) { swapEntries(in, tuple(in), 0, 2); }, ""},
+      {"an optional type after a rest", "type T = [string?, ...number[]]", kTypeScript,
+       [&](TransferInput& in) { swapEntries(in, tuple(in), 0, 1); }, "type T = [...number[], string?];"},
+
+      // `export default` declares nothing `declare`d.
+      {"export default declare interface", "export default interface A {}", kTsModule,
+       flag(NodeKind::ts_interface_declaration, fields::ts_interface_declaration::declare), ""},
+      {"export default declare function", "export default function f(): void;", kTsModule,
+       flag(NodeKind::function, fields::function::declare), ""},
+      {"export default declare class", "export default class A {}", kTsModule,
+       flag(NodeKind::class_definition, fields::class_definition::declare), ""},
+      {"export default abstract class", "export default class A {}", kTsModule,
+       flag(NodeKind::class_definition, fields::class_definition::abstract), "export default abstract class A {}"},
+
+      // Predicates: `x is T` and `asserts` in a return type only; `this is
+      // T` wherever an annotation stands.
+      {"x is T in a variable's annotation", "function f(x): x is T {} let y: U", kTypeScript, moveAnnotatedType(1, 2),
+       ""},
+      {"x is T in a function type's return type", "function f(x): x is T {} type F = (y) => U", kTypeScript,
+       moveAnnotatedType(1, 2), "function f(x) {}\ntype F = (y) => x is T;"},
+      {"asserts this in a field's annotation", "function f(x): asserts this {} class A { p: U }", kTypeScript,
+       moveAnnotatedType(0, 1), ""},
+      {"asserts x is T in a parameter's annotation", "function f(x): asserts x is T {} (y: U) => 1", kTypeScript,
+       moveAnnotatedType(1, 2), ""},
+      {"asserts x in a method signature's return type", "function f(x): asserts x {} interface I { m(): U }",
+       kTypeScript, moveAnnotatedType(0, 1), "function f(x) {}\ninterface I {\n  m(): asserts x;\n}"},
+      {"a predicate's parameter named asserts", "function f(x): x is T {}", kTypeScript,
+       rename(NodeKind::identifier_name, 0, u"asserts"), ""},
+      {"infer is beginning a return type", "type F<T> = T extends () => infer U ? U : 0", kTypeScript,
+       rename(NodeKind::binding_identifier, 2, u"is"), "type F<T> = T extends (() => (infer is)) ? U : 0;"},
+      {"infer is elsewhere", "type F<T> = T extends infer U ? U : 0", kTypeScript,
+       rename(NodeKind::binding_identifier, 2, u"is"), "type F<T> = T extends (infer is) ? U : 0;"},
+      {"keyof is beginning a return type", "type F = () => keyof T[]", kTypeScript,
+       rename(NodeKind::identifier_reference, 0, u"is"), "type F = () => (keyof is[]);"},
+      {"this is T in a variable's annotation", "function f(): this is T {} let y: U", kTypeScript,
+       moveAnnotatedType(1, 2), "function f() {}\nlet y: this is T;"},
+  };
+  for (const Row& row : rows) {
+    Parsed parsed(row.source, row.word);
+    ASSERT_EQ(parsed.result.error, ErrorCode::none) << row.name;
+    ASSERT_EQ(judgedDiagnostics(parsed.tree()), "") << row.name;
+    TransferInput input = testing::transferInputOf(parsed.tree());
+    row.edit(input);
+    Outcome outcome = printAndReadAgain(input, row.source, row.word, kPretty, true);
+    if (row.printed.empty()) {
+      EXPECT_EQ(outcome.read, ErrorCode::malformed) << row.name << ": " << outcome.code;
+      continue;
+    }
+    EXPECT_EQ(outcome.read, ErrorCode::none) << row.name;
+    EXPECT_EQ(outcome.code, row.printed) << row.name;
+    EXPECT_EQ(outcome.fault, "") << row.name;
+  }
+  // The options of an import type: one `with` of names or strings and
+  // strings, the first two rows; any other shape is refused.
+  for (size_t k = 0; k < std::size(options); ++k) {
+    Parsed parsed(options[k], kTypeScript);
+    ASSERT_EQ(parsed.result.error, ErrorCode::none) << options[k];
+    TransferInput input = testing::transferInputOf(parsed.tree());
+    Outcome outcome = printAndReadAgain(input, options[k], kTypeScript, kPretty, true);
+    EXPECT_EQ(outcome.read, k < 2 ? ErrorCode::none : ErrorCode::malformed) << options[k] << ": " << outcome.code;
+    EXPECT_EQ(outcome.fault, "") << options[k];
   }
 }
 

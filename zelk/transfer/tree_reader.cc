@@ -133,6 +133,9 @@ ErrorCode Reader::readText(const FieldLayout& field, const TransferNode& record,
       TokenKind kind = numericLiteralKind(text);
       if (kind == 0 || baseOfToken(kind) != fields::numeric_literal::base.get(node)) return ErrorCode::malformed;
     }
+  } else if (field.text_rule == TextRule::written) {
+    // Transcoded from UTF-16, the text is UTF-8 but for lone surrogates.
+    if (hasLoneSurrogate(text)) return ErrorCode::malformed;
   } else if (!(field.text_rule == TextRule::identifier && isPlainAsciiName(text)) &&
              !followsTextRule(field.text_rule, text)) {
     return ErrorCode::malformed;
@@ -236,6 +239,9 @@ ErrorCode Reader::readComments() {
     StringRef text;
     error = appendUtf16Slice(strings_, record.text_start, record.text_end, &text);
     if (error != ErrorCode::none) return error;
+    // A comment's text is written as it is: no escape could hold a lone
+    // surrogate.
+    if (hasLoneSurrogate(textOf(tree_, text))) return ErrorCode::malformed;
     auto placement = static_cast<uint8_t>(wire::comment_flags::placement.of(record.flags));
     if (placement > placement_dangling) return ErrorCode::malformed;
     // Nothing stands before a hashbang.
@@ -244,8 +250,8 @@ ErrorCode Reader::readComments() {
         fields::program::has_hashbang.get(attached)) {
       return ErrorCode::malformed;
     }
-    // The printer writes a comment's text safely whatever it holds; its own
-    // position is not read.
+    // The printer writes a comment's text safely whatever else it holds; its
+    // own position is not read.
     Comment comment{text.start,
                     text.end,
                     0,

@@ -316,6 +316,18 @@ TEST(TreeReader, RefusesMalformedTrees) {
        [](Input& in) { in.add(draft::program{.hashbang = in.text(u"node\u2028alert(1)"), .has_hashbang = true}); }},
       {"JSX name with an escape", [](Input& in) { in.add(draft::jsx_identifier{.name = in.text(u"\\u0061")}); }},
       {"empty JSX name", [](Input& in) { in.add(draft::jsx_identifier{.name = in.text(u"")}); }},
+      // What is written as it stands holds no lone surrogate: no escape
+      // could stand for it.
+      {"comment text with a lone surrogate",
+       [](Input& in) {
+         in.program({});
+         in.comment(0, in.text(u"a\xDC00"), 1);
+       }},
+      {"directive text with a lone surrogate",
+       [](Input& in) {
+         uint32_t literal = in.add(draft::string_literal{.value = in.text(u"\xD800"), .raw = in.text(u"'a'")});
+         in.program({in.add(draft::directive{.expression = literal, .text = in.text(u"\xD800")})});
+       }},
   };
   for (const Case& c : cases) {
     Input in;
@@ -388,13 +400,25 @@ TEST(TreeReader, AcceptsWhatTheTableAllows) {
       {"strings and JSX text hold anything",
        [](Input& in) {
          in.add(draft::string_literal{.value = in.text(u"\"'\n\xD800"), .raw = in.text(u"x")});
+         in.add(draft::string_literal{.value = in.text(u"\xD800"), .raw = in.text(u"'\xD800'")});
          in.add(draft::jsx_text{.value = in.text(u"<>{}"), .raw = in.text(u"</a>")});
+         in.add(draft::jsx_text{.value = in.text(u"\xDC00"), .raw = in.text(u"\xDC00")});
        },
        kJsxOptions},
       {"comment on the last node, text with its own end",
        [](Input& in) {
          in.program({});
          in.comment(0, in.text(u"a */ b"), 1);
+       }},
+      {"comment text with a surrogate pair",
+       [](Input& in) {
+         in.program({});
+         in.comment(0, in.text(u"\xD83D\xDE00"), 1);
+       }},
+      {"directive whose escape is a lone surrogate",
+       [](Input& in) {
+         uint32_t literal = in.add(draft::string_literal{.value = in.text(u"\xD800"), .raw = in.text(u"'\\uD800'")});
+         in.program({in.add(draft::directive{.expression = literal, .text = in.text(u"\\uD800")})});
        }},
   };
   for (const Case& c : cases) {

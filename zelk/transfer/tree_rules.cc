@@ -41,7 +41,7 @@ constexpr Context reached = Context{1} << 0;
 // block, an async arrow's parameters), an await expression and `for await`
 // may stand; `return`, `new.target`, `super.x`, `super()`, `continue` and
 // `break` may stand; `arguments` may not (a field's initializer, a static
-// block); declared code; type arguments of an expression.
+// block); declared code.
 constexpr Context strict_code = Context{1} << 1;
 constexpr Context yield_keyword = Context{1} << 2;
 constexpr Context in_generator = Context{1} << 3;
@@ -55,12 +55,12 @@ constexpr Context no_arguments = Context{1} << 10;
 constexpr Context ambient = Context{1} << 11;
 constexpr Context in_loop = Context{1} << 12;
 constexpr Context in_breakable = Context{1} << 13;
-constexpr Context expression_type = Context{1} << 14;  // "f<if>()" reads as comparisons
 // Given by one parent to its child only:
+constexpr Context type_qualifier = Context{1} << 14;      // the first name of a type reference's dotted name
 constexpr Context script_top = Context{1} << 15;          // an entry of a script's program or top module block
 constexpr Context in_prologue = Context{1} << 16;         // a directive may stand
 constexpr Context tagged_quasi = Context{1} << 17;        // the template of a tagged template
-constexpr Context type_name = Context{1} << 18;           // the name of a type reference, which may be any word
+constexpr Context type_name = Context{1} << 18;           // the whole name of a type reference
 constexpr Context binding_pattern = Context{1} << 19;     // a pattern that declares names, not one that assigns
 constexpr Context lexical_binding = Context{1} << 20;     // names that let, const or using declares
 constexpr Context annotation_ok = Context{1} << 21;       // a binding here may carry a type annotation
@@ -83,6 +83,8 @@ constexpr Context case_clause = Context{1} << 37;         // an entry of a case 
 constexpr Context alias_body = Context{1} << 38;          // a type alias's whole type
 constexpr Context return_type = Context{1} << 39;         // a return type: "x is T" may stand
 constexpr Context for_init = Context{1} << 40;            // the declaration that begins a for loop
+constexpr Context const_assertion = Context{1} << 41;     // the type of `as` or `<T>x`: `const` may name it
+constexpr Context word_name = Context{1} << 42;           // a dotted name's part that is read as a name
 // How deep scopes nest, in the top bits.
 constexpr uint32_t depth_shift = 48;
 constexpr Context depth_unit = Context{1} << depth_shift;
@@ -90,7 +92,7 @@ constexpr Context depth_mask = ~Context{0} << depth_shift;
 
 constexpr Context inherited = strict_code | yield_keyword | in_generator | await_keyword | in_async | return_allowed |
                               new_target | super_property | super_call | no_arguments | ambient | in_loop |
-                              in_breakable | expression_type | depth_mask;
+                              in_breakable | depth_mask;
 // What a pattern's parts keep from the pattern.
 constexpr Context pattern_bits = binding_pattern | lexical_binding;
 // What a function's or class member's own context keeps from around it.
@@ -200,6 +202,14 @@ struct RuleWalk {
   bool qualifierFits(NodeIndex left, Context context) const;
   bool heritageFits(NodeIndex expression) const;
   bool bindingDecorationsFit(const Node& n, Context context) const;
+  /// `key: value` as written plainly: no method, accessor, shorthand or
+  /// key in brackets.
+  bool isPlainProperty(NodeIndex p) const {
+    if (!is(p, NodeKind::object_property)) return false;
+    const Node& n = node(p);
+    return fields::object_property::kind.get(n) == PropertyKind::init && !fields::object_property::method.get(n) &&
+           !fields::object_property::shorthand.get(n) && !fields::object_property::computed.get(n);
+  }
 
   /// A key written without brackets is a plain key (no private name unless
   /// `private_key`); one in brackets is an expression.
@@ -315,6 +325,9 @@ bool RuleWalk::qualifierFits(NodeIndex left, Context context) const {
       return (context & qualifier_binding) != 0 && bindingDecorationsFit(node(left), 0);
     case NodeKind::identifier_name:
       return (context & qualifier_name) != 0;
+    case NodeKind::this_expression:
+      // `this.A` as a type reads `this` as the this type.
+      return (context & (qualifier_binding | qualifier_name | type_qualifier)) == 0;
     default:
       return (context & (qualifier_binding | qualifier_name)) == 0;
   }
@@ -381,6 +394,7 @@ bool RuleWalk::fits(NodeIndex child, SlotClass holds, Context context) const {
   using S = SlotClass;
   switch (holds) {
     case S::only:
+    case S::return_type:
     case S::type:
     case S::tuple_element:
     case S::binding:
@@ -424,7 +438,8 @@ bool RuleWalk::fits(NodeIndex child, SlotClass holds, Context context) const {
     case S::exported:
       return (families & declaration_form) == 0 || isDeclarationForm(n);
     case S::default_exported:
-      return true;
+      // `export default declare ...` is not written.
+      return !isDeclared(n);
     case S::qualifier:
       return qualifierFits(child, context);
     case S::heritage:
@@ -459,6 +474,9 @@ constexpr Context slotContext(SlotClass holds, Context base, Context own) {
   }
 }
 
+// What a class of slot gives its child whatever the kind's own rule says.
+constexpr Context slotMark(SlotClass holds) { return holds == SlotClass::return_type ? return_type : 0; }
+
 // ---------------------------------------------------------------------------
 // Names.
 
@@ -471,17 +489,16 @@ bool RuleWalk::nameAllowed(std::string_view name, Context context) const {
     if (c < 'a' || c > 'z') return true;
   }
   TokenKind word = lookupKeyword(name.data(), name.size());
-  // A type may be named by nearly any word ("as const", "T extends class";
-  // the printer escapes "any" and its kin), but not by the reserved words
-  // that begin another type, which cannot be escaped.
+  // A type's whole name is no reserved word, which @babel/parser does not
+  // read there (`as const` and `<const>x` are forms of their own), and no
+  // word the parser reads as a keyword type or another type form: the
+  // printer could only escape it, and TypeScript refuses an escaped keyword.
   if ((context & type_name) != 0) {
-    for (std::string_view reserved : {"void", "null", "this", "typeof", "import", "new", "true", "false"}) {
-      if (name == reserved) return false;
-    }
-    // In the type arguments of a call a reserved word ends the attempt to
-    // read types, and "f<if>()" reads as comparisons.
-    return (context & expression_type) == 0 || word == tok::kw_const || !tokenHas(word, k_reserved);
+    if (word == tok::kw_const) return (context & const_assertion) != 0;
+    return !tokenHas(word, k_reserved) && !isTypeKeywordWord(word);
   }
+  // Before a dot, only a type operator's word is read as another form.
+  if ((context & type_qualifier) != 0 && beginsTypeOperator(word)) return false;
   if (tokenHas(word, k_reserved)) return false;
   if (word == tok::kw_yield && (context & (yield_keyword | strict_code)) != 0) return false;
   if (word == tok::kw_await && (module || (context & await_keyword) != 0)) return false;
@@ -759,7 +776,7 @@ void functionContext(const RuleWalk& w, const Node& n, Context c, Context* words
   slotAt<fields::function::id>(words) = w.isDeclarationForm(n) ? around : own;
   slotAt<fields::function::tparams>(words) = own;
   slotAt<fields::function::params>(words) = own & ~(in_generator | in_async);
-  slotAt<fields::function::ret>(words) = own | return_type;
+  slotAt<fields::function::ret>(words) = own;
   slotAt<fields::function::body>(words) = own | return_allowed;
 }
 
@@ -800,7 +817,7 @@ void arrowContext(const RuleWalk& w, const Node& n, Context c, Context* words) {
       (c & inherited & ~(strict_code | in_generator | in_async)) | (own & strict_code) | (async ? await_keyword : 0);
   slotAt<fields::arrow_function::tparams>(words) = own;
   slotAt<fields::arrow_function::params>(words) = params;
-  slotAt<fields::arrow_function::ret>(words) = own | return_type;
+  slotAt<fields::arrow_function::ret>(words) = own;
   slotAt<fields::arrow_function::body>(words) = own | return_allowed;
 }
 
@@ -1048,7 +1065,6 @@ bool checkMember(RuleWalk& w, NodeIndex, const Node& n, Context c) {
 
 void callContext(const RuleWalk&, const Node&, Context c, Context* words) {
   slotAt<fields::call_expression::callee>(words) |= c & in_chain;
-  slotAt<fields::call_expression::targs>(words) |= expression_type;
 }
 
 bool checkCall(RuleWalk& w, NodeIndex, const Node& n, Context c) {
@@ -1094,18 +1110,6 @@ bool checkChain(RuleWalk& w, NodeIndex, const Node& n, Context) {
 
 void taggedContext(const RuleWalk&, const Node&, Context, Context* words) {
   slotAt<fields::tagged_template_expression::quasi>(words) |= tagged_quasi;
-  slotAt<fields::tagged_template_expression::targs>(words) |= expression_type;
-}
-
-// Type arguments of an expression.
-void newContext(const RuleWalk&, const Node&, Context, Context* words) {
-  slotAt<fields::new_expression::targs>(words) |= expression_type;
-}
-void instantiationContext(const RuleWalk&, const Node&, Context, Context* words) {
-  slotAt<fields::ts_instantiation_expression::targs>(words) |= expression_type;
-}
-void typeQueryContext(const RuleWalk&, const Node&, Context, Context* words) {
-  slotAt<fields::ts_type_query::targs>(words) |= expression_type;
 }
 
 bool checkAwait(RuleWalk&, NodeIndex, const Node&, Context c) { return (c & in_async) != 0; }
@@ -1153,7 +1157,9 @@ bool checkBindingName(RuleWalk& w, NodeIndex i, const Node& n, Context c) {
   return w.nameAllowed(w.nameOf(i), c) && w.isAssignedName(i, c) && w.bindingDecorationsFit(n, c);
 }
 
-bool checkPlainName(RuleWalk& w, NodeIndex i, const Node&, Context) { return !w.nameOf(i).empty(); }
+bool checkPlainName(RuleWalk& w, NodeIndex i, const Node&, Context c) {
+  return !w.nameOf(i).empty() && ((c & word_name) == 0 || w.nameAllowed(w.nameOf(i), c));
+}
 
 bool checkLabelName(RuleWalk& w, NodeIndex i, const Node&, Context c) { return w.nameAllowed(w.nameOf(i), c); }
 
@@ -1392,17 +1398,60 @@ bool checkTypeReference(RuleWalk& w, NodeIndex, const Node& n, Context) {
   return !w.is(fields::ts_type_reference::name.get(n), NodeKind::this_expression);
 }
 
-void typeReferenceContext(const RuleWalk&, const Node&, Context, Context* words) {
-  slotAt<fields::ts_type_reference::name>(words) |= type_name;
+void typeReferenceContext(const RuleWalk&, const Node&, Context c, Context* words) {
+  slotAt<fields::ts_type_reference::name>(words) |= type_name | (c & const_assertion);
 }
 
 void qualifiedNameContext(const RuleWalk&, const Node&, Context c, Context* words) {
-  slotAt<fields::ts_qualified_name::left>(words) |= c & (qualifier_binding | qualifier_name);
+  slotAt<fields::ts_qualified_name::left>(words) |= (c & (qualifier_binding | qualifier_name | word_name)) |
+                                                    ((c & (type_name | type_qualifier)) != 0 ? type_qualifier : 0);
+  slotAt<fields::ts_qualified_name::right>(words) |= c & word_name;
 }
 
 void importTypeContext(const RuleWalk&, const Node&, Context, Context* words) {
-  slotAt<fields::ts_import_type::targs>(words) |= expression_type;
   slotAt<fields::ts_import_type::qualifier>(words) |= qualifier_name;
+}
+
+// import("m", { with: { a: "b" } }): the only options TypeScript and
+// @babel/parser read in a type are one `with` of names or strings (no
+// reserved word, which @babel/parser does not take there) and strings.
+bool checkImportType(RuleWalk& w, NodeIndex, const Node& n, Context) {
+  const NodeIndex options = fields::ts_import_type::options.get(n);
+  if (options == node_none) return true;
+  if (!w.is(options, NodeKind::object_expression)) return false;
+  const ExtraRange outer = fields::object_expression::properties.get(w.node(options));
+  if (outer.count != 1) return false;
+  const NodeIndex with = w.entries(outer)[0];
+  if (!w.isPlainProperty(with)) return false;
+  const Node& property = w.node(with);
+  const NodeIndex key = fields::object_property::key.get(property);
+  const NodeIndex value = fields::object_property::value.get(property);
+  if (!w.is(key, NodeKind::identifier_name) || w.nameOf(key) != "with" || !w.is(value, NodeKind::object_expression)) {
+    return false;
+  }
+  const ExtraRange attributes = fields::object_expression::properties.get(w.node(value));
+  for (uint32_t k = 0; k < attributes.count; ++k) {
+    const NodeIndex attribute = w.entries(attributes)[k];
+    if (!w.isPlainProperty(attribute)) return false;
+    const Node& a = w.node(attribute);
+    const NodeIndex name = fields::object_property::key.get(a);
+    if (w.is(name, NodeKind::identifier_name)) {
+      const std::string_view text = w.nameOf(name);
+      if (tokenHas(lookupKeyword(text.data(), text.size()), k_reserved)) return false;
+    } else if (!w.is(name, NodeKind::string_literal)) {
+      return false;
+    }
+    if (!w.is(fields::object_property::value.get(a), NodeKind::string_literal)) return false;
+  }
+  return true;
+}
+
+// `x as const` and `<const>x`.
+void asContext(const RuleWalk&, const Node&, Context, Context* words) {
+  slotAt<fields::ts_as_expression::type>(words) |= const_assertion;
+}
+void typeAssertionContext(const RuleWalk&, const Node&, Context, Context* words) {
+  slotAt<fields::ts_type_assertion::type>(words) |= const_assertion;
 }
 
 void annotationContext(const RuleWalk&, const Node&, Context c, Context* words) {
@@ -1441,10 +1490,10 @@ bool checkLiteralType(RuleWalk& w, NodeIndex, const Node& n, Context) {
   const Node& l = w.node(literal);
   if (l.kind == NodeKind::template_literal) return fields::template_literal::expressions.get(l).count == 0;
   if (l.kind != NodeKind::unary_expression) return true;
-  // A signed number.
+  // A signed number: TypeScript reads no `+` there.
   NodeIndex argument = fields::unary_expression::argument.get(l);
   const UnaryOperator op = fields::unary_expression::operator_.get(l);
-  return (op == UnaryOperator::minus || op == UnaryOperator::plus) &&
+  return op == UnaryOperator::minus &&
          (w.is(argument, NodeKind::numeric_literal) || w.is(argument, NodeKind::bigint_literal));
 }
 
@@ -1457,6 +1506,28 @@ bool checkRestType(RuleWalk& w, NodeIndex, const Node& n, Context) {
   // `...a: T`: a named rest is not optional as well.
   const NodeIndex type = fields::ts_rest_type::type.get(n);
   return !w.is(type, NodeKind::ts_named_tuple_member) || !fields::ts_named_tuple_member::optional.get(w.node(type));
+}
+
+bool checkTupleType(RuleWalk& w, NodeIndex, const Node& n, Context) {
+  // No required element after an optional one; a rest may stand anywhere.
+  const ExtraRange elements = fields::ts_tuple_type::element_types.get(n);
+  bool optional_seen = false;
+  for (uint32_t k = 0; k < elements.count; ++k) {
+    const Node& element = w.node(w.entries(elements)[k]);
+    if (element.kind == NodeKind::ts_rest_type) continue;
+    // A reserved word labels a rest only: TypeScript or @babel/parser reads
+    // `[if: T]` and `[new?: T]` as no label.
+    if (element.kind == NodeKind::ts_named_tuple_member) {
+      const std::string_view label = w.nameOf(fields::ts_named_tuple_member::label.get(element));
+      if (tokenHas(lookupKeyword(label.data(), label.size()), k_reserved)) return false;
+    }
+    const bool optional =
+        element.kind == NodeKind::ts_optional_type ||
+        (element.kind == NodeKind::ts_named_tuple_member && fields::ts_named_tuple_member::optional.get(element));
+    if (optional_seen && !optional) return false;
+    optional_seen = optional;
+  }
+  return true;
 }
 
 bool checkTypeList(RuleWalk&, NodeIndex, const Node& n, Context) {
@@ -1475,12 +1546,17 @@ bool checkInfer(RuleWalk& w, NodeIndex, const Node& n, Context) {
 bool checkPredicate(RuleWalk& w, NodeIndex, const Node& n, Context c) {
   const bool asserts = fields::ts_type_predicate::asserts.get(n);
   if (!asserts && fields::ts_type_predicate::type.get(n) == node_none) return false;
-  // "x is T": the parameter is named as a reference is, but not "is"; only
-  // a return type reads it (elsewhere "x" is the type, and "is" ends it).
+  // Only a return type reads "x is T" (elsewhere "x" is the type, and "is"
+  // ends it) and "asserts x" (@babel/parser reads none elsewhere); "this is
+  // T" is a type wherever an annotation stands.
   const NodeIndex parameter = fields::ts_type_predicate::parameter_name.get(n);
-  if (!w.is(parameter, NodeKind::identifier_name)) return true;
+  const bool named = w.is(parameter, NodeKind::identifier_name);
+  if ((asserts || named) && (c & return_type) == 0) return false;
+  if (!named) return true;
+  // The parameter is named as a reference is, but not "is", nor without
+  // `asserts` before it "asserts" ("asserts is T" reads `is` as the name).
   const std::string_view name = w.nameOf(parameter);
-  return w.nameAllowed(name, c) && name != "is" && (asserts || (c & return_type) != 0);
+  return w.nameAllowed(name, c) && name != "is" && (asserts || name != "asserts");
 }
 
 bool checkPropertySignature(RuleWalk& w, NodeIndex, const Node& n, Context) {
@@ -1509,12 +1585,6 @@ bool checkMethodSignature(RuleWalk& w, NodeIndex, const Node& n, Context) {
     default:
       return true;
   }
-}
-
-// The return type of a function type or a signature.
-template <auto Ret>
-void returnTypeContext(const RuleWalk&, const Node&, Context, Context* words) {
-  slotAt<Ret>(words) |= return_type;
 }
 
 bool checkSignatureParameters(RuleWalk& w, NodeIndex params) {
@@ -1564,7 +1634,16 @@ bool checkEnumMember(RuleWalk& w, NodeIndex, const Node& n, Context) {
 }
 
 void namespaceContext(const RuleWalk&, const Node&, Context, Context* words) {
-  slotAt<fields::ts_module_declaration::id>(words) |= qualifier_binding;
+  slotAt<fields::ts_module_declaration::id>(words) |= qualifier_binding | word_name;
+}
+
+// `import A = B.C` and `export as namespace A`: each part is read as a
+// name, which @babel/parser holds to the rules of a reference's.
+void importEqualsContext(const RuleWalk&, const Node&, Context, Context* words) {
+  slotAt<fields::ts_import_equals_declaration::module_reference>(words) |= word_name;
+}
+void namespaceExportContext(const RuleWalk&, const Node&, Context, Context* words) {
+  slotAt<fields::ts_namespace_export_declaration::id>(words) |= word_name;
 }
 
 bool checkNamespace(RuleWalk& w, NodeIndex, const Node& n, Context) {
@@ -1674,9 +1753,6 @@ constexpr auto kind_rules = [] {
   row(ts_non_null_expression, nullptr, nonNullContext);
   row(chain_expression, checkChain, chainContext);
   row(tagged_template_expression, nullptr, taggedContext);
-  row(new_expression, nullptr, newContext);
-  row(ts_instantiation_expression, nullptr, instantiationContext);
-  row(ts_type_query, nullptr, typeQueryContext);
   row(await_expression, checkAwait);
   row(yield_expression, checkYield);
   row(meta_property, checkMetaProperty);
@@ -1717,7 +1793,8 @@ constexpr auto kind_rules = [] {
   row(export_specifier, checkExportSpecifier);
   row(ts_type_reference, checkTypeReference, typeReferenceContext);
   row(ts_qualified_name, nullptr, qualifiedNameContext);
-  row(ts_import_type, nullptr, importTypeContext);
+  row(ts_import_type, checkImportType, importTypeContext);
+  row(ts_as_expression, nullptr, asContext);
   row(ts_type_annotation, nullptr, annotationContext);
   row(ts_type_alias_declaration, nullptr, aliasContext);
   row(ts_intrinsic_keyword, checkIntrinsic);
@@ -1727,22 +1804,24 @@ constexpr auto kind_rules = [] {
   row(ts_literal_type, checkLiteralType);
   row(ts_template_literal_type, checkTemplateType);
   row(ts_rest_type, checkRestType);
+  row(ts_tuple_type, checkTupleType);
   row(ts_union_type, checkTypeList);
   row(ts_intersection_type, checkTypeList);
   row(ts_infer_type, checkInfer);
-  row(ts_function_type, checkFunctionType, returnTypeContext<fields::ts_function_type::ret>);
-  row(ts_constructor_type, checkFunctionType, returnTypeContext<fields::ts_constructor_type::ret>);
-  row(ts_call_signature, checkFunctionType, returnTypeContext<fields::ts_call_signature::ret>);
-  row(ts_construct_signature, checkFunctionType, returnTypeContext<fields::ts_construct_signature::ret>);
-  row(ts_method_signature, checkMethodSignatureAll, returnTypeContext<fields::ts_method_signature::ret>);
+  row(ts_function_type, checkFunctionType);
+  row(ts_constructor_type, checkFunctionType);
+  row(ts_call_signature, checkFunctionType);
+  row(ts_construct_signature, checkFunctionType);
+  row(ts_method_signature, checkMethodSignatureAll);
   row(ts_type_predicate, checkPredicate);
   row(ts_property_signature, checkPropertySignature);
   row(ts_enum_member, checkEnumMember);
   row(ts_module_declaration, checkNamespace, namespaceContext);
   row(ts_global_declaration, checkGlobal);
-  row(ts_import_equals_declaration, checkImportEquals);
+  row(ts_import_equals_declaration, checkImportEquals, importEqualsContext);
+  row(ts_namespace_export_declaration, nullptr, namespaceExportContext);
   row(ts_parameter_property, checkParameterProperty);
-  row(ts_type_assertion, checkTypeAssertion);
+  row(ts_type_assertion, checkTypeAssertion, typeAssertionContext);
   row(jsx_element, checkJsxElement);
   row(jsx_fragment, checkJsxFragment);
   row(jsx_attribute, nullptr, jsxAttributeContext);
@@ -1846,6 +1925,13 @@ bool RuleWalk::passChildrenOf(NodeIndex i, Context context) {
   }
   (std::make_index_sequence<layout.field_count>{});
   if constexpr (rules.context != nullptr) rules.context(*this, n, context, words);
+  [&]<size_t... F>(std::index_sequence<F...>) {
+    ((layout.fields[F].form == FieldForm::child || layout.fields[F].form == FieldForm::list
+          ? (void)(words[layout.fields[F].position] |= slotMark(layout.fields[F].slot.holds))
+          : (void)0),
+     ...);
+  }
+  (std::make_index_sequence<layout.field_count>{});
   return [&]<size_t... F>(std::index_sequence<F...>) {
     return (passField<K, F>(n, context, words, rules.prologue) && ...);
   }

@@ -134,6 +134,7 @@ enum class SlotClass : uint8_t {
   default_exported,    // after `export default`: a declaration or an expression
   qualifier,           // the left of a dotted name: as the name's place wants it
   heritage,            // what extends an interface or a class implements: a dotted name
+  return_type,         // a function's or signature's return type: "x is T" may stand in it
 };
 
 /// What a child slot holds: its class, the kinds a tree without errors has
@@ -195,6 +196,8 @@ constexpr KindSet classKinds(SlotClass holds) {
                       NodeKind::this_expression, NodeKind::ts_qualified_name});
     case S::heritage:
       return kindSet({NodeKind::identifier_reference, NodeKind::member_expression});
+    case S::return_type:
+      return kindSet({NodeKind::ts_type_annotation});
   }
   return {};
 }
@@ -204,8 +207,8 @@ constexpr SlotSpec slotOf(SlotClass holds, KindSet also = {}) {
   KindSet accepted = classKinds(holds) | also;
   return {holds, accepted, general_kind_set | accepted};
 }
-/// A slot of the kinds named only.
-constexpr SlotSpec onlySlot(KindSet kinds) { return {SlotClass::only, kinds, kinds}; }
+/// A slot of the kinds named only (or of a class's kinds only).
+constexpr SlotSpec onlySlot(KindSet kinds, SlotClass holds = SlotClass::only) { return {holds, kinds, kinds}; }
 /// A slot where the parser also leaves other kinds after a reported error.
 constexpr SlotSpec afterError(SlotSpec spec, SlotSpec also) {
   return {spec.holds, spec.accepted, spec.allowed | also.allowed};
@@ -216,7 +219,8 @@ enum class FieldForm : uint8_t { child, list, text, byte };
 /// What a text must be in a tree from outside, where the printer writes it
 /// as (part of) one token: it must read back as that token.
 enum class TextRule : uint8_t {
-  any,             // decoded values, raw strings, comments: written escaped or as they are
+  any,             // values and raw texts: written escaped, or raw where it holds no lone surrogate
+  written,         // a directive's text, written as it stands: no lone surrogate
   identifier,      // IdentifierName, escapes decoded; or empty, as after a reported error
   jsx_identifier,  // IdentifierName without escapes, with "-" after the first character
   number,          // one numeric literal token, not a bigint
@@ -279,6 +283,7 @@ using enum NodeKind;
 #define DEFAULT_EXPORTED slotOf(SlotClass::default_exported)
 #define QUALIFIER slotOf(SlotClass::qualifier)
 #define HERITAGE slotOf(SlotClass::heritage)
+#define RETURN_TYPE onlySlot(classKinds(SlotClass::return_type), SlotClass::return_type)
 #define CHILD(word, name, holds) \
   FieldLayout{#name, FieldForm::child, word, false, false, 0, 0, 0, false, holds, TextRule::any},
 #define MAYBE(word, name, holds) \
@@ -313,6 +318,7 @@ using enum NodeKind;
 #undef LIST
 #undef MAYBE
 #undef CHILD
+#undef RETURN_TYPE
 #undef HERITAGE
 #undef QUALIFIER
 #undef DEFAULT_EXPORTED
@@ -400,12 +406,16 @@ inline constexpr auto declare_bits = [] {
 }();
 }  // namespace layout_detail
 
+/// Whether the node is `declare`d (a kind without the flag never is).
+constexpr bool isDeclared(const Node& node) {
+  const uint8_t bit = layout_detail::declare_bits.bit[static_cast<uint8_t>(node.kind)];
+  return bit != 0xFF && flagBits(node, bit, 1) != 0;
+}
+
 /// A declaration of TypeScript's only, which `export` marks type-only: a
 /// type, or whatever is `declare`d.
 constexpr bool declaresTypeOnly(const Node& declaration) {
-  if (inFamily(declaration.kind, kind_family::type_declaration)) return true;
-  const uint8_t bit = layout_detail::declare_bits.bit[static_cast<uint8_t>(declaration.kind)];
-  return bit != 0xFF && flagBits(declaration, bit, 1) != 0;
+  return inFamily(declaration.kind, kind_family::type_declaration) || isDeclared(declaration);
 }
 
 /// `as`, `satisfies`, `!` and `<T>x`: TypeScript around an expression.

@@ -371,3 +371,83 @@ test('malformed arrays and arguments', () => {
   assert.throws(() => zelk.analyzeTree(good.nodes, good.extra, good.comments, good.strings), NAPI_FAILED);
   assert.throws(() => printTree(good, 1, 0, 0), NAPI_FAILED);
 });
+
+// The forms a caller's edit makes that TypeScript or @babel/parser reads as
+// another tree, and texts with a lone surrogate: each is refused, or prints
+// as UTF-8 that our parser and TypeScript's (or @babel/parser for
+// JavaScript) read back as the tree, and that @babel/parser reads too.
+test('edited TypeScript forms and lone surrogates are refused or read back by the peers', () => {
+  const mutation = require('./tree_mutation.js');
+  const TS_MODULE = TS | MODULE;
+  const rename = (kind, n, name) => (find) => {
+    find(kind, n).texts.name = name;
+    return `renamed ${name}`;
+  };
+  const setText = (kind, field, text) => (find) => {
+    find(kind).texts[field] = text;
+    return `${field} ${JSON.stringify(text)}`;
+  };
+  const swap = (kind, field, a, b) => (find) => {
+    const list = find(kind).slots[field];
+    [list[a], list[b]] = [list[b], list[a]];
+    return `${field} ${a} and ${b} traded`;
+  };
+  // The type of the return annotation moved to the last annotation.
+  const movePredicate = (find, model) => {
+    const annotations = mutation.walk(model.root).filter((e) => kinds[e.node.kind].name === 'ts_type_annotation');
+    const ret = find('function').slots.ret;
+    annotations.at(-1).node.slots.type = ret.slots.type;
+    find('function').slots.ret = null;
+    return 'the return type moved';
+  };
+  const rows = [
+    // [name, source, word, edit, printed code or null when refused]
+    ['a string', 'a = "b"', 0, setText('string_literal', 'value', '\ud800'), 'a = "\\ud800";'],
+    ['JSX text', 'x = <a>b</a>', JSX, setText('jsx_text', 'value', 'c\udc00'), 'x = <a>c&#56320;</a>;'],
+    ['a JSX attribute', 'x = <a b="c" />', JSX, setText('string_literal', 'value', '\ud800'), 'x = <a b="&#55296;" />;'],
+    ['a directive', '"a"; b', 0, (find) => {
+      find('directive').texts.text = '\ud800';
+      find('string_literal').texts.value = '\ud800';
+      return 'lone';
+    }, null],
+    ['a comment', 'a', 0, (find, model) => {
+      model.comments.push({ flags: 0, node: find('expression_statement'), text: '\ud800' });
+      return 'lone';
+    }, null],
+    ['a type named number', 'let x: T', TS, rename('identifier_reference', 0, 'number'), null],
+    ['a type named in', 'let x: T', TS, rename('identifier_reference', 0, 'in'), null],
+    ['a type named abstract', 'let x: T', TS, rename('identifier_reference', 0, 'abstract'), 'let x: \\u0061bstract;'],
+    ['keyof before a dot', 'let x: A.B', TS, rename('identifier_reference', 0, 'keyof'), null],
+    ['const after as', 'x as T', TS, rename('identifier_reference', 1, 'const'), 'x as const;'],
+    ['export as namespace default', 'export as namespace A', TS_MODULE, rename('identifier_name', 0, 'default'), null],
+    ['import A = B.in', 'import A = B.C', TS, rename('identifier_name', 0, 'in'), null],
+    ['+1 as a type', 'let x: -1', TS, (find) => mutation.setField(find('unary_expression'), 'operator', '+'), null],
+    ['import options of two properties', 'let x: import("m", { with: {}, a: 1 })', TS, () => 'none', null],
+    ['import options holding a number', 'let x: import("m", { with: { a: 1 } })', TS, () => 'none', null],
+    ['import options of strings', 'let x: import("m", { with: { a: "b" } })', TS, () => 'none',
+      'let x: import("m", { with: { a: "b" } });'],
+    ['an optional member first', 'type T = [string, number?]', TS, swap('ts_tuple_type', 'element_types', 0, 1), null],
+    ['a rest first', 'type T = [number?, ...string[]]', TS, swap('ts_tuple_type', 'element_types', 0, 1),
+      'type T = [...string[], number?];'],
+    ['a reserved label', 'type T = [a: string]', TS, rename('identifier_name', 0, 'if'), null],
+    ['export default declare function', 'export default function f(): void;', TS_MODULE,
+      (find) => mutation.setField(find('function'), 'declare', true), null],
+    ['asserts this in a variable', 'function f(): asserts this {} let y: U', TS, movePredicate, null],
+    ['x is T in a function type', 'function f(x): x is T {} type F = (y) => U', TS, movePredicate,
+      'function f(x) {}\ntype F = (y) => x is T;'],
+    ['this is T in a variable', 'function f(): this is T {} let y: U', TS, movePredicate, 'function f() {}\nlet y: this is T;'],
+  ];
+  const plugins = (word) => [...(fieldOf(parseFields.language, word) === language.ts ? ['typescript'] : []),
+    ...(word & JSX ? ['jsx'] : [])];
+  for (const [name, source, word, edit, printed] of rows) {
+    const c = mutation.editedCase(source, word, edit);
+    const { verdict, report } = mutation.runCase(c);
+    assert.strictEqual(report, null, `${name}: ${report?.text}`);
+    if (printed === null) {
+      assert.ok(verdict.refused, `${name}: ${verdict.code}`);
+      continue;
+    }
+    assert.strictEqual(verdict.code, printed, name);
+    assert.doesNotThrow(() => babel.parse(verdict.code, { sourceType: 'module', plugins: plugins(word) }), name);
+  }
+});

@@ -21,6 +21,10 @@ const options = require('../options.js');
 const peers = require('./tree_mutation_peers.js');
 
 const MALFORMED = 'zelk: the tree is malformed';
+// Printed code is UTF-8: a lone surrogate written as its three bytes is no
+// character, and a decoder reads three U+FFFD.
+const STRICT_UTF8 = new TextDecoder('utf-8', { fatal: true, ignoreBOM: true });
+const PRINT_HEADER = LAYOUT.print_header;
 const NODE_WORDS = LAYOUT.node.bytes / 4;
 const PAYLOAD_WORD = LAYOUT.node.fields.words / 4;
 const START_WORD = LAYOUT.node.fields.start / 4;
@@ -288,6 +292,29 @@ function corpusInputs(step, perFile) {
   return out;
 }
 
+// Small programs of the shapes whose neighbours the mutations must reach
+// (corpus and test262 have few): predicates in return types beside other
+// annotations, tuples with optional and rest members, literal and import
+// types, keyword-like type names, `export default` of declarations, dotted
+// names that `import =`, namespaces and `export as namespace` read, JSX text
+// and attribute strings beside comments.
+const TS_MODULE = MODULE | LANGUAGE_WORD.ts;
+const SHAPES = [
+  ['function f(x): x is T { let y: U = x; return true; }', TS_MODULE],
+  ['function g(x: A): asserts x is B {} class C { p: D; m(): this is E { return true; } }', TS_MODULE],
+  ['let a: (x: A) => asserts x; let b: { (y): y is B; c: C };', TS_MODULE],
+  ['type T = [a: string, b?: number, ...c: boolean[]]; type U = [string, number?, ...boolean[]];', TS_MODULE],
+  ['let x: -1; let y: import("m", { with: { a: "b" } }).A<T>;', TS_MODULE],
+  ['let x: A.B.C<D> = y as const; let z = <const>w; let v: abstract.u;', TS_MODULE],
+  ['export default interface A { b: string; }', TS_MODULE],
+  ['export default function f(): void;', TS_MODULE],
+  ['declare module "m" { export default function f(): void; export = x; }', TS_MODULE],
+  ['import A = B.C.D; export as namespace N;', TS_MODULE],
+  ['type A = B<C>; type D = intrinsic;', TS_MODULE],
+  ['/* a */ x = <a b="c &amp; d">e &lt; f{/* g */}</a>; // h', MODULE | LANGUAGE_WORD.jsx],
+  ['"use strict"; // a\nx = `b${c}d`; /e/g;', 0],
+].map(([source, word], k) => ({ source, word, origin: `shape ${k}` }));
+
 /// What keeps an input out of the pool: null when it has none, "a
 /// diagnostic" when our parser reports one, or else the fault of its
 /// unmutated tree (every tree "parse" gives without an error must be
@@ -311,7 +338,7 @@ let poolCache = null;
 function inputPool() {
   if (poolCache !== null) return poolCache;
   const seen = new Set();
-  const all = [...test262Inputs(), ...corpusInputs(12, 12)].filter((input) => {
+  const all = [...SHAPES, ...test262Inputs(), ...corpusInputs(12, 12)].filter((input) => {
     const key = `${input.word} ${input.source}`;
     if (seen.has(key)) return false;
     seen.add(key);
@@ -430,6 +457,13 @@ function judge(model, input, mode) {
   if (analyzed.error !== undefined) return { fault: 'analyzeTree refuses a tree printTree takes' };
   const result = decodePrintResult(printed.value, input.source);
   const code = result.code;
+  const codeBytes = new Uint8Array(printed.value, PRINT_HEADER.bytes,
+    new DataView(printed.value).getUint32(PRINT_HEADER.fields.code_bytes, true));
+  try {
+    STRICT_UTF8.decode(codeBytes);
+  } catch {
+    return { fault: 'the printed code is not UTF-8', code };
+  }
   if (result.diagnostics.length !== 0) return { fault: 'the printer reports', detail: result.diagnostics[0].message, code };
 
   const again = decode(zelk.parse(code, input.word | CHECKS), code);
@@ -562,22 +596,29 @@ const KEYWORDS = ['if', 'this', 'yield', 'await', 'let', 'static', 'async', 'of'
   'asserts', 'never', 'string', 'in', 'instanceof', 'typeof', 'void', 'delete', 'function', 'class', 'import', 'export',
   'from', 'using', 'accessor', 'global', 'module', 'namespace', 'require', 'unique', 'out', 'const', 'var', 'break'];
 const ODD_NAMES = ['', 'a b', '1a', 'a-b', '\\u0061', '\\u{61}', 'x\\u0079', '\\u0069f', '#x', 'a.b', '\u00e9', '\u{1d49c}',
-  '\u200c', 'a\u2028', 'x', '$', '_', 'a:b', '-', 'a/*', '\ud800'];
+  '\u200c', 'a\u2028', 'x', '$', '_', 'a:b', '-', 'a/*', '\ud800', 'a\udc00'];
+// Words a type may be named by, or that TypeScript reads as a keyword type
+// or another type form.
+const TYPE_WORDS = ['any', 'unknown', 'number', 'bigint', 'boolean', 'symbol', 'object', 'undefined', 'unique',
+  'intrinsic', 'abstract', 'const', 'enum', 'with', 'default', 'class'];
 const TEXTS = {
-  name: [...KEYWORDS, ...ODD_NAMES],
+  name: [...KEYWORDS, ...ODD_NAMES, ...TYPE_WORDS],
   'string_literal.value': ['', '"', "'", '\\', '\n', '\r\n', '\u2028', '</script>', 'use strict', '\ud800', '${a}', 'a'],
-  'string_literal.raw': ['"a"', "'b'", '"\\x41"', '"a', 'a', '"\n"', "'\\u{110000}'", '"\\08"', '""', "'\"'", '"\\\n"', '`a`'],
+  'string_literal.raw': ['"a"', "'b'", '"\\x41"', '"a', 'a', '"\n"', "'\\u{110000}'", '"\\08"', '""', "'\"'", '"\\\n"', '`a`',
+    '"\ud800"', "'a\udc00'"],
   'numeric_literal.raw': ['0', '1e3', '0x1F', '0o7', '0b1', '08', '010', '1_000', '.5', '5.', '1n', '', 'x', '0x', '1__0',
-    '-1', 'Infinity', '1e', '0.0000001', '9007199254740993', '0.5e-3', '0_1', '1.e2'],
-  'bigint_literal.raw': ['1n', '0x1n', '1', '1.5n', 'n', '08n', '0n', '1_0n'],
-  'regexp_literal.pattern': ['a', '', '/', '[/]', 'a\n', '(', '\\', '*', '(?<a>x)\\k<a>', '[', 'a/b', '\\/', ']', '{1}', 'a*/'],
-  'regexp_literal.flags': ['g', 'gimsuyd', 'gg', 'x', 'uv', '', 'u', 'v', 'd'],
+    '-1', 'Infinity', '1e', '0.0000001', '9007199254740993', '0.5e-3', '0_1', '1.e2', '1\ud800'],
+  'bigint_literal.raw': ['1n', '0x1n', '1', '1.5n', 'n', '08n', '0n', '1_0n', '\udc00'],
+  'regexp_literal.pattern': ['a', '', '/', '[/]', 'a\n', '(', '\\', '*', '(?<a>x)\\k<a>', '[', 'a/b', '\\/', ']', '{1}', 'a*/',
+    'a\ud800', '\\ud800'],
+  'regexp_literal.flags': ['g', 'gimsuyd', 'gg', 'x', 'uv', '', 'u', 'v', 'd', '\ud800'],
   'template_element.cooked': ['', '`', '${', '\\', 'a\r\nb', '$', 'a', '\u2028', '\ud800'],
-  'template_element.raw': ['', '`', '${', '\\', '\\u', 'a\r\nb', '$', '\\`', '\\${', 'a', '\\x', '$\\{'],
-  'directive.text': ['use strict', 'use asm', "a'b", 'a"b', '\\x41', '', '\\', 'a\nb', '\\07'],
-  'jsx_text.value': ['<', '{', '}', '>', '&amp;', 'a b', '', '\n  ', 'a'],
-  'jsx_text.raw': ['<', '{', '}', '>', '&amp;', 'a b', '', '&lt;', 'a'],
-  'program.hashbang': ['/usr/bin/env node', '\n', '*/', '', 'a\u2028b'],
+  'template_element.raw': ['', '`', '${', '\\', '\\u', 'a\r\nb', '$', '\\`', '\\${', 'a', '\\x', '$\\{', '\ud800',
+    '\\ud800'],
+  'directive.text': ['use strict', 'use asm', "a'b", 'a"b', '\\x41', '', '\\', 'a\nb', '\\07', '\ud800', '\\udc00'],
+  'jsx_text.value': ['<', '{', '}', '>', '&amp;', 'a b', '', '\n  ', 'a', '\ud800', 'a\udc00&'],
+  'jsx_text.raw': ['<', '{', '}', '>', '&amp;', 'a b', '', '&lt;', 'a', '\ud800', '&#xD800;'],
+  'program.hashbang': ['/usr/bin/env node', '\n', '*/', '', 'a\u2028b', '\ud800'],
 };
 const NAME_KINDS = new Set(['identifier_reference', 'binding_identifier', 'identifier_name', 'label_identifier',
   'private_identifier', 'jsx_identifier']);
@@ -612,7 +653,7 @@ function replaceText(model, random) {
 }
 
 const COMMENT_TEXTS = [' c ', '', '*/', '\n', ' a\nb ', '@license x', '#__PURE__', '</script>', '{alert(1)}', 'x\u2028y',
-  '*', '/', ' */ x /* ', '\r'];
+  '*', '/', ' */ x /* ', '\r', '\ud800', '\ud83d\ude00'];
 const PLACEMENTS = ['leading', 'trailing', 'dangling', 'unknown'];
 
 /// A comment moved to another node (or a new one added), with another

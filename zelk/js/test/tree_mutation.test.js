@@ -138,10 +138,6 @@ const EDITS = [
 // parser must still refuse each shape: once it reads one, its row goes.
 const TS_MODULE = TS | MODULE;
 const QUIRKS = [
-  ['let x: \\u006eever[]', 'let x: never[]'],
-  ['let x: T[if]', 'let x: T[of]'],
-  ['let x: C<A, class>', 'let x: C<A, klass>'],
-  ['let x: \\u0072eadonly.a', 'let x: never.a'],
   ['export type as = 1', 'export declare type as = 1'],
   ['import source x from "m"', 'import defer * as x from "m"'],
   ['const f = <in T,>(x: T) => x', 'const f = <out T,>(x: T) => x'],
@@ -272,6 +268,18 @@ if (replaySeed !== undefined || replayFlag !== undefined) {
       assert.strictEqual(peers.typeScriptQuirk(read(twin)), null, twin);
       assert.strictEqual(peers.judgePeer(twin, TS_MODULE, read(twin)), null, twin);
     }
+  });
+
+  test('@babel/parser\'s verdict is set aside only on JSX names outside the BMP, which it refuses', () => {
+    const JSX = parseWord({language: 'jsx'});
+    const read = (code) => decode(zelk.parse(code, JSX | CHECKS), code);
+    const shape = 'x = <a \u{1d49c}="b" />;';
+    const twin = 'x = <a \u00e9="b" />;';
+    assert.deepStrictEqual(read(shape).diagnostics, [], shape);
+    assert.notStrictEqual(peers.babelQuirk(read(shape)), null, shape);
+    assert.throws(() => require('@babel/parser').parse(shape, {plugins: ['jsx']}), shape);
+    assert.strictEqual(peers.babelQuirk(read(twin)), null, twin);
+    assert.strictEqual(peers.judgePeer(twin, JSX, read(twin)), null, twin);
   });
 
   test('every flag and enum value of every kind, set on the smallest inputs that have it', () => {

@@ -30,6 +30,9 @@ function ourFacts(result) {
   const nodes = result.nodes;
   const facts = [];
   const add = (label, n, withEnd = true) => facts.push(withEnd ? `${label}@${n.start}-${n.end}` : `${label}@${n.start}`);
+  // Names that are keywords of the peers' trees: `with` in the options of
+  // an import type.
+  const keywords = new Set();
   const stack = [[result.header.root, null]];
   while (stack.length > 0) {
     const [index, parent] = stack.pop();
@@ -50,7 +53,7 @@ function ourFacts(result) {
       case 'binding_identifier':
       case 'identifier_name':
       case 'label_identifier':
-        add(name(f.name), n, false);
+        if (!keywords.has(index)) add(name(f.name), n, false);
         break;
       case 'private_identifier':
         add(name(`#${f.name}`), n, false);
@@ -260,8 +263,18 @@ function ourFacts(result) {
         add(`jsx_opening_element:${f.self_closing}`, n);
         break;
       case 'jsx_text':
-        add(`jsx_text:${JSON.stringify(f.value)}`, n);
+        // @babel/parser reads a line end CR LF in JSX text as LF.
+        add(`jsx_text:${JSON.stringify(f.value.replace(/\r\n/g, '\n'))}`, n);
         break;
+      case 'ts_import_type': {
+        const options = fn(f.options);
+        if (options !== null && options.kind === 'object_expression' && options.fields.properties.length > 0) {
+          const property = fn(options.fields.properties[0]);
+          if (property.kind === 'object_property') keywords.add(property.fields.key);
+        }
+        add(n.kind, n);
+        break;
+      }
       case 'program':
         if (f.has_hashbang) facts.push('hashbang');
         break;
@@ -812,7 +825,13 @@ function typeScriptFacts(file) {
         add(`ts_tuple_type:${n.elements.length}`, n);
         break;
       case K.NamedTupleMember:
-        add(`ts_named_tuple_member:${n.questionToken !== undefined}`, n);
+        // `...a: T` is a rest around a named member to us.
+        if (n.dotDotDotToken !== undefined) {
+          add('ts_rest_type', n);
+          add(`ts_named_tuple_member:${n.questionToken !== undefined}`, n, true, n.name.getStart(file));
+        } else {
+          add(`ts_named_tuple_member:${n.questionToken !== undefined}`, n);
+        }
         break;
       case K.UnionType:
         add(`ts_union_type:${n.types.length}`, n);
@@ -841,7 +860,8 @@ function typeScriptFacts(file) {
           add('ts_null_keyword', n);
           return;
         }
-        add('ts_literal_type', n);
+        // An import type's module name is a string to us.
+        if (n.parent.kind !== K.ImportType || n.parent.argument !== n) add('ts_literal_type', n);
         break;
       case K.ParenthesizedType:
         // Our parser keeps no parentheses.
@@ -976,20 +996,6 @@ const NAME_RULES = new Set(['VarRedeclaration', 'DuplicateExport', 'DuplicateDef
 // these shapes TypeScript's verdict is not taken; our parser's reading of the
 // print is still compared with the tree node by node (tree_mutation.js).
 
-// ECMAScript's reserved words: TypeScript takes them as a type's name only
-// where it does not first ask whether a type can start (`T[if]`, `C<A, class>`
-// and `A extends B ? if : C` are errors to it).
-const RESERVED_WORDS = new Set(['break', 'case', 'catch', 'class', 'const', 'continue', 'debugger', 'default', 'delete',
-  'do', 'else', 'enum', 'export', 'extends', 'false', 'finally', 'for', 'function', 'if', 'import', 'in', 'instanceof',
-  'new', 'null', 'return', 'super', 'switch', 'this', 'throw', 'true', 'try', 'typeof', 'var', 'void', 'while', 'with']);
-// Words that, plain, begin a type operator: our printer writes a reference
-// so named (or, before a dot, its first name) with its first letter escaped,
-// which TypeScript refuses as an escaped keyword.
-const TYPE_OPERATOR_WORDS = new Set(['readonly', 'keyof', 'unique', 'infer', 'asserts', 'abstract']);
-// Keyword types: the same escape, as a reference's whole name.
-const KEYWORD_TYPE_WORDS = new Set(['any', 'unknown', 'never', 'undefined', 'string', 'number', 'bigint', 'boolean',
-  'symbol', 'object', ...TYPE_OPERATOR_WORDS]);
-
 /// Why TypeScript's verdict is not taken on our parser's reading `result` of
 /// the printed code, or null.
 function typeScriptQuirk(result) {
@@ -998,17 +1004,6 @@ function typeScriptQuirk(result) {
   for (const n of nodes) {
     const f = n.fields;
     switch (n.kind) {
-      case 'ts_type_reference': {
-        let first = at(f.name);
-        while (first.kind === 'ts_qualified_name') first = at(first.fields.left);
-        if (first.kind !== 'identifier_reference') break;
-        const word = first.fields.name;
-        const whole = first === at(f.name);
-        if (RESERVED_WORDS.has(word) || (whole ? KEYWORD_TYPE_WORDS : TYPE_OPERATOR_WORDS).has(word)) {
-          return 'a reserved word or a keyword type as a type\'s name';
-        }
-        break;
-      }
       case 'export_named_declaration': {
         // TypeScript reads `export type as` as the start of an export list.
         const declaration = at(f.declaration);
@@ -1041,6 +1036,18 @@ function typeScriptQuirk(result) {
   return null;
 }
 
+/// Why @babel/parser's verdict is not taken on our parser's reading
+/// `result`, or null: its JSX scanner reads a name one UTF-16 unit at a
+/// time, and refuses a character outside the BMP, which JSX names may hold
+/// as any name may (TypeScript reads them).
+function babelQuirk(result) {
+  for (const n of result.nodes) {
+    if (n.kind === 'jsx_identifier' && /[\u{10000}-\u{10FFFF}]/u.test(n.fields.name))
+      return 'a JSX name outside the BMP';
+  }
+  return null;
+}
+
 /// The peer's verdict on code our parser read as `result` (decode.js's
 /// result): null when it reads the same tree, else { fault, detail }.
 function judgePeer(code, word, result) {
@@ -1048,6 +1055,7 @@ function judgePeer(code, word, result) {
   const sourceType = options.fieldOf(options.parseFields.sourceType, word);
   const language = LANGUAGES[options.fieldOf(options.parseFields.language, word)];
   if (language === 'js' || language === 'jsx') {
+    if (babelQuirk(result) !== null) return null;
     const reading = babelReading(code, { module: sourceType === 1, commonjs: sourceType === 2, jsx: language === 'jsx' });
     if (reading.error !== undefined) return { fault: 'the peer refuses the code', detail: reading.error };
     const error = reading.errors.find((e) => !NAME_RULES.has(e.reasonCode));
@@ -1062,4 +1070,10 @@ function judgePeer(code, word, result) {
   return d === null ? null : { fault: 'the peer reads another tree', detail: d };
 }
 
-module.exports = { ourFacts, babelReading, judgePeer, typeScriptQuirk };
+module.exports = {
+  ourFacts,
+  babelReading,
+  judgePeer,
+  typeScriptQuirk,
+  babelQuirk
+};
