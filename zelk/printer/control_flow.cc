@@ -26,8 +26,9 @@ void emitKeywordHead(PrintContext& ctx, std::string_view keyword, NodeIndex expr
 /// Whether the expression's first token is the name `let` and, unless
 /// `any_next`, the token after it is "[": the head of a `for` would then read
 /// as a `let` declaration ("for (let[0] in x)"), and a `for`-`of` head may
-/// not begin with `let` at all. Parentheses that a link on the way may get
-/// are not considered: the whole head is then wrapped once more, harmlessly.
+/// not begin with `let` at all, nor, to TypeScript, any `for` head.
+/// Parentheses that a link on the way may get are not considered: the whole
+/// head is then wrapped once more, harmlessly.
 bool startsWithLet(const PrintContext& ctx, NodeIndex expression, bool any_next) {
   bool bracket_next = false;
   for (NodeIndex e = expression; e != node_none;) {
@@ -52,6 +53,12 @@ bool startsWithLet(const PrintContext& ctx, NodeIndex expression, bool any_next)
         break;
       case NodeKind::chain_expression:
         next = fields::chain_expression::chain.get(n);
+        break;
+      case NodeKind::ts_non_null_expression:
+        next = fields::ts_non_null_expression::expression.get(n);
+        break;
+      case NodeKind::ts_instantiation_expression:
+        next = fields::ts_instantiation_expression::expression.get(n);
         break;
       case NodeKind::binary_expression:
         next = fields::binary_expression::left.get(n);
@@ -258,7 +265,7 @@ void print_for_statement(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
   NodeIndex init = fields::for_statement::init.get(n);
   if (ctx.is(init, NodeKind::variable_declaration)) {
     emitForDeclaration(ctx, init, true);
-  } else if (startsWithLet(ctx, init, false)) {
+  } else if (startsWithLet(ctx, init, ctx.typescript())) {
     w.writeByte('(');
     printNode(ctx, init, 0);
     w.writeByte(')');
@@ -288,7 +295,7 @@ void print_for_in_statement(PrintContext& ctx, NodeIndex node, PrintFlags flags)
   const Node& n = ctx.node(node);
   openForHead(ctx, false);
   NodeIndex left = fields::for_in_statement::left.get(n);
-  emitForLeft(ctx, left, startsWithLet(ctx, left, false), true);
+  emitForLeft(ctx, left, startsWithLet(ctx, left, ctx.typescript()), true);
   ctx.w.writeToken(" in ");
   printNode(ctx, fields::for_in_statement::right.get(n), 0);
   closeForHead(ctx, fields::for_in_statement::body.get(n));

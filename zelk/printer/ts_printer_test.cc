@@ -758,6 +758,43 @@ TEST(PrintTypeScriptExpressions, ImportMetaAsTheCalleeOfNew) {
       moduleIn(Language::ts));
 }
 
+TEST(PrintTypeScriptExpressions, LetInAScript) {
+  // TypeScript reads every `for` head that begins with the word let as a
+  // declaration, whatever follows it (also "for (let in x)", with no
+  // binding and no error); a statement it reads so only before a name, "["
+  // or "{". An optional chain keeps its start out of the parentheses.
+  testing::PrintCaseOptions script;
+  script.language = Language::ts;
+  testing::expectThreeModesPrintAgain(
+      {
+          {"for ((let) in x); for ((let).a in x); for ((let)[0] in x);",
+           "for ((let) in x) ;\nfor ((let.a) in x) ;\nfor ((let[0]) in x) ;",
+           "for((let) in x);for((let.a) in x);for((let[0]) in x);",
+           "for((let) in x);for((let.a) in x);for((let[0]) in x);"},
+          {"for ((let) of x); for ((let).a of x);", "for ((let) of x) ;\nfor ((let.a) of x) ;",
+           "for((let) of x);for((let.a) of x);", "for((let) of x);for((let.a) of x);"},
+          {"for ((let);;); for ((let).a;;); for ((let)?.[0].p;;); for ((let) = 1;;);",
+           "for ((let);;) ;\nfor ((let.a);;) ;\nfor ((let?.[0].p);;) ;\nfor ((let = 1);;) ;",
+           "for((let);;);for((let.a);;);for((let?.[0].p);;);for((let=1);;);",
+           "for((let);;);for((let.a);;);for((let?.[0].p);;);for((let=1);;);"},
+          {"for ((let)! in x); for ((let)!.a of x); for ((let).a! in x); for ((let)<T>;;);",
+           "for ((let!) in x) ;\nfor ((let!.a) of x) ;\nfor ((let.a!) in x) ;\nfor ((let<T>);;) ;",
+           "for((let!) in x);for((let!.a) of x);for((let.a!) in x);for((let<T>);;);",
+           "for((let!) in x);for((let!.a) of x);for((let.a!) in x);for((let<T>);;);"},
+          {"async function f() { for await ((let).a of x); }", "async function f() {\n  for await ((let.a) of x) ;\n}",
+           "async function f(){for await((let.a) of x);}", "async function f(){for await((let.a) of x);}"},
+          {"for (x = (let).a;;); for (a[let] in x); for ((let as any).a in x);",
+           "for (x = let.a;;) ;\nfor (a[let] in x) ;\nfor ((let as any).a in x) ;",
+           "for(x=let.a;;);for(a[let] in x);for((let as any).a in x);",
+           "for(x=let.a;;);for(a[let] in x);for((let as any).a in x);"},
+          {"(let)?.[0].p; (let)?.[0]!.p; (let)![0]?.p;", "let?.[0].p;\nlet?.[0]!.p;\nlet![0]?.p;",
+           "let?.[0].p;let?.[0]!.p;let![0]?.p", "let?.[0].p;let?.[0]!.p;let![0]?.p"},
+          {"(let)?.[0]<T>(); (let)?.[0] as T;", "let?.[0]<T>();\nlet?.[0] as T;", "let?.[0]<T>();let?.[0] as T",
+           "let?.[0]<T>();let?.[0] as T"},
+      },
+      script);
+}
+
 TEST(PrintTypeScriptExpressions, ModuleForms) {
   expectBoth({
       {"import x = require('y'); import type z = require('w')",
