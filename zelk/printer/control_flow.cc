@@ -1,4 +1,5 @@
 // Control-flow statements: if, loops, switch, labels, jumps, try and with.
+#include "zelk/printer/chains.h"
 #include "zelk/printer/handlers.h"
 #include "zelk/printer/helpers.h"
 #include "zelk/tree/node_layout.h"
@@ -350,7 +351,11 @@ void print_switch_case(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
   NodeIndex test = fields::switch_case::test.get(n);
   if (test != node_none) {
     w.writeToken("case ");
-    printNode(ctx, test, 0);
+    if (ctx.typescript() && endsInAsyncArrowHead(ctx, test, level_top)) [[unlikely]] {
+      printWrappedOperand(ctx, test);
+    } else {
+      printNode(ctx, test, 0);
+    }
   } else {
     w.writeToken("default");
     emitInnerComments(ctx, node);

@@ -795,6 +795,57 @@ TEST(PrintTypeScriptExpressions, LetInAScript) {
       script);
 }
 
+TEST(PrintTypeScriptExpressions, CallsOfAsyncBeforeAColon) {
+  // Where TypeScript tries an arrow function (the start of an assignment
+  // expression), "async()" and ":" read as the head of an async arrow with
+  // a return type: what ends there before ":" stands in parentheses.
+  testing::expectThreeModesPrintAgain(
+      {
+          {"x ? (async()) : b; x ? (async)() : b;", "x ? (async()) : b;\nx ? (async()) : b;",
+           "x?(async()):b;x?(async()):b", "x?(async()):b;x?(async()):b"},
+          {"x ? a = (async()) : b; x ? a ||= (async()) : b;", "x ? (a = async()) : b;\nx ? (a ||= async()) : b;",
+           "x?(a=async()):b;x?(a||=async()):b", "x?(a=async()):b;x?(a||=async()):b"},
+          {"x ? () => (async()) : b; x ? async () => (async()) : b;",
+           "x ? (() => async()) : b;\nx ? (async () => async()) : b;", "x?(()=>async()):b;x?(async()=>async()):b",
+           "x?(()=>async()):b;x?(async()=>async()):b"},
+          {"x ? b ? c : (async()) : d; x ? y ? (async()) : b : c;",
+           "x ? (b ? c : async()) : d;\nx ? y ? (async()) : b : c;", "x?(b?c:async()):d;x?y?(async()):b:c",
+           "x?(b?c:async()):d;x?y?(async()):b:c"},
+          {"function* g() { x ? yield (async()) : b; }", "function* g() {\n  x ? (yield async()) : b;\n}",
+           "function* g(){x?(yield async()):b}", "function* g(){x?(yield async()):b}"},
+          {"switch (x) { case (async()): case a, (async()): case a = (async()): }",
+           "switch (x) {\ncase (async()):\ncase (a, async()):\ncase (a = async()):\n}",
+           "switch(x){case(async()):case(a,async()):case(a=async()):}",
+           "switch(x){case(async()):case(a,async()):case(a=async()):}"},
+          // With arguments, type arguments or "?." it reads as a call, and
+          // so it does where no arrow function is tried or no ":" follows.
+          {"x ? async(a) : b; x ? async(a, b) : c; x ? async<T>() : b; x ? async?.() : b;",
+           "x ? async(a) : b;\nx ? async(a, b) : c;\nx ? async<T>() : b;\nx ? async?.() : b;",
+           "x?async(a):b;x?async(a,b):c;x?async<T>():b;x?async?.():b",
+           "x?async(a):b;x?async(a,b):c;x?async<T>():b;x?async?.():b"},
+          {"x ? a + async() : b; x ? !async() : b; x ? (async()).a : b; x ? async()! : b; x ? async() as T : b;",
+           "x ? a + async() : b;\nx ? !async() : b;\nx ? async().a : b;\nx ? async()! : b;\nx ? async() as T : b;",
+           "x?a+async():b;x?!async():b;x?async().a:b;x?async()!:b;x?async() as T:b",
+           "x?a+async():b;x?!async():b;x?async().a:b;x?async()!:b;x?async() as T:b"},
+          {"x ? (b, async()) : c; x ? (async()) : async(); async(); a = async();",
+           "x ? (b, async()) : c;\nx ? (async()) : async();\nasync();\na = async();",
+           "x?(b,async()):c;x?(async()):async();async();a=async()",
+           "x?(b,async()):c;x?(async()):async();async();a=async()"},
+          {"switch (x) { case async(a): case async()(): }", "switch (x) {\ncase async(a):\ncase async()():\n}",
+           "switch(x){case async(a):case async()():}", "switch(x){case async(a):case async()():}"},
+      },
+      moduleIn(Language::ts));
+  testing::expectThreeModesPrintAgain(
+      {
+          {"x ? /* a */ (async()) /* b */ : c;", "x ? ( /* a */ async()) : /* b */ c;", "x?(/* a */async()):/* b */c",
+           "x?(/* a */async()):/* b */c"},
+          {"x ? (async() // a\n) : c;", "x ? (async() // a\n) : c;", "x?(async()// a\n):c", "x?(async()// a\n):c"},
+      },
+      moduleIn(Language::ts, kAllComments));
+  // JavaScript tries no arrow function there.
+  testing::expectThreeModes({{"x ? (async()) : b;", "x ? async() : b;", "x?async():b", "x?async():b"}});
+}
+
 TEST(PrintTypeScriptExpressions, ModuleForms) {
   expectBoth({
       {"import x = require('y'); import type z = require('w')",
