@@ -154,8 +154,8 @@ bool endsInAsyncArrowHead(const PrintContext& ctx, NodeIndex node, uint8_t level
       case NodeKind::call_expression: {
         NodeIndex callee = fields::call_expression::callee.get(x);
         return !fields::call_expression::optional.get(x) && fields::call_expression::targs.get(x) == node_none &&
-               fields::call_expression::arguments.get(x).count == 0 &&
-               ctx.is(callee, NodeKind::identifier_reference) && identifierName(ctx, callee) == "async";
+               fields::call_expression::arguments.get(x).count == 0 && ctx.is(callee, NodeKind::identifier_reference) &&
+               identifierName(ctx, callee) == "async";
       }
       default:
         return false;
