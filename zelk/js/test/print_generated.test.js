@@ -1,10 +1,10 @@
 'use strict';
 // Generated programs judge the printer (generate.js makes them). Each
 // program the peers accept is printed in several modes, and each output
-// must read as the same program to @babel/parser and, for TypeScript, to
-// TypeScript's own parser; it must print again to itself; and in the modes
-// that keep comments it must keep every comment of the input. A failure is
-// shrunk to a small program before it is reported.
+// must read as the same program to @babel/parser and, for TypeScript and
+// JSX, to TypeScript's own parser; it must print again to itself; and in
+// the modes that keep comments it must keep every comment of the input. A
+// failure is shrunk to a small program before it is reported.
 //
 // What the judgement lets differ, each for its reason:
 // - positions, parentheses, and the rewrites of minify syntax (`!0` for
@@ -238,7 +238,13 @@ function tsNormalize(node, tagged = false) {
   return out;
 }
 
-const TS_FILE = { ts: ['a.ts', typescript.ScriptKind.TS] };
+// JSX too: TypeScript's scanner reads "</" as a closing tag wherever it
+// stands, where @babel/parser reads on.
+const TS_FILE = {
+  ts: ['a.ts', typescript.ScriptKind.TS],
+  tsx: ['a.tsx', typescript.ScriptKind.TSX],
+  jsx: ['a.jsx', typescript.ScriptKind.JSX],
+};
 
 function typeScriptReading(code, language) {
   const [name, kind] = TS_FILE[language];
@@ -301,7 +307,7 @@ function judgeSource(source, language, sourceType, modes) {
   const parseWord = options.parseWord({ language, sourceType });
   const input = peerParse(source, parseWord);
   if (input.error || input.guessed) return { rejected: `babel: ${input.error || input.guessed}` };
-  const inputTs = language === 'ts' ? typeScriptReading(source, language) : undefined;
+  const inputTs = TS_FILE[language] ? typeScriptReading(source, language) : undefined;
   if (inputTs && inputTs.errors.length) return { rejected: `typescript: ${inputTs.errors[0]}` };
   const faults = [];
   for (const mode of modes) {
