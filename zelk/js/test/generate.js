@@ -1,11 +1,12 @@
 'use strict';
-// A seeded generator of JavaScript, TypeScript and JSX programs, for judging the
-// printer with programs nobody wrote (print_generated.test.js). A program is
-// a tree of plain objects { t: kind, ...fields } drawn from the production
-// tables below, then written out as source: with the parentheses the
-// grammar needs, some it does not, and comments at random places. The same
-// seed always gives the same program. `reductions` lists the smaller trees a
-// tree can shrink to, for the reducer that makes reports small.
+// A seeded generator of JavaScript and TypeScript programs, JSX too, for
+// judging the printer with programs nobody wrote (print_generated.test.js).
+// A program is a tree of plain objects { t: kind, ...fields } drawn from the
+// production tables below, then written out as source: with the
+// parentheses the grammar needs, some it does not, and comments at random
+// places. The same seed always gives the same program. `reductions` lists
+// the smaller trees a tree can shrink to, for the reducer that makes
+// reports small.
 
 // ---------------------------------------------------------------------------
 // Random numbers: mulberry32 over a 32-bit state.
@@ -104,8 +105,8 @@ const DIRECTIVE_PIECES = ['use strict', 'use\\x20strict', 'a', "\\'", '\\"', 'He
 // c.strict, c.fn (return), c.generator (yield), c.async (await), c.loop and
 // c.breakable, c.labels, c.superProp, c.superCall, c.newTarget,
 // c.privates (private names of enclosing classes), c.infer (inside the
-// extends clause of a conditional type), c.jsx (JSX elements), c.letName
-// (`let` may be a name) and depths.
+// extends clause of a conditional type), c.letName (`let` may be a name)
+// and depths.
 
 const row = (name, weight, build, extra = {}) => ({ name, weight, build, ...extra });
 
@@ -473,65 +474,10 @@ const AMBIGUOUS_START = /^(\{|function\b|class\b|async\s+function\b|let\s*\[|@)/
 // In TypeScript, these words before a name start declarations.
 const AMBIGUOUS_TS_START = /^(type|namespace|module|declare|abstract|global|interface|enum|using|accessor|readonly)\s*[\p{ID_Start}$_'"{\\]/u;
 
-const EXPRESSIONS = [
-  row('identifier', 10, (g, c) => g.reference(c), { leaf: true }),
-  row('literal', 8, (g, c) => g.literal(c), { leaf: true }),
-  row('template', 2, (g, c) => g.template(c, false), { leaf: true }),
-  row('binary', 12, (g, c) => ({ t: 'binary', op: g.rng.pick(BINARY), left: g.expr(c), right: g.expr(c) })),
-  row('private in', 3, (g, c) => ({ t: 'privin', name: g.rng.pick(c.privates), right: g.expr(c) }), { when: (c) => c.privates.length > 0 }),
-  row('unary', 5, (g, c) => {
-    const op = g.rng.pick(UNARY);
-    // delete of a name is an error in strict code.
-    const arg = op === 'delete' && c.strict ? buildMember(g, { ...c, privates: [] }) : g.expr(c);
-    return { t: 'unary', op, arg };
-  }),
-  row('update', 4, (g, c) => ({ t: 'update', op: g.rng.pick(['++', '--']), prefix: g.rng.chance(0.5), arg: g.simpleTarget(c) })),
-  row('assignment', 6, (g, c) => {
-    const op = g.rng.pick(ASSIGN);
-    return { t: 'assign', op, target: op === '=' ? g.target(c) : g.simpleTarget(c), value: g.expr(c) };
-  }),
-  row('conditional', 4, (g, c) => ({ t: 'cond', test: g.expr(c), cons: c.ts && g.rng.chance(0.1) ? buildAsyncCall(g, c) : g.expr(c), alt: g.expr(c) })),
-  row('sequence', 3, (g, c) => ({ t: 'seq', list: [g.expr(c), g.expr(c), ...g.list(1, () => g.expr(c))] })),
-  row('arrow', 4, buildArrow),
-  row('function', 2, (g, c) => buildFunction(g, c, { expression: true })),
-  row('class', 2, (g, c) => buildClass(g, c, { expression: true })),
-  row('call', 6, (g, c) => ({ t: 'call', callee: g.expr(c), args: buildArguments(g, c), optional: g.rng.chance(0.15), targs: g.typeArgs(c) })),
-  row('member', 8, buildMember),
-  row('super member', 2, (g, c) => (g.rng.chance(0.5) ? { t: 'member', obj: { t: 'super' }, prop: g.propertyName() } : { t: 'member', obj: { t: 'super' }, computed: g.expr(c) }), { when: (c) => c.superProp }),
-  row('super call', 2, (g, c) => ({ t: 'call', callee: { t: 'super' }, args: buildArguments(g, c) }), { when: (c) => c.superCall }),
-  row('new', 4, (g, c) => ({ t: 'new', callee: apartFromJsx(g.expr(c)), args: g.rng.chance(0.7) ? buildArguments(g, c) : undefined, targs: g.typeArgs(c) })),
-  row('tagged template', 3, (g, c) => ({ t: 'tagged', tag: g.expr(c), targs: g.typeArgs(c), quasi: g.template(c, true) })),
-  row('array', 4, (g, c) => ({ t: 'array', elems: g.list(LIMITS.listLength, () => (g.rng.chance(0.1) ? null : g.rng.chance(0.15) ? g.commented({ t: 'spread', arg: g.expr(c) }) : g.expr(c))), ic: g.rng.chance(COMMENT_RATE) ? [g.comment()] : undefined })),
-  row('object', 4, (g, c) => ({ t: 'object', props: g.list(LIMITS.listLength, () => buildObjectMember(g, c)), ic: g.rng.chance(COMMENT_RATE) ? [g.comment()] : undefined })),
-  row('yield', 12, (g, c) => ({ t: 'yield', delegate: g.rng.chance(0.3), arg: g.rng.chance(0.7) ? g.expr(c) : undefined }), { when: (c) => c.generator }),
-  row('await', 8, (g, c) => ({ t: 'await', arg: g.expr(c) }), { when: (c) => c.async }),
-  row('new.target', 1, () => ({ t: 'meta', text: 'new.target' }), { when: (c) => c.newTarget, leaf: true }),
-  row('import.meta', 1, () => ({ t: 'meta', text: 'import.meta' }), { when: (c) => c.module, leaf: true }),
-  row('import()', 1, (g, c) => ({ t: 'importcall', arg: g.expr(c) })),
-  // TypeScript
-  row('as', 5, (g, c) => ({ t: 'as', op: 'as', expr: g.expr(c), type: g.rng.chance(0.1) ? { t: 'tref', name: ['const'] } : g.type(c) }), { when: (c) => c.ts }),
-  row('satisfies', 3, (g, c) => ({ t: 'as', op: 'satisfies', expr: g.expr(c), type: g.type(c) }), { when: (c) => c.ts }),
-  row('type assertion', 3, (g, c) => ({ t: 'tassert', type: g.type(c), expr: g.expr(c) }), { when: (c) => c.ts && c.angleAssertions }),
-  row('non-null', 5, (g, c) => ({ t: 'nonnull', expr: apartFromJsx(g.expr(c)) }), { when: (c) => c.ts }),
-  row('instantiation', 2, (g, c) => ({ t: 'inst', expr: apartFromJsx(g.expr(c)), targs: [g.type(c)] }), { when: (c) => c.ts }),
-  // Shapes that found faults: an optional chain after a parenthesised
-  // `let` (which keeps `let` from starting a declaration), a call of
-  // `async` (which TypeScript may read as an async arrow's head), and in
-  // JSX what follows "<" (where "</" would read as a closing tag).
-  row('let chain', 3, buildLetChain, { when: (c) => c.letName }),
-  row('async call', 2, buildAsyncCall, { when: (c) => c.ts }),
-  row('less than', 3, (g, c) => ({ t: 'binary', op: g.rng.pick(['<', '<<', '<=']), left: g.expr(c), right: buildAfterLessThan(g, c) }), { when: (c) => c.jsx }),
-  row('jsx', 6, (g, c) => buildJsxElement(g, c), { when: (c) => c.jsx }),
-];
-
-// Printer faults still open, left out until they are mended: a JSX element
-// as the callee of `new` (TypeScript reads no `new <a/>()`), and as the
-// operand of `!` or of type arguments (`<a/>!`, `<a/><T>`), where the
-// printer writes it bare. Such an operand becomes the object of a member
-// access.
-function apartFromJsx(node) {
-  return node.t === 'jsxel' || node.t === 'jsxfrag' ? { t: 'member', obj: node, prop: 'p' } : node;
-}
+// Shapes that found faults: an optional chain after a parenthesised `let`
+// (which keeps `let` from starting a declaration), a call of `async` (which
+// TypeScript may read as an async arrow's head), and in JSX what follows
+// "<" (where "</" would read as a closing tag).
 
 // (let)?.[a].b, (let)?.x(), ...: the first link optional, then 0 to 2 more.
 function buildLetChain(g, c) {
@@ -557,9 +503,10 @@ function buildAsyncCall(g, c) {
   return { t: 'call', callee: { t: 'id', name: 'async' }, args: { t: 'args', list }, paren: list.length === 0 };
 }
 
-// The right operand of "<": a regular expression first, or anything, often
-// after a comment.
-function buildAfterLessThan(g, c) {
+// "<", "<<" or "<=" after a name or member, before a regular expression or
+// anything, often after a comment.
+function buildLessThan(g, c) {
+  const left = g.rng.chance(0.5) ? g.reference(c) : { t: 'member', obj: g.reference(c), prop: g.propertyName() };
   let right;
   if (g.rng.chance(0.6)) {
     const regex = { t: 'regex', raw: g.rng.pick([...REGEXPS, '/=/', '/=a/g']) };
@@ -568,8 +515,54 @@ function buildAfterLessThan(g, c) {
     right = g.expr(c);
   }
   if (g.rng.chance(0.4)) right.lc = [g.comment()];
-  return right;
+  return { t: 'binary', op: g.rng.pick(['<', '<<', '<=']), left, right };
 }
+
+const EXPRESSIONS = [
+  row('identifier', 10, (g, c) => g.reference(c), { leaf: true }),
+  row('literal', 8, (g, c) => g.literal(c), { leaf: true }),
+  row('template', 2, (g, c) => g.template(c, false), { leaf: true }),
+  row('binary', 12, (g, c) => ({ t: 'binary', op: g.rng.pick(BINARY), left: g.expr(c), right: g.expr(c) })),
+  row('private in', 3, (g, c) => ({ t: 'privin', name: g.rng.pick(c.privates), right: g.expr(c) }), { when: (c) => c.privates.length > 0 }),
+  row('unary', 5, (g, c) => {
+    const op = g.rng.pick(UNARY);
+    // delete of a name is an error in strict code.
+    const arg = op === 'delete' && c.strict ? buildMember(g, { ...c, privates: [] }) : g.expr(c);
+    return { t: 'unary', op, arg };
+  }),
+  row('update', 4, (g, c) => ({ t: 'update', op: g.rng.pick(['++', '--']), prefix: g.rng.chance(0.5), arg: g.simpleTarget(c) })),
+  row('assignment', 6, (g, c) => {
+    const op = g.rng.pick(ASSIGN);
+    return { t: 'assign', op, target: op === '=' ? g.target(c) : g.simpleTarget(c), value: g.expr(c) };
+  }),
+  row('conditional', 4, (g, c) => ({ t: 'cond', test: g.expr(c), cons: c.ts && g.rng.chance(0.1) ? buildAsyncCall(g, c) : g.expr(c), alt: g.expr(c) })),
+  row('let chain', 3, buildLetChain, { when: (c) => c.letName }),
+  row('async call', 2, buildAsyncCall, { when: (c) => c.ts }),
+  row('less than', 3, buildLessThan, { when: (c) => c.jsx }),
+  row('sequence', 3, (g, c) => ({ t: 'seq', list: [g.expr(c), g.expr(c), ...g.list(1, () => g.expr(c))] })),
+  row('arrow', 4, buildArrow),
+  row('function', 2, (g, c) => buildFunction(g, c, { expression: true })),
+  row('class', 2, (g, c) => buildClass(g, c, { expression: true })),
+  row('call', 6, (g, c) => ({ t: 'call', callee: g.expr(c), args: buildArguments(g, c), optional: g.rng.chance(0.15), targs: g.typeArgs(c) })),
+  row('member', 8, buildMember),
+  row('super member', 2, (g, c) => (g.rng.chance(0.5) ? { t: 'member', obj: { t: 'super' }, prop: g.propertyName() } : { t: 'member', obj: { t: 'super' }, computed: g.expr(c) }), { when: (c) => c.superProp }),
+  row('super call', 2, (g, c) => ({ t: 'call', callee: { t: 'super' }, args: buildArguments(g, c) }), { when: (c) => c.superCall }),
+  row('new', 4, (g, c) => ({ t: 'new', callee: g.expr(c), args: g.rng.chance(0.7) ? buildArguments(g, c) : undefined, targs: g.typeArgs(c) })),
+  row('tagged template', 3, (g, c) => ({ t: 'tagged', tag: g.expr(c), targs: g.typeArgs(c), quasi: g.template(c, true) })),
+  row('array', 4, (g, c) => ({ t: 'array', elems: g.list(LIMITS.listLength, () => (g.rng.chance(0.1) ? null : g.rng.chance(0.15) ? g.commented({ t: 'spread', arg: g.expr(c) }) : g.expr(c))), ic: g.rng.chance(COMMENT_RATE) ? [g.comment()] : undefined })),
+  row('object', 4, (g, c) => ({ t: 'object', props: g.list(LIMITS.listLength, () => buildObjectMember(g, c)), ic: g.rng.chance(COMMENT_RATE) ? [g.comment()] : undefined })),
+  row('yield', 12, (g, c) => ({ t: 'yield', delegate: g.rng.chance(0.3), arg: g.rng.chance(0.7) ? g.expr(c) : undefined }), { when: (c) => c.generator }),
+  row('await', 8, (g, c) => ({ t: 'await', arg: g.expr(c) }), { when: (c) => c.async }),
+  row('new.target', 1, () => ({ t: 'meta', text: 'new.target' }), { when: (c) => c.newTarget, leaf: true }),
+  row('import.meta', 1, () => ({ t: 'meta', text: 'import.meta' }), { when: (c) => c.module, leaf: true }),
+  row('import()', 1, (g, c) => ({ t: 'importcall', arg: g.expr(c) })),
+  // TypeScript
+  row('as', 5, (g, c) => ({ t: 'as', op: 'as', expr: g.expr(c), type: g.rng.chance(0.1) ? { t: 'tref', name: ['const'] } : g.type(c) }), { when: (c) => c.ts }),
+  row('satisfies', 3, (g, c) => ({ t: 'as', op: 'satisfies', expr: g.expr(c), type: g.type(c) }), { when: (c) => c.ts }),
+  row('type assertion', 3, (g, c) => ({ t: 'tassert', type: g.type(c), expr: g.expr(c) }), { when: (c) => c.ts && c.angleAssertions }),
+  row('non-null', 5, (g, c) => ({ t: 'nonnull', expr: g.expr(c) }), { when: (c) => c.ts }),
+  row('instantiation', 2, (g, c) => ({ t: 'inst', expr: g.expr(c), targs: [g.type(c)] }), { when: (c) => c.ts }),
+];
 
 function buildMember(g, c) {
   const r = g.rng.below(100);
@@ -585,48 +578,6 @@ function buildMember(g, c) {
 function buildArguments(g, c) {
   const args = g.list(LIMITS.listLength, () => (g.rng.chance(0.15) ? g.commented({ t: 'spread', arg: g.expr(c) }) : g.expr(c)));
   return { t: 'args', list: args, ic: args.length === 0 && g.rng.chance(COMMENT_RATE) ? [g.comment()] : undefined };
-}
-
-// ---------------------------------------------------------------------------
-// JSX: elements and fragments with attributes, text, expression containers
-// and spread children; comments in tags and containers.
-
-const JSX_NAMES = ['a', 'div', 'A', 'A.b', 'a.b.c', 'a:b', 'a-b'];
-const JSX_ATTRIBUTE_NAMES = ['b', 'c', 'data-x', 'x:y', 'key'];
-// Text holds no "{", "}", "<" or ">".
-const JSX_TEXTS = [' x ', 'y', '\n  z\n  ', '&amp;', 'a/b', ' ', '/', '/ x', 'é', '&nbsp;', '&#123;', 'a\nb'];
-const JSX_STRINGS = ["'s'", '"t"', '"a&amp;b"', "'/'", '""', "'it\"s'"];
-
-function buildJsxElement(g, c, depth = 0) {
-  const children = () => g.list(3, () => buildJsxChild(g, c, depth + 1));
-  if (g.rng.chance(0.2)) return { t: 'jsxfrag', children: children() };
-  const attrs = g.list(2, () => {
-    if (g.rng.chance(0.15)) return g.commented({ t: 'jsxspread', arg: g.expr(c) });
-    const r = g.rng.below(100);
-    let value;
-    if (r < 35) value = { t: 'jsxstr', raw: g.rng.pick(JSX_STRINGS) };
-    else if (r < 70) value = g.expr(c);
-    else if (r < 80 && depth < 2) value = buildJsxElement(g, c, depth + 1);
-    return g.commented({ t: 'jsxattr', name: g.rng.pick(JSX_ATTRIBUTE_NAMES), value });
-  });
-  return {
-    t: 'jsxel',
-    name: g.rng.pick(JSX_NAMES),
-    // A comment between "<" and the name.
-    nc: g.rng.chance(0.1) ? [g.comment()] : undefined,
-    targs: c.ts && g.rng.chance(0.15) ? [g.type(c)] : undefined,
-    attrs,
-    children: g.rng.chance(0.4) ? undefined : children(),
-  };
-}
-
-function buildJsxChild(g, c, depth) {
-  const r = g.rng.below(100);
-  if (r < 35) return { t: 'jsxtext', text: g.rng.pick(JSX_TEXTS) };
-  if (r < 55 && depth < 3) return buildJsxElement(g, c, depth);
-  if (r < 62) return { t: 'jsxspread', arg: g.expr(c) };
-  if (r < 70) return { t: 'jsxcont', ic: g.rng.chance(0.6) ? [g.comment()] : undefined };
-  return { t: 'jsxcont', expr: g.expr(c) };
 }
 
 // ---------------------------------------------------------------------------
@@ -936,21 +887,18 @@ function generateProgram(seed, attempt = 0) {
   const g = new Generator((seed + Math.imul(attempt, 0x9e3779b9)) >>> 0);
   const { language, sourceType } = g.rng.weighted(LANGUAGES, {});
   const ts = language === 'ts' || language === 'tsx';
+  const jsx = language === 'jsx' || language === 'tsx';
   const module = sourceType === 'module';
   const c = {
     ts,
+    jsx,
     module,
     strict: module || ts,
-    // TSX has no <T>x.
-    angleAssertions: language === 'ts',
-    jsx: language === 'jsx' || language === 'tsx',
-    // TypeScript scripts take `let` as a name too, outside classes.
-    letName: !module,
+    angleAssertions: ts && !jsx,
     fn: false,
     // TypeScript reads `await` at the top of a module by a guess that a
-    // line break or `!` after it turns (`await!0` is `await!` then `0`),
-    // and it reads JSX too.
-    async: module && language === 'js',
+    // line break or `!` after it turns (`await!0` is `await!` then `0`).
+    async: module && language === 'js', // and it reads JSX too
     generator: false,
     awaitName: !module,
     yieldName: !module && !ts,
@@ -958,6 +906,8 @@ function generateProgram(seed, attempt = 0) {
     breakable: false,
     labels: [],
     privates: [],
+    // TypeScript scripts take `let` as a name too, outside classes.
+    letName: !module,
     superProp: false,
     superCall: false,
     newTarget: false,
@@ -999,7 +949,6 @@ function precedenceOf(n) {
     case 'update': return n.prefix ? 14 : 15;
     case 'new': return n.args ? 17 : 16;
     case 'call': case 'member': case 'tagged': case 'nonnull': case 'inst': case 'importcall': return 17;
-    case 'jsxel': case 'jsxfrag': return 16;
     default: return PRIMARY;
   }
 }
@@ -1031,16 +980,6 @@ const LAST_OPERAND = { unary: 'arg', await: 'arg', yield: 'arg', binary: 'right'
 function endsInType(n) {
   for (let x = n; x && !x.paren; x = x[LAST_OPERAND[x.t]]) {
     if (x.t === 'as' || x.t === 'inst') return true;
-    if (!LAST_OPERAND[x.t]) return false;
-  }
-  return false;
-}
-
-// A JSX element before an operator, which could read as the start of a
-// second element (`<a/> < b`).
-function endsInJsx(n) {
-  for (let x = n; x && !x.paren; x = x[LAST_OPERAND[x.t]]) {
-    if (x.t === 'jsxel' || x.t === 'jsxfrag') return true;
     if (!LAST_OPERAND[x.t]) return false;
   }
   return false;
@@ -1096,8 +1035,7 @@ class Writer {
   start(n, min) {
     const text = this.expr(n, min);
     const bare = text.replace(/^(\s|\/\*[\s\S]*?\*\/|\/\/[^\n]*\n)*/, '');
-    const ts = this.program.language === 'ts' || this.program.language === 'tsx';
-    const ambiguous = AMBIGUOUS_START.test(bare) || (ts && AMBIGUOUS_TS_START.test(bare));
+    const ambiguous = AMBIGUOUS_START.test(bare) || (this.program.language.startsWith('ts') && AMBIGUOUS_TS_START.test(bare));
     return ambiguous ? `(${this.inside(() => text)})` : text;
   }
 
@@ -1176,10 +1114,11 @@ class Writer {
     return list ? `< ${list.map((t) => this.type(t)).join(', ')}>` : '';
   }
 
-  // `arrow`: in TSX "<T>(" would start an element; "<T,>(" does not.
+  /// `arrow`: an arrow function's, which in TSX would read as a tag when it
+  /// is one name alone.
   typeParams(list, arrow = false) {
     if (!list) return '';
-    const comma = arrow && this.program.language === 'tsx' ? ',' : '';
+    const comma = arrow && this.program.language === 'tsx' && list.length === 1 && !list[0].constraint ? ',' : '';
     return `<${list.map((p) => this.withComments(p, `${p.mod}${p.name}${p.constraint ? ` extends ${this.type(p.constraint)}` : ''}${p.dflt ? ` = ${this.type(p.dflt)}` : ''}`)).join(', ')}${comma}>`;
   }
 
@@ -1320,7 +1259,7 @@ const WRITE = {
     const p = PRECEDENCE[n.op];
     const logical = (x) => !x.paren && x.t === 'binary' && (x.op === '||' || x.op === '&&');
     const coalesce = (x) => !x.paren && x.t === 'binary' && x.op === '??';
-    let leftForce = endsInType(n.left) || endsInJsx(n.left);
+    let leftForce = endsInType(n.left);
     let rightForce = false;
     if (n.op === '??') {
       leftForce ||= logical(n.left);
@@ -1366,23 +1305,6 @@ const WRITE = {
   tassert: (w, n) => `< ${w.type(n.type)}>${w.expr(n.expr, 14)}`,
   nonnull: (w, n) => `${w.operand(n.expr, 17, n.expr.t === 'inst' || n.expr.t === 'num')}!`,
   inst: (w, n) => `${w.expr(n.expr, 17, { force: n.expr.t === 'inst' })}${w.typeArgs(n.targs)}`,
-
-  // --- JSX
-  jsxel: (w, n) => {
-    const lead = n.nc ? ` ${w.comments(n.nc)} ` : '';
-    const attrs = n.attrs.map((a) => ` ${w.withComments(a, WRITE[a.t](w, a))}`).join('');
-    const open = `<${lead}${n.name}${n.targs ? `<${n.targs.map((t) => w.type(t)).join(', ')}>` : ''}${attrs}`;
-    return n.children ? `${open}>${jsxChildren(w, n.children)}</${n.name}>` : `${open} />`;
-  },
-  jsxfrag: (w, n) => `<>${jsxChildren(w, n.children)}</>`,
-  jsxattr: (w, n) => {
-    if (!n.value) return n.name;
-    if (n.value.t === 'jsxstr') return `${n.name}=${n.value.raw}`;
-    return `${n.name}=${jsxValue(w, n.value)}`;
-  },
-  jsxspread: (w, n) => `{...${w.inside(() => w.expr(n.arg))}}`,
-  jsxtext: (w, n) => n.text,
-  jsxcont: (w, n) => `{${n.expr ? w.inside(() => w.expr(n.expr)) : n.ic ? `${w.comments(n.ic)}\n` : ''}}`,
 
   // --- patterns
   bid: (w, n) => n.name,
@@ -1499,17 +1421,6 @@ const WRITE = {
   program: (w, n) => [...n.directives.map((d) => w.stmt(d)), ...n.body.map((s) => w.stmt(s))].join('\n') + (n.ic ? `\n${w.comments(n.ic)}` : '') + '\n',
 };
 
-// An element as it stands between tags or as an attribute's value; any
-// other expression (a reduction may leave one there) in braces.
-function jsxValue(w, n) {
-  if ((n.t === 'jsxel' || n.t === 'jsxfrag') && !n.lc && !n.tc && !n.paren) return WRITE[n.t](w, n);
-  return `{${w.inside(() => w.expr(n))}}`;
-}
-
-function jsxChildren(w, children) {
-  return children.map((k) => (['jsxtext', 'jsxcont', 'jsxspread'].includes(k.t) ? WRITE[k.t](w, k) : jsxValue(w, k))).join('');
-}
-
 function tupleElement(w, e) {
   if (e.name) return `${e.rest ? '...' : ''}${e.name}${e.optional ? '?' : ''}: ${w.type(e.type)}`;
   if (e.rest) return `...${w.type(e.type)}`;
@@ -1540,7 +1451,7 @@ function writeProgram(program) {
 const CATEGORY = {};
 for (const t of ['id', 'num', 'big', 'str', 'regex', 'word', 'meta', 'tpl', 'tagged', 'array', 'object', 'func', 'class',
   'arrow', 'binary', 'privin', 'unary', 'update', 'assign', 'cond', 'seq', 'yield', 'await', 'call', 'member', 'new',
-  'importcall', 'as', 'tassert', 'nonnull', 'inst', 'jsxel', 'jsxfrag']) CATEGORY[t] = 'expr';
+  'importcall', 'as', 'tassert', 'nonnull', 'inst']) CATEGORY[t] = 'expr';
 for (const t of ['tkw', 'tref', 'tlit', 'ttpl', 'tarray', 'tindexed', 'ttuple', 'tunion', 'tcond', 'tinfer', 'tfn',
   'top', 'tmapped', 'tobj', 'tquery', 'timport']) CATEGORY[t] = 'type';
 for (const t of ['exprstmt', 'vars', 'if', 'for', 'forin', 'forof', 'while', 'dowhile', 'switch', 'try', 'throw',

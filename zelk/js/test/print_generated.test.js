@@ -238,13 +238,10 @@ function tsNormalize(node, tagged = false) {
   return out;
 }
 
+const TS_FILE = { ts: ['a.ts', typescript.ScriptKind.TS], tsx: ['a.tsx', typescript.ScriptKind.TSX] };
 // JSX too: TypeScript's scanner reads "</" as a closing tag wherever it
 // stands, where @babel/parser reads on.
-const TS_FILE = {
-  ts: ['a.ts', typescript.ScriptKind.TS],
-  tsx: ['a.tsx', typescript.ScriptKind.TSX],
-  jsx: ['a.jsx', typescript.ScriptKind.JSX],
-};
+TS_FILE.jsx = ['a.jsx', typescript.ScriptKind.JSX];
 
 function typeScriptReading(code, language) {
   const [name, kind] = TS_FILE[language];
