@@ -239,9 +239,6 @@ function tsNormalize(node, tagged = false) {
 }
 
 const TS_FILE = { ts: ['a.ts', typescript.ScriptKind.TS], tsx: ['a.tsx', typescript.ScriptKind.TSX] };
-// JSX too: TypeScript's scanner reads "</" as a closing tag wherever it
-// stands, where @babel/parser reads on.
-TS_FILE.jsx = ['a.jsx', typescript.ScriptKind.JSX];
 
 function typeScriptReading(code, language) {
   const [name, kind] = TS_FILE[language];
@@ -249,6 +246,10 @@ function typeScriptReading(code, language) {
   const errors = file.parseDiagnostics.map((d) => typescript.flattenDiagnosticMessageText(d.messageText, ' '));
   return { errors, tree: errors.length ? undefined : tsNormalize(file) };
 }
+
+// JSX too: TypeScript's scanner reads "</" as a closing tag wherever it
+// stands, where @babel/parser reads on.
+TS_FILE.jsx = ['a.jsx', typescript.ScriptKind.JSX];
 
 // ---------------------------------------------------------------------------
 // Comments: each printed comment of the input must be in the output once,
