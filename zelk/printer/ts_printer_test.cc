@@ -787,6 +787,16 @@ TEST(PrintTypeScriptExpressions, LetInAScript) {
            "for (x = let.a;;) ;\nfor (a[let] in x) ;\nfor ((let as any).a in x) ;",
            "for(x=let.a;;);for(a[let] in x);for((let as any).a in x);",
            "for(x=let.a;;);for(a[let] in x);for((let as any).a in x);"},
+          // A cast is followed where it stands bare; its bare operand is its
+          // own to wrap.
+          {"for ((let).r satisfies any;;); for ((let) as any;;); for ((let).a as T == x;;);",
+           "for ((let.r satisfies any);;) ;\nfor ((let) as any;;) ;\nfor ((let.a as T == x);;) ;",
+           "for((let.r satisfies any);;);for((let) as any;;);for((let.a as T==x);;);",
+           "for((let.r satisfies any);;);for((let) as any;;);for((let.a as T==x);;);"},
+          {"for (((let).a as T) ? a : b;;); for ((let).a as T + 1;;); for (((let).a as T).b in x);",
+           "for ((let.a as T) ? a : b;;) ;\nfor ((let.a as T) + 1;;) ;\nfor ((let.a as T).b in x) ;",
+           "for((let.a as T)?a:b;;);for((let.a as T)+1;;);for((let.a as T).b in x);",
+           "for((let.a as T)?a:b;;);for((let.a as T)+1;;);for((let.a as T).b in x);"},
           {"(let)?.[0].p; (let)?.[0]!.p; (let)![0]?.p;", "let?.[0].p;\nlet?.[0]!.p;\nlet![0]?.p;",
            "let?.[0].p;let?.[0]!.p;let![0]?.p", "let?.[0].p;let?.[0]!.p;let![0]?.p"},
           {"(let)?.[0]<T>(); (let)?.[0] as T;", "let?.[0]<T>();\nlet?.[0] as T;", "let?.[0]<T>();let?.[0] as T",
