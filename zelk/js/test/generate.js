@@ -898,7 +898,7 @@ function generateProgram(seed, attempt = 0) {
     fn: false,
     // TypeScript reads `await` at the top of a module by a guess that a
     // line break or `!` after it turns (`await!0` is `await!` then `0`).
-    async: module && language === 'js', // and it reads JSX too
+    async: module && !ts,
     generator: false,
     awaitName: !module,
     yieldName: !module && !ts,

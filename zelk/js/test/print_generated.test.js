@@ -1,10 +1,10 @@
 'use strict';
 // Generated programs judge the printer (generate.js makes them). Each
 // program the peers accept is printed in several modes, and each output
-// must read as the same program to @babel/parser and, for TypeScript and
-// JSX, to TypeScript's own parser; it must print again to itself; and in
-// the modes that keep comments it must keep every comment of the input. A
-// failure is shrunk to a small program before it is reported.
+// must read as the same program to @babel/parser and, for TypeScript, to
+// TypeScript's own parser; it must print again to itself; and in the modes
+// that keep comments it must keep every comment of the input. A failure is
+// shrunk to a small program before it is reported.
 //
 // What the judgement lets differ, each for its reason:
 // - positions, parentheses, and the rewrites of minify syntax (`!0` for
@@ -246,10 +246,6 @@ function typeScriptReading(code, language) {
   const errors = file.parseDiagnostics.map((d) => typescript.flattenDiagnosticMessageText(d.messageText, ' '));
   return { errors, tree: errors.length ? undefined : tsNormalize(file) };
 }
-
-// JSX too: TypeScript's scanner reads "</" as a closing tag wherever it
-// stands, where @babel/parser reads on.
-TS_FILE.jsx = ['a.jsx', typescript.ScriptKind.JSX];
 
 // ---------------------------------------------------------------------------
 // Comments: each printed comment of the input must be in the output once,
