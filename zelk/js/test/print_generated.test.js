@@ -242,7 +242,14 @@ const TS_FILE = { ts: ['a.ts', typescript.ScriptKind.TS], tsx: ['a.tsx', typescr
 
 function typeScriptReading(code, language) {
   const [name, kind] = TS_FILE[language];
-  const file = typescript.createSourceFile(name, code, typescript.ScriptTarget.Latest, true, kind);
+  let file;
+  try {
+    file = typescript.createSourceFile(name, code, typescript.ScriptTarget.Latest, true, kind);
+  } catch (e) {
+    // Its parser fails an assertion on some inputs (`@r await`): it reads
+    // nothing.
+    return { errors: [`TypeScript's parser fails: ${e.message}`] };
+  }
   const errors = file.parseDiagnostics.map((d) => typescript.flattenDiagnosticMessageText(d.messageText, ' '));
   return { errors, tree: errors.length ? undefined : tsNormalize(file) };
 }
