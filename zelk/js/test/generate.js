@@ -105,8 +105,7 @@ const DIRECTIVE_PIECES = ['use strict', 'use\\x20strict', 'a', "\\'", '\\"', 'He
 // c.strict, c.fn (return), c.generator (yield), c.async (await), c.loop and
 // c.breakable, c.labels, c.superProp, c.superCall, c.newTarget,
 // c.privates (private names of enclosing classes), c.infer (inside the
-// extends clause of a conditional type), c.letName (`let` may be a name)
-// and depths.
+// extends clause of a conditional type) and depths.
 
 const row = (name, weight, build, extra = {}) => ({ name, weight, build, ...extra });
 
@@ -892,6 +891,7 @@ function generateProgram(seed, attempt = 0) {
   const c = {
     ts,
     jsx,
+    elements: jsx,
     module,
     strict: module || ts,
     angleAssertions: ts && !jsx,
