@@ -20,9 +20,11 @@ std::string_view bareComputedName(const PrintContext& ctx, NodeIndex property) {
 }
 
 /// "(let[0]) = 1": a statement may not begin with the tokens of a `let`
-/// declaration; "let.s" may. Out of line: it is rarely asked.
+/// declaration; "let.s" and "let?.[0]" may, and parentheses around the
+/// latter would cut its chain. Out of line: it is rarely asked.
 [[gnu::noinline]] bool readsAsLetDeclaration(const PrintContext& ctx, const Node& n) {
-  return identifierName(ctx, fields::member_expression::object.get(n)) == "let" &&
+  return !fields::member_expression::optional.get(n) &&
+         identifierName(ctx, fields::member_expression::object.get(n)) == "let" &&
          bareComputedName(ctx, fields::member_expression::property.get(n)).empty();
 }
 

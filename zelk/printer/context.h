@@ -98,6 +98,9 @@ struct PrintContext {
   const Tree& tree;
   const Node* nodes;
   uint32_t node_count;
+  // TypeScript, TSX or a declaration file, asked on paths as hot as every
+  // conditional: one byte.
+  const bool typescript_language;
   uint32_t nesting_limit = 2048;
   bool minify_syntax = false;
   QuoteStyle quote_style = QuoteStyle::keep_quotes;
@@ -196,7 +199,12 @@ struct PrintContext {
   NodeIndex escaped_name = node_none;    // a name written with its first letter escaped
   ArenaList<ChainFrame> chain_stack;     // shared by nested iterative chain walks
 
-  PrintContext(Arena& a, const Tree& t) : arena(a), tree(t), nodes(t.nodes.nodes), node_count(t.nodes.count) {}
+  PrintContext(Arena& a, const Tree& t)
+      : arena(a),
+        tree(t),
+        nodes(t.nodes.nodes),
+        node_count(t.nodes.count),
+        typescript_language(t.language == Language::ts || t.language == Language::tsx || t.language == Language::dts) {}
 
   const Node& node(NodeIndex index) const { return nodes[index]; }
   NodeKind kind(NodeIndex index) const { return nodes[index].kind; }
@@ -207,9 +215,7 @@ struct PrintContext {
   const uint32_t* entries(ExtraRange range) const { return extraEntries(tree, range); }
   bool hasComments(NodeIndex index) const { return comments_enabled && nodeHasComments(tree.attachments, index); }
   /// Whether the tree is TypeScript, which TypeScript's own parser reads.
-  bool typescript() const {
-    return tree.language == Language::ts || tree.language == Language::tsx || tree.language == Language::dts;
-  }
+  bool typescript() const { return typescript_language; }
 };
 
 /// Sets the ambient byte while a declared body prints, when `declared`,

@@ -1,4 +1,5 @@
 // Control-flow statements: if, loops, switch, labels, jumps, try and with.
+#include "zelk/printer/chains.h"
 #include "zelk/printer/handlers.h"
 #include "zelk/printer/helpers.h"
 #include "zelk/tree/node_layout.h"
@@ -26,10 +27,15 @@ void emitKeywordHead(PrintContext& ctx, std::string_view keyword, NodeIndex expr
 /// Whether the expression's first token is the name `let` and, unless
 /// `any_next`, the token after it is "[": the head of a `for` would then read
 /// as a `let` declaration ("for (let[0] in x)"), and a `for`-`of` head may
-/// not begin with `let` at all. Parentheses that a link on the way may get
-/// are not considered: the whole head is then wrapped once more, harmlessly.
-bool startsWithLet(const PrintContext& ctx, NodeIndex expression, bool any_next) {
+/// not begin with `let` at all, nor, to TypeScript, any `for` head.
+/// Parentheses that a link on the way may get are not considered: the whole
+/// head is then wrapped once more, harmlessly; but a cast, whose operand
+/// may start the head, is followed only where it stands bare. `target`: the
+/// head's left side, where a cast is bracketed.
+bool startsWithLet(const PrintContext& ctx, NodeIndex expression, bool any_next, bool target) {
   bool bracket_next = false;
+  // The level the node is printed at, as far as a cast asks.
+  uint8_t level = target ? level_always : level_top;
   for (NodeIndex e = expression; e != node_none;) {
     const Node& n = ctx.node(e);
     NodeIndex next = node_none;
@@ -43,36 +49,66 @@ bool startsWithLet(const PrintContext& ctx, NodeIndex expression, bool any_next)
         computed =
             fields::member_expression::computed.get(n) && !fields::member_expression::optional.get(n) &&
             !(ctx.minify_syntax && !stringAsIdentifierName(ctx, fields::member_expression::property.get(n)).empty());
+        level = level_member;
         break;
       case NodeKind::call_expression:
         next = fields::call_expression::callee.get(n);
+        level = level_member;
         break;
       case NodeKind::tagged_template_expression:
         next = fields::tagged_template_expression::tag.get(n);
+        level = level_member;
         break;
       case NodeKind::chain_expression:
         next = fields::chain_expression::chain.get(n);
         break;
+      case NodeKind::ts_non_null_expression:
+        next = fields::ts_non_null_expression::expression.get(n);
+        level = level_postfix;
+        break;
+      case NodeKind::ts_instantiation_expression:
+        next = fields::ts_instantiation_expression::expression.get(n);
+        level = level_postfix;
+        break;
+      case NodeKind::ts_as_expression:
+      case NodeKind::ts_satisfies_expression:
+        // A cast in parentheses starts the head with "("; a bare word
+        // before it is the cast's to wrap: "for ((let) as T;;)".
+        next = n.kind == NodeKind::ts_as_expression ? fields::ts_as_expression::expression.get(n)
+                                                    : fields::ts_satisfies_expression::expression.get(n);
+        if (level > level_relational || ctx.is(next, NodeKind::identifier_reference)) return false;
+        level = level_relational;
+        break;
       case NodeKind::binary_expression:
         next = fields::binary_expression::left.get(n);
+        level = binaryPrecedence(ctx, next, fields::binary_expression::operator_.get(n));
         break;
       case NodeKind::logical_expression:
         next = fields::logical_expression::left.get(n);
+        level = level_nullish_or;
         break;
       case NodeKind::assignment_expression:
+        // A cast target is bracketed.
         next = fields::assignment_expression::target.get(n);
+        level = level_always;
         break;
       case NodeKind::conditional_expression:
+        // A cast test is followed by "?", which would read as a nullable type.
         next = fields::conditional_expression::test.get(n);
+        level = ctx.is(next, NodeKind::ts_as_expression) || ctx.is(next, NodeKind::ts_satisfies_expression)
+                    ? level_always
+                    : level_nullish_or;
         break;
       case NodeKind::sequence_expression: {
         ExtraRange elements = fields::sequence_expression::expressions.get(n);
         next = elements.count == 0 ? node_none : ctx.entries(elements)[0];
+        level = level_assignment;
         break;
       }
       case NodeKind::update_expression:
         if (fields::update_expression::prefix.get(n)) return false;
         next = fields::update_expression::argument.get(n);
+        level = level_always;
         break;
       default:
         return false;
@@ -258,7 +294,7 @@ void print_for_statement(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
   NodeIndex init = fields::for_statement::init.get(n);
   if (ctx.is(init, NodeKind::variable_declaration)) {
     emitForDeclaration(ctx, init, true);
-  } else if (startsWithLet(ctx, init, false)) {
+  } else if (startsWithLet(ctx, init, ctx.typescript(), false)) {
     w.writeByte('(');
     printNode(ctx, init, 0);
     w.writeByte(')');
@@ -288,7 +324,7 @@ void print_for_in_statement(PrintContext& ctx, NodeIndex node, PrintFlags flags)
   const Node& n = ctx.node(node);
   openForHead(ctx, false);
   NodeIndex left = fields::for_in_statement::left.get(n);
-  emitForLeft(ctx, left, startsWithLet(ctx, left, false), true);
+  emitForLeft(ctx, left, startsWithLet(ctx, left, ctx.typescript(), true), true);
   ctx.w.writeToken(" in ");
   printNode(ctx, fields::for_in_statement::right.get(n), 0);
   closeForHead(ctx, fields::for_in_statement::body.get(n));
@@ -305,7 +341,8 @@ void print_for_of_statement(PrintContext& ctx, NodeIndex node, PrintFlags flags)
   // "for (async of x)" would read as the start of an async arrow, and a
   // head may not begin with `let`.
   if (declaresUsingOf(ctx, left)) ctx.binding_pending = binding_escape_of;
-  emitForLeft(ctx, left, (!is_await && identifierName(ctx, left) == "async") || startsWithLet(ctx, left, true), false);
+  emitForLeft(ctx, left, (!is_await && identifierName(ctx, left) == "async") || startsWithLet(ctx, left, true, true),
+              false);
   ctx.binding_pending = 0;
   w.writeToken(" of ");
   printNode(ctx, fields::for_of_statement::right.get(n), level_assignment);
@@ -343,7 +380,11 @@ void print_switch_case(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
   NodeIndex test = fields::switch_case::test.get(n);
   if (test != node_none) {
     w.writeToken("case ");
-    printNode(ctx, test, 0);
+    if (ctx.typescript() && endsInAsyncArrowHead(ctx, test, level_top)) [[unlikely]] {
+      printWrappedOperand(ctx, test);
+    } else {
+      printNode(ctx, test, 0);
+    }
   } else {
     w.writeToken("default");
     emitInnerComments(ctx, node);

@@ -151,6 +151,12 @@ std::string_view identifierName(const PrintContext& ctx, NodeIndex node);
 /// The level the left operand of a binary expression requires.
 uint8_t binaryPrecedence(const PrintContext& ctx, NodeIndex left, BinaryOperator op);
 
+/// Whether the node, printed at `level`, ends in "async()" at the start of
+/// an assignment expression, where TypeScript tries an arrow function: a
+/// ":" after it ("x ? async() : b", "case a = async():") would make it the
+/// head of an async arrow function with a return type.
+bool endsInAsyncArrowHead(const PrintContext& ctx, NodeIndex node, uint8_t level);
+
 // ---------------------------------------------------------------------------
 // TypeScript (ts_types.cc).
 

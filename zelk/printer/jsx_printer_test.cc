@@ -195,5 +195,50 @@ TEST(PrintJsx, OutOfMemoryWhileDecodingText) {
   releaseTree(parsed.tree);
 }
 
+TEST(PrintJsx, NoSlashAfterALessThan) {
+  // The scanners of TypeScript and others read "</" as a closing tag
+  // wherever it stands in JSX and TSX: after "<" a regular expression, a
+  // comment or a "/=" is kept apart by a blank.
+  for (Language language : {Language::jsx, Language::tsx}) {
+    testing::expectThreeModesPrintAgain(
+        {
+            {"x = a < /b/.lastIndex; y = a << /=/g; z = a <= /c/;",
+             "x = a < /b/.lastIndex;\ny = a << /=/g;\nz = a <= /c/;", "x=a< /b/.lastIndex;y=a<< /=/g;z=a<=/c/",
+             "x=a< /b/.lastIndex;y=a<< /=/g;z=a<=/c/"},
+            {"x = <a>{b < /c/}</a>;", "x = <a>{b < /c/}</a>;", "x=<a>{b< /c/}</a>", "x=<a>{b< /c/}</a>"},
+        },
+        moduleIn(language));
+    testing::expectThreeModesPrintAgain(
+        {
+            {"x = a < // c\nb;", "x = a < // c\nb;", "x=a< // c\nb", "x=a< // c\nb"},
+            {"x = a < /* c */ b; y = a << /* c */ b;", "x = a < /* c */ b;\ny = a << /* c */ b;",
+             "x=a< /* c */b;y=a<< /* c */b", "x=a< /* c */b;y=a<< /* c */b"},
+            {"x = <a>< /* c */ b /></a>;", "x = <a>< /* c */ b /></a>;", "x=<a>< /* c */b/></a>",
+             "x=<a>< /* c */b/></a>"},
+            {"x = <a>< // c\nb /></a>;", "x = <a><\n// c\nb /></a>;", "x=<a><\n// c\nb/></a>", "x=<a><\n// c\nb/></a>"},
+        },
+        moduleIn(language, kAllComments));
+  }
+  // Type arguments and parameters in TSX.
+  testing::expectThreeModesPrintAgain(
+      {
+          {"x = a < /b/.lastIndex; y = (a as T) < /=/;", "x = a < /b/.lastIndex;\ny = (a as T) < /=/;",
+           "x=a< /b/.lastIndex;y=(a as T)< /=/", "x=a< /b/.lastIndex;y=(a as T)< /=/"},
+      },
+      moduleIn(Language::tsx));
+  testing::expectThreeModesPrintAgain(
+      {
+          {"x = f< /* c */ T>(); function g< /* c */ T>() {}", "x = f< /* c */ T>();\nfunction g< /* c */ T>() {}",
+           "x=f< /* c */T>();function g< /* c */T>(){}", "x=f< /* c */T>();function g< /* c */T>(){}"},
+          {"x = <A< /* c */ T> b />; type U = A< // c\nT>;", "x = <A< /* c */ T> b />;\ntype U = A<\n// c\nT>;",
+           "x=<A< /* c */T> b/>;type U=A<\n// c\nT>", "x=<A< /* c */T> b/>;type U=A<\n// c\nT>"},
+          {"const f = < /* c */ T,>() => x;", "const f = < /* c */ T,>() => x;", "const f=< /* c */T,>()=>x",
+           "const f=< /* c */T,>()=>x"},
+      },
+      moduleIn(Language::tsx, kAllComments));
+  // Elsewhere "</" is no token of its own.
+  testing::expectThreeModes({{"x = a < /b/;", "x = a < /b/;", "x=a</b/", "x=a</b/"}});
+}
+
 }  // namespace
 }  // namespace zelk

@@ -126,6 +126,44 @@ OpenEnd openEnd(const PrintContext& ctx, NodeIndex operand) {
 
 }  // namespace
 
+bool endsInAsyncArrowHead(const PrintContext& ctx, NodeIndex node, uint8_t level) {
+  for (NodeIndex n = node; n != node_none;) {
+    const Node& x = ctx.node(n);
+    switch (x.kind) {
+      case NodeKind::sequence_expression: {
+        // From assignment level up a sequence stands in parentheses.
+        ExtraRange list = fields::sequence_expression::expressions.get(x);
+        if (level >= level_assignment || list.count == 0) return false;
+        n = ctx.entries(list)[list.count - 1];
+        level = level_assignment;
+        continue;
+      }
+      case NodeKind::assignment_expression:
+        n = fields::assignment_expression::value.get(x);
+        continue;
+      case NodeKind::conditional_expression:
+        n = fields::conditional_expression::alternate.get(x);
+        continue;
+      case NodeKind::yield_expression:
+        n = fields::yield_expression::argument.get(x);
+        continue;
+      case NodeKind::arrow_function:
+        if (!fields::arrow_function::expression_body.get(x)) return false;
+        n = fields::arrow_function::body.get(x);
+        continue;
+      case NodeKind::call_expression: {
+        NodeIndex callee = fields::call_expression::callee.get(x);
+        return !fields::call_expression::optional.get(x) && fields::call_expression::targs.get(x) == node_none &&
+               fields::call_expression::arguments.get(x).count == 0 && ctx.is(callee, NodeKind::identifier_reference) &&
+               identifierName(ctx, callee) == "async";
+      }
+      default:
+        return false;
+    }
+  }
+  return false;
+}
+
 /// Whether a ">" written after the operand could close type arguments that
 /// TypeScript tries after a "<" or "<<" of the operand: (a < b) > (c) would
 /// read as a call a<b>(c), (a < b) > `x` as a tagged template.
@@ -304,7 +342,12 @@ void print_conditional_expression(PrintContext& ctx, NodeIndex node, PrintFlags 
   w.writeByte('?');
   spaceAfterToken(ctx, false);
   // "in" is allowed between "?" and ":" even in a for head.
-  printNode(ctx, fields::conditional_expression::consequent.get(n), level_assignment | list_element);
+  NodeIndex consequent = fields::conditional_expression::consequent.get(n);
+  if (ctx.typescript() && endsInAsyncArrowHead(ctx, consequent, level_assignment)) [[unlikely]] {
+    printWrappedOperand(ctx, consequent);
+  } else {
+    printNode(ctx, consequent, level_assignment | list_element);
+  }
   w.prettySpace();
   w.writeByte(':');
   spaceAfterToken(ctx, false);

@@ -30,6 +30,7 @@ ErrorCode printTree(PrintOutput& out, Allocator allocator, const Tree& tree, Nod
   w.pretty = !options.minify_whitespace;
   w.tracking = options.source_map;
   w.indent_width = options.indent_width;
+  w.jsx = tree.language == Language::jsx || tree.language == Language::tsx;
 
   ErrorCode e = ErrorCode::none;
   if (tree.source_length != 0) e = w.output.setCapacity(out.arena, initialCapacity(tree.source_length));

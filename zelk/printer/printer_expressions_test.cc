@@ -85,6 +85,33 @@ TEST(PrintCalls, StatementStarts) {
   });
 }
 
+TEST(PrintCalls, OptionalChainsThatStartWithLet) {
+  // "let?." starts no declaration: parentheses around "let?.[0]" would cut
+  // the chain, and a nullish `let` would then throw at ".p".
+  testing::expectThreeModesPrintAgain({
+      {"(let)?.[0].p;", "let?.[0].p;", "let?.[0].p", "let?.[0].p"},
+      {"((let)?.[0].p) != x", "let?.[0].p != x;", "let?.[0].p!=x", "let?.[0].p!=x"},
+      {"(let)?.x.y; (let)?.(); (let)?.[0]();", "let?.x.y;\nlet?.();\nlet?.[0]();", "let?.x.y;let?.();let?.[0]()",
+       "let?.x.y;let?.();let?.[0]()"},
+      {"(let)?.[0][1]; (let)?.[0]?.[1];", "let?.[0][1];\nlet?.[0]?.[1];", "let?.[0][1];let?.[0]?.[1]",
+       "let?.[0][1];let?.[0]?.[1]"},
+      {"(let)?.[\"s\"].p; (let)?.[\"s\"]();", "let?.[\"s\"].p;\nlet?.[\"s\"]();", "let?.[\"s\"].p;let?.[\"s\"]()",
+       "let?.s.p;let?.s()"},
+      // Before "?." the access is no chain of its own.
+      {"(let)[0]?.p; (let)?.[0], 1;", "(let[0])?.p;\nlet?.[0], 1;", "(let[0])?.p;let?.[0],1", "(let[0])?.p;let?.[0],1"},
+      {"for ((let)?.[0].p;;); for ((let)?.();;);", "for (let?.[0].p;;) ;\nfor (let?.();;) ;",
+       "for(let?.[0].p;;);for(let?.();;);", "for(let?.[0].p;;);for(let?.();;);"},
+  });
+  PrintCaseOptions comments;
+  comments.print = print_all_comments;
+  testing::expectThreeModesPrintAgain(
+      {
+          {"/* a */ (let)?.[0] /* b */ .p;", "/* a */ let?.[0] /* b */ .p;", "/* a */let?.[0]/* b */.p",
+           "/* a */let?.[0]/* b */.p"},
+      },
+      comments);
+}
+
 TEST(PrintCalls, ForHeadsThatWouldStartWithLet) {
   // "for (let[" reads as a declaration, and a `for`-`of` head may not begin
   // with `let` at all.

@@ -760,6 +760,104 @@ TEST(PrintTypeScriptExpressions, ImportMetaAsTheCalleeOfNew) {
       moduleIn(Language::ts));
 }
 
+TEST(PrintTypeScriptExpressions, LetInAScript) {
+  // TypeScript reads every `for` head that begins with the word let as a
+  // declaration, whatever follows it (also "for (let in x)", with no
+  // binding and no error); a statement it reads so only before a name, "["
+  // or "{". An optional chain keeps its start out of the parentheses.
+  testing::PrintCaseOptions script;
+  script.language = Language::ts;
+  testing::expectThreeModesPrintAgain(
+      {
+          {"for ((let) in x); for ((let).a in x); for ((let)[0] in x);",
+           "for ((let) in x) ;\nfor ((let.a) in x) ;\nfor ((let[0]) in x) ;",
+           "for((let) in x);for((let.a) in x);for((let[0]) in x);",
+           "for((let) in x);for((let.a) in x);for((let[0]) in x);"},
+          {"for ((let) of x); for ((let).a of x);", "for ((let) of x) ;\nfor ((let.a) of x) ;",
+           "for((let) of x);for((let.a) of x);", "for((let) of x);for((let.a) of x);"},
+          {"for ((let);;); for ((let).a;;); for ((let)?.[0].p;;); for ((let) = 1;;);",
+           "for ((let);;) ;\nfor ((let.a);;) ;\nfor ((let?.[0].p);;) ;\nfor ((let = 1);;) ;",
+           "for((let);;);for((let.a);;);for((let?.[0].p);;);for((let=1);;);",
+           "for((let);;);for((let.a);;);for((let?.[0].p);;);for((let=1);;);"},
+          {"for ((let)! in x); for ((let)!.a of x); for ((let).a! in x); for ((let)<T>;;);",
+           "for ((let!) in x) ;\nfor ((let!.a) of x) ;\nfor ((let.a!) in x) ;\nfor ((let<T>);;) ;",
+           "for((let!) in x);for((let!.a) of x);for((let.a!) in x);for((let<T>);;);",
+           "for((let!) in x);for((let!.a) of x);for((let.a!) in x);for((let<T>);;);"},
+          {"async function f() { for await ((let).a of x); }", "async function f() {\n  for await ((let.a) of x) ;\n}",
+           "async function f(){for await((let.a) of x);}", "async function f(){for await((let.a) of x);}"},
+          {"for (x = (let).a;;); for (a[let] in x); for ((let as any).a in x);",
+           "for (x = let.a;;) ;\nfor (a[let] in x) ;\nfor ((let as any).a in x) ;",
+           "for(x=let.a;;);for(a[let] in x);for((let as any).a in x);",
+           "for(x=let.a;;);for(a[let] in x);for((let as any).a in x);"},
+          // A cast is followed where it stands bare; its bare operand is its
+          // own to wrap.
+          {"for ((let).r satisfies any;;); for ((let) as any;;); for ((let).a as T == x;;);",
+           "for ((let.r satisfies any);;) ;\nfor ((let) as any;;) ;\nfor ((let.a as T == x);;) ;",
+           "for((let.r satisfies any);;);for((let) as any;;);for((let.a as T==x);;);",
+           "for((let.r satisfies any);;);for((let) as any;;);for((let.a as T==x);;);"},
+          {"for (((let).a as T) ? a : b;;); for ((let).a as T + 1;;); for (((let).a as T).b in x);",
+           "for ((let.a as T) ? a : b;;) ;\nfor ((let.a as T) + 1;;) ;\nfor ((let.a as T).b in x) ;",
+           "for((let.a as T)?a:b;;);for((let.a as T)+1;;);for((let.a as T).b in x);",
+           "for((let.a as T)?a:b;;);for((let.a as T)+1;;);for((let.a as T).b in x);"},
+          {"(let)?.[0].p; (let)?.[0]!.p; (let)![0]?.p;", "let?.[0].p;\nlet?.[0]!.p;\nlet![0]?.p;",
+           "let?.[0].p;let?.[0]!.p;let![0]?.p", "let?.[0].p;let?.[0]!.p;let![0]?.p"},
+          {"(let)?.[0]<T>(); (let)?.[0] as T;", "let?.[0]<T>();\nlet?.[0] as T;", "let?.[0]<T>();let?.[0] as T",
+           "let?.[0]<T>();let?.[0] as T"},
+      },
+      script);
+}
+
+TEST(PrintTypeScriptExpressions, CallsOfAsyncBeforeAColon) {
+  // Where TypeScript tries an arrow function (the start of an assignment
+  // expression), "async()" and ":" read as the head of an async arrow with
+  // a return type: what ends there before ":" stands in parentheses.
+  testing::expectThreeModesPrintAgain(
+      {
+          {"x ? (async()) : b; x ? (async)() : b;", "x ? (async()) : b;\nx ? (async()) : b;",
+           "x?(async()):b;x?(async()):b", "x?(async()):b;x?(async()):b"},
+          {"x ? a = (async()) : b; x ? a ||= (async()) : b;", "x ? (a = async()) : b;\nx ? (a ||= async()) : b;",
+           "x?(a=async()):b;x?(a||=async()):b", "x?(a=async()):b;x?(a||=async()):b"},
+          {"x ? () => (async()) : b; x ? async () => (async()) : b;",
+           "x ? (() => async()) : b;\nx ? (async () => async()) : b;", "x?(()=>async()):b;x?(async()=>async()):b",
+           "x?(()=>async()):b;x?(async()=>async()):b"},
+          {"x ? b ? c : (async()) : d; x ? y ? (async()) : b : c;",
+           "x ? (b ? c : async()) : d;\nx ? y ? (async()) : b : c;", "x?(b?c:async()):d;x?y?(async()):b:c",
+           "x?(b?c:async()):d;x?y?(async()):b:c"},
+          {"function* g() { x ? yield (async()) : b; }", "function* g() {\n  x ? (yield async()) : b;\n}",
+           "function* g(){x?(yield async()):b}", "function* g(){x?(yield async()):b}"},
+          {"switch (x) { case (async()): case a, (async()): case a = (async()): }",
+           "switch (x) {\ncase (async()):\ncase (a, async()):\ncase (a = async()):\n}",
+           "switch(x){case(async()):case(a,async()):case(a=async()):}",
+           "switch(x){case(async()):case(a,async()):case(a=async()):}"},
+          // With arguments, type arguments or "?." it reads as a call, and
+          // so it does where no arrow function is tried or no ":" follows.
+          {"x ? async(a) : b; x ? async(a, b) : c; x ? async<T>() : b; x ? async?.() : b;",
+           "x ? async(a) : b;\nx ? async(a, b) : c;\nx ? async<T>() : b;\nx ? async?.() : b;",
+           "x?async(a):b;x?async(a,b):c;x?async<T>():b;x?async?.():b",
+           "x?async(a):b;x?async(a,b):c;x?async<T>():b;x?async?.():b"},
+          {"x ? a + async() : b; x ? !async() : b; x ? (async()).a : b; x ? async()! : b; x ? async() as T : b;",
+           "x ? a + async() : b;\nx ? !async() : b;\nx ? async().a : b;\nx ? async()! : b;\nx ? async() as T : b;",
+           "x?a+async():b;x?!async():b;x?async().a:b;x?async()!:b;x?async() as T:b",
+           "x?a+async():b;x?!async():b;x?async().a:b;x?async()!:b;x?async() as T:b"},
+          {"x ? (b, async()) : c; x ? (async()) : async(); async(); a = async();",
+           "x ? (b, async()) : c;\nx ? (async()) : async();\nasync();\na = async();",
+           "x?(b,async()):c;x?(async()):async();async();a=async()",
+           "x?(b,async()):c;x?(async()):async();async();a=async()"},
+          {"switch (x) { case async(a): case async()(): }", "switch (x) {\ncase async(a):\ncase async()():\n}",
+           "switch(x){case async(a):case async()():}", "switch(x){case async(a):case async()():}"},
+      },
+      moduleIn(Language::ts));
+  testing::expectThreeModesPrintAgain(
+      {
+          {"x ? /* a */ (async()) /* b */ : c;", "x ? ( /* a */ async()) : /* b */ c;", "x?(/* a */async()):/* b */c",
+           "x?(/* a */async()):/* b */c"},
+          {"x ? (async() // a\n) : c;", "x ? (async() // a\n) : c;", "x?(async()// a\n):c", "x?(async()// a\n):c"},
+      },
+      moduleIn(Language::ts, kAllComments));
+  // JavaScript tries no arrow function there.
+  testing::expectThreeModes({{"x ? (async()) : b;", "x ? async() : b;", "x?async():b", "x?async():b"}});
+}
+
 TEST(PrintTypeScriptExpressions, ModuleForms) {
   expectBoth({
       {"import x = require('y'); import type z = require('w')",

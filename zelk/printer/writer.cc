@@ -137,9 +137,10 @@ bool OutputWriter::needsSeparation(uint8_t next) const {
     case '!':
     case '<':
       return last == '<';
+    case '/':
+      return last == '/' || (last == '<' && jsx);
     case '+':
     case '-':
-    case '/':
     case '?':
       return last == next;
     case '=':

@@ -112,6 +112,9 @@ struct OutputWriter {
   /// but writeRaw clears it.
   uint8_t statement_start = 0;
   bool failed = false;
+  /// JSX or TSX, whose scanners read "</" as a closing tag wherever it
+  /// stands: a "/" after "<" is kept apart.
+  bool jsx = false;
 
   uint32_t indent_width = 0;
   uint32_t indent_level = 0;

@@ -123,6 +123,24 @@ TEST(OutputWriter, TokenSeparation) {
   });
 }
 
+TEST(OutputWriter, NoSlashAfterLessThanInJsx) {
+  // JSX and TSX scanners read "</" as a closing tag wherever it stands; the
+  // closing tag's own "</" is one token. Elsewhere the two fuse.
+  const std::vector<Step> steps = {token("a"), byte("<"),   byte("/"),  token("b"), byte("<"),  token("/*"),
+                                   token("c"), token("</"), token("d"), byte("<"),  token("//")};
+  for (bool jsx : {false, true}) {
+    for (bool presized : {false, true}) {
+      Writer writer(false);
+      writer.w.jsx = jsx;
+      if (presized) {
+        ASSERT_EQ(writer.w.output.setCapacity(writer.arena, 4096), ErrorCode::none);
+      }
+      writer.run(steps);
+      EXPECT_EQ(writer.text(), jsx ? "a< /b< /*c</d< //" : "a</b</*c</d<//") << (presized ? " (presized)" : "");
+    }
+  }
+}
+
 TEST(OutputWriter, InlineWritesMatchTheGeneralOnes) {
   const std::string blanks40(40, ' ');
   const std::string blanks70(70, ' ');

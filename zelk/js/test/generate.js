@@ -1,11 +1,12 @@
 'use strict';
-// A seeded generator of JavaScript and TypeScript programs, for judging the
-// printer with programs nobody wrote (print_generated.test.js). A program is
-// a tree of plain objects { t: kind, ...fields } drawn from the production
-// tables below, then written out as source: with the parentheses the
-// grammar needs, some it does not, and comments at random places. The same
-// seed always gives the same program. `reductions` lists the smaller trees a
-// tree can shrink to, for the reducer that makes reports small.
+// A seeded generator of JavaScript and TypeScript programs, JSX too, for
+// judging the printer with programs nobody wrote (print_generated.test.js).
+// A program is a tree of plain objects { t: kind, ...fields } drawn from the
+// production tables below, then written out as source: with the
+// parentheses the grammar needs, some it does not, and comments at random
+// places. The same seed always gives the same program. `reductions` lists
+// the smaller trees a tree can shrink to, for the reducer that makes
+// reports small.
 
 // ---------------------------------------------------------------------------
 // Random numbers: mulberry32 over a 32-bit state.
@@ -369,7 +370,7 @@ function buildObjectMember(g, c) {
 function buildClass(g, c, { expression = false } = {}) {
   const privates = g.rng.chance(0.5) ? ['#p', '#q'].slice(0, 1 + g.rng.below(2)) : [];
   const derived = g.rng.chance(0.4);
-  const cc = { ...c, privates: [...c.privates, ...privates], strict: true, depth: (c.depth ?? 0) + 1 };
+  const cc = { ...c, privates: [...c.privates, ...privates], strict: true, letName: false, depth: (c.depth ?? 0) + 1 };
   const abstract = c.ts && !expression && g.rng.chance(0.15);
   // Each private name is declared once.
   const members = privates.map((p) => buildClassMember(g, cc, { derived, privateName: p, abstract }));
@@ -391,7 +392,7 @@ function buildClass(g, c, { expression = false } = {}) {
     t: expression ? 'class' : 'classdecl',
     name: !expression || g.rng.chance(0.5) ? { t: 'bid', name: g.fresh('C') } : undefined,
     abstract,
-    decorators: buildDecorators(g, { ...c, strict: true }),
+    decorators: buildDecorators(g, { ...c, strict: true, letName: false }),
     tparams: g.typeParams(c, { modifiers: ['in ', 'out ', 'const ', 'in out '] }),
     sup: derived ? g.expr(cc) : undefined,
     supArgs: derived ? g.typeArgs(c) : undefined,
@@ -472,6 +473,50 @@ const AMBIGUOUS_START = /^(\{|function\b|class\b|async\s+function\b|let\s*\[|@)/
 // In TypeScript, these words before a name start declarations.
 const AMBIGUOUS_TS_START = /^(type|namespace|module|declare|abstract|global|interface|enum|using|accessor|readonly)\s*[\p{ID_Start}$_'"{\\]/u;
 
+// Shapes that found faults: an optional chain after a parenthesised `let`
+// (which keeps `let` from starting a declaration), a call of `async` (which
+// TypeScript may read as an async arrow's head), and in JSX what follows
+// "<" (where "</" would read as a closing tag).
+
+// (let)?.[a].b, (let)?.x(), ...: the first link optional, then 0 to 2 more.
+function buildLetChain(g, c) {
+  let node = { t: 'member', obj: { t: 'id', name: 'let' }, optional: true };
+  if (g.rng.chance(0.7)) node.computed = g.expr(c);
+  else node.prop = g.propertyName();
+  if (g.rng.chance(0.2)) node = { t: 'call', callee: node.obj, args: buildArguments(g, c), optional: true };
+  const links = g.rng.below(3);
+  for (let i = 0; i < links; i++) {
+    const optional = g.rng.chance(0.2);
+    const r = g.rng.below(3);
+    if (r === 0) node = { t: 'member', obj: node, computed: g.expr(c), optional };
+    else if (r === 1) node = { t: 'member', obj: node, prop: g.propertyName(), optional };
+    else node = { t: 'call', callee: node, args: buildArguments(g, c), optional };
+  }
+  return node;
+}
+
+// async(), async(a, b): with no argument in parentheses of its own, which
+// TypeScript needs before ":" (x ? (async()) : b).
+function buildAsyncCall(g, c) {
+  const list = g.list(2, () => g.expr(c));
+  return { t: 'call', callee: { t: 'id', name: 'async' }, args: { t: 'args', list }, paren: list.length === 0 };
+}
+
+// "<", "<<" or "<=" after a name or member, before a regular expression or
+// anything, often after a comment.
+function buildLessThan(g, c) {
+  const left = g.rng.chance(0.5) ? g.reference(c) : { t: 'member', obj: g.reference(c), prop: g.propertyName() };
+  let right;
+  if (g.rng.chance(0.6)) {
+    const regex = { t: 'regex', raw: g.rng.pick([...REGEXPS, '/=/', '/=a/g']) };
+    right = g.rng.chance(0.5) ? { t: 'member', obj: regex, prop: 'lastIndex' } : regex;
+  } else {
+    right = g.expr(c);
+  }
+  if (g.rng.chance(0.4)) right.lc = [g.comment()];
+  return { t: 'binary', op: g.rng.pick(['<', '<<', '<=']), left, right };
+}
+
 const EXPRESSIONS = [
   row('identifier', 10, (g, c) => g.reference(c), { leaf: true }),
   row('literal', 8, (g, c) => g.literal(c), { leaf: true }),
@@ -489,7 +534,10 @@ const EXPRESSIONS = [
     const op = g.rng.pick(ASSIGN);
     return { t: 'assign', op, target: op === '=' ? g.target(c) : g.simpleTarget(c), value: g.expr(c) };
   }),
-  row('conditional', 4, (g, c) => ({ t: 'cond', test: g.expr(c), cons: g.expr(c), alt: g.expr(c) })),
+  row('conditional', 4, (g, c) => ({ t: 'cond', test: g.expr(c), cons: c.ts && g.rng.chance(0.1) ? buildAsyncCall(g, c) : g.expr(c), alt: g.expr(c) })),
+  row('let chain', 3, buildLetChain, { when: (c) => c.letName }),
+  row('async call', 2, buildAsyncCall, { when: (c) => c.ts }),
+  row('less than', 3, buildLessThan, { when: (c) => c.jsx }),
   row('sequence', 3, (g, c) => ({ t: 'seq', list: [g.expr(c), g.expr(c), ...g.list(1, () => g.expr(c))] })),
   row('arrow', 4, buildArrow),
   row('function', 2, (g, c) => buildFunction(g, c, { expression: true })),
@@ -540,6 +588,7 @@ Generator.prototype.simpleTarget = function simpleTarget(c) {
   const r = this.rng.below(100);
   let node;
   if (r < 40) node = { t: 'id', name: this.rng.pick(PLAIN_NAMES) };
+  else if (c.letName && r < 44) node = { t: 'member', obj: { t: 'id', name: 'let' }, ...(this.rng.chance(0.5) ? { prop: this.propertyName() } : { computed: this.expr(c) }) };
   else if (r < 80 || !c.ts) node = buildMember(this, c);
   else if (r < 88) node = { t: 'nonnull', expr: this.simpleTarget(c) };
   else if (r < 94) node = { t: 'as', op: this.rng.pick(['as', 'satisfies']), expr: this.simpleTarget(c), type: this.type(c) };
@@ -617,6 +666,18 @@ function buildVariables(g, c, { forHead = false, forInOf = false } = {}) {
   return { t: 'vars', kind, decls };
 }
 
+// The target of a for-in or for-of head: where `let` may be a name, often
+// one led by `let`, which would read as a declaration there.
+function forTarget(g, c) {
+  if (!c.letName || !g.rng.chance(0.25)) return g.target(c);
+  const name = { t: 'id', name: 'let' };
+  const r = g.rng.below(c.ts ? 4 : 3);
+  if (r === 0) return name;
+  if (r === 1) return { t: 'member', obj: name, prop: g.propertyName() };
+  if (r === 2) return { t: 'member', obj: name, computed: g.expr(c) };
+  return { t: 'nonnull', expr: g.rng.chance(0.5) ? name : { t: 'member', obj: name, prop: g.propertyName() } };
+}
+
 // A statement that may stand as the body of if, for, while and labels.
 function body(g, c) {
   let s = g.stmt(c);
@@ -631,14 +692,14 @@ const STATEMENTS = [
   row('variables', 8, (g, c) => buildVariables(g, c), { leaf: true }),
   row('if', 4, (g, c) => ({ t: 'if', test: g.expr(c), cons: body(g, c), alt: g.rng.chance(0.4) ? body(g, c) : undefined })),
   row('for', 3, (g, c) => {
-    const init = g.rng.chance(0.5) ? buildVariables(g, c, { forHead: true }) : g.rng.chance(0.7) ? g.expr(c) : undefined;
+    const init = g.rng.chance(0.5) ? buildVariables(g, c, { forHead: true }) : g.rng.chance(0.7) ? (c.letName && g.rng.chance(0.2) ? buildLetChain(g, c) : g.expr(c)) : undefined;
     return { t: 'for', init, test: g.rng.chance(0.7) ? g.expr(c) : undefined, update: g.rng.chance(0.7) ? g.expr(c) : undefined, body: body(g, loopContext(c)) };
   }),
-  row('for in', 2, (g, c) => ({ t: 'forin', left: g.rng.chance(0.5) ? buildVariables(g, c, { forInOf: true }) : g.target(c), right: g.expr(c), body: body(g, loopContext(c)) })),
-  row('for of', 3, (g, c) => ({ t: 'forof', await: c.async && g.rng.chance(0.4), left: g.rng.chance(0.5) ? buildVariables(g, c, { forInOf: true }) : g.target(c), right: g.expr(c), body: body(g, loopContext(c)) })),
+  row('for in', 2, (g, c) => ({ t: 'forin', left: g.rng.chance(0.5) ? buildVariables(g, c, { forInOf: true }) : forTarget(g, c), right: g.expr(c), body: body(g, loopContext(c)) })),
+  row('for of', 3, (g, c) => ({ t: 'forof', await: c.async && g.rng.chance(0.4), left: g.rng.chance(0.5) ? buildVariables(g, c, { forInOf: true }) : forTarget(g, c), right: g.expr(c), body: body(g, loopContext(c)) })),
   row('while', 2, (g, c) => ({ t: 'while', test: g.expr(c), body: body(g, loopContext(c)) })),
   row('do while', 1, (g, c) => ({ t: 'dowhile', test: g.expr(c), body: body(g, loopContext(c)) })),
-  row('switch', 1, (g, c) => ({ t: 'switch', disc: g.expr(c), cases: g.list(2, () => ({ t: 'case', test: g.rng.chance(0.8) ? g.expr(c) : undefined, body: g.list(2, () => g.stmt({ ...c, breakable: true })) })).filter((k, i, all) => k.test || all.findIndex((o) => !o.test) === i) })),
+  row('switch', 1, (g, c) => ({ t: 'switch', disc: g.expr(c), cases: g.list(2, () => ({ t: 'case', test: g.rng.chance(0.8) ? (c.ts && g.rng.chance(0.1) ? buildAsyncCall(g, c) : g.expr(c)) : undefined, body: g.list(2, () => g.stmt({ ...c, breakable: true })) })).filter((k, i, all) => k.test || all.findIndex((o) => !o.test) === i) })),
   row('try', 2, (g, c) => {
     const handler = g.rng.chance(0.8);
     return {
@@ -815,6 +876,8 @@ const LANGUAGES = [
   { language: 'js', sourceType: 'module', weight: 4 },
   { language: 'ts', sourceType: 'module', weight: 5 },
   { language: 'ts', sourceType: 'script', weight: 1 },
+  { language: 'jsx', sourceType: 'module', weight: 1 },
+  { language: 'tsx', sourceType: 'module', weight: 1 },
 ];
 
 /// A program tree from `seed`: { t: 'program', language, sourceType, ... };
@@ -822,13 +885,16 @@ const LANGUAGES = [
 function generateProgram(seed, attempt = 0) {
   const g = new Generator((seed + Math.imul(attempt, 0x9e3779b9)) >>> 0);
   const { language, sourceType } = g.rng.weighted(LANGUAGES, {});
-  const ts = language === 'ts';
+  const ts = language === 'ts' || language === 'tsx';
+  const jsx = language === 'jsx' || language === 'tsx';
   const module = sourceType === 'module';
   const c = {
     ts,
+    jsx,
+    elements: jsx,
     module,
     strict: module || ts,
-    angleAssertions: ts,
+    angleAssertions: ts && !jsx,
     fn: false,
     // TypeScript reads `await` at the top of a module by a guess that a
     // line break or `!` after it turns (`await!0` is `await!` then `0`).
@@ -840,6 +906,8 @@ function generateProgram(seed, attempt = 0) {
     breakable: false,
     labels: [],
     privates: [],
+    // TypeScript scripts take `let` as a name too, outside classes.
+    letName: !module,
     superProp: false,
     superCall: false,
     newTarget: false,
@@ -852,6 +920,7 @@ function generateProgram(seed, attempt = 0) {
   // scripts to what both read alike.
   if (ts && !module) c.strict = true;
   const program = { t: 'program', language, sourceType, directives: buildDirectives(g, c), body: [] };
+  if (program.directives.some((d) => d.raw.slice(1, -1) === 'use strict')) c.letName = false;
   if (module) program.body.push(...g.list(2, () => g.commented(buildModuleItem(g, c))));
   const count = 1 + g.rng.below(LIMITS.statements);
   for (let i = 0; i < count; i++) program.body.push(g.stmt(c));
@@ -966,7 +1035,7 @@ class Writer {
   start(n, min) {
     const text = this.expr(n, min);
     const bare = text.replace(/^(\s|\/\*[\s\S]*?\*\/|\/\/[^\n]*\n)*/, '');
-    const ambiguous = AMBIGUOUS_START.test(bare) || (this.program.language === 'ts' && AMBIGUOUS_TS_START.test(bare));
+    const ambiguous = AMBIGUOUS_START.test(bare) || (this.program.language.startsWith('ts') && AMBIGUOUS_TS_START.test(bare));
     return ambiguous ? `(${this.inside(() => text)})` : text;
   }
 
@@ -1045,9 +1114,12 @@ class Writer {
     return list ? `< ${list.map((t) => this.type(t)).join(', ')}>` : '';
   }
 
-  typeParams(list) {
+  /// `arrow`: an arrow function's, which in TSX would read as a tag when it
+  /// is one name alone.
+  typeParams(list, arrow = false) {
     if (!list) return '';
-    return `<${list.map((p) => this.withComments(p, `${p.mod}${p.name}${p.constraint ? ` extends ${this.type(p.constraint)}` : ''}${p.dflt ? ` = ${this.type(p.dflt)}` : ''}`)).join(', ')}>`;
+    const comma = arrow && this.program.language === 'tsx' && list.length === 1 && !list[0].constraint ? ',' : '';
+    return `<${list.map((p) => this.withComments(p, `${p.mod}${p.name}${p.constraint ? ` extends ${this.type(p.constraint)}` : ''}${p.dflt ? ` = ${this.type(p.dflt)}` : ''}`)).join(', ')}${comma}>`;
   }
 
   annotation(t) {
@@ -1178,7 +1250,7 @@ const WRITE = {
     // No line break before "=>", nor after `async`.
     const head = w.inlined(() => {
       const params = n.single ? w.binding(n.params[0].pat) : w.params(n.params);
-      return `${n.async ? 'async ' : ''}${w.typeParams(n.tparams)}${params}${w.returnType(n.ret)}`;
+      return `${n.async ? 'async ' : ''}${w.typeParams(n.tparams, true)}${params}${w.returnType(n.ret)}`;
     });
     const body = n.body.t === 'block' ? w.inside(() => WRITE.block(w, n.body)) : w.start(n.body, 2);
     return `${head} => ${body}`;

@@ -73,12 +73,15 @@ function peerParse(code, parseWord) {
   }
 }
 
-// TypeScript's own parser reads TypeScript output as well: it must find no
-// syntax error in it that it did not find in the input.
+// TypeScript's own parser reads TypeScript and JSX output as well: it must
+// find no syntax error in it that it did not find in the input. Its JSX
+// scanner reads "</" as a closing tag wherever it stands, where
+// @babel/parser reads on.
 const TS_FILES = {
   ts: ['a.ts', typescript.ScriptKind.TS],
   tsx: ['a.tsx', typescript.ScriptKind.TSX],
   dts: ['a.d.ts', typescript.ScriptKind.TS],
+  jsx: ['a.jsx', typescript.ScriptKind.JSX],
 };
 
 function typeScriptErrors(code, parseWord) {

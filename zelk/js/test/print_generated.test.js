@@ -238,11 +238,18 @@ function tsNormalize(node, tagged = false) {
   return out;
 }
 
-const TS_FILE = { ts: ['a.ts', typescript.ScriptKind.TS] };
+const TS_FILE = { ts: ['a.ts', typescript.ScriptKind.TS], tsx: ['a.tsx', typescript.ScriptKind.TSX] };
 
 function typeScriptReading(code, language) {
   const [name, kind] = TS_FILE[language];
-  const file = typescript.createSourceFile(name, code, typescript.ScriptTarget.Latest, true, kind);
+  let file;
+  try {
+    file = typescript.createSourceFile(name, code, typescript.ScriptTarget.Latest, true, kind);
+  } catch (e) {
+    // Its parser fails an assertion on some inputs (`@r await`): it reads
+    // nothing.
+    return { errors: [`TypeScript's parser fails: ${e.message}`] };
+  }
   const errors = file.parseDiagnostics.map((d) => typescript.flattenDiagnosticMessageText(d.messageText, ' '));
   return { errors, tree: errors.length ? undefined : tsNormalize(file) };
 }
@@ -301,7 +308,7 @@ function judgeSource(source, language, sourceType, modes) {
   const parseWord = options.parseWord({ language, sourceType });
   const input = peerParse(source, parseWord);
   if (input.error || input.guessed) return { rejected: `babel: ${input.error || input.guessed}` };
-  const inputTs = language === 'ts' ? typeScriptReading(source, language) : undefined;
+  const inputTs = TS_FILE[language] ? typeScriptReading(source, language) : undefined;
   if (inputTs && inputTs.errors.length) return { rejected: `typescript: ${inputTs.errors[0]}` };
   const faults = [];
   for (const mode of modes) {
