@@ -128,8 +128,8 @@ NodeIndex nextOnSpine(const PrintContext& ctx, NodeIndex node, PrintFlags& flags
 }  // namespace
 
 bool emitSpineCommentsAhead(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
-  // The commented nodes down the spine, a few at most, and the deepest one
-  // whose comments end a line: it and those above it go ahead.
+  // The commented nodes down the spine, a few at most, and whether the
+  // comments of one of them end a line.
   constexpr uint32_t kMost = PrintContext::kSuppressedSpine + 1;
   NodeIndex found[kMost];
   uint32_t count = 0;
@@ -141,9 +141,14 @@ bool emitSpineCommentsAhead(PrintContext& ctx, NodeIndex node, PrintFlags flags)
   }
   if (through == 0) {
     if (!pendingBreaksLine(ctx)) return false;
-    emitCommentsAhead(ctx, node);
-    return true;
+    if (count == 0) {
+      emitCommentsAhead(ctx, node);
+      return true;
+    }
   }
+  // Once a line ends ahead, comments left after the token would read back
+  // as the operand's own and go ahead the next time: all of them go now.
+  through = count;
   for (uint32_t i = 0; i < through; ++i) {
     emitCommentsAhead(ctx, found[i]);
     if (i != 0) ctx.suppressed_spine[i - 1] = found[i];
