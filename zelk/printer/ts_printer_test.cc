@@ -533,6 +533,14 @@ TEST(PrintTypeScriptExpressions, TrailingCommentsWhereTheyReadBack) {
            "x=a/* a */ // b\n/* c */>x!", "x=a/* a */ // b\n/* c */>x!"},
           {"x = a >= (// b\n (/* c */ x)[0]);", "x = a // b\n/* c */ >= x[0];", "x=a// b\n/* c */>=x[0]",
            "x=a// b\n/* c */>=x[0]"},
+          // The owner's comments after the last parameter read back as its
+          // trailing ones, at the level a line comment raised it to.
+          {"function v1(v16: {\nnew /*\n   c18\n  */(v19, // c21\n v20);\n}) ;",
+           "function v1(v16: {\n  new (v19, // c21\n    v20\n    /*\n   c18\n  */\n  );\n});",
+           "function v1(v16:{new(v19,// c21\nv20\n/*\n   c18\n  */\n)})",
+           "function v1(v16:{new(v19,// c21\nv20\n/*\n   c18\n  */\n)})"},
+          {"type F = new /*\n c */ (a, // c\n b) => T;", "type F = new (a, // c\n  b\n  /*\n c */\n) => T;",
+           "type F=new(a,// c\nb\n/*\n c */\n)=>T", "type F=new(a,// c\nb\n/*\n c */\n)=>T"},
       },
       moduleIn(Language::ts, kAllComments));
 }
