@@ -238,7 +238,7 @@ function tsNormalize(node, tagged = false) {
   return out;
 }
 
-const TS_FILE = { ts: ['a.ts', typescript.ScriptKind.TS] };
+const TS_FILE = { ts: ['a.ts', typescript.ScriptKind.TS], tsx: ['a.tsx', typescript.ScriptKind.TSX] };
 
 function typeScriptReading(code, language) {
   const [name, kind] = TS_FILE[language];
@@ -301,7 +301,7 @@ function judgeSource(source, language, sourceType, modes) {
   const parseWord = options.parseWord({ language, sourceType });
   const input = peerParse(source, parseWord);
   if (input.error || input.guessed) return { rejected: `babel: ${input.error || input.guessed}` };
-  const inputTs = language === 'ts' ? typeScriptReading(source, language) : undefined;
+  const inputTs = TS_FILE[language] ? typeScriptReading(source, language) : undefined;
   if (inputTs && inputTs.errors.length) return { rejected: `typescript: ${inputTs.errors[0]}` };
   const faults = [];
   for (const mode of modes) {
