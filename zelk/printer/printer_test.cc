@@ -660,6 +660,12 @@ TEST(PrintComments, TrailingCommentsWhereTheyReadBack) {
            "f(a,(// c\nb,x// c\n/* c */\n))", "f(a,(// c\nb,x// c\n/* c */\n))"},
           {"x = {a: (b // c\n, (x // c\n) /* c */)};", "x = { a: (b, // c\n  x // c\n/* c */\n) };",
            "x={a:(b,// c\nx// c\n/* c */\n)}", "x={a:(b,// c\nx// c\n/* c */\n)}"},
+          // After "async [" a line may end: a computed key keeps its
+          // comments as after any "[".
+          {"var v0 = {async [(/* c30 */ 1.5) ^ a]() {}};", "var v0 = { async [ /* c30 */ 1.5 ^ a]() {} };",
+           "var v0={async[/* c30 */1.5^a](){}}", "var v0={async[/* c30 */1.5^a](){}}"},
+          {"var v0 = {async [// c30\n a]() {}};", "var v0 = { async [\n// c30\na]() {} };",
+           "var v0={async[\n// c30\na](){}}", "var v0={async[\n// c30\na](){}}"},
       },
       options);
 }
