@@ -96,15 +96,18 @@ TEST(PrintJsx, CommentsInsideNamesGoBeforeTheDot) {
     testing::expectThreeModesPrintAgain(names, moduleIn(language, kLineComments));
   }
   testing::expectThreeModesPrintAgain(
-      {
-          {"x = <A /* c */ . /* d */ b.c c=\"d\" />;", "x = <A /* c */ /* d */ .b.c c=\"d\" />;",
-           "x=<A/* c */ /* d */.b.c c=\"d\"/>", "x=<A/* c */ /* d */.b.c c=\"d\"/>"},
-          {"x = <A.b>x</A //\n.b>;", "x = <A.b>x</A //\n.b>;", "x=<A.b>x</A//\n.b>", "x=<A.b>x</A//\n.b>"},
-          {"x = <a: /* c */ b c />;", "x = <a: /* c */ b c />;", "x=<a:/* c */b c/>", "x=<a:/* c */b c/>"},
-          {"x = <a:b>x</a: /* c */ b>;", "x = <a:b>x</a: /* c */ b>;", "x=<a:b>x</a:/* c */b>",
-           "x=<a:b>x</a:/* c */b>"},
-      },
+      {{"x = <A.b>x</A //\n.b>;", "x = <A.b>x</A //\n.b>;", "x=<A.b>x</A//\n.b>", "x=<A.b>x</A//\n.b>"}},
       moduleIn(Language::tsx, kAllComments));
+  const std::vector<testing::ThreeModes> block_names = {
+      {"x = <A /*! c */ . /*! d */ b.c c=\"d\" />;", "x = <A /*! c */ /*! d */ .b.c c=\"d\" />;",
+       "x=<A/*! c */ /*! d */.b.c c=\"d\"/>", "x=<A/*! c */ /*! d */.b.c c=\"d\"/>"},
+      {"x = <a: /*! c */ b c />;", "x = <a: /*! c */ b c />;", "x=<a:/*! c */b c/>", "x=<a:/*! c */b c/>"},
+      {"x = <a:b>x</a: /*! c */ b>;", "x = <a:b>x</a: /*! c */ b>;", "x=<a:b>x</a:/*! c */b>",
+       "x=<a:b>x</a:/*! c */b>"},
+  };
+  for (uint32_t mode : {kAllComments, kBlockComments, kLegalComments}) {
+    testing::expectThreeModesPrintAgain(block_names, moduleIn(Language::tsx, mode));
+  }
 }
 
 TEST(PrintJsx, FragmentTagsKeepNoBlankForCommentsLeftOut) {
