@@ -102,11 +102,12 @@ const DIRECTIVE_PIECES = ['use strict', 'use\\x20strict', 'a', "\\'", '\\"', 'He
   '\\\\', 'z\\\ru', '\\t', 'w\\\u2028v', 'é', 'asm'];
 
 // ---------------------------------------------------------------------------
-// The generator. A context `c` says what the place allows: c.ts, c.module,
-// c.strict, c.fn (return), c.generator (yield), c.async (await), c.loop and
-// c.breakable, c.labels, c.superProp, c.superCall, c.newTarget,
-// c.privates (private names of enclosing classes), c.infer (inside the
-// extends clause of a conditional type) and depths.
+// The generator. A context `c` says what the place allows: c.ts, c.jsx (a
+// JSX or TSX program), c.elements (JSX elements), c.module, c.strict, c.fn
+// (return), c.generator (yield), c.async (await), c.loop and c.breakable,
+// c.labels, c.superProp, c.superCall, c.newTarget, c.privates (private
+// names of enclosing classes), c.infer (inside the extends clause of a
+// conditional type) and depths.
 
 const row = (name, weight, build, extra = {}) => ({ name, weight, build, ...extra });
 
@@ -528,7 +529,7 @@ const EXPRESSIONS = [
   row('new.target', 1, () => ({ t: 'meta', text: 'new.target' }), { when: (c) => c.newTarget, leaf: true }),
   row('import.meta', 1, () => ({ t: 'meta', text: 'import.meta' }), { when: (c) => c.module, leaf: true }),
   row('import()', 1, (g, c) => ({ t: 'importcall', arg: g.expr(c) })),
-  row('JSX', 3, buildJsx, { when: (c) => c.jsx }),
+  row('JSX', 3, buildJsx, { when: (c) => c.elements }),
   // TypeScript
   row('as', 5, (g, c) => ({ t: 'as', op: 'as', expr: g.expr(c), type: g.rng.chance(0.1) ? { t: 'tref', name: ['const'] } : g.type(c) }), { when: (c) => c.ts }),
   row('satisfies', 3, (g, c) => ({ t: 'as', op: 'satisfies', expr: g.expr(c), type: g.type(c) }), { when: (c) => c.ts }),
@@ -542,7 +543,7 @@ const EXPRESSIONS = [
 // instantiation without the parentheses TypeScript needs there
 // (`new (<a />)()` prints as `new <a />()`).
 function bareJsxOperand(c) {
-  return c.jsx && c.ts ? { ...c, jsx: false } : c;
+  return c.elements && c.ts ? { ...c, elements: false } : c;
 }
 
 // ---------------------------------------------------------------------------
@@ -934,6 +935,7 @@ function generateProgram(seed, attempt = 0) {
   const c = {
     ts,
     jsx,
+    elements: jsx,
     module,
     strict: module || ts,
     angleAssertions: ts && !jsx,
