@@ -21,7 +21,7 @@ void printOperand(PrintContext& ctx, const ChainOperand& operand) {
   } else if (operand.type_level != kWrappedOperand) {
     emitTypeChild(ctx, operand.node, operand.type_level, operand.flags);
   } else [[unlikely]] {
-    printWrappedOperand(ctx, operand.node);
+    printWrappedOperand(ctx, operand.node, operand.flags & list_element);
   }
 }
 
@@ -51,14 +51,15 @@ void finishChainFrame(PrintContext& ctx, const ChainFrame& frame) {
 
 }  // namespace
 
-// Rare (a comment would end the operand's line): kept out of the path of
-// every operand.
-[[gnu::noinline]] void printWrappedOperand(PrintContext& ctx, NodeIndex node) {
+// Rare: kept out of the path of every operand.
+[[gnu::noinline]] void printWrappedOperand(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
   ctx.w.writeByte('(');
-  printNode(ctx, node, 0);
+  printNode(ctx, node, flags);
   ctx.w.writeByte(')');
-  // The parentheses are there to hold its comments.
-  if (ctx.pending_count != 0) placePendingAtNodeEnd(ctx);
+  // Before the ")" its trailing comments would read back as those of what
+  // follows it; with list_element they wait to go after the token there,
+  // as they do unwrapped.
+  if (ctx.pending_count != 0 && (flags & list_element) == 0) placePendingAtNodeEnd(ctx);
 }
 
 bool neverParenthesize(const PrintContext&, NodeIndex, PrintFlags) { return false; }

@@ -541,6 +541,19 @@ TEST(PrintTypeScriptExpressions, TrailingCommentsWhereTheyReadBack) {
            "function v1(v16:{new(v19,// c21\nv20\n/*\n   c18\n  */\n)})"},
           {"type F = new /*\n c */ (a, // c\n b) => T;", "type F = new (a, // c\n  b\n  /*\n c */\n) => T;",
            "type F=new(a,// c\nb\n/*\n c */\n)=>T", "type F=new(a,// c\nb\n/*\n c */\n)=>T"},
+          // An operand in parentheses of its own under "<" or "<<": before
+          // its ")" they would read back as the next operand's; they follow
+          // the token after it, as they do unwrapped.
+          {"x = a < (z /* c1 */! ? z : z< unknown>());", "x = a < ((z!) ? /* c1 */ z : z<unknown>());",
+           "x=a<((z!)?/* c1 */z:z<unknown>())", "x=a<((z!)?/* c1 */z:z<unknown>())"},
+          {"x = a << ((a satisfies any) /* c11 */! as <T15>() => any);",
+           "x = a << ((((a) satisfies any)!) as /* c11 */ <T15>() => any);",
+           "x=a<<((((a) satisfies any)!) as/* c11 */<T15>()=>any)",
+           "x=a<<((((a) satisfies any)!) as/* c11 */<T15>()=>any)"},
+          {"x = a < (z // c1\n, b, z< unknown>());", "x = a < ((z), // c1\n  b, z<unknown>());",
+           "x=a<((z),// c1\nb,z<unknown>())", "x=a<((z),// c1\nb,z<unknown>())"},
+          {"if (({} /* c */) ? z : import.meta) {}", "if (({}) ? /* c */ z : import.meta) {}",
+           "if(({})?/* c */z:import.meta){}", "if(({})?/* c */z:import.meta){}"},
       },
       moduleIn(Language::ts, kAllComments));
 }
