@@ -21,7 +21,7 @@ void printOperand(PrintContext& ctx, const ChainOperand& operand) {
   } else if (operand.type_level != kWrappedOperand) {
     emitTypeChild(ctx, operand.node, operand.type_level, operand.flags);
   } else [[unlikely]] {
-    printWrappedOperand(ctx, operand.node);
+    printWrappedOperand(ctx, operand.node, operand.flags & list_element);
   }
 }
 
@@ -51,14 +51,15 @@ void finishChainFrame(PrintContext& ctx, const ChainFrame& frame) {
 
 }  // namespace
 
-// Rare (a comment would end the operand's line): kept out of the path of
-// every operand.
-[[gnu::noinline]] void printWrappedOperand(PrintContext& ctx, NodeIndex node) {
+// Rare: kept out of the path of every operand.
+[[gnu::noinline]] void printWrappedOperand(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
   ctx.w.writeByte('(');
-  printNode(ctx, node, 0);
+  printNode(ctx, node, flags);
   ctx.w.writeByte(')');
-  // The parentheses are there to hold its comments.
-  if (ctx.pending_count != 0) placePendingAtNodeEnd(ctx);
+  // Before the ")" its trailing comments would read back as those of what
+  // follows it; with list_element they wait to go after the token there,
+  // as they do unwrapped.
+  if (ctx.pending_count != 0 && (flags & list_element) == 0) placePendingAtNodeEnd(ctx);
 }
 
 bool neverParenthesize(const PrintContext&, NodeIndex, PrintFlags) { return false; }
@@ -128,8 +129,8 @@ NodeIndex nextOnSpine(const PrintContext& ctx, NodeIndex node, PrintFlags& flags
 }  // namespace
 
 bool emitSpineCommentsAhead(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
-  // The commented nodes down the spine, a few at most, and the deepest one
-  // whose comments end a line: it and those above it go ahead.
+  // The commented nodes down the spine, a few at most, and whether the
+  // comments of one of them end a line.
   constexpr uint32_t kMost = PrintContext::kSuppressedSpine + 1;
   NodeIndex found[kMost];
   uint32_t count = 0;
@@ -141,9 +142,14 @@ bool emitSpineCommentsAhead(PrintContext& ctx, NodeIndex node, PrintFlags flags)
   }
   if (through == 0) {
     if (!pendingBreaksLine(ctx)) return false;
-    emitCommentsAhead(ctx, node);
-    return true;
+    if (count == 0) {
+      emitCommentsAhead(ctx, node);
+      return true;
+    }
   }
+  // Once a line ends ahead, comments left after the token would read back
+  // as the operand's own and go ahead the next time: all of them go now.
+  through = count;
   for (uint32_t i = 0; i < through; ++i) {
     emitCommentsAhead(ctx, found[i]);
     if (i != 0) ctx.suppressed_spine[i - 1] = found[i];

@@ -16,7 +16,7 @@ namespace zelk {
 /// A first child and the flags it is printed with; a type child (type level
 /// above 0) goes through emitTypeChild with that required level, and one
 /// with kWrappedOperand stands in parentheses of its own whatever its kind,
-/// printed with flags 0 inside them.
+/// printed inside them with no flags but list_element.
 struct ChainOperand {
   NodeIndex node = node_none;
   PrintFlags flags = 0;
@@ -24,8 +24,10 @@ struct ChainOperand {
 };
 inline constexpr uint8_t kWrappedOperand = 0xFF;
 
-/// An operand in parentheses of its own, printed with flags 0 inside them.
-void printWrappedOperand(PrintContext& ctx, NodeIndex node);
+/// An operand in parentheses of its own, printed with flags 0 inside them,
+/// or list_element when the caller writes a token after it that its
+/// trailing comments follow.
+void printWrappedOperand(PrintContext& ctx, NodeIndex node, PrintFlags flags = 0);
 
 /// What makes a kind a chain kind. `flags` given to `first` and `finish`
 /// are the node's entry flags without `list_element` and `comments_done`,

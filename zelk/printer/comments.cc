@@ -459,6 +459,16 @@ bool hasPrintedComment(const PrintContext& ctx, NodeIndex node) {
   return found;
 }
 
+bool hasPrintedDanglingComment(const PrintContext& ctx, NodeIndex node) {
+  if (!ctx.hasComments(node)) return false;
+  bool found = false;
+  forEachComment(ctx, firstComment(ctx, node), [&](const Comment& comment) {
+    found = comment.placement == placement_dangling && commentPrinted(ctx, comment);
+    return !found;
+  });
+  return found;
+}
+
 void emitLeadingComments(PrintContext& ctx, NodeIndex node, uint32_t first) {
   if (ctx.leadingSuppressed(node)) return;
   if (ctx.jsx_children) {
@@ -567,6 +577,10 @@ void placeAllPending(PrintContext& ctx) {
       bool line_ended = false;
       for (uint32_t i = begin; i < end; ++i) {
         const PrintContext::PendingTrailing& group = ctx.pending_trailing[i];
+        // Each at its node's level: an enclosing node that ends at the same
+        // place may stand less deep than its last item (after a list that
+        // raised it).
+        w.indent_level = group.indent_level;
         writeTrailingGroup(ctx, group.first, group.placement, group.on_the_line, line_ended);
       }
       // What follows on the new line was written at today's level (the "}"

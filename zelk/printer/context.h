@@ -448,6 +448,9 @@ bool isLegalComment(std::string_view text);
 /// comments.
 bool hasPrintedComment(const PrintContext& ctx, NodeIndex node);
 
+/// Whether the node has a dangling comment that the comment mode prints.
+bool hasPrintedDanglingComment(const PrintContext& ctx, NodeIndex node);
+
 /// The node's leading comments: on the line those the source had on the
 /// line of what follows them, each other one on a line of its own.
 void emitLeadingComments(PrintContext& ctx, NodeIndex node, uint32_t first);

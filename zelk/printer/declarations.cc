@@ -164,7 +164,11 @@ void print_assignment_pattern(PrintContext& ctx, NodeIndex node, PrintFlags flag
   emitInlineDecorators(ctx, fields::assignment_pattern::decos.get(n));
   // [(a as T) = b] = c: a cast target keeps its parentheses before "=".
   NodeIndex annotation = fields::assignment_pattern::ann.get(n);
-  emitAssignmentTarget(ctx, fields::assignment_pattern::left.get(n), annotation == node_none ? list_element : 0);
+  NodeIndex left = fields::assignment_pattern::left.get(n);
+  // "readonly x = 0": the name starts where the pattern does, after a
+  // modifier no line may end after.
+  if (ctx.inline_leading == node) ctx.inline_leading = left;
+  emitAssignmentTarget(ctx, left, annotation == node_none ? list_element : 0);
   emitBindingSuffix(ctx, fields::assignment_pattern::optional.get(n), false, annotation);
   w.prettySpace();
   w.writeByte('=');

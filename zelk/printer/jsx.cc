@@ -107,11 +107,18 @@ ChainOperand qualifiedLeft(const PrintContext& ctx, NodeIndex node, PrintFlags) 
 
 void finishQualifiedName(PrintContext& ctx, NodeIndex node, PrintFlags) {
   const Node& n = ctx.node(node);
+  NodeIndex right = n.kind == NodeKind::ts_qualified_name ? fields::ts_qualified_name::right.get(n)
+                                                          : fields::jsx_member_expression::property.get(n);
+  // "A.\nb c" reads as "A." with its name missing to TypeScript: the
+  // comments around the dot go before it, where a line may end even when
+  // none may after the whole name (before type arguments, after a keyword).
+  if (ctx.comments_enabled) [[unlikely]] {
+    CommentLinesAllowed comment_lines(ctx);
+    emitCommentsAhead(ctx, right);
+  }
   ctx.w.writeByte('.');
-  printNode(ctx,
-            n.kind == NodeKind::ts_qualified_name ? fields::ts_qualified_name::right.get(n)
-                                                  : fields::jsx_member_expression::property.get(n),
-            0);
+  printNode(ctx, right, 0);
+  ctx.suppressed_leading = node_none;
 }
 
 }  // namespace
@@ -172,7 +179,7 @@ void print_jsx_opening_fragment(PrintContext& ctx, NodeIndex node, PrintFlags fl
   ctx.jsx_children = false;
   ctx.w.writeByte('<');
   // "</*" would start a closing tag for a scanner that reads "</" first.
-  if (ctx.hasComments(node)) ctx.w.requiredSpace();
+  if (hasPrintedDanglingComment(ctx, node)) ctx.w.requiredSpace();
   emitInnerComments(ctx, node);
   ctx.w.writeByte('>');
   ctx.jsx_children = true;

@@ -22,6 +22,9 @@ using testing::moduleIn;
 constexpr uint32_t kPretty = printIndent(2);
 constexpr uint32_t kMinified = print_minify_whitespace;
 constexpr uint32_t kAllComments = print_all_comments;
+constexpr uint32_t kLineComments = printComments(PrintCommentMode::line_comments);
+constexpr uint32_t kLegalComments = printComments(PrintCommentMode::legal_comments);
+constexpr uint32_t kBlockComments = printComments(PrintCommentMode::block_comments);
 
 TEST(PrintJsx, ElementsAndAttributesAsWritten) {
   expectPrettyAndMinified(
@@ -73,6 +76,64 @@ TEST(PrintJsx, Comments) {
       {"< /* c */ >x</ /* d */ >", kPretty | kAllComments, "< /* c */>x</ /* d */>;"},
   };
   for (const CommentCase& c : cases) expectPrinted(c.source, c.expected, moduleIn(Language::jsx, c.print));
+}
+
+TEST(PrintJsx, CommentsInsideNamesGoBeforeTheDot) {
+  // "<A.\nb c" reads as "<A." with its name missing to TypeScript: comments
+  // around the dot of a member name go before it, in every tag; around the
+  // ":" of a namespaced name both peers take them where they stand.
+  const std::vector<testing::ThreeModes> names = {
+      {"x = <A //\n.b c=\"d\" />;", "x = <A //\n.b c=\"d\" />;", "x=<A//\n.b c=\"d\"/>", "x=<A//\n.b c=\"d\"/>"},
+      {"x = <A. //\nb c=\"d\" />;", "x = <A //\n.b c=\"d\" />;", "x=<A//\n.b c=\"d\"/>", "x=<A//\n.b c=\"d\"/>"},
+      {"x = <A.b // c\n.c>x</A. // c\nb.c>;", "x = <A.b // c\n.c>x</A // c\n.b.c>;", "x=<A.b// c\n.c>x</A// c\n.b.c>",
+       "x=<A.b// c\n.c>x</A// c\n.b.c>"},
+      {"x = <a // c\n:b c=\"d\" />;", "x = <a: // c\nb c=\"d\" />;", "x=<a:// c\nb c=\"d\"/>", "x=<a:// c\nb c=\"d\"/>"},
+      {"x = <x a: // c\nb=\"1\" c />;", "x = <x a: // c\nb=\"1\" c />;", "x=<x a:// c\nb=\"1\" c/>",
+       "x=<x a:// c\nb=\"1\" c/>"},
+  };
+  for (Language language : {Language::jsx, Language::tsx}) {
+    testing::expectThreeModesPrintAgain(names, moduleIn(language, kAllComments));
+    testing::expectThreeModesPrintAgain(names, moduleIn(language, kLineComments));
+  }
+  testing::expectThreeModesPrintAgain(
+      {{"x = <A.b>x</A //\n.b>;", "x = <A.b>x</A //\n.b>;", "x=<A.b>x</A//\n.b>", "x=<A.b>x</A//\n.b>"}},
+      moduleIn(Language::tsx, kAllComments));
+  const std::vector<testing::ThreeModes> block_names = {
+      {"x = <A /*! c */ . /*! d */ b.c c=\"d\" />;", "x = <A /*! c */ /*! d */ .b.c c=\"d\" />;",
+       "x=<A/*! c */ /*! d */.b.c c=\"d\"/>", "x=<A/*! c */ /*! d */.b.c c=\"d\"/>"},
+      {"x = <a: /*! c */ b c />;", "x = <a: /*! c */ b c />;", "x=<a:/*! c */b c/>", "x=<a:/*! c */b c/>"},
+      {"x = <a:b>x</a: /*! c */ b>;", "x = <a:b>x</a: /*! c */ b>;", "x=<a:b>x</a:/*! c */b>",
+       "x=<a:b>x</a:/*! c */b>"},
+  };
+  for (uint32_t mode : {kAllComments, kBlockComments, kLegalComments}) {
+    testing::expectThreeModesPrintAgain(block_names, moduleIn(Language::tsx, mode));
+  }
+}
+
+TEST(PrintJsx, FragmentTagsKeepNoBlankForCommentsLeftOut) {
+  // "</*" would open a closing tag: a blank stands after "<" only before a
+  // comment that is printed, so the fragment prints again the same.
+  const char* source = "< // c1\n/* c2 */\n>x</ // c3\n/* c4 */\n>;";
+  const char* legal = "< /*! c1 */ // c2\n>x</ /*! c3 */ // c4\n>;";
+  struct ModeRows {
+    uint32_t mode;
+    std::vector<testing::ThreeModes> rows;
+  };
+  const ModeRows modes[] = {
+      {kLegalComments,
+       {{source, "<>x</>;", "<>x</>", "<>x</>"},
+        {legal, "< /*! c1 */>x</ /*! c3 */>;", "< /*! c1 */>x</ /*! c3 */>", "< /*! c1 */>x</ /*! c3 */>"}}},
+      {kLineComments,
+       {{source, "<\n  // c1\n>x</\n  // c3\n>;", "<\n// c1\n>x</\n// c3\n>", "<\n// c1\n>x</\n// c3\n>"},
+        {legal, "<\n  // c2\n>x</\n  // c4\n>;", "<\n// c2\n>x</\n// c4\n>", "<\n// c2\n>x</\n// c4\n>"}}},
+      {kBlockComments,
+       {{source, "< /* c2 */>x</ /* c4 */>;", "< /* c2 */>x</ /* c4 */>", "< /* c2 */>x</ /* c4 */>"},
+        {legal, "< /*! c1 */>x</ /*! c3 */>;", "< /*! c1 */>x</ /*! c3 */>", "< /*! c1 */>x</ /*! c3 */>"}}},
+  };
+  for (const ModeRows& m : modes) {
+    testing::expectThreeModesPrintAgain(m.rows, moduleIn(Language::jsx, m.mode));
+    testing::expectThreeModesPrintAgain(m.rows, moduleIn(Language::tsx, m.mode));
+  }
 }
 
 /// Parses `source` as JSX, lets `change` edit the tree, and prints it

@@ -12,6 +12,7 @@ void emitParameters(PrintContext& ctx, NodeIndex owner, NodeIndex parameters, Pr
   // trailing comments of what stands before the list.
   if (ctx.pending_count != 0) placePendingBefore(ctx, parameters);
   w.writeByte('(');
+  bool listed = false;
   if (ctx.is(parameters, NodeKind::formal_parameters)) {
     const Node& n = ctx.node(parameters);
     ExtraRange list = fields::formal_parameters::params.get(n);
@@ -36,18 +37,13 @@ void emitParameters(PrintContext& ctx, NodeIndex owner, NodeIndex parameters, Pr
       printNode(ctx, rest, list_element | no_in_flag);
       if (ctx.deferred != node_none) flushDeferredComments(ctx);
     }
+    // After the last parameter the owner's comments read back as its
+    // trailing ones, at its level.
+    listed = list.count != 0 || rest != node_none;
+    if (listed) queueDanglingComments(ctx, owner);
     restoreListIndent(ctx, raised);
   }
-  // After the last parameter the owner's comments read back as its trailing
-  // ones.
-  bool listed = ctx.is(parameters, NodeKind::formal_parameters) &&
-                (fields::formal_parameters::params.get(ctx.node(parameters)).count != 0 ||
-                 fields::formal_parameters::rest.get(ctx.node(parameters)) != node_none);
-  if (listed) {
-    queueDanglingComments(ctx, owner);
-  } else {
-    emitInnerComments(ctx, owner);
-  }
+  if (!listed) emitInnerComments(ctx, owner);
   w.writeByte(')');
   // The list's text ends here: a comment after its last item stays inside.
   if (ctx.pending_count != 0) placePendingAtNodeEnd(ctx);

@@ -112,8 +112,9 @@ void print_object_property(PrintContext& ctx, NodeIndex node, PrintFlags flags) 
       if (fields::function::async.get(function)) w.writeToken("async ");
       if (fields::function::generator.get(function)) w.writeByte('*');
     }
-    // No line may end after "async".
-    if (fields::function::async.get(function)) ctx.inline_leading = key;
+    // No line may end after "async"; after the "[" of a computed key one
+    // may.
+    if (fields::function::async.get(function) && !computed) ctx.inline_leading = key;
     emitObjectKey(ctx, key, computed);
     ctx.inline_leading = node_none;
     emitMethodValue(ctx, value, flags & no_in);

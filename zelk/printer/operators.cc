@@ -328,13 +328,13 @@ void print_conditional_expression(PrintContext& ctx, NodeIndex node, PrintFlags 
   // ":", where they read back as the next operand's.
   if (ctx.type_guard != 0) [[unlikely]] {
     // Under a type guard "(c ?" would read as an optional parameter.
-    printWrappedOperand(ctx, test);
+    printWrappedOperand(ctx, test, list_element);
   } else if (ctx.typescript() && (ctx.is(test, NodeKind::object_expression) || ctx.is(test, NodeKind::array_expression)) &&
              (w.lastByte() == '(' || ctx.after_open_paren == node)) [[unlikely]] {
     // In "({} ? z : import.meta)) {" TypeScript reads "({}?" as an optional
     // parameter and the rest as an arrow function missing its "=>". A "("
     // of a call or a statement head is not told apart, harmlessly.
-    printWrappedOperand(ctx, test);
+    printWrappedOperand(ctx, test, list_element);
   } else {
     printNode(ctx, test, test_level | (flags & no_in) | list_element);
   }
@@ -405,7 +405,7 @@ void print_sequence_expression(PrintContext& ctx, NodeIndex node, PrintFlags fla
   ExtraRange expressions = fields::sequence_expression::expressions.get(ctx.node(node));
   if (ctx.type_guard != 0 && expressions.count > 1) [[unlikely]] {
     // Under a type guard "(c," would read as a parameter list.
-    printWrappedOperand(ctx, ctx.entries(expressions)[0]);
+    printWrappedOperand(ctx, ctx.entries(expressions)[0], list_element);
     ctx.w.writeByte(',');
     bool raised = false;
     separateListItem(ctx, raised);

@@ -647,6 +647,25 @@ TEST(PrintComments, TrailingCommentsWhereTheyReadBack) {
            "const [v3 = [\n/** c5\n */\n/** c4\n */ c[target][get]--]] = b;",
            "const[v3=[\n/** c5\n */\n/** c4\n */c[target][get]--]]=b",
            "const[v3=[\n/** c5\n */\n/** c4\n */c[target][get]--]]=b"},
+          // Comments of a list's last item and of what ends with it, after a
+          // line comment raised the list's indentation: each group at its
+          // own node's level, as it reads back.
+          {"function* g() { throw [(yield)?.(), ...(// c\n(/* c */ b // c\n), (x // c\n) /* c */)]; }",
+           "function* g() {\n  throw [(yield)?.(), ...(\n  // c\n  /* c */ b, // c\n    x // c\n  /* c */\n  )];\n}",
+           "function* g(){throw[(yield)?.(),...(\n// c\n/* c */b,// c\nx// c\n/* c */\n)]}",
+           "function* g(){throw[(yield)?.(),...(\n// c\n/* c */b,// c\nx// c\n/* c */\n)]}"},
+          {"x = [...(b // c\n, x // c\n /* c */)];", "x = [...(b, // c\n  x // c\n/* c */\n)];",
+           "x=[...(b,// c\nx// c\n/* c */\n)]", "x=[...(b,// c\nx// c\n/* c */\n)]"},
+          {"f(a // c\n, (b, (x // c\n) /* c */));", "f(a, ( // c\n  b, x // c\n  /* c */\n));",
+           "f(a,(// c\nb,x// c\n/* c */\n))", "f(a,(// c\nb,x// c\n/* c */\n))"},
+          {"x = {a: (b // c\n, (x // c\n) /* c */)};", "x = { a: (b, // c\n  x // c\n/* c */\n) };",
+           "x={a:(b,// c\nx// c\n/* c */\n)}", "x={a:(b,// c\nx// c\n/* c */\n)}"},
+          // After "async [" a line may end: a computed key keeps its
+          // comments as after any "[".
+          {"var v0 = {async [(/* c30 */ 1.5) ^ a]() {}};", "var v0 = { async [ /* c30 */ 1.5 ^ a]() {} };",
+           "var v0={async[/* c30 */1.5^a](){}}", "var v0={async[/* c30 */1.5^a](){}}"},
+          {"var v0 = {async [// c30\n a]() {}};", "var v0 = { async [\n// c30\na]() {} };",
+           "var v0={async[\n// c30\na](){}}", "var v0={async[\n// c30\na](){}}"},
       },
       options);
 }

@@ -522,6 +522,38 @@ TEST(PrintTypeScriptExpressions, TrailingCommentsWhereTheyReadBack) {
           {"(class {\noverride of<T30 = // c31\n []>() {}\n});",
            "(class {\n  override of<T30 = // c31\n  []>() {}\n});", "(class{override of<T30=// c31\n[]>(){}})",
            "(class{override of<T30=// c31\n[]>(){}})"},
+          // Once a line ends before ">", every comment down the operand's
+          // spine goes ahead too: after it, it would read back as the
+          // operand's own, which goes ahead.
+          {"x = <T>(// c\n(/* c */ \"s\")!);", "x = <T // c\n/* c */ >\"s\"!;", "x=<T// c\n/* c */>\"s\"!",
+           "x=<T// c\n/* c */>\"s\"!"},
+          {"x = <T>(/* a */ (// b\n (/* c */ x)!));", "x = <T /* a */ // b\n/* c */ >x!;",
+           "x=<T/* a */ // b\n/* c */>x!", "x=<T/* a */ // b\n/* c */>x!"},
+          {"x = a > (/* a */ (// b\n (/* c */ x)!));", "x = a /* a */ // b\n/* c */ > x!;",
+           "x=a/* a */ // b\n/* c */>x!", "x=a/* a */ // b\n/* c */>x!"},
+          {"x = a >= (// b\n (/* c */ x)[0]);", "x = a // b\n/* c */ >= x[0];", "x=a// b\n/* c */>=x[0]",
+           "x=a// b\n/* c */>=x[0]"},
+          // The owner's comments after the last parameter read back as its
+          // trailing ones, at the level a line comment raised it to.
+          {"function v1(v16: {\nnew /*\n   c18\n  */(v19, // c21\n v20);\n}) ;",
+           "function v1(v16: {\n  new (v19, // c21\n    v20\n    /*\n   c18\n  */\n  );\n});",
+           "function v1(v16:{new(v19,// c21\nv20\n/*\n   c18\n  */\n)})",
+           "function v1(v16:{new(v19,// c21\nv20\n/*\n   c18\n  */\n)})"},
+          {"type F = new /*\n c */ (a, // c\n b) => T;", "type F = new (a, // c\n  b\n  /*\n c */\n) => T;",
+           "type F=new(a,// c\nb\n/*\n c */\n)=>T", "type F=new(a,// c\nb\n/*\n c */\n)=>T"},
+          // An operand in parentheses of its own under "<" or "<<": before
+          // its ")" they would read back as the next operand's; they follow
+          // the token after it, as they do unwrapped.
+          {"x = a < (z /* c1 */! ? z : z< unknown>());", "x = a < ((z!) ? /* c1 */ z : z<unknown>());",
+           "x=a<((z!)?/* c1 */z:z<unknown>())", "x=a<((z!)?/* c1 */z:z<unknown>())"},
+          {"x = a << ((a satisfies any) /* c11 */! as <T15>() => any);",
+           "x = a << ((((a) satisfies any)!) as /* c11 */ <T15>() => any);",
+           "x=a<<((((a) satisfies any)!) as/* c11 */<T15>()=>any)",
+           "x=a<<((((a) satisfies any)!) as/* c11 */<T15>()=>any)"},
+          {"x = a < (z // c1\n, b, z< unknown>());", "x = a < ((z), // c1\n  b, z<unknown>());",
+           "x=a<((z),// c1\nb,z<unknown>())", "x=a<((z),// c1\nb,z<unknown>())"},
+          {"if (({} /* c */) ? z : import.meta) {}", "if (({}) ? /* c */ z : import.meta) {}",
+           "if(({})?/* c */z:import.meta){}", "if(({})?/* c */z:import.meta){}"},
       },
       moduleIn(Language::ts, kAllComments));
 }
@@ -572,6 +604,57 @@ TEST(PrintTypeScriptExpressions, CommentsWhereNoLineMayEnd) {
           {"f</**\n * doc\n */ A>()", "f< /**\n * doc\n */ A>();", "f</**\n * doc\n */A>()", "f</**\n * doc\n */A>()"},
       },
       moduleIn(Language::ts, kBlockComments));
+}
+
+TEST(PrintTypeScriptTypes, CommentsInQualifiedNamesGoBeforeTheDot) {
+  // "A.\nB extends" reads as "A." with its name missing to TypeScript, and a
+  // line may end before a dot wherever a name is dotted: a line comment
+  // there stays one, also where no line may end after the whole name (before
+  // type arguments, after `namespace`), and prints again the same.
+  testing::expectThreeModesPrintAgain(
+      {
+          {"type C = React. // c\nX<Y>;", "type C = React // c\n.X<Y>;", "type C=React// c\n.X<Y>",
+           "type C=React// c\n.X<Y>"},
+          {"let x: A // c\n.B<T>;", "let x: A // c\n.B<T>;", "let x:A// c\n.B<T>", "let x:A// c\n.B<T>"},
+          {"let x: A. // a\nB // b\n.C<T>;", "let x: A // a\n.B // b\n.C<T>;", "let x:A// a\n.B// b\n.C<T>",
+           "let x:A// a\n.B// b\n.C<T>"},
+          {"type T = A // c\n.B extends C ? D : E;", "type T = A // c\n.B extends C ? D : E;",
+           "type T=A// c\n.B extends C?D:E", "type T=A// c\n.B extends C?D:E"},
+          {"class C implements A // c\n.B<T> {}", "class C implements A // c\n.B<T> {}",
+           "class C implements A// c\n.B<T>{}", "class C implements A// c\n.B<T>{}"},
+          {"class C extends A. // c\nB<T> {}", "class C extends A // c\n.B<T> {}", "class C extends A// c\n.B<T>{}",
+           "class C extends A// c\n.B<T>{}"},
+          {"interface I extends A // c\n.B<T> {}", "interface I extends A // c\n.B<T> {}",
+           "interface I extends A// c\n.B<T>{}", "interface I extends A// c\n.B<T>{}"},
+          // After `typeof` a line may end.
+          {"let x: typeof // c\na.b<T>;", "let x: typeof\n// c\na.b<T>;", "let x:typeof\n// c\na.b<T>",
+           "let x:typeof\n// c\na.b<T>"},
+          {"let x: typeof a // c\n.b<T>;", "let x: typeof a // c\n.b<T>;", "let x:typeof a// c\n.b<T>",
+           "let x:typeof a// c\n.b<T>"},
+          {"let x: import(\"m\" // c\n).A<T>;", "let x: import(\"m\"). // c\nA<T>;", "let x:import(\"m\").// c\nA<T>",
+           "let x:import(\"m\").// c\nA<T>"},
+          {"let x: import(\"m\").A // c\n.B<T>;", "let x: import(\"m\").A // c\n.B<T>;",
+           "let x:import(\"m\").A// c\n.B<T>", "let x:import(\"m\").A// c\n.B<T>"},
+          {"namespace N // c\n.M {}", "namespace N // c\n.M {}", "namespace N// c\n.M{}", "namespace N// c\n.M{}"},
+          {"declare module N. // c\nM.O {}", "declare module N // c\n.M.O {}", "declare module N// c\n.M.O{}",
+           "declare module N// c\n.M.O{}"},
+          {"import A = B // c\n.C;", "import A = B // c\n.C;", "import A=B// c\n.C", "import A=B// c\n.C"},
+      },
+      moduleIn(Language::ts, kLineComments));
+  testing::expectThreeModesPrintAgain(
+      {
+          {"type C = React /* a */ . /* b */ X<Y>;", "type C = React /* a */ /* b */ .X<Y>;",
+           "type C=React/* a */ /* b */.X<Y>", "type C=React/* a */ /* b */.X<Y>"},
+          {"let x: A // a\n/* b */ . /* c */ // d\nB<T>;", "let x: A // a\n/* b */\n/* c */\n// d\n.B<T>;",
+           "let x:A// a\n/* b */\n/* c */\n// d\n.B<T>", "let x:A// a\n/* b */\n/* c */\n// d\n.B<T>"},
+          {"let x: typeof /* a */ a // b\n.b<T>;", "let x: typeof /* a */ a // b\n.b<T>;",
+           "let x:typeof/* a */a// b\n.b<T>", "let x:typeof/* a */a// b\n.b<T>"},
+          // No line may end after `namespace`: the name's own comment stays on
+          // the line.
+          {"namespace /* a */ N /* b */ . // c\nM {}", "namespace /* a */ N /* b */ // c\n.M {}",
+           "namespace/* a */N/* b */ // c\n.M{}", "namespace/* a */N/* b */ // c\n.M{}"},
+      },
+      moduleIn(Language::ts, kAllComments));
 }
 
 TEST(PrintTypeScriptExpressions, StatementsThatWouldReadAsDeclarations) {

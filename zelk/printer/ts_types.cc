@@ -36,12 +36,9 @@ bool isTypeWord(TokenKind kind) { return isTypeKeywordWord(kind) || kind == tok:
 void emitReference(PrintContext& ctx, NodeIndex node, PrintFlags flags, NodeIndex name, NodeIndex type_arguments) {
   EnterNode entry(ctx, node, flags, false);
   if (!entry) return;
-  // No line may end before type arguments.
-  if (type_arguments != node_none) {
-    printOnTheLine(ctx, name, 0);
-  } else {
-    printNode(ctx, name, 0);
-  }
+  // No line may end before type arguments; the list writes the comments
+  // waiting there after its "<".
+  printNode(ctx, name, 0);
   printOnTheLine(ctx, type_arguments, 0);
 }
 
@@ -304,14 +301,8 @@ void print_ts_type_query(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
   if (!entry) return;
   const Node& n = ctx.node(node);
   ctx.w.writeToken("typeof ");
-  // No line may end before type arguments.
-  NodeIndex targs = fields::ts_type_query::targs.get(n);
-  if (targs != node_none) {
-    printOnTheLine(ctx, fields::ts_type_query::expression_name.get(n), 0);
-  } else {
-    printNode(ctx, fields::ts_type_query::expression_name.get(n), 0);
-  }
-  printOnTheLine(ctx, targs, 0);
+  printNode(ctx, fields::ts_type_query::expression_name.get(n), 0);
+  printOnTheLine(ctx, fields::ts_type_query::targs.get(n), 0);
 }
 
 void print_ts_import_type(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
@@ -332,11 +323,7 @@ void print_ts_import_type(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
   NodeIndex targs = fields::ts_import_type::targs.get(n);
   if (qualifier != node_none) {
     w.writeByte('.');
-    if (targs != node_none) {
-      printOnTheLine(ctx, qualifier, 0);
-    } else {
-      printNode(ctx, qualifier, 0);
-    }
+    printNode(ctx, qualifier, 0);
   }
   printOnTheLine(ctx, targs, 0);
 }

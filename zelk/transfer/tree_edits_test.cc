@@ -289,6 +289,83 @@ TEST(TreeEdits, CallerTextsAndCommentsPrintAsCodeThatMeansTheTree) {
   }
 }
 
+// A line end after a modifier turns it into a name of its own ("readonly"
+// as the parameter's name, "static" as a field): a comment between a
+// modifier and its name, on whatever node down the name's side it hangs,
+// stays on the line or goes before the modifiers.
+TEST(TreeEdits, CommentsBetweenAModifierAndItsName) {
+  struct Row {
+    const char* name;
+    std::string_view source;
+    std::function<void(TransferInput&)> edit;
+    std::string_view printed;
+  };
+  const std::string_view members =
+      "abstract class A { static accessor x = 1; declare readonly y: T; abstract override z(): void; static async *m() "
+      "{} get g() { return 1 } set s(v) {} }";
+  const Row rows[] = {
+      {"readonly: line comment before a defaulted name", "class A { constructor(readonly x = 0) {} }",
+       comment(NodeKind::binding_identifier, 1, kLine, placement_leading),
+       "class A {\n  constructor(readonly /*c*/ x = 0) {}\n}"},
+      {"readonly: block comment on a line of its own", "class A { constructor(readonly x = 0) {} }",
+       comment(NodeKind::binding_identifier, 1, kBlock, placement_leading),
+       "class A {\n  constructor(readonly /*c*/ x = 0) {}\n}"},
+      {"readonly: line comment with a line end in its text", "class A { constructor(readonly x = 0) {} }",
+       comment(NodeKind::binding_identifier, 1, kLine, placement_leading, u"a\nb"),
+       "class A {\n  constructor(readonly /*a b*/ x = 0) {}\n}"},
+      {"readonly: line comment before the defaulted parameter", "class A { constructor(readonly x = 0) {} }",
+       comment(NodeKind::assignment_pattern, 0, kLine, placement_leading),
+       "class A {\n  constructor(readonly /*c*/ x = 0) {}\n}"},
+      {"protected override: line comment before a defaulted name",
+       "class A { constructor(private readonly x: T = 0, protected override y = 1) {} }",
+       comment(NodeKind::binding_identifier, 2, kLine, placement_leading),
+       "class A {\n  constructor(private readonly x: T = 0, protected override /*c*/ y = 1) {}\n}"},
+      {"public: line comment before an optional name", "class A { constructor(public x?: T) {} }",
+       comment(NodeKind::binding_identifier, 1, kLine, placement_leading),
+       "class A {\n  constructor(public /*c*/ x?: T) {}\n}"},
+      {"decorated readonly: line comment before a defaulted name", "class A { constructor(@d readonly x = 0) {} }",
+       comment(NodeKind::binding_identifier, 1, kLine, placement_leading),
+       "class A {\n  constructor(@d readonly /*c*/ x = 0) {}\n}"},
+      // A member's key: its comments go before the modifiers.
+      {"static accessor: line comment before the key", members,
+       comment(NodeKind::identifier_name, 0, kLine, placement_leading),
+       "abstract class A {\n  //c\n  static accessor x = 1;\n  declare readonly y: T;\n  abstract override z(): void;\n  "
+       "static async *m() {}\n  get g() {\n    return 1;\n  }\n  set s(v) {}\n}"},
+      {"declare readonly: line comment before the key", members,
+       comment(NodeKind::identifier_name, 1, kLine, placement_leading),
+       "abstract class A {\n  static accessor x = 1;\n  //c\n  declare readonly y: T;\n  abstract override z(): void;\n  "
+       "static async *m() {}\n  get g() {\n    return 1;\n  }\n  set s(v) {}\n}"},
+      {"abstract override: line comment before the key", members,
+       comment(NodeKind::identifier_name, 2, kLine, placement_leading),
+       "abstract class A {\n  static accessor x = 1;\n  declare readonly y: T;\n  //c\n  abstract override z(): void;\n  "
+       "static async *m() {}\n  get g() {\n    return 1;\n  }\n  set s(v) {}\n}"},
+      {"static async: line comment before the key", members,
+       comment(NodeKind::identifier_name, 3, kLine, placement_leading),
+       "abstract class A {\n  static accessor x = 1;\n  declare readonly y: T;\n  abstract override z(): void;\n  //c\n  "
+       "static async *m() {}\n  get g() {\n    return 1;\n  }\n  set s(v) {}\n}"},
+      {"get: line comment before the key", members, comment(NodeKind::identifier_name, 4, kLine, placement_leading),
+       "abstract class A {\n  static accessor x = 1;\n  declare readonly y: T;\n  abstract override z(): void;\n  "
+       "static async *m() {}\n  //c\n  get g() {\n    return 1;\n  }\n  set s(v) {}\n}"},
+      {"set: line comment before the key", members, comment(NodeKind::identifier_name, 5, kLine, placement_leading),
+       "abstract class A {\n  static accessor x = 1;\n  declare readonly y: T;\n  abstract override z(): void;\n  "
+       "static async *m() {}\n  get g() {\n    return 1;\n  }\n  //c\n  set s(v) {}\n}"},
+  };
+  for (const Row& row : rows) {
+    Parsed parsed(row.source, kTypeScript);
+    ASSERT_EQ(parsed.result.error, ErrorCode::none) << row.name;
+    TransferInput input = testing::transferInputOf(parsed.tree());
+    row.edit(input);
+    for (uint32_t print_word : {kPretty, kMinified}) {
+      Outcome outcome = printAndReadAgain(input, row.source, kTypeScript, print_word);
+      EXPECT_EQ(outcome.read, ErrorCode::none) << row.name;
+      if (print_word == kPretty) {
+        EXPECT_EQ(outcome.code, row.printed) << row.name;
+      }
+      EXPECT_EQ(outcome.fault, "") << row.name << ": " << outcome.code;
+    }
+  }
+}
+
 /// Edits the index-th node of a kind through its fields.
 template <typename Edit>
 std::function<void(TransferInput&)> editNode(NodeKind kind, size_t index, Edit edit) {

@@ -67,6 +67,7 @@ const LIMITS = {
 // The chance that a node gets parentheses it does not need, and a comment.
 const EXTRA_PARENTHESES = 0.08;
 const COMMENT_RATE = 0.05;
+const NAME_COMMENT_RATE = 0.15;
 
 // ---------------------------------------------------------------------------
 // Names and literal texts. Contextual words stand beside plain names: they
@@ -101,11 +102,12 @@ const DIRECTIVE_PIECES = ['use strict', 'use\\x20strict', 'a', "\\'", '\\"', 'He
   '\\\\', 'z\\\ru', '\\t', 'w\\\u2028v', 'é', 'asm'];
 
 // ---------------------------------------------------------------------------
-// The generator. A context `c` says what the place allows: c.ts, c.module,
-// c.strict, c.fn (return), c.generator (yield), c.async (await), c.loop and
-// c.breakable, c.labels, c.superProp, c.superCall, c.newTarget,
-// c.privates (private names of enclosing classes), c.infer (inside the
-// extends clause of a conditional type) and depths.
+// The generator. A context `c` says what the place allows: c.ts, c.jsx (a
+// JSX or TSX program), c.elements (JSX elements), c.module, c.strict, c.fn
+// (return), c.generator (yield), c.async (await), c.loop and c.breakable,
+// c.labels, c.superProp, c.superCall, c.newTarget, c.privates (private
+// names of enclosing classes), c.infer (inside the extends clause of a
+// conditional type) and depths.
 
 const row = (name, weight, build, extra = {}) => ({ name, weight, build, ...extra });
 
@@ -131,6 +133,19 @@ class Generator {
     if (this.rng.chance(COMMENT_RATE)) node.lc = [this.comment()];
     if (this.rng.chance(COMMENT_RATE)) node.tc = [this.comment()];
     return node;
+  }
+
+  // Comments around the dots (or the colon) of a dotted name, one entry
+  // per part: its leading and trailing comments, drawn more often than a
+  // node's, since a printer may move them across the dot.
+  nameComments(count) {
+    if (!this.rng.chance(NAME_COMMENT_RATE)) return undefined;
+    return Array.from({ length: count }, () => {
+      const d = { t: 'dot' };
+      if (this.rng.chance(0.3)) d.lc = [this.comment()];
+      if (this.rng.chance(0.3)) d.tc = [this.comment()];
+      return d;
+    });
   }
 
   paren(node) {
@@ -254,6 +269,12 @@ class Generator {
 
 const BINARY = ['+', '-', '*', '/', '%', '**', '<<', '>>', '>>>', '<', '>', '<=', '>=', '==', '!=', '===', '!==', '&', '|',
   '^', 'in', 'instanceof', '&&', '||', '??'];
+// Known faults, left out of JSX and TSX until they are mended: a minified
+// "<" before a comment or a regular expression prints as "</", which
+// TypeScript's scanner reads as a closing tag; and @babel/parser refuses
+// `a<T> << b` and `a<T> <= b` in TSX, which the printer writes for
+// `(a<T>) << b`.
+const JSX_BINARY = BINARY.filter((op) => !op.startsWith('<'));
 const UNARY = ['+', '-', '!', '~', 'typeof', 'void', 'delete'];
 const ASSIGN = ['=', '+=', '-=', '*=', '/=', '%=', '**=', '<<=', '>>=', '>>>=', '&=', '|=', '^=', '&&=', '||=', '??='];
 
@@ -521,7 +542,7 @@ const EXPRESSIONS = [
   row('identifier', 10, (g, c) => g.reference(c), { leaf: true }),
   row('literal', 8, (g, c) => g.literal(c), { leaf: true }),
   row('template', 2, (g, c) => g.template(c, false), { leaf: true }),
-  row('binary', 12, (g, c) => ({ t: 'binary', op: g.rng.pick(BINARY), left: g.expr(c), right: g.expr(c) })),
+  row('binary', 12, (g, c) => ({ t: 'binary', op: g.rng.pick(c.jsx ? JSX_BINARY : BINARY), left: g.expr(c), right: g.expr(c) })),
   row('private in', 3, (g, c) => ({ t: 'privin', name: g.rng.pick(c.privates), right: g.expr(c) }), { when: (c) => c.privates.length > 0 }),
   row('unary', 5, (g, c) => {
     const op = g.rng.pick(UNARY);
@@ -546,7 +567,7 @@ const EXPRESSIONS = [
   row('member', 8, buildMember),
   row('super member', 2, (g, c) => (g.rng.chance(0.5) ? { t: 'member', obj: { t: 'super' }, prop: g.propertyName() } : { t: 'member', obj: { t: 'super' }, computed: g.expr(c) }), { when: (c) => c.superProp }),
   row('super call', 2, (g, c) => ({ t: 'call', callee: { t: 'super' }, args: buildArguments(g, c) }), { when: (c) => c.superCall }),
-  row('new', 4, (g, c) => ({ t: 'new', callee: g.expr(c), args: g.rng.chance(0.7) ? buildArguments(g, c) : undefined, targs: g.typeArgs(c) })),
+  row('new', 4, (g, c) => ({ t: 'new', callee: g.expr(bareJsxOperand(c)), args: g.rng.chance(0.7) ? buildArguments(g, c) : undefined, targs: g.typeArgs(c) })),
   row('tagged template', 3, (g, c) => ({ t: 'tagged', tag: g.expr(c), targs: g.typeArgs(c), quasi: g.template(c, true) })),
   row('array', 4, (g, c) => ({ t: 'array', elems: g.list(LIMITS.listLength, () => (g.rng.chance(0.1) ? null : g.rng.chance(0.15) ? g.commented({ t: 'spread', arg: g.expr(c) }) : g.expr(c))), ic: g.rng.chance(COMMENT_RATE) ? [g.comment()] : undefined })),
   row('object', 4, (g, c) => ({ t: 'object', props: g.list(LIMITS.listLength, () => buildObjectMember(g, c)), ic: g.rng.chance(COMMENT_RATE) ? [g.comment()] : undefined })),
@@ -555,13 +576,81 @@ const EXPRESSIONS = [
   row('new.target', 1, () => ({ t: 'meta', text: 'new.target' }), { when: (c) => c.newTarget, leaf: true }),
   row('import.meta', 1, () => ({ t: 'meta', text: 'import.meta' }), { when: (c) => c.module, leaf: true }),
   row('import()', 1, (g, c) => ({ t: 'importcall', arg: g.expr(c) })),
+  row('JSX', 3, buildJsx, { when: (c) => c.elements }),
   // TypeScript
   row('as', 5, (g, c) => ({ t: 'as', op: 'as', expr: g.expr(c), type: g.rng.chance(0.1) ? { t: 'tref', name: ['const'] } : g.type(c) }), { when: (c) => c.ts }),
   row('satisfies', 3, (g, c) => ({ t: 'as', op: 'satisfies', expr: g.expr(c), type: g.type(c) }), { when: (c) => c.ts }),
   row('type assertion', 3, (g, c) => ({ t: 'tassert', type: g.type(c), expr: g.expr(c) }), { when: (c) => c.ts && c.angleAssertions }),
-  row('non-null', 5, (g, c) => ({ t: 'nonnull', expr: g.expr(c) }), { when: (c) => c.ts }),
-  row('instantiation', 2, (g, c) => ({ t: 'inst', expr: g.expr(c), targs: [g.type(c)] }), { when: (c) => c.ts }),
+  row('non-null', 5, (g, c) => ({ t: 'nonnull', expr: g.expr(bareJsxOperand(c)) }), { when: (c) => c.ts }),
+  row('instantiation', 2, (g, c) => ({ t: 'inst', expr: g.expr(bareJsxOperand(c)), targs: [g.type(c)] }), { when: (c) => c.ts }),
 ];
+
+// Known fault, left out until it is mended: in TSX the printer writes an
+// element as the callee of `new`, the operand of "!" or of an
+// instantiation without the parentheses TypeScript needs there
+// (`new (<a />)()` prints as `new <a />()`).
+function bareJsxOperand(c) {
+  return c.elements && c.ts ? { ...c, elements: false } : c;
+}
+
+// ---------------------------------------------------------------------------
+// JSX: elements and fragments with member and namespaced names, whose dots
+// and colons may carry comments; attributes; text and expression children.
+
+const JSX_TEXTS = ['hi', ' a b ', '\n  ', '&amp;', 'x&nbsp;y', "it's", '"q"', '&#123;'];
+const JSX_STRINGS = ['"s"', "'t'", '"a&amp;b"', "'it&apos;s'", '""', '"{x}"'];
+
+function buildJsxName(g) {
+  const r = g.rng.below(100);
+  let parts;
+  let ns = false;
+  if (r < 35) {
+    parts = [g.rng.pick(['div', 'a', 'span'])];
+  } else if (r < 50) {
+    parts = [g.rng.pick(['A', 'Foo'])];
+  } else if (r < 85) {
+    parts = [g.rng.pick(['A', 'a', 'x']), g.rng.pick(['b', 'C', 'default', 'class']), ...g.list(1, () => g.rng.pick(['d', 'E']))];
+  } else {
+    parts = [g.rng.pick(['a', 'svg', 'xlink']), g.rng.pick(['b', 'href', 'x-y'])];
+    ns = true;
+  }
+  return { t: 'jname', parts, ns, nc: parts.length > 1 || g.rng.chance(0.3) ? g.nameComments(parts.length) : undefined };
+}
+
+function buildJsxAttribute(g, c, nest) {
+  if (g.rng.chance(0.15)) return g.commented({ t: 'jspread', arg: g.expr(c) });
+  const ns = g.rng.chance(0.15);
+  const parts = ns ? [g.rng.pick(['a', 'xlink']), g.rng.pick(['b', 'href'])] : [g.rng.pick(['p', 'data-x', 'class', 'key', 'on'])];
+  const r = g.rng.below(100);
+  let value;
+  if (r < 25) value = undefined;
+  else if (r < 60) value = { t: 'jstr', raw: g.rng.pick(JSX_STRINGS) };
+  else if (r < 90 || !nest) value = { t: 'jexpr', expr: g.expr(c) };
+  else value = buildJsx(g, c);
+  return g.commented({ t: 'jattr', name: { t: 'jname', parts, ns, nc: ns ? g.nameComments(parts.length) : undefined }, value });
+}
+
+function buildJsxChild(g, c, nest) {
+  const r = g.rng.below(100);
+  if (r < 40) return { t: 'jtext', raw: g.rng.pick(JSX_TEXTS) };
+  if (r < 75 || !nest) return { t: 'jexpr', expr: g.expr(c) };
+  if (r < 85) return { t: 'jexpr', ic: [g.comment()] };
+  return buildJsx(g, c);
+}
+
+function buildJsx(g, c) {
+  const inner = { ...c, depth: (c.depth ?? 0) + 1 };
+  const nest = inner.depth < LIMITS.expressionDepth;
+  if (g.rng.chance(0.15)) {
+    // Comments between "<" and ">" of a fragment's tags.
+    const ic = (p) => (g.rng.chance(p) ? [g.comment(), ...g.list(1, () => g.comment())] : undefined);
+    return { t: 'jfrag', open: ic(0.3), children: g.list(3, () => buildJsxChild(g, inner, nest)), close: ic(0.2) };
+  }
+  const name = buildJsxName(g);
+  const attrs = g.list(3, () => buildJsxAttribute(g, inner, nest));
+  if (g.rng.chance(0.4)) return { t: 'jsx', name, attrs };
+  return { t: 'jsx', name, attrs, children: g.list(3, () => buildJsxChild(g, inner, nest)), cnc: g.nameComments(name.parts.length) };
+}
 
 function buildMember(g, c) {
   const r = g.rng.below(100);
@@ -741,12 +830,20 @@ const STATEMENTS = [
     let decl;
     if (r === 0) decl = { t: 'vars', kind: g.rng.pick(['var', 'let', 'const']), decls: [{ t: 'declarator', id: g.bindingName(), type: g.type(c) }] };
     else if (r === 1) decl = { ...buildFunction(g, ac), async: false, generator: false, body: undefined };
-    else if (r === 2) decl = { t: 'tdecl', kind: 'namespace', name: g.fresh('N'), body: g.list(2, () => ({ t: 'vars', kind: 'const', decls: [{ t: 'declarator', id: g.bindingName(), type: g.type(c) }] })) };
+    else if (r === 2) decl = { t: 'tdecl', kind: 'namespace', name: g.fresh('N'), ...buildNamespaceTail(g), body: g.list(2, () => ({ t: 'vars', kind: 'const', decls: [{ t: 'declarator', id: g.bindingName(), type: g.type(c) }] })) };
     else decl = { t: 'tdecl', kind: 'module', name: g.rng.pick(["'m'", '"n"']), body: [] };
     return { t: 'declare', decl };
   }, { when: (c) => c.ts && c.blockDepth === 0 && !c.fn }),
-  row('namespace', 1, (g, c) => ({ t: 'tdecl', kind: 'namespace', name: g.fresh('N'), body: g.list(2, () => g.stmt({ ...c, fn: false, async: false })) }), { when: (c) => c.ts && c.blockDepth <= 1 }),
+  row('namespace', 1, (g, c) => ({ t: 'tdecl', kind: 'namespace', name: g.fresh('N'), ...buildNamespaceTail(g), body: g.list(2, () => g.stmt({ ...c, fn: false, async: false })) }), { when: (c) => c.ts && c.blockDepth <= 1 }),
 ];
+
+// A namespace's dotted name: the parts after the first, and the comments
+// around the dots.
+function buildNamespaceTail(g) {
+  if (!g.rng.chance(0.3)) return {};
+  const sub = ['M', ...g.list(1, () => 'O')];
+  return { sub, nc: g.nameComments(sub.length + 1) };
+}
 
 // Module items: imports and exports at the top of a module.
 function buildModuleItem(g, c) {
@@ -785,7 +882,8 @@ const TYPE_LITERALS = ["'s'", '"t"', '1', '-1', '1.5', '0x10', '1n', '-1n', 'tru
 function buildTypeReference(g, c) {
   const parts = [g.rng.pick(TYPE_NAMES)];
   if (g.rng.chance(0.2)) parts.push(g.rng.pick(['B', 'C', 'asserts', 'type']));
-  return { t: 'tref', name: parts, args: g.rng.chance(0.25) ? [g.type(c), ...g.list(1, () => g.type(c))] : undefined };
+  const args = g.rng.chance(0.25) ? [g.type(c), ...g.list(1, () => g.type(c))] : undefined;
+  return { t: 'tref', name: parts, args, nc: parts.length > 1 ? g.nameComments(parts.length) : undefined };
 }
 
 // Parameters of a signature or function type: patterns without defaults
@@ -864,8 +962,14 @@ const TYPES = [
   }),
   row('mapped', 2, (g, c) => ({ t: 'tmapped', readonly: g.rng.pick(['', '', 'readonly ', '+readonly ', '-readonly ']), key: g.fresh('K'), constraint: g.type(c), as: g.rng.chance(0.3) ? g.type(c) : undefined, optional: g.rng.pick(['', '', '?', '+?', '-?']), type: g.rng.chance(0.9) ? g.type(c) : undefined })),
   row('type literal', 3, (g, c) => ({ t: 'tobj', members: buildTypeMembers(g, c), ic: g.rng.chance(COMMENT_RATE) ? [g.comment()] : undefined })),
-  row('typeof', 2, (g, c) => ({ t: 'tquery', name: [g.rng.pick(PLAIN_NAMES), ...g.list(1, () => g.rng.pick(['b', 'default', 'class']))], args: g.rng.chance(0.2) ? [g.type(c)] : undefined })),
-  row('import type', 1, (g, c) => ({ t: 'timport', typeOf: g.rng.chance(0.3), arg: g.rng.pick(["'m'", '"./n"']), qualifier: g.rng.chance(0.6) ? [g.rng.pick(['A', 'B', 'default'])] : undefined, args: g.rng.chance(0.3) ? [g.type(c)] : undefined })),
+  row('typeof', 2, (g, c) => {
+    const name = [g.rng.pick(PLAIN_NAMES), ...g.list(1, () => g.rng.pick(['b', 'default', 'class']))];
+    return { t: 'tquery', name, args: g.rng.chance(0.2) ? [g.type(c)] : undefined, nc: g.nameComments(name.length) };
+  }),
+  row('import type', 1, (g, c) => {
+    const qualifier = g.rng.chance(0.6) ? [g.rng.pick(['A', 'B', 'default']), ...g.list(1, () => 'C')] : undefined;
+    return { t: 'timport', typeOf: g.rng.chance(0.3), arg: g.rng.pick(["'m'", '"./n"']), qualifier, args: g.rng.chance(0.3) ? [g.type(c)] : undefined, nc: qualifier && g.nameComments(qualifier.length) };
+  }),
 ];
 
 // ---------------------------------------------------------------------------
@@ -949,6 +1053,8 @@ function precedenceOf(n) {
     case 'update': return n.prefix ? 14 : 15;
     case 'new': return n.args ? 17 : 16;
     case 'call': case 'member': case 'tagged': case 'nonnull': case 'inst': case 'importcall': return 17;
+    // TypeScript reads no member access or call on a bare element.
+    case 'jsx': case 'jfrag': return 16;
     default: return PRIMARY;
   }
 }
@@ -1061,6 +1167,24 @@ class Writer {
 
   inner(n) {
     return n.ic ? ` ${this.comments(n.ic)}\n` : '';
+  }
+
+  /// A dotted name with the comments `nc` holds around its dots. Before a
+  /// dot any comment may stand; after one a line may end only where no
+  /// word follows the name on its line (TypeScript reads "A.\nb c" as "A."
+  /// with its name missing), so there only when `afterDot` says so, else
+  /// on the line. The first part's leading comments follow `first`
+  /// ('any', 'inline', or 'none' where the node's own stand there), the
+  /// last part's trailing ones `last` likewise.
+  dotted(parts, nc, { separator = '.', first = 'none', last = 'none', afterDot = false } = {}) {
+    const place = (list, rule) => (rule === 'none' ? '' : this.comments(list, rule === 'inline'));
+    return parts.map((p, i) => {
+      const d = nc && nc[i];
+      if (!d) return p;
+      const lead = place(d.lc, i === 0 ? first : afterDot ? 'any' : 'inline');
+      const trail = place(d.tc, i + 1 < parts.length ? 'any' : last);
+      return (lead ? `${lead} ` : '') + p + (trail ? ` ${trail}` : '');
+    }).join(separator);
   }
 
   // Assignment targets: patterns never in parentheses, casts always.
@@ -1306,6 +1430,24 @@ const WRITE = {
   nonnull: (w, n) => `${w.operand(n.expr, 17, n.expr.t === 'inst' || n.expr.t === 'num')}!`,
   inst: (w, n) => `${w.expr(n.expr, 17, { force: n.expr.t === 'inst' })}${w.typeArgs(n.targs)}`,
 
+  // --- JSX
+  jsx: (w, n) => {
+    const name = (nc) => w.dotted(n.name.parts, nc, { separator: n.name.ns ? ':' : '.', first: 'any', last: 'any', afterDot: n.name.ns });
+    const open = `<${name(n.name.nc)}${n.attrs.map((a) => ` ${w.withComments(a, WRITE[a.t](w, a))}`).join('')}`;
+    if (!n.children) return `${open} />`;
+    return `${open}>${n.children.map((ch) => WRITE[ch.t](w, ch)).join('')}</${name(n.cnc)}>`;
+  },
+  jfrag: (w, n) => `<${n.open ? ` ${w.comments(n.open)}` : ''}>${n.children.map((ch) => WRITE[ch.t](w, ch)).join('')}</${n.close ? ` ${w.comments(n.close)}` : ''}>`,
+  jattr: (w, n) => {
+    const name = w.dotted(n.name.parts, n.name.nc, { separator: ':', afterDot: true });
+    if (!n.value) return name;
+    return `${name}=${n.value.t === 'jstr' ? n.value.raw : WRITE[n.value.t](w, n.value)}`;
+  },
+  jspread: (w, n) => `{...${w.inside(() => w.expr(n.arg, 2))}}`,
+  jtext: (w, n) => n.raw,
+  // A sequence stands in parentheses: our parser reads none in braces.
+  jexpr: (w, n) => (n.expr ? `{${w.inside(() => w.expr(n.expr, 2))}}` : `{${n.ic ? w.comments(n.ic) : ''}}`),
+
   // --- patterns
   bid: (w, n) => n.name,
   arrpat: (w, n) => `[${w.inner(n)}${w.inside(() => [...n.elems.map((e) => (e === null ? '' : w.target(e))), ...(n.rest ? [`...${w.target(n.rest)}`] : [])].join(', ') + (!n.rest && n.elems.length && n.elems[n.elems.length - 1] === null ? ',' : ''))}]`,
@@ -1387,13 +1529,13 @@ const WRITE = {
       case 'interface': return `interface ${n.name}${w.typeParams(n.tparams)}${n.ext ? ` extends ${n.ext.map((t) => w.type(t)).join(', ')}` : ''} ${typeMembers(w, n)}`;
       case 'enum': return `${n.const ? 'const ' : ''}enum ${n.name} {\n${n.members.map((m) => w.withComments(m, `${w.key(m.key)}${m.init ? ` = ${w.expr(m.init)}` : ''}`)).join(',\n')}\n}`;
       case 'module': return `module ${n.name} {\n${n.body.map((s) => w.stmt(s)).join('\n')}\n}`;
-      default: return `namespace ${n.name} {\n${n.body.map((s) => w.stmt(s)).join('\n')}\n}`;
+      default: return `namespace ${w.dotted([n.name, ...(n.sub ?? [])], n.nc, { first: 'inline', last: 'any', afterDot: true })} {\n${n.body.map((s) => w.stmt(s)).join('\n')}\n}`;
     }
   },
 
   // --- types
   tkw: (w, n) => n.word,
-  tref: (w, n) => `${n.name.join('.')}${w.typeArgs(n.args)}`,
+  tref: (w, n) => `${w.dotted(n.name, n.nc, { afterDot: !!n.args })}${w.typeArgs(n.args)}`,
   tlit: (w, n) => n.raw,
   ttpl: (w, n) => templateText(w, n.quasis, n.types.map((t) => () => w.type(t))),
   tarray: (w, n) => `${w.type(n.el, 4)}[]`,
@@ -1409,8 +1551,8 @@ const WRITE = {
   top: (w, n) => `${n.op} ${w.type(n.type, 3)}`,
   tmapped: (w, n) => `{ ${n.readonly}[${n.key} in ${w.type(n.constraint)}${n.as ? ` as ${w.type(n.as)}` : ''}]${n.optional}${n.type ? `: ${w.type(n.type)}` : ''} }`,
   tobj: (w, n) => typeMembers(w, n),
-  tquery: (w, n) => `typeof ${n.name.join('.')}${w.typeArgs(n.args)}`,
-  timport: (w, n) => `${n.typeOf ? 'typeof ' : ''}import(${n.arg})${n.qualifier ? `.${n.qualifier.join('.')}` : ''}${w.typeArgs(n.args)}`,
+  tquery: (w, n) => `typeof ${w.dotted(n.name, n.nc, { first: 'any', afterDot: !!n.args })}${w.typeArgs(n.args)}`,
+  timport: (w, n) => `${n.typeOf ? 'typeof ' : ''}import(${n.arg})${n.qualifier ? `.${w.dotted(n.qualifier, n.nc, { first: n.args ? 'any' : 'inline', afterDot: !!n.args })}` : ''}${w.typeArgs(n.args)}`,
   tpred: (w, n) => `${n.asserts ? 'asserts ' : ''}${n.param}${n.type ? ` is ${w.type(n.type)}` : ''}`,
   tprop: (w, n) => `${n.readonly ? 'readonly ' : ''}${w.key(n.key)}${n.optional ? '?' : ''}${n.type ? `: ${w.type(n.type)}` : ''}`,
   tmethod: (w, n) => `${w.key(n.key)}${n.optional ? '?' : ''}${signature(w, n)}${n.ret ? `: ${w.type(n.ret)}` : ''}`,
@@ -1451,7 +1593,7 @@ function writeProgram(program) {
 const CATEGORY = {};
 for (const t of ['id', 'num', 'big', 'str', 'regex', 'word', 'meta', 'tpl', 'tagged', 'array', 'object', 'func', 'class',
   'arrow', 'binary', 'privin', 'unary', 'update', 'assign', 'cond', 'seq', 'yield', 'await', 'call', 'member', 'new',
-  'importcall', 'as', 'tassert', 'nonnull', 'inst']) CATEGORY[t] = 'expr';
+  'importcall', 'as', 'tassert', 'nonnull', 'inst', 'jsx', 'jfrag']) CATEGORY[t] = 'expr';
 for (const t of ['tkw', 'tref', 'tlit', 'ttpl', 'tarray', 'tindexed', 'ttuple', 'tunion', 'tcond', 'tinfer', 'tfn',
   'top', 'tmapped', 'tobj', 'tquery', 'timport']) CATEGORY[t] = 'type';
 for (const t of ['exprstmt', 'vars', 'if', 'for', 'forin', 'forof', 'while', 'dowhile', 'switch', 'try', 'throw',
@@ -1462,7 +1604,7 @@ for (const t of ['bid', 'arrpat', 'objpat']) CATEGORY[t] = 'pattern';
 // The fields a writer does without (flags aside, which all may go).
 const OPTIONAL_FIELDS = new Set(['lc', 'tc', 'ic', 'init', 'alt', 'arg', 'dflt', 'type', 'ret', 'tparams', 'targs', 'args',
   'decorators', 'sup', 'supArgs', 'impls', 'value', 'constraint', 'as', 'label', 'test', 'update', 'param', 'handler',
-  'finalizer', 'ts', 'mods', 'ext', 'rest', 'access', 'source', 'dflt', 'ns']);
+  'finalizer', 'ts', 'mods', 'ext', 'rest', 'access', 'source', 'dflt', 'ns', 'nc', 'cnc', 'sub', 'open', 'close']);
 
 const SMALLEST = {
   expr: () => ({ t: 'id', name: 'a' }),

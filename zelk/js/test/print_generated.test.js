@@ -21,7 +21,8 @@
 //   stand;
 // - a comment @babel/parser leaves out of its list of the input (it loses
 //   those inside a generic arrow it reads on a second try) but the output
-//   holds as the input wrote it;
+//   holds as the input wrote it, and one it leaves a hole for in its list
+//   of the output (TSX it reads on a second try) that the output holds;
 // - in JavaScript, output @babel/parser refuses while acorn (or meriyah)
 //   reads it as the same program as the input (`({y = c, s: {p: [!0].r} =
 //   x} = a)`).
@@ -279,17 +280,26 @@ function without(a, b) {
   });
 }
 
-function commentDifference(input, output, mode, source) {
+const holds = (text, id) => new RegExp(`\\b${id}\\b`).test(text);
+
+function commentDifference(input, output, mode, source, code) {
   const keep = COMMENT_FILTER[mode];
   const want = input.filter(keep).map(commentText).sort();
-  const got = output.map(commentText).sort();
-  const lost = without(want, got);
+  // @babel/parser leaves holes in its list of the output's comments where
+  // it reads TSX on a second try (an element before `a<` and a comment); a
+  // comment lost to a hole is not lost when the output holds it.
+  const listed = output.filter(() => true);
+  const got = listed.map(commentText).sort();
+  const lost = without(want, got).filter((t) => {
+    const id = /\bc\d+\b/.exec(t);
+    return listed.length === output.length || !(id && holds(code, id[0]));
+  });
   // @babel/parser loses the comments of a generic arrow function it reads
   // on a second try (`<T>(a) => { a /* c */ = b }` in TypeScript); a
   // generated comment the source holds as it is printed was not added.
   const added = without(got, want).filter((t) => {
     const id = /\bc\d+\b/.exec(t);
-    return !(id && new RegExp(`\\b${id[0]}\\b`).test(source));
+    return !(id && holds(source, id[0]));
   });
   if (lost.length || added.length) {
     const shape = lost.length && added.length ? 'changed' : lost.length || want.length > got.length ? 'lost' : 'added';
@@ -343,7 +353,7 @@ function judgeOutput(code, { source, language, sourceType, parseWord, mode, inpu
   if (d !== undefined) return { kind: 'babel reads another program', message: d };
   const commentMode = commentModeOf(mode.word);
   if (commentMode !== 'noComments') {
-    const c = commentDifference(input.comments, output.comments, commentMode, source);
+    const c = commentDifference(input.comments, output.comments, commentMode, source, code);
     if (c !== undefined) return { kind: 'comments change', ...c };
   }
   return again(code, parseWord, mode);

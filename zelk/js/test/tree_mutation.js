@@ -315,6 +315,22 @@ const SHAPES = [
   ['"use strict"; // a\nx = `b${c}d`; /e/g;', 0],
 ].map(([source, word], k) => ({ source, word, origin: `shape ${k}` }));
 
+// Small programs with a name after each modifier: moved between the two, a
+// comment must not end the line ("readonly" would become the parameter's
+// name, "static" a field's). The corpus has few parameter properties.
+const MODIFIER_INPUTS = [
+  ['class A { constructor(readonly a = 0, public b?: T, private readonly c: T = 1, protected override d = 2, @f readonly e = 3) {} }', 'ts'],
+  ['abstract class A { static accessor a = 1; declare readonly b: T; abstract override c(): void; static async *d() {} get e() { return 1; } set f(v) {} private static g<T>() {} static readonly [k: string]: T; }', 'ts'],
+  ['class A { static a = 1; static async *b() {} get c() { return 1; } set d(v) {} accessor e = 1; static get [g]() {} }', 'js'],
+  ['({ async a() {}, get b() { return 1; }, set c(v) {}, async *d() {} })', 'js'],
+  ['interface I { readonly a: T; get b(): T; set c(v: T); readonly [k: string]: T }', 'ts'],
+  ['function f<const T, in out U>() {} declare const a: T; export default async function g() {}', 'ts'],
+];
+
+function modifierInputs() {
+  return MODIFIER_INPUTS.map(([source, language], i) => ({ source, word: MODULE | LANGUAGE_WORD[language], origin: `modifiers ${i}` }));
+}
+
 /// What keeps an input out of the pool: null when it has none, "a
 /// diagnostic" when our parser reports one, or else the fault of its
 /// unmutated tree (every tree "parse" gives without an error must be
@@ -338,7 +354,7 @@ let poolCache = null;
 function inputPool() {
   if (poolCache !== null) return poolCache;
   const seen = new Set();
-  const all = [...SHAPES, ...test262Inputs(), ...corpusInputs(12, 12)].filter((input) => {
+  const all = [...SHAPES, ...test262Inputs(), ...corpusInputs(12, 12), ...modifierInputs()].filter((input) => {
     const key = `${input.word} ${input.source}`;
     if (seen.has(key)) return false;
     seen.add(key);
@@ -656,10 +672,17 @@ const COMMENT_TEXTS = [' c ', '', '*/', '\n', ' a\nb ', '@license x', '#__PURE__
   '*', '/', ' */ x /* ', '\r', '\ud800', '\ud83d\ude00'];
 const PLACEMENTS = ['leading', 'trailing', 'dangling', 'unknown'];
 
+// A modifier word right before a node's text (the model's source), where
+// no line may end between the two.
+const MODIFIER_BEFORE = /(?:^|[^\w$])(?:readonly|public|private|protected|override|static|async|get|set|declare|abstract|accessor|const|in|out)\s+$/;
+
 /// A comment moved to another node (or a new one added), with another
-/// placement, kind or text.
+/// placement, kind or text; often after a modifier, where the source has
+/// one.
 function moveComment(model, random) {
   const nodes = walk(model.root).map((e) => e.node);
+  const source = model.source ?? '';
+  const afterModifier = nodes.filter((n) => n.start <= source.length && MODIFIER_BEFORE.test(source.slice(Math.max(0, n.start - 12), n.start)));
   let comment;
   if (model.comments.length > 0 && random.chance(0.5)) {
     comment = random.pick(model.comments);
@@ -667,7 +690,7 @@ function moveComment(model, random) {
     comment = { flags: 0, node: null, text: random.pick(COMMENT_TEXTS) };
     model.comments.push(comment);
   }
-  const node = random.pick(nodes);
+  const node = afterModifier.length > 0 && random.chance(0.3) ? random.pick(afterModifier) : random.pick(nodes);
   const block = random.chance(0.5) ? 1 : 0;
   // Placement 3 is no placement: the reader refuses it.
   const placement = random.chance(0.02) ? 3 : random.below(3);
@@ -699,17 +722,32 @@ function pickMutation(random) {
 function seededCase(seed, pool) {
   const random = randomSource(seed);
   // A third of the cases draw from one parse word's inputs, so that the
-  // few TSX and declaration-file inputs are mutated too.
-  const group = random.chance(0.3) ? random.pick(groupsOf(pool)) : pool;
+  // few TSX and declaration-file inputs are mutated too, and a few from
+  // the inputs with modifiers, where comments are moved more often.
+  const roll = random.below(1000);
+  const modifiers = roll >= 300 && roll < 330 && modifierGroup(pool);
+  const group = modifiers || (roll < 300 ? random.pick(groupsOf(pool)) : pool);
   const input = group[Math.min(random.below(group.length), random.below(group.length))];
   const model = modelOf(input.arrays);
+  model.source = input.source;
   const mutations = [];
   const count = random.chance(0.2) ? 2 : 1;
   for (let tries = 0; mutations.length < count && tries < 8; tries++) {
-    const done = pickMutation(random)(model, random);
+    const done = (modifiers && random.chance(0.5) ? moveComment : pickMutation(random))(model, random);
     if (done !== null) mutations.push(done);
   }
   return { input, model, mutations, mode: random.pick(PRINT_MODES), replay: `ZELK_MUTATION_SEED=${seed}` };
+}
+
+const modifierGroups = new WeakMap();
+/// The pool's inputs with modifiers (MODIFIER_INPUTS), or false when it
+/// holds none.
+function modifierGroup(pool) {
+  if (!modifierGroups.has(pool)) {
+    const found = pool.filter((input) => input.origin.startsWith('modifiers '));
+    modifierGroups.set(pool, found.length > 0 && found);
+  }
+  return modifierGroups.get(pool);
 }
 
 const groups = new WeakMap();

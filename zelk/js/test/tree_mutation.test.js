@@ -15,6 +15,7 @@ const { zelk } = require('./helpers.js');
 const mutation = require('./tree_mutation.js');
 const peers = require('./tree_mutation_peers.js');
 const { decode } = require('../decode.js');
+const { bits: BITS } = require('../wire_format.js');
 const { parseWord } = require('../options.js');
 
 const CHECKS = parseWord({ runChecks: true });
@@ -44,6 +45,12 @@ const swap = (a, pathA, b, pathB) => {
   set(a, pathA, get(b, pathB));
   set(b, pathB, x);
   return `${pathA} and ${pathB} traded`;
+};
+const PLACEMENTS = ['leading', 'trailing', 'dangling'];
+const comment = (model, node, kind, placement) => {
+  const F = BITS.comment_flags;
+  model.comments.push({ node, text: ' c', flags: ((kind === 'block' ? 1 : 0) << F.kind.firstBit) | (PLACEMENTS.indexOf(placement) << F.placement.firstBit) });
+  return `a ${kind} comment ${placement}`;
 };
 const rename = (node, name) => {
   node.texts.name = name;
@@ -126,6 +133,17 @@ const EDITS = [
     return 'number? moved into the union';
   }],
   ['a number as an enum member\'s name', 'enum E { A = 1 }', TS, (f) => swap(f('ts_enum_member'), 'id', f('ts_enum_member'), 'initializer')],
+  // Comments between a modifier and a name, where no line may end.
+  ['a line comment between readonly and a defaulted name', 'class A { constructor(readonly x = 0) {} }', TS,
+    (f, model) => comment(model, f('binding_identifier', 1), 'line', 'leading')],
+  ['a block comment between override and a defaulted name', 'class A { constructor(protected override x: T = 0) {} }', TS,
+    (f, model) => comment(model, f('binding_identifier', 1), 'block', 'leading')],
+  ['a line comment between static and a field\'s name', 'class A { static x = 1 }', 0,
+    (f, model) => comment(model, f('identifier_name'), 'line', 'leading')],
+  ['a line comment between async and a method\'s name', 'class A { static async *m() {} }', 0,
+    (f, model) => comment(model, f('identifier_name'), 'line', 'leading')],
+  ['a line comment between readonly and an index signature', 'class A { static readonly [k: string]: T }', TS,
+    (f, model) => comment(model, f('ts_index_signature'), 'line', 'leading')],
   ['a body moved into an ambient namespace', 'declare namespace N { function f(): void; } function g() {}', TS, (f) => {
     set(f('function', 0), 'body', get(f('function', 1), 'body'));
     set(f('function', 1), 'body', null);
