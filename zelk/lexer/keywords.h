@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
 #include "zelk/lexer/token.h"
 
@@ -50,6 +51,11 @@ inline TokenKind lookupKeywordUnbounded(const char* p, uint32_t n) {
 /// The kind of a word: its keyword kind, or identifier_token.
 TokenKind lookupKeyword(const char* name, size_t length);
 
+/// Whether the name is a reserved word, spelled out.
+inline bool isReservedWord(std::string_view name) {
+  return tokenHas(lookupKeyword(name.data(), name.size()), k_reserved);
+}
+
 /// A word that begins a type operator or an `infer` type, even before a
 /// dot: `keyof T`, `readonly T[]`.
 constexpr bool beginsTypeOperator(TokenKind word) {
@@ -73,6 +79,27 @@ constexpr bool isTypeKeywordWord(TokenKind word) {
       return true;
     default:
       return beginsTypeOperator(word);
+  }
+}
+
+/// A word TypeScript reads as a modifier of a type parameter when `extends`
+/// follows it (`<out extends T>`), which then is the name.
+constexpr bool readsAsModifier(TokenKind word) {
+  switch (word) {
+    case tok::kw_public:
+    case tok::kw_private:
+    case tok::kw_protected:
+    case tok::kw_static:
+    case tok::kw_readonly:
+    case tok::kw_abstract:
+    case tok::kw_declare:
+    case tok::kw_override:
+    case tok::kw_accessor:
+    case tok::kw_async:
+    case tok::kw_out:
+      return true;
+    default:
+      return false;
   }
 }
 

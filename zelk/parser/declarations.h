@@ -14,6 +14,7 @@ struct DeclaratorRules {
   VariableKind kind;
   uint8_t init_flags;        // expression flags of initializers (a `for` head turns `in` off)
   bool require_initializer;  // report a missing one here; a `for` head judges after its form is known
+  bool for_head = false;     // a `for` head's, where TypeScript reads no `!` after the name
 };
 
 /// The declarators after the keyword, through the last one, pushed on the

@@ -117,7 +117,7 @@ ErrorCode reportMissingHeadInitializer(Parser& p, ExtraRange declarators, Variab
 NodeResult parseForDeclarationHead(Parser& p, uint32_t start, bool is_await, VariableKind kind,
                                    uint32_t declaration_start) {
   ScratchMark mark(p, list_stack);
-  Declarators pushed = pushDeclarators(p, DeclaratorRules{kind, head_flags, false});
+  Declarators pushed = pushDeclarators(p, DeclaratorRules{kind, head_flags, false, true});
   if (pushed.present == 0) return absentOr(pushed.error);
   ListResult declarators = copyToExtra(p, list_stack, mark);
   if (declarators.failed()) return NodeResult::failure(declarators.error);

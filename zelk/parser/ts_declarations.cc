@@ -86,8 +86,10 @@ bool decideDeclarationStart(Parser& p) {
       if (!after_declare) return false;
       Token function = peekNext(p);
       if (function.kind != tok::kw_function || !sameLine(function)) return false;
+      // `declare async function* f()` too; TypeScript reads either.
       Token name = peekNext(p);
-      return isPlainName(name.kind) && sameLine(name);
+      if (name.kind == tok::star) name = peekNext(p);
+      return isPlainName(name.kind);
     }
     default:
       return false;

@@ -77,8 +77,12 @@ TEST(TsDeclarations, WhichWordsStartADeclaration) {
            "Expected ';' after the statement, but found 'declare' [Add ';' or a line break before it] @8-15"},
           {"declare async function f();",
            "(function " + bind("f") + " _ (formal_parameters [] _) _ _ kind=2 async declare)", ""},
-          {"declare async function* g()", "",
-           "Expected ';' after the statement, but found 'async' [Add ';' or a line break before it] @8-13"},
+          // TypeScript's parser reads a declared async generator, and a name
+          // after a line break.
+          {"declare async function* g()",
+           "(function " + bind("g") + " _ (formal_parameters [] _) _ _ kind=2 generator async declare)", ""},
+          {"declare async function\ng();",
+           "(function " + bind("g") + " _ (formal_parameters [] _) _ _ kind=2 async declare)", ""},
           {"declare import x = require(\"m\");",
            "(ts_import_equals_declaration " + bind("x") + " (ts_external_module_reference \"m\"))", ""},
           {"declare import x from \"m\"", "",

@@ -158,21 +158,28 @@ NodeResult parseTemplateLiteralType(Parser& p) {
 }
 
 /// A reserved word names no type (@babel/parser reads none), but `const`
-/// alone after `as` or in `<const>`.
+/// alone after `as` or in `<const>`. The first word of a dotted name is
+/// checked as it is read (parseTypeNameStart).
 ErrorCode checkTypeName(Parser& p, const Token& t) {
-  if (!tokenHas(t.kind, k_reserved) || (t.kind == tok::kw_const && t.start == p.const_type_start)) {
+  if (!tokenHas(t.kind, k_reserved) || (t.kind == tok::kw_const && t.start == p.const_type_start) ||
+      nextTokenIsDot(p)) {
     return ErrorCode::none;
   }
   return checkIdentifierReference(p, t.kind, t.start, t.end);
 }
 
 /// The first word of a type name: this_expression for `this`, else an
-/// identifier_reference; advances.
-NodeResult parseTypeNameStart(Parser& p) {
+/// identifier_reference; advances. The first of a dotted name and the name
+/// `typeof` queries name a value, by the rules of a reference: no reserved
+/// word, no `await` or `yield` where they are operators.
+NodeResult parseTypeNameStart(Parser& p, bool queried) {
   Token t = current(p);
   if (t.kind == tok::kw_this) {
     if (Stepped s = next(p); !s.ok()) return s.result();
     return appendNode(p, NodeKind::this_expression, spanOf(t));
+  }
+  if (queried || nextTokenIsDot(p)) {
+    if (ErrorCode e = checkIdentifierReference(p, t.kind, t.start, t.end); e != ErrorCode::none) return fail(e);
   }
   StringRef name;
   if (ErrorCode e = nameText(p, t, &name); e != ErrorCode::none) return fail(e);
@@ -204,7 +211,7 @@ NodeResult parseTypeReference(Parser& p) {
   if (!tokenHas(currentKind(p), k_identifier_like)) {
     return expected(p, messages::expected_identifier, hints::type_name_start);
   }
-  NodeResult name = parseTypeNameStart(p);
+  NodeResult name = parseTypeNameStart(p, false);
   if (!name.present()) return name;
   if (at(p, tok::dot)) {
     name = parseQualifiedNameRest(p, name.index());
@@ -414,7 +421,7 @@ NodeResult parseTypeQuery(Parser& p) {
   if (!tokenHas(currentKind(p), k_identifier_like)) {
     return expected(p, messages::expected_identifier, hints::type_name_start);
   }
-  NodeResult name = parseTypeNameStart(p);
+  NodeResult name = parseTypeNameStart(p, true);
   if (!name.present()) return name;
   if (at(p, tok::dot)) {
     name = parseQualifiedNameRest(p, name.index());
@@ -443,6 +450,13 @@ NodeResult parseImportType(Parser& p) {
       NodeResult expression = parseExpression(p, precedence_assignment, allow_in | allow_arrow_return_type);
       if (!expression.present()) return expression;
       options = expression.index();
+      if (!importTypeOptionsFit(p.tree, options, isReservedWord)) {
+        if (ErrorCode e = report(p, spanAt(p, options), "Expected the import type's options as '{ with: { ... } }'",
+                                 "Write each attribute as a name or a string, and a string value");
+            e != ErrorCode::none) {
+          return fail(e);
+        }
+      }
       if (at(p, tok::comma)) {
         if (Stepped s = next(p); !s.ok()) return s.result();
       }

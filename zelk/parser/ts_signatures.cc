@@ -237,6 +237,19 @@ NodeResult parseAssertsPredicate(Parser& p) {
     if (Stepped s = advancePastKeyword(p); !s.ok()) return s.result();
     name = appendNode(p, NodeKind::ts_this_type, spanOf(t));
   } else {
+    // It names a parameter, as a reference would; not `is`, which
+    // TypeScript reads as the `is` of a parameter named asserts.
+    const Token& t = current(p);
+    if (ErrorCode e = checkIdentifierReference(p, t.kind, t.start, t.end); e != ErrorCode::none) {
+      return NodeResult::failure(e);
+    }
+    if (t.kind == tok::kw_is && (t.flags & has_escape) == 0) {
+      if (ErrorCode e = report(p, spanOf(t), "'asserts is' reads as a predicate of a parameter named 'asserts'",
+                               "Rename the parameter");
+          e != ErrorCode::none) {
+        return NodeResult::failure(e);
+      }
+    }
     name = parseIdentifierName(p);
   }
   if (!name.present()) return name;
@@ -311,6 +324,17 @@ IndexResult parseTypeParameters(Parser& p) {
       seen = static_cast<uint8_t>(seen | (1u << order));
       if (order > highest) highest = order;
       if (Stepped s = advancePastKeyword(p); !s.ok()) return abandon(s.error);
+    }
+    // TypeScript reads a modifier's word before `extends` as a modifier, and
+    // `extends` as the name, across a line end too.
+    if (const Token t = current(p); readsAsModifier(t.kind)) {
+      if (peekKind(p) == tok::kw_extends) {
+        if (ErrorCode e = report(p, spanOf(t), "A type parameter named by a modifier cannot have a constraint",
+                                 "Rename the type parameter");
+            e != ErrorCode::none) {
+          return abandon(e);
+        }
+      }
     }
     NodeResult name = parseTypeBindingName(p);
     if (!name.present()) return abandon(name.error());

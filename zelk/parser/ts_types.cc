@@ -298,6 +298,8 @@ NodeResult parseReturnType(Parser& p) {
     Token after = peekToken(p);
     if (after.kind == tok::kw_is && (after.flags & (has_escape | line_break_before)) == 0) {
       uint32_t start = t.start;
+      // It names a parameter, as a reference would.
+      if (ErrorCode e = checkIdentifierReference(p, t.kind, t.start, t.end); e != ErrorCode::none) return fail(e);
       NodeResult name = parseIdentifierName(p);
       if (!name.present()) return name;
       return finishTypePredicate(p, start, name.index(), false);

@@ -470,6 +470,89 @@ TEST(TypeScriptTypes, LineBreaksEndTypes) {
       kTypeScript);
 }
 
+// What a tree from outside may not hold the parser reports too, and what it
+// may hold the parser reads without a diagnostic: the names of values in
+// types are references, a predicate names a parameter, `<out extends T>`
+// reads `out` as a modifier, an import type's options are one `with`.
+TEST(TypeScriptTypes, FormsTheTreeReaderHoldsToTheirRules) {
+  expectTypeCases({
+      {"typeof null", "(ts_type_query null _)", "'null' is a reserved word and cannot be used as an identifier @14-18"},
+      {"typeof if.a", "(ts_type_query (ts_qualified_name if (identifier_name 'a')) _)",
+       "'if' is a reserved word and cannot be used as an identifier @14-16"},
+      {"null.a", "(ts_type_reference (ts_qualified_name null (identifier_name 'a')) _)",
+       "'null' is a reserved word and cannot be used as an identifier @7-11"},
+      {"typeof a.if", "(ts_type_query (ts_qualified_name a (identifier_name 'if')) _)", ""},
+      {"typeof yield", "(ts_type_query yield _)", ""},
+      {"await.a", "(ts_type_reference (ts_qualified_name await (identifier_name 'a')) _)", ""},
+      {"import(\"m\", {}).A", "(ts_import_type \"m\" (object_expression []) (identifier_name 'A') _)",
+       "Expected the import type's options as '{ with: { ... } }' [Write each attribute as a name or a string, and a "
+       "string value] @19-21"},
+      {"import(\"m\", { with: { default: \"b\" } })",
+       "(ts_import_type \"m\" (object_expression [(object_property (identifier_name 'with') (object_expression "
+       "[(object_property (identifier_name 'default') \"b\")]))]) _ _)",
+       "Expected the import type's options as '{ with: { ... } }' [Write each attribute as a name or a string, and a "
+       "string value] @19-45"},
+      {"import(\"m\", { with: { a: 1 } })",
+       "(ts_import_type \"m\" (object_expression [(object_property (identifier_name 'with') (object_expression "
+       "[(object_property (identifier_name 'a') 1)]))]) _ _)",
+       "Expected the import type's options as '{ with: { ... } }' [Write each attribute as a name or a string, and a "
+       "string value] @19-37"},
+      {"import(\"m\", { with: { a: \"b\", \"c\": \"d\" } })",
+       "(ts_import_type \"m\" (object_expression [(object_property (identifier_name 'with') (object_expression "
+       "[(object_property (identifier_name 'a') \"b\") (object_property \"c\" \"d\")]))]) _ _)",
+       ""},
+  });
+  expectParseCases(
+      {
+          {"let x: typeof await; let y: await.a; let z: await;",
+           "(variable_declaration [(variable_declarator (binding_identifier 'x' [] (ts_type_annotation (ts_type_query "
+           "await _))) _)] kind=1) (variable_declaration [(variable_declarator (binding_identifier 'y' [] "
+           "(ts_type_annotation (ts_type_reference (ts_qualified_name await (identifier_name 'a')) _))) _)] kind=1) "
+           "(variable_declaration [(variable_declarator (binding_identifier 'z' [] (ts_type_annotation "
+           "(ts_type_reference await _))) _)] kind=1)",
+           "'await' is a reserved word in async functions and modules and cannot be used as an identifier @14-19 | "
+           "'await' is a reserved word in async functions and modules and cannot be used as an identifier @28-33"},
+          {"function* g() { let x: typeof yield; let y: yield.a; let z: yield; }",
+           "(function (binding_identifier 'g' [] _) _ (formal_parameters [] _) _ (function_body [(variable_declaration "
+           "[(variable_declarator (binding_identifier 'x' [] (ts_type_annotation (ts_type_query yield _))) _)] kind=1) "
+           "(variable_declaration [(variable_declarator (binding_identifier 'y' [] (ts_type_annotation "
+           "(ts_type_reference (ts_qualified_name yield (identifier_name 'a')) _))) _)] kind=1) (variable_declaration "
+           "[(variable_declarator (binding_identifier 'z' [] (ts_type_annotation (ts_type_reference yield _))) _)] "
+           "kind=1)]) generator)",
+           "'yield' is a reserved word in generators and cannot be used as an identifier @30-35 | 'yield' is a "
+           "reserved word in generators and cannot be used as an identifier @44-49"},
+          {"function f(x): if is T {}",
+           "(function (binding_identifier 'f' [] _) _ (formal_parameters [(formal_parameter (binding_identifier 'x' [] "
+           "_))] _) (ts_type_annotation (ts_type_predicate (identifier_name 'if') (ts_type_annotation "
+           "(ts_type_reference T _)))) (function_body []))",
+           "'if' is a reserved word and cannot be used as an identifier @15-17"},
+          {"function f(x): is is T {}",
+           "(function (binding_identifier 'f' [] _) _ (formal_parameters [(formal_parameter (binding_identifier 'x' [] "
+           "_))] _) (ts_type_annotation (ts_type_predicate (identifier_name 'is') (ts_type_annotation "
+           "(ts_type_reference T _)))) (function_body []))",
+           ""},
+          {"function f(x): asserts is {}",
+           "(function (binding_identifier 'f' [] _) _ (formal_parameters [(formal_parameter (binding_identifier 'x' [] "
+           "_))] _) (ts_type_annotation (ts_type_predicate (identifier_name 'is') _ asserts)) (function_body []))",
+           "'asserts is' reads as a predicate of a parameter named 'asserts' [Rename the parameter] @23-25"},
+          {"function f(x): asserts await {}",
+           "(function (binding_identifier 'f' [] _) _ (formal_parameters [(formal_parameter (binding_identifier 'x' [] "
+           "_))] _) (ts_type_annotation (ts_type_predicate (identifier_name 'await') _ asserts)) (function_body []))",
+           "'await' is a reserved word in async functions and modules and cannot be used as an identifier @23-28"},
+          {"type U<static extends string, out T extends U, async> = 1;",
+           "(ts_type_alias_declaration (binding_identifier 'U' [] _) (ts_type_parameter_list [(ts_type_parameter "
+           "(binding_identifier 'static' [] _) (ts_string_keyword) _) (ts_type_parameter (binding_identifier 'T' [] _) "
+           "(ts_type_reference U _) _ out) (ts_type_parameter (binding_identifier 'async' [] _) _ _)]) "
+           "(ts_literal_type 1))",
+           "A type parameter named by a modifier cannot have a constraint [Rename the type parameter] @7-13"},
+          {"type U<accessor\nextends string> = 1;",
+           "(ts_type_alias_declaration (binding_identifier 'U' [] _) (ts_type_parameter_list [(ts_type_parameter "
+           "(binding_identifier 'accessor' [] _) (ts_string_keyword) _)]) (ts_literal_type 1))",
+           "A type parameter named by a modifier cannot have a constraint [Rename the type parameter] @7-15"},
+      },
+      CaseOptions{SourceType::module, Language::ts});
+}
+
 TEST(TypeScriptExpressions, TypeArgumentsAssertionsAndNonNull) {
   expectParseCases(
       {

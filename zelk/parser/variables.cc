@@ -129,7 +129,10 @@ Declarators pushDeclarators(Parser& p, const DeclaratorRules& rules) {
     }
     if (definite) {
       ErrorCode e = ErrorCode::none;
-      if (init != node_none) {
+      if (rules.for_head) {
+        e = report(p, binding_span, "A declaration in a 'for' loop head cannot have a definite assignment assertion",
+                   "Remove the '!'");
+      } else if (init != node_none) {
         e = report(p, binding_span, messages::definite_with_initializer, hints::remove_definite);
       } else if (!annotated) {
         e = report(p, binding_span, messages::definite_without_type, hints::definite_type);

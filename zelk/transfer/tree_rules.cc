@@ -202,14 +202,6 @@ struct RuleWalk {
   bool qualifierFits(NodeIndex left, Context context) const;
   bool heritageFits(NodeIndex expression) const;
   bool bindingDecorationsFit(const Node& n, Context context) const;
-  /// `key: value` as written plainly: no method, accessor, shorthand or
-  /// key in brackets.
-  bool isPlainProperty(NodeIndex p) const {
-    if (!is(p, NodeKind::object_property)) return false;
-    const Node& n = node(p);
-    return fields::object_property::kind.get(n) == PropertyKind::init && !fields::object_property::method.get(n) &&
-           !fields::object_property::shorthand.get(n) && !fields::object_property::computed.get(n);
-  }
 
   /// A key written without brackets is a plain key (no private name unless
   /// `private_key`); one in brackets is an expression.
@@ -476,6 +468,14 @@ constexpr Context slotContext(SlotClass holds, Context base, Context own) {
 
 // What a class of slot gives its child whatever the kind's own rule says.
 constexpr Context slotMark(SlotClass holds) { return holds == SlotClass::return_type ? return_type : 0; }
+
+// Whether a kind's field is its list of decorators.
+template <uint32_t K, size_t F>
+constexpr bool decorator_list = [] {
+  const FieldLayout& field = node_layouts[K].fields[F];
+  return field.form == FieldForm::list && field.slot.accepted.size() == 1 &&
+         field.slot.accepted.contains(NodeKind::decorator);
+}();
 
 // ---------------------------------------------------------------------------
 // Names.
@@ -1154,7 +1154,10 @@ bool checkReference(RuleWalk& w, NodeIndex i, const Node&, Context c) {
 }
 
 bool checkBindingName(RuleWalk& w, NodeIndex i, const Node& n, Context c) {
-  return w.nameAllowed(w.nameOf(i), c) && w.isAssignedName(i, c) && w.bindingDecorationsFit(n, c);
+  // Ambient code declares what other code defines, by its names: strict
+  // code reserves none of them there.
+  const Context words = (c & ambient) != 0 ? c & ~strict_code : c;
+  return w.nameAllowed(w.nameOf(i), words) && w.isAssignedName(i, c) && w.bindingDecorationsFit(n, c);
 }
 
 bool checkPlainName(RuleWalk& w, NodeIndex i, const Node&, Context c) {
@@ -1259,6 +1262,8 @@ bool checkDeclaration(RuleWalk& w, NodeIndex, const Node& n, Context c) {
     const Node& declarator = w.node(w.entries(declarators)[k]);
     const NodeIndex id = fields::variable_declarator::id.get(declarator);
     if (using_kind && !w.is(id, NodeKind::binding_identifier)) return false;
+    // TypeScript reads no `x!: T` in a loop's head.
+    if (fields::variable_declarator::definite.get(declarator) && (c & (loop_head | for_init)) != 0) return false;
     if (fields::variable_declarator::init.get(declarator) != node_none || ambient_code || (c & loop_head) != 0)
       continue;
     if (kind == VariableKind::const_ || using_kind || inFamily(w.kind(id), destructuring)) return false;
@@ -1413,37 +1418,9 @@ void importTypeContext(const RuleWalk&, const Node&, Context, Context* words) {
 }
 
 // import("m", { with: { a: "b" } }): the only options TypeScript and
-// @babel/parser read in a type are one `with` of names or strings (no
-// reserved word, which @babel/parser does not take there) and strings.
+// @babel/parser read in a type.
 bool checkImportType(RuleWalk& w, NodeIndex, const Node& n, Context) {
-  const NodeIndex options = fields::ts_import_type::options.get(n);
-  if (options == node_none) return true;
-  if (!w.is(options, NodeKind::object_expression)) return false;
-  const ExtraRange outer = fields::object_expression::properties.get(w.node(options));
-  if (outer.count != 1) return false;
-  const NodeIndex with = w.entries(outer)[0];
-  if (!w.isPlainProperty(with)) return false;
-  const Node& property = w.node(with);
-  const NodeIndex key = fields::object_property::key.get(property);
-  const NodeIndex value = fields::object_property::value.get(property);
-  if (!w.is(key, NodeKind::identifier_name) || w.nameOf(key) != "with" || !w.is(value, NodeKind::object_expression)) {
-    return false;
-  }
-  const ExtraRange attributes = fields::object_expression::properties.get(w.node(value));
-  for (uint32_t k = 0; k < attributes.count; ++k) {
-    const NodeIndex attribute = w.entries(attributes)[k];
-    if (!w.isPlainProperty(attribute)) return false;
-    const Node& a = w.node(attribute);
-    const NodeIndex name = fields::object_property::key.get(a);
-    if (w.is(name, NodeKind::identifier_name)) {
-      const std::string_view text = w.nameOf(name);
-      if (tokenHas(lookupKeyword(text.data(), text.size()), k_reserved)) return false;
-    } else if (!w.is(name, NodeKind::string_literal)) {
-      return false;
-    }
-    if (!w.is(fields::object_property::value.get(a), NodeKind::string_literal)) return false;
-  }
-  return true;
+  return importTypeOptionsFit(w.tree, fields::ts_import_type::options.get(n), isReservedWord);
 }
 
 // `x as const` and `<const>x`.
@@ -1470,11 +1447,7 @@ bool checkTypeParameter(RuleWalk& w, NodeIndex, const Node& n, Context) {
   // any word of its modifiers.
   if (fields::ts_type_parameter::constraint.get(n) == node_none) return true;
   const std::string_view name = w.nameOf(fields::ts_type_parameter::name.get(n));
-  for (std::string_view modifier : {"out", "async", "public", "private", "protected", "static", "readonly", "abstract",
-                                    "declare", "override", "accessor"}) {
-    if (name == modifier) return false;
-  }
-  return true;
+  return !readsAsModifier(lookupKeyword(name.data(), name.size()));
 }
 
 bool checkTypeParameterList(RuleWalk&, NodeIndex, const Node& n, Context) {
@@ -1553,10 +1526,11 @@ bool checkPredicate(RuleWalk& w, NodeIndex, const Node& n, Context c) {
   const bool named = w.is(parameter, NodeKind::identifier_name);
   if ((asserts || named) && (c & return_type) == 0) return false;
   if (!named) return true;
-  // The parameter is named as a reference is, but not "is", nor without
-  // `asserts` before it "asserts" ("asserts is T" reads `is` as the name).
+  // The parameter is named as a reference is, but not "is" after `asserts`
+  // (TypeScript reads "asserts is T" as a parameter named asserts, and
+  // @babel/parser as one named is), nor "asserts" without it.
   const std::string_view name = w.nameOf(parameter);
-  return w.nameAllowed(name, c) && name != "is" && (asserts || name != "asserts");
+  return w.nameAllowed(name, c) && (asserts ? name != "is" : name != "asserts");
 }
 
 bool checkPropertySignature(RuleWalk& w, NodeIndex, const Node& n, Context) {
@@ -1907,8 +1881,11 @@ bool RuleWalk::passChildrenOf(NodeIndex i, Context context) {
   static constexpr const KindLayout& layout = node_layouts[K];
   static constexpr KindRules rules = kind_rules[K];
   const Node& n = node(i);
-  // Whatever is `declare`d is ambient code, its parts too.
-  if constexpr (layout_detail::declare_bits.bit[K] != 0xFF) {
+  // Whatever a declaration `declare`s is ambient code, its parts too, but
+  // for the decorators written before it. A declared field is no ambient
+  // code: its key and value are read as any other field's.
+  const Context around = context;
+  if constexpr (layout_detail::declare_bits.bit[K] != 0xFF && inFamily(NodeKind(K), declaration | declaration_form)) {
     if (flagBits(n, layout_detail::declare_bits.bit[K], 1) != 0) context |= ambient;
   }
   Context base = context & inherited;
@@ -1929,6 +1906,10 @@ bool RuleWalk::passChildrenOf(NodeIndex i, Context context) {
     ((layout.fields[F].form == FieldForm::child || layout.fields[F].form == FieldForm::list
           ? (void)(words[layout.fields[F].position] |= slotMark(layout.fields[F].slot.holds))
           : (void)0),
+     ...);
+    ((decorator_list<K, F> ? (void)(words[layout.fields[F].position] =
+                                        (words[layout.fields[F].position] & ~ambient) | (around & ambient))
+                           : (void)0),
      ...);
   }
   (std::make_index_sequence<layout.field_count>{});

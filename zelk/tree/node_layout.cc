@@ -186,6 +186,47 @@ constexpr auto trailing_statement_words = [] {
 
 }  // namespace
 
+namespace {
+/// `key: value` as written plainly: no method, accessor, shorthand or key in
+/// brackets.
+bool isPlainProperty(const Tree& tree, NodeIndex p) {
+  if (p == node_none || kindAt(tree, p) != NodeKind::object_property) return false;
+  const Node& n = nodeAt(tree, p);
+  return fields::object_property::kind.get(n) == PropertyKind::init && !fields::object_property::method.get(n) &&
+         !fields::object_property::shorthand.get(n) && !fields::object_property::computed.get(n);
+}
+}  // namespace
+
+bool importTypeOptionsFit(const Tree& tree, NodeIndex options, bool (*reserved)(std::string_view name)) {
+  if (options == node_none) return true;
+  if (kindAt(tree, options) != NodeKind::object_expression) return false;
+  const ExtraRange outer = fields::object_expression::properties.get(nodeAt(tree, options));
+  if (outer.count != 1 || !isPlainProperty(tree, extraEntries(tree, outer)[0])) return false;
+  const Node& with = nodeAt(tree, extraEntries(tree, outer)[0]);
+  const NodeIndex key = fields::object_property::key.get(with);
+  const NodeIndex value = fields::object_property::value.get(with);
+  if (kindAt(tree, key) != NodeKind::identifier_name ||
+      textOf(tree, fields::identifier_name::name.get(nodeAt(tree, key))) != "with" ||
+      kindAt(tree, value) != NodeKind::object_expression) {
+    return false;
+  }
+  const ExtraRange attributes = fields::object_expression::properties.get(nodeAt(tree, value));
+  for (uint32_t k = 0; k < attributes.count; ++k) {
+    const NodeIndex attribute = extraEntries(tree, attributes)[k];
+    if (!isPlainProperty(tree, attribute)) return false;
+    const Node& a = nodeAt(tree, attribute);
+    const NodeIndex name = fields::object_property::key.get(a);
+    const NodeIndex text = fields::object_property::value.get(a);
+    if (kindAt(tree, name) == NodeKind::identifier_name) {
+      if (reserved(textOf(tree, fields::identifier_name::name.get(nodeAt(tree, name))))) return false;
+    } else if (kindAt(tree, name) != NodeKind::string_literal) {
+      return false;
+    }
+    if (kindAt(tree, text) != NodeKind::string_literal) return false;
+  }
+  return true;
+}
+
 bool endsInElselessIf(const Tree& tree, NodeIndex statement) {
   for (NodeIndex s = statement; s != node_none;) {
     const Node& n = nodeAt(tree, s);

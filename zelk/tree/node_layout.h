@@ -483,6 +483,13 @@ struct Tree;
 /// bind to that inner `if` ("if (a) for (;;) if (b) x; else y").
 bool endsInElselessIf(const Tree& tree, NodeIndex statement);
 
+/// Whether the options of `import("m", options)` in a type have the one form
+/// TypeScript and @babel/parser both read there: `{ with: { a: "b" } }`, a
+/// `with` of keys written as names (none that `reserved` refuses, which
+/// @babel/parser does not take there) or strings, and string values. The
+/// parser reports any other form, and the tree reader refuses it.
+bool importTypeOptionsFit(const Tree& tree, NodeIndex options, bool (*reserved)(std::string_view name));
+
 /// Packs a node's byte fields into the 16-bit transfer flags word.
 uint16_t packTransferFlags(const Node& node);
 
