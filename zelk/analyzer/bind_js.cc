@@ -144,6 +144,7 @@ ErrorCode enterFunction(AnalyzerState& state, NodeIndex, const Node& node) {
   ErrorCode e =
       pushDeclarationContext(state, function_symbol | ambientIf(ambient), state.import_mask | excludes, target);
   if (e != ErrorCode::none) return e;
+  if (fields::function::declare.get(node)) state.context.declared = 1;
   state.context.also_var_declared = kind == FunctionKind::declaration && !fields::function::async.get(node) &&
                                     !fields::function::generator.get(node) && !isFunctionLevel(target_scope.kind) &&
                                     javascript && (target_scope.strict & 1) == 0 &&
@@ -222,6 +223,7 @@ ErrorCode enterClass(AnalyzerState& state, NodeIndex, const Node& node) {
   bool ambient = fields::class_definition::declare.get(node) || state.context.ambient;
   ErrorCode e = pushDeclarationContext(state, class_symbol | ambientIf(ambient), state.import_mask | class_excludes,
                                        currentScope(state).parent);
+  if (fields::class_definition::declare.get(node)) state.context.declared = 1;
   if (fields::class_definition::expression.get(node)) state.context.export_marker = ExportMarker::not_exported;
   return e;
 }
@@ -253,16 +255,21 @@ ErrorCode openDecorator(AnalyzerState& state, NodeIndex, const Node&) {
 
 ErrorCode enterVariableDeclaration(AnalyzerState& state, NodeIndex, const Node& node) {
   VariableKind kind = fields::variable_declaration::kind.get(node);
-  uint32_t ambient = ambientIf(fields::variable_declaration::declare.get(node) || state.context.ambient);
+  const bool declare = fields::variable_declaration::declare.get(node);
+  uint32_t ambient = ambientIf(declare || state.context.ambient);
+  ErrorCode e = ErrorCode::none;
   if (kind == VariableKind::var) {
     uint32_t target = currentScope(state).var_scope;
     bool strict_excludes = !isJavaScript(state) || state.scopes.data[target].kind == ScopeKind::module_scope;
-    return pushDeclarationContext(state, var_symbol | ambient,
-                                  state.import_mask | (strict_excludes ? var_excludes_strict : var_excludes_sloppy),
-                                  target);
+    e = pushDeclarationContext(state, var_symbol | ambient,
+                               state.import_mask | (strict_excludes ? var_excludes_strict : var_excludes_sloppy),
+                               target);
+  } else {
+    uint32_t flags = kind == VariableKind::let ? lexical_symbol : lexical_symbol | const_symbol;
+    e = pushDeclarationContext(state, flags | ambient, state.import_mask | value_excludes, state.current_scope);
   }
-  uint32_t flags = kind == VariableKind::let ? lexical_symbol : lexical_symbol | const_symbol;
-  return pushDeclarationContext(state, flags | ambient, state.import_mask | value_excludes, state.current_scope);
+  if (declare) state.context.declared = 1;
+  return e;
 }
 
 ErrorCode enterBindingIdentifier(AnalyzerState& state, NodeIndex index, const Node& node) {

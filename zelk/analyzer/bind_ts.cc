@@ -345,14 +345,18 @@ ErrorCode enterIndexSignature(AnalyzerState& state, NodeIndex, const Node&) {
 // type parameters.
 ErrorCode enterTypeAlias(AnalyzerState& state, NodeIndex, const Node& node) {
   bool ambient = fields::ts_type_alias_declaration::declare.get(node) || state.context.ambient;
-  return pushDeclarationContext(state, type_alias_symbol | ambientIf(ambient), type_excludes,
-                                currentScope(state).parent);
+  ErrorCode e =
+      pushDeclarationContext(state, type_alias_symbol | ambientIf(ambient), type_excludes, currentScope(state).parent);
+  if (fields::ts_type_alias_declaration::declare.get(node)) state.context.declared = 1;
+  return e;
 }
 
 ErrorCode enterInterface(AnalyzerState& state, NodeIndex, const Node& node) {
   bool ambient = fields::ts_interface_declaration::declare.get(node) || state.context.ambient;
-  return pushDeclarationContext(state, interface_symbol | ambientIf(ambient), interface_excludes,
-                                currentScope(state).parent);
+  ErrorCode e = pushDeclarationContext(state, interface_symbol | ambientIf(ambient), interface_excludes,
+                                       currentScope(state).parent);
+  if (fields::ts_interface_declaration::declare.get(node)) state.context.declared = 1;
+  return e;
 }
 
 ErrorCode enterEnum(AnalyzerState& state, NodeIndex, const Node& node) {

@@ -165,12 +165,14 @@ ErrorCode addLocalDeclarationFlags(AnalyzerState& state, std::string_view name, 
 ErrorCode checkBinding(AnalyzerState& state, NodeIndex index, const Node& node) {
   const DeclarationContext& context = state.context;
   uint32_t flags = context.symbol_flags;
-  // Parameters of function types and signatures are not declared.
-  if (state.type_depth != 0 && (flags & type_parameter_symbol) == 0) return ErrorCode::none;
   std::string_view name = nameText(state, fields::binding_identifier::name.get(node));
   // The span only for a report: its table is not otherwise in the walk's way.
   ErrorCode e = ErrorCode::none;
-  if (currentStrict(state) && (flags & ambient_symbol) == 0) {
+  // Strict code reserves its words, and eval and arguments, in every name it
+  // binds, a function type's or an overload's parameters too; ambient code
+  // declares what other code defines, by its names.
+  const bool strict_names = currentStrict(state) && context.ambient == 0 && context.declared == 0;
+  if (strict_names) {
     if (isStrictReservedWord(name)) {
       e = reportNamed(state, spanOf(state, index), "'", name,
                       "' is a reserved word in strict mode and cannot be used as a binding identifier");
@@ -179,7 +181,11 @@ ErrorCode checkBinding(AnalyzerState& state, NodeIndex index, const Node& node) 
       e = reportNamed(state, spanOf(state, index), "'", name,
                       "' cannot be used as a binding identifier in strict mode");
     }
-  } else if ((flags & lexical_symbol) != 0 && name == "let") {
+    if (e != ErrorCode::none) return e;
+  }
+  // Parameters of function types and signatures are not declared.
+  if (state.type_depth != 0 && (flags & type_parameter_symbol) == 0) return ErrorCode::none;
+  if (!strict_names && (flags & lexical_symbol) != 0 && name == "let") {
     e = reportCheck(state, spanOf(state, index),
                     "'let' is not allowed to be used as a name in 'let' or 'const' declarations");
   }

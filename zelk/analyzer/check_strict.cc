@@ -218,8 +218,16 @@ ErrorCode checkLabelReservedWord(AnalyzerState& state, NodeIndex index, const No
 }
 
 ErrorCode checkReferenceIdentifier(AnalyzerState& state, NodeIndex index, const Node& node) {
-  if (state.type_depth != 0) return ErrorCode::none;
   std::string_view name = nameText(state, fields::identifier_reference::name.get(node));
+  if (state.type_depth != 0) {
+    NodeIndex parent = parentNode(state);
+    if (!currentStrict(state) || !isStrictReservedWord(name) || parent == node_none ||
+        !namesValueInType(kindOf(state, parent))) {
+      return ErrorCode::none;
+    }
+    return reportNamed(state, spanOf(state, index), "'", name,
+                       "' is a reserved word in strict mode and cannot be used as an identifier");
+  }
   if (currentStrict(state) && isStrictReservedWord(name)) {
     ErrorCode e = reportNamed(state, spanOf(state, index), "'", name,
                               "' is a reserved word in strict mode and cannot be used as an identifier");
@@ -239,6 +247,35 @@ ErrorCode checkReferenceIdentifier(AnalyzerState& state, NodeIndex index, const 
                          "'arguments' cannot be referenced in property initializers or class static initialization "
                          "blocks");
     }
+  }
+  return ErrorCode::none;
+}
+
+// `import A = B.C`, `export as namespace N` and `namespace N.M {}` read
+// each part of the dotted name as a name, and a predicate (`x is T`) its
+// parameter's: strict code reserves the same words there. The first part
+// of a dotted name is a reference or a binding, checked as one.
+ErrorCode checkNameWords(AnalyzerState& state, NodeIndex, const Node& node) {
+  if (!currentStrict(state)) return ErrorCode::none;
+  NodeIndex name = node.kind == ts_import_equals_declaration
+                       ? fields::ts_import_equals_declaration::module_reference.get(node)
+                   : node.kind == ts_module_declaration ? fields::ts_module_declaration::id.get(node)
+                   : node.kind == ts_type_predicate     ? fields::ts_type_predicate::parameter_name.get(node)
+                                                        : fields::ts_namespace_export_declaration::id.get(node);
+  while (name != node_none) {
+    NodeIndex part = name;
+    if (kindOf(state, name) == ts_qualified_name) {
+      part = fields::ts_qualified_name::right.get(state.nodes[name]);
+      name = fields::ts_qualified_name::left.get(state.nodes[name]);
+    } else {
+      name = node_none;
+    }
+    if (kindOf(state, part) != identifier_name) continue;
+    std::string_view text = nameNodeText(state, part);
+    if (!isStrictReservedWord(text)) continue;
+    ErrorCode e = reportNamed(state, spanOf(state, part), "'", text,
+                              "' is a reserved word in strict mode and cannot be used as an identifier");
+    if (e != ErrorCode::none) return e;
   }
   return ErrorCode::none;
 }

@@ -151,6 +151,18 @@ std::string_view nameNodeText(const AnalyzerState& state, NodeIndex node);
   }
 }
 
+/// Whether a reference under a parent of this kind inside a type names a
+/// value, whose name the reference rule checks: the first name of a dotted
+/// name (`a.B`, `import A = a.B`), the name `typeof` queries, what a
+/// heritage clause names, a member's key in brackets. Any other reference
+/// in a type names a type.
+constexpr bool namesValueInType(NodeKind parent) {
+  return parent == NodeKind::ts_qualified_name || parent == NodeKind::ts_type_query ||
+         parent == NodeKind::member_expression || parent == NodeKind::ts_class_implements ||
+         parent == NodeKind::ts_interface_heritage || parent == NodeKind::ts_property_signature ||
+         parent == NodeKind::ts_method_signature;
+}
+
 /// referenceRuleApplies for a name of a length that `arguments` or a
 /// reserved word has.
 bool referenceWordRuleApplies(const AnalyzerState& state, StringRef ref);
@@ -240,6 +252,7 @@ ErrorCode checkDirective(AnalyzerState&, NodeIndex, const Node&);
 ErrorCode checkWithStatement(AnalyzerState&, NodeIndex, const Node&);
 ErrorCode checkLabelReservedWord(AnalyzerState&, NodeIndex, const Node&);
 ErrorCode checkReferenceIdentifier(AnalyzerState&, NodeIndex, const Node&);
+ErrorCode checkNameWords(AnalyzerState&, NodeIndex, const Node&);
 ErrorCode checkUpdateOperand(AnalyzerState&, NodeIndex, const Node&);
 ErrorCode checkNumericLiteral(AnalyzerState&, NodeIndex, const Node&);
 ErrorCode checkOctalEscape(AnalyzerState&, NodeIndex, const Node&);

@@ -193,8 +193,53 @@ TEST(EarlyErrors, ReservedWordsAndIdentifiers) {
   expectEarlyErrors(
       {
           {"declare let static: number; declare function eval(x: string): any;", ""},
+          // Ambient code declares what other code defines, by its names; an
+          // overload's and a function type's parameters are bound in strict code.
+          {"declare function f(static: T): void; declare class A { m(eval: T): void; } declare const x: (let: T) => U;",
+           ""},
+          {"function f(static?: T): void; function g<let>(): void; abstract class A { abstract m(eval: T): void; }",
+           "'static' is a reserved word in strict mode and cannot be used as a binding identifier @11-21 | 'let' "
+           "is a reserved word in strict mode and cannot be used as a binding identifier @41-44 | 'eval' cannot "
+           "be used as a binding identifier in strict mode @85-92"},
+          {"type F = (yield: T) => U; interface I { (let: T): U; m(arguments: T): void; [static: string]: T; }",
+           "'yield' is a reserved word in strict mode and cannot be used as a binding identifier @10-18 | 'let' "
+           "is a reserved word in strict mode and cannot be used as a binding identifier @41-47 | 'arguments' "
+           "cannot be used as a binding identifier in strict mode @55-67 | 'static' is a reserved word in strict "
+           "mode and cannot be used as a binding identifier @77-91"},
+          // In a type, the names of values: the first of a dotted name, what
+          // typeof queries, what a heritage clause names, a key in brackets,
+          // a predicate's parameter; not a type's own name, nor a name after
+          // a dot.
+          {"let x: typeof static; let y: static.A; let z: static; let w: A.static; let v: typeof A.let;",
+           "'static' is a reserved word in strict mode and cannot be used as an identifier @14-20 | 'static' is "
+           "a reserved word in strict mode and cannot be used as an identifier @29-35"},
+          {"class A implements static.B {} interface I extends let {}",
+           "'static' is a reserved word in strict mode and cannot be used as an identifier @19-25 | 'let' is a "
+           "reserved word in strict mode and cannot be used as an identifier @51-54"},
+          {"type W = { [static]?: S; [let](): void };",
+           "'static' is a reserved word in strict mode and cannot be used as an identifier @12-18 | 'let' is a "
+           "reserved word in strict mode and cannot be used as an identifier @26-29"},
+          {"function f(x): static is T {} function g(x): asserts let {} function h(x): this is T {}",
+           "'static' is a reserved word in strict mode and cannot be used as an identifier @15-21 | 'let' is a "
+           "reserved word in strict mode and cannot be used as an identifier @53-56"},
+          // `import A =`, `export as namespace` and a namespace read each part
+          // of their dotted name as a name.
+          {"import A = let.B; import C = B.static; export as namespace yield; namespace N.let {}",
+           "'let' is a reserved word in strict mode and cannot be used as an identifier @11-14 | 'static' is a "
+           "reserved word in strict mode and cannot be used as an identifier @31-37 | 'yield' is a reserved word "
+           "in strict mode and cannot be used as an identifier @59-64 | 'let' is a reserved word in strict mode "
+           "and cannot be used as an identifier @78-81"},
+          {"import A = B.C; export as namespace N; namespace N.M {}", ""},
       },
       kTypeScriptModule);
+  expectEarlyErrors(
+      {
+          {"function f(static?: T): void; type F = (yield: T) => U; let x: typeof static; let y: static.A;", ""},
+          {"import A = let.B; import C = B.static; namespace N.let {} function f(x): static is T {}", ""},
+          {"\"use strict\"; import A = B.static;",
+           "'static' is a reserved word in strict mode and cannot be used as an identifier @27-33"},
+      },
+      kTypeScript);
   expectEarlyErrors(
       {
           {"declare var arguments: IArguments; declare function eval(x: string): any;", ""},

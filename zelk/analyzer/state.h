@@ -20,6 +20,10 @@ struct DeclarationContext {
   uint8_t also_var_declared = 0;  // a sloppy block function: Annex B may hoist it
   ExportMarker export_marker = ExportMarker::not_exported;
   uint8_t ambient = 0;  // inside a declaration file or an ambient declaration
+  // Inside a `declare`d function, class, variable, type alias or interface:
+  // ambient code too, though their symbols alone are marked so (a function
+  // without a body is marked ambient as well, and is no ambient code).
+  uint8_t declared = 0;
 };
 
 /// A sloppy-mode function declared in a block: Annex B may also bind it in

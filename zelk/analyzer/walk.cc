@@ -166,8 +166,9 @@ template <NodeKind P, bool Checked, Record Recording>
 [[gnu::always_inline]] inline bool identifierInPlace(AnalyzerState& state, NodeIndex child, const Node& node,
                                                      ErrorCode& e) {
   if (state.type_depth == 0) {
-    // The rule looks at names outside types only.
     if (Checked && referenceRuleApplies(state, node)) return false;
+  } else if constexpr (Checked && namesValueInType(P)) {
+    if (referenceRuleApplies(state, node)) return false;
   }
   if constexpr (Recording == Record::nothing) return true;
   if constexpr (reference_parent_set.contains(P)) return false;
