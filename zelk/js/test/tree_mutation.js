@@ -297,7 +297,8 @@ function corpusInputs(step, perFile) {
 // annotations, tuples with optional and rest members, literal and import
 // types, keyword-like type names, `export default` of declarations, dotted
 // names that `import =`, namespaces and `export as namespace` read, JSX text
-// and attribute strings beside comments.
+// and attribute strings beside comments, decorators and `declare`, async
+// and generator declared functions, typed loop heads, private methods.
 const TS_MODULE = MODULE | LANGUAGE_WORD.ts;
 const SHAPES = [
   ['function f(x): x is T { let y: U = x; return true; }', TS_MODULE],
@@ -310,6 +311,10 @@ const SHAPES = [
   ['export default function f(): void;', TS_MODULE],
   ['declare module "m" { export default function f(): void; export = x; }', TS_MODULE],
   ['import A = B.C.D; export as namespace N;', TS_MODULE],
+  ['namespace N.M.O { export const a = 1; } let x: typeof import("m").A<T>; let y: import("m").B.C;', TS_MODULE],
+  ['class A { @d(function () { function g() {} }) declare x: T; static #f() {} } @e(() => 1) declare class B {}', TS_MODULE],
+  ['declare async function* f(): T; for (const k: string in o); let v!: U;', TS_MODULE],
+  ['class C { static #f() {} async *#g() {} static get #h() { return 1; } }', MODULE],
   ['type A = B<C>; type D = intrinsic;', TS_MODULE],
   ['/* a */ x = <a b="c &amp; d">e &lt; f{/* g */}</a>; // h', MODULE | LANGUAGE_WORD.jsx],
   ['"use strict"; // a\nx = `b${c}d`; /e/g;', 0],

@@ -155,6 +155,7 @@ const EDITS = [
 // tree_mutation_peers.js), each beside a twin it still judges. TypeScript's
 // parser must still refuse each shape: once it reads one, its row goes.
 const TS_MODULE = TS | MODULE;
+const readChecked = (code, word) => decode(zelk.parse(code, word | CHECKS), code);
 const QUIRKS = [
   ['export type as = 1', 'export declare type as = 1'],
   ['import source x from "m"', 'import defer * as x from "m"'],
@@ -271,6 +272,35 @@ if (replaySeed !== undefined || replayFlag !== undefined) {
       }
     } finally {
       zelk.printTree = printTree;
+    }
+  });
+
+  // Where a peer draws a tree otherwise than ours, the facts are drawn
+  // alike rather than left out: both readings of each shape hold the facts
+  // named, so the judge compares them, and an unmutated shape is no fault.
+  test('the peers\' trees drawn as ours: dotted namespaces, typeof import, private methods', () => {
+    const rows = [
+      ['namespace N.M.O {}', TS_MODULE, ['ts_qualified_name@10-13', 'ts_qualified_name@10-15', 'ts_module_declaration:namespace@0-18']],
+      ['declare module N.M { namespace P.Q {} }', TS_MODULE, ['ts_qualified_name@15-18', 'ts_qualified_name@31-34']],
+      ['let x: typeof import("m").A<T>;', TS_MODULE, ['ts_type_query@7-30', 'ts_import_type@14-30']],
+      ['let x: typeof import("m");', TS_MODULE, ['ts_type_query@7-25', 'ts_import_type@14-25']],
+      ['let x: import("m").A;', TS_MODULE, ['ts_import_type@7-20']],
+      ['class C { static #f() {} }', MODULE, ['method:method:true:false:false:false@10-24']],
+      ['class C { async *#f() {} }', MODULE, ['method:method:false:false:true:true@10-24']],
+      ['class C { static #f() {} }', TS_MODULE, ['method:method:true:false:false:false@10-24']],
+    ];
+    for (const [code, word, wanted] of rows) {
+      const result = readChecked(code, word);
+      assert.deepStrictEqual(result.diagnostics, [], code);
+      assert.strictEqual(peers.judgePeer(code, word, result), null, code);
+      const ts = word & TS;
+      const ours = ts ? peers.typeScriptView(peers.ourFacts(result)) : peers.ourFacts(result);
+      const theirs = ts ? peers.typeScriptView(peers.typeScriptReading(code, 'ts', true).facts)
+        : peers.babelReading(code, { module: true }).facts;
+      for (const fact of wanted) {
+        assert.ok(ours.includes(fact), `${code}: ours lack ${fact} (${ours})`);
+        assert.ok(theirs.includes(fact), `${code}: the peer's lack ${fact} (${theirs})`);
+      }
     }
   });
 

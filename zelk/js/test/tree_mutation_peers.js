@@ -457,7 +457,8 @@ function babelFacts(program, interpreter) {
         break;
       case 'ClassMethod':
       case 'ClassPrivateMethod':
-        add(`method:${n.kind}:${n.static}:${n.computed}:${n.async}:${n.generator}`, n);
+        // A private method has no `computed` field: it never is.
+        add(`method:${n.kind}:${n.static}:${n.computed === true}:${n.async}:${n.generator}`, n);
         break;
       case 'ClassProperty':
       case 'ClassPrivateProperty':
@@ -653,6 +654,8 @@ function typeScriptFacts(file) {
     facts.push(`quasi:${invalid ? 'invalid' : JSON.stringify(n.text)}:${tail}@${start}-${end}`);
   };
   const prologue = new Set();
+  // Where the dotted name of a nested namespace declaration starts.
+  const dottedStarts = new Map();
   const markPrologue = (statements) => {
     for (const st of statements) {
       if (st.kind !== K.ExpressionStatement || st.expression.kind !== K.StringLiteral) break;
@@ -886,12 +889,29 @@ function typeScriptFacts(file) {
       case K.EnumDeclaration:
         add(`ts_enum_declaration:${modifier(n, K.ConstKeyword)}`, n);
         break;
-      case K.ModuleDeclaration:
-        // "namespace a.b {}" is one declaration to us, one per name to
-        // TypeScript.
-        if (parent.kind === K.ModuleDeclaration) break;
+      case K.ModuleDeclaration: {
+        // "namespace a.b.c {}" is one declaration of a dotted name to us, one
+        // declaration per name to TypeScript: each inner one is the dotted
+        // name from the first name through its own.
+        if (parent.kind === K.ModuleDeclaration) {
+          const start = dottedStarts.get(parent) ?? parent.name.getStart(file);
+          dottedStarts.set(n, start);
+          add('ts_qualified_name', n.name, true, start);
+          break;
+        }
         if ((n.flags & typescript.NodeFlags.GlobalAugmentation) !== 0) add('ts_global_declaration', n);
         else add(`ts_module_declaration:${(n.flags & typescript.NodeFlags.Namespace) !== 0 ? 'namespace' : 'module'}`, n);
+        break;
+      }
+      case K.ImportType:
+        // `typeof import("m")` is one node to TypeScript, a query of an
+        // import type to us.
+        if (n.isTypeOf) {
+          add('ts_type_query', n);
+          add('ts_import_type', n, true, typescript.skipTrivia(file.text, n.getStart(file) + 'typeof'.length));
+        } else {
+          add('ts_import_type', n);
+        }
         break;
       case K.ImportEqualsDeclaration:
         add(`ts_import_equals_declaration:${n.isTypeOnly}`, n);
@@ -1073,6 +1093,8 @@ function judgePeer(code, word, result) {
 module.exports = {
   ourFacts,
   babelReading,
+  typeScriptReading,
+  typeScriptView,
   judgePeer,
   typeScriptQuirk,
   babelQuirk
