@@ -235,7 +235,13 @@ NodeResult parseTsDeclaration(Parser& p) {
   // Everything inside a `declare` declaration is ambient; only that bit is
   // given back, the others stay as the callee left them.
   const uint8_t ambient_on_entry = p.type_context_flags & in_ambient_context;
-  if (declare) p.type_context_flags |= in_ambient_context;
+  const uint8_t async_on_entry = p.context_flags & in_async;
+  if (declare) {
+    p.type_context_flags |= in_ambient_context;
+    // Ambient code is no async code: TypeScript reads `await` there as an
+    // operator only to report it, and before a line end as a name.
+    p.context_flags &= static_cast<uint8_t>(~in_async);
+  }
   NodeResult result = NodeResult::absent();
   switch (currentKind(p)) {
     case tok::kw_function:
@@ -287,6 +293,7 @@ NodeResult parseTsDeclaration(Parser& p) {
       break;
   }
   p.type_context_flags = static_cast<uint8_t>((p.type_context_flags & ~in_ambient_context) | ambient_on_entry);
+  p.context_flags = static_cast<uint8_t>(p.context_flags | async_on_entry);
   return result;
 }
 

@@ -545,6 +545,14 @@ TEST(TypeScriptTypes, FormsTheTreeReaderHoldsToTheirRules) {
            "(ts_type_reference U _) _ out) (ts_type_parameter (binding_identifier 'async' [] _) _ _)]) "
            "(ts_literal_type 1))",
            "A type parameter named by a modifier cannot have a constraint [Rename the type parameter] @7-13"},
+          {"declare const r = await x; declare let s: typeof await;", "",
+           "'await' is a reserved word in async functions and modules and cannot be used as an identifier @18-23 | "
+           "Expected ';' after the statement, but found 'x' [Add ';' or a line break before it] @24-25"},
+          {"declare const r = async () => { await x; };",
+           "(variable_declaration [(variable_declarator (binding_identifier 'r' [] _) (arrow_function _ "
+           "(formal_parameters [] _ kind=2) _ (function_body [(expression_statement (await_expression x))]) async))] "
+           "kind=2 declare)",
+           ""},
           {"type U<accessor\nextends string> = 1;",
            "(ts_type_alias_declaration (binding_identifier 'U' [] _) (ts_type_parameter_list [(ts_type_parameter "
            "(binding_identifier 'accessor' [] _) (ts_string_keyword) _)]) (ts_literal_type 1))",

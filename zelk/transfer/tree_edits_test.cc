@@ -89,10 +89,10 @@ Outcome printAndReadAgain(const TransferInput& input, std::string_view source, u
                           bool checks = false) {
   Outcome outcome;
   Tree tree;
-  outcome.read = decodeTransferTree(tree, heapAllocator(), input.arrays(), source.data(),
-                                    static_cast<uint32_t>(source.size()),
-                                    static_cast<SourceType>(parse_option::source_type.of(parse_word)),
-                                    static_cast<Language>(parse_option::language.of(parse_word)));
+  outcome.read =
+      decodeTransferTree(tree, heapAllocator(), input.arrays(), source.data(), static_cast<uint32_t>(source.size()),
+                         static_cast<SourceType>(parse_option::source_type.of(parse_word)),
+                         static_cast<Language>(parse_option::language.of(parse_word)));
   if (outcome.read != ErrorCode::none) return outcome;
   PrintOptions options;
   EXPECT_EQ(testing::decodePrintOptions(print_word, &options), ErrorCode::none);
@@ -329,19 +329,23 @@ TEST(TreeEdits, CommentsBetweenAModifierAndItsName) {
       // A member's key: its comments go before the modifiers.
       {"static accessor: line comment before the key", members,
        comment(NodeKind::identifier_name, 0, kLine, placement_leading),
-       "abstract class A {\n  //c\n  static accessor x = 1;\n  declare readonly y: T;\n  abstract override z(): void;\n  "
+       "abstract class A {\n  //c\n  static accessor x = 1;\n  declare readonly y: T;\n  abstract override z(): "
+       "void;\n  "
        "static async *m() {}\n  get g() {\n    return 1;\n  }\n  set s(v) {}\n}"},
       {"declare readonly: line comment before the key", members,
        comment(NodeKind::identifier_name, 1, kLine, placement_leading),
-       "abstract class A {\n  static accessor x = 1;\n  //c\n  declare readonly y: T;\n  abstract override z(): void;\n  "
+       "abstract class A {\n  static accessor x = 1;\n  //c\n  declare readonly y: T;\n  abstract override z(): "
+       "void;\n  "
        "static async *m() {}\n  get g() {\n    return 1;\n  }\n  set s(v) {}\n}"},
       {"abstract override: line comment before the key", members,
        comment(NodeKind::identifier_name, 2, kLine, placement_leading),
-       "abstract class A {\n  static accessor x = 1;\n  declare readonly y: T;\n  //c\n  abstract override z(): void;\n  "
+       "abstract class A {\n  static accessor x = 1;\n  declare readonly y: T;\n  //c\n  abstract override z(): "
+       "void;\n  "
        "static async *m() {}\n  get g() {\n    return 1;\n  }\n  set s(v) {}\n}"},
       {"static async: line comment before the key", members,
        comment(NodeKind::identifier_name, 3, kLine, placement_leading),
-       "abstract class A {\n  static accessor x = 1;\n  declare readonly y: T;\n  abstract override z(): void;\n  //c\n  "
+       "abstract class A {\n  static accessor x = 1;\n  declare readonly y: T;\n  abstract override z(): void;\n  "
+       "//c\n  "
        "static async *m() {}\n  get g() {\n    return 1;\n  }\n  set s(v) {}\n}"},
       {"get: line comment before the key", members, comment(NodeKind::identifier_name, 4, kLine, placement_leading),
        "abstract class A {\n  static accessor x = 1;\n  declare readonly y: T;\n  abstract override z(): void;\n  "
@@ -1138,6 +1142,79 @@ TEST(TreeEdits, LoneSurrogatesAndTypeScriptFormsReadBackOrAreRefused) {
       {"export as namespace string", "export as namespace A", kTsModule,
        rename(NodeKind::identifier_name, 0, u"string"), "export as namespace string;"},
       {"namespace A.if", "namespace A.B {}", kTypeScript, rename(NodeKind::identifier_name, 0, u"if"), ""},
+      {"import A = B.let in a module", "import A = B.C", kTsModule, rename(NodeKind::identifier_name, 0, u"let"), ""},
+      {"import A = B.let in a script", "import A = B.C", kTypeScript, rename(NodeKind::identifier_name, 0, u"let"),
+       "import A = B.let;"},
+      {"import A = let.B in a module", "import A = B.C", kTsModule,
+       rename(NodeKind::identifier_reference, 0, u"let"), ""},
+      {"namespace A.static in a module", "namespace A.B {}", kTsModule,
+       rename(NodeKind::identifier_name, 0, u"static"), ""},
+
+      // The names of values in types are held to a reference's rules; a
+      // type's own name is not.
+      {"typeof static in a module", "let x: typeof a", kTsModule, rename(NodeKind::identifier_reference, 0, u"static"),
+       ""},
+      {"typeof static in a script", "let x: typeof a", kTypeScript,
+       rename(NodeKind::identifier_reference, 0, u"static"), "let x: typeof static;"},
+      {"static before a dot in a module", "let x: A.B", kTsModule, rename(NodeKind::identifier_reference, 0, u"static"),
+       ""},
+      {"a type named static in a module", "let x: A", kTsModule, rename(NodeKind::identifier_reference, 0, u"static"),
+       "let x: static;"},
+      {"await before a dot in a module", "let x: A.B", kTsModule, rename(NodeKind::identifier_reference, 0, u"await"),
+       ""},
+      {"null after typeof", "let x: typeof a", kTypeScript, rename(NodeKind::identifier_reference, 0, u"null"), ""},
+      {"a type named asserts before as", "x = b as T as U", kTypeScript,
+       rename(NodeKind::identifier_reference, 2, u"asserts"), "x = b as (asserts) as U;"},
+      {"a mapped type's constraint named asserts before as", "type M = { [K in T as U]: 1 }", kTypeScript,
+       rename(NodeKind::identifier_reference, 0, u"asserts"), "type M = { [K in (asserts) as U]: 1; };"},
+
+      // What a declaration declares is ambient code, but its decorators; a
+      // declared field is none; ambient code binds what strict code reserves.
+      {"a declared field's decorator declaring a function",
+       "class A { @d(function () { function g() {} }) declare x: T; }", kTsModule, [](TransferInput&) {}, "class A {\n  @d(function() {\n    function g() {}\n  })\n  declare x: T;\n}"},
+      {"a declared class's decorator declaring a function", "@d(function () { function g() {} }) declare class A {}",
+       kTsModule, [](TransferInput&) {}, "@d(function() {\n  function g() {}\n})\ndeclare class A {}"},
+      {"a declared field's key declaring a function", "class A { declare [f(function () { function g() {} })]: T; }",
+       kTsModule, [](TransferInput&) {}, "class A {\n  declare [f(function() {\n    function g() {}\n  })]: T;\n}"},
+      {"declare on a class whose method declares a function", "class A { m() { function g() {} } }", kTypeScript,
+       flag(NodeKind::class_definition, fields::class_definition::declare), ""},
+      {"await in a declared constant's value", "const r = await x;", kTsModule,
+       flag(NodeKind::variable_declaration, fields::variable_declaration::declare), ""},
+      {"await in an async arrow in a declared constant's value", "const r = async () => { await x; };", kTsModule,
+       flag(NodeKind::variable_declaration, fields::variable_declaration::declare), "declare const r = async () => {\n  await x;\n};"},
+      {"eval assigned in a declared field's key", "class A { declare [x = 1]: T; }", kTypeScript,
+       rename(NodeKind::identifier_reference, 0, u"eval"), ""},
+      {"static bound in ambient code", "declare let x: T;", kTsModule, rename(NodeKind::binding_identifier, 0, u"static"),
+       "declare let static: T;"},
+      {"static as a declared function's parameter", "declare function f(x: T): void;", kTsModule,
+       rename(NodeKind::binding_identifier, 1, u"static"), "declare function f(static: T): void;"},
+      {"static bound outside ambient code", "let x: T;", kTsModule, rename(NodeKind::binding_identifier, 0, u"static"),
+       ""},
+      {"static as an overload's parameter", "function f(x: T): void;", kTsModule,
+       rename(NodeKind::binding_identifier, 1, u"static"), ""},
+      {"eval as a function type's parameter", "type F = (x: T) => U;", kTsModule,
+       rename(NodeKind::binding_identifier, 1, u"eval"), ""},
+
+      // Flags TypeScript reads on a declared function, and not in a loop's
+      // head.
+      {"a declared async generator", "declare function f(): void;", kTypeScript,
+       [&](TransferInput& in) {
+         flag(NodeKind::function, fields::function::async)(in);
+         flag(NodeKind::function, fields::function::generator)(in);
+       },
+       "declare async function* f(): void;"},
+      {"a definite name in a declaration", "let k: T;", kTypeScript,
+       flag(NodeKind::variable_declarator, fields::variable_declarator::definite), "let k!: T;"},
+      {"a definite name in a for-in head", "for (const k: T in o);", kTypeScript,
+       flag(NodeKind::variable_declarator, fields::variable_declarator::definite), ""},
+      {"a definite name in a for head", "for (let k: T;;);", kTypeScript,
+       flag(NodeKind::variable_declarator, fields::variable_declarator::definite), ""},
+
+      // Type parameters named by a modifier take no constraint.
+      {"a type parameter named static with a constraint", "type U<T extends string> = 1", kTypeScript,
+       rename(NodeKind::binding_identifier, 1, u"static"), ""},
+      {"a type parameter named static", "type U<T> = 1", kTypeScript, rename(NodeKind::binding_identifier, 1, u"static"),
+       "type U<static> = 1;"},
 
       // Literal types: a sign is `-`.
       {"+1 as a type", "let x: -1", kTypeScript,
@@ -1187,6 +1264,10 @@ TEST(TreeEdits, LoneSurrogatesAndTypeScriptFormsReadBackOrAreRefused) {
        kTypeScript, moveAnnotatedType(0, 1), "function f(x) {}\ninterface I {\n  m(): asserts x;\n}"},
       {"a predicate's parameter named asserts", "function f(x): x is T {}", kTypeScript,
        rename(NodeKind::identifier_name, 0, u"asserts"), ""},
+      {"a predicate's parameter named is", "function f(x): x is T {}", kTypeScript,
+       rename(NodeKind::identifier_name, 0, u"is"), "function f(x): is is T {}"},
+      {"an asserts predicate's parameter named is", "function f(x): asserts x {}", kTypeScript,
+       rename(NodeKind::identifier_name, 0, u"is"), ""},
       {"infer is beginning a return type", "type F<T> = T extends () => infer U ? U : 0", kTypeScript,
        rename(NodeKind::binding_identifier, 2, u"is"), "type F<T> = T extends (() => (infer is)) ? U : 0;"},
       {"infer is elsewhere", "type F<T> = T extends infer U ? U : 0", kTypeScript,
@@ -1212,10 +1293,12 @@ TEST(TreeEdits, LoneSurrogatesAndTypeScriptFormsReadBackOrAreRefused) {
     EXPECT_EQ(outcome.fault, "") << row.name;
   }
   // The options of an import type: one `with` of names or strings and
-  // strings, the first two rows; any other shape is refused.
+  // strings, the first two rows; any other shape is refused, and our parser
+  // reports it.
   for (size_t k = 0; k < std::size(options); ++k) {
     Parsed parsed(options[k], kTypeScript);
     ASSERT_EQ(parsed.result.error, ErrorCode::none) << options[k];
+    EXPECT_EQ(judgedDiagnostics(parsed.tree()).empty(), k < 2) << options[k];
     TransferInput input = testing::transferInputOf(parsed.tree());
     Outcome outcome = printAndReadAgain(input, options[k], kTypeScript, kPretty, true);
     EXPECT_EQ(outcome.read, k < 2 ? ErrorCode::none : ErrorCode::malformed) << options[k] << ": " << outcome.code;

@@ -866,6 +866,55 @@ TEST(TreeReader, CorpusReadsBackAsParsed) {
   }
 }
 
+// What our parser reads without an error, its early-error checks included,
+// the reader takes back and prints and analyzes as the parsed tree; also
+// with each comment of one line made a line comment, as a tool may hand it
+// back. Each is a shape the reader once refused.
+TEST(TreeReader, ErrorFreeParsesReadBack) {
+  const uint32_t ts = parse_option::language.with(Language::ts);
+  const uint32_t module = parse_option::source_type.with(SourceType::module);
+  const struct {
+    std::string_view source;
+    uint32_t word;
+  } rows[] = {
+      {"class A extends B { constructor() { for (; super(); ); for (a in super()); } }", module},
+      {"for ([(b as (asserts) as | any) = a] of b);", ts},
+      {"out as { [K in (asserts) as | any] };", ts},
+      {"type M = { -readonly /* a */ [K in (asserts) as & any]+? /* b */ };", ts},
+      {"class A { @d(function () { function g() {} }) declare x: T; }", ts | module},
+      {"class A { @d /* a */ declare /* b */ default; @e(() => { class B {} }) declare static f; }", ts | module},
+      {"@d(function () { function g() {} }) declare class A {}", ts | module},
+      {"declare async function* f(): void; declare async function g(): T;", ts | module},
+      {"import A = B.let; namespace N.static {} let x: typeof yield;", ts},
+      {"declare let static: T; declare function f(static: T, eval: U): void; declare class C<let> {}", ts | module},
+      {"function f(x): is is T {} type U<static> = 1; for (const k: string in o);", ts},
+      {"namespace N.M.O {} let x: typeof import(\"m\").A<T>; class C { static #f() {} }", ts | module},
+      {"let y: import(\"m\", { with: { a: \"b\", \"c\": \"d\" } }).A;", ts | module},
+  };
+  for (const auto& row : rows) {
+    ParseOptions options = testing::parseOptionsOfWord(row.word, CommentMode::attach);
+    ParseResult checked;
+    parseProgram(checked, heapAllocator(), row.source.data(), static_cast<uint32_t>(row.source.size()), options);
+    ASSERT_EQ(checked.error, ErrorCode::none) << row.source;
+    AnalysisResult analysis;
+    ASSERT_EQ(runAnalysis(analysis, checked.tree, true), ErrorCode::none) << row.source;
+    EXPECT_EQ(checked.tree.diagnostics.length, 0u) << row.source;
+    releaseTree(checked.tree);
+    for (bool line_comments : {false, true}) {
+      ParseResult parsed;
+      parseProgram(parsed, heapAllocator(), row.source.data(), static_cast<uint32_t>(row.source.size()), options);
+      ASSERT_EQ(parsed.error, ErrorCode::none) << row.source;
+      for (uint32_t c = 0; c < parsed.tree.comment_count && line_comments; ++c) {
+        parsed.tree.comments[c].kind = comment_line;
+      }
+      for (uint32_t word : {printIndent(2) | print_all_comments, print_minify_whitespace | print_all_comments}) {
+        EXPECT_EQ(testing::readBackDifference(parsed.tree, word), "") << row.source << (line_comments ? " (line)" : "");
+      }
+      releaseTree(parsed.tree);
+    }
+  }
+}
+
 // Random damage to the arrays of real trees: the reader refuses the input
 // or hands back a tree that prints and analyzes; sanitizers watch the rest.
 // The first rounds always run; past them the loop is bounded in time so the

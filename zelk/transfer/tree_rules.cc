@@ -1882,11 +1882,13 @@ bool RuleWalk::passChildrenOf(NodeIndex i, Context context) {
   static constexpr KindRules rules = kind_rules[K];
   const Node& n = node(i);
   // Whatever a declaration `declare`s is ambient code, its parts too, but
-  // for the decorators written before it. A declared field is no ambient
-  // code: its key and value are read as any other field's.
+  // for the decorators written before it; ambient code is no async code
+  // (TypeScript reads `await` before a line end there as a name). A
+  // declared field is no ambient code: its key and value are read as any
+  // other field's.
   const Context around = context;
   if constexpr (layout_detail::declare_bits.bit[K] != 0xFF && inFamily(NodeKind(K), declaration | declaration_form)) {
-    if (flagBits(n, layout_detail::declare_bits.bit[K], 1) != 0) context |= ambient;
+    if (flagBits(n, layout_detail::declare_bits.bit[K], 1) != 0) context = (context | ambient) & ~in_async;
   }
   Context base = context & inherited;
   if (scope_kinds.contains(K)) {
@@ -1907,9 +1909,10 @@ bool RuleWalk::passChildrenOf(NodeIndex i, Context context) {
           ? (void)(words[layout.fields[F].position] |= slotMark(layout.fields[F].slot.holds))
           : (void)0),
      ...);
-    ((decorator_list<K, F> ? (void)(words[layout.fields[F].position] =
-                                        (words[layout.fields[F].position] & ~ambient) | (around & ambient))
-                           : (void)0),
+    ((decorator_list<K, F>
+          ? (void)(words[layout.fields[F].position] =
+                       (words[layout.fields[F].position] & ~(ambient | in_async)) | (around & (ambient | in_async)))
+          : (void)0),
      ...);
   }
   (std::make_index_sequence<layout.field_count>{});

@@ -436,10 +436,34 @@ test('edited TypeScript forms and lone surrogates are refused or read back by th
     ['x is T in a function type', 'function f(x): x is T {} type F = (y) => U', TS, movePredicate,
       'function f(x) {}\ntype F = (y) => x is T;'],
     ['this is T in a variable', 'function f(): this is T {} let y: U', TS, movePredicate, 'function f() {}\nlet y: this is T;'],
+    ['x is T named is', 'function f(x): x is T {}', TS, rename('identifier_name', 0, 'is'), 'function f(x): is is T {}'],
+    ['asserts x named is', 'function f(x): asserts x {}', TS, rename('identifier_name', 0, 'is'), null],
+    // Strict code reserves its words in the names `import =` and a
+    // namespace read.
+    ['import A = B.let in a module', 'import A = B.C', TS_MODULE, rename('identifier_name', 0, 'let'), null],
+    ['namespace A.let in a module', 'namespace A.B {}', TS_MODULE, rename('identifier_name', 0, 'let'), null],
+    ['namespace A.let in a script', 'namespace A.B {}', TS, rename('identifier_name', 0, 'let'), 'namespace A.let {}'],
+    ['typeof static in a module', 'let x: typeof a', TS_MODULE, rename('identifier_reference', 0, 'static'), null],
+    ['static bound in ambient code', 'declare let x: T', TS_MODULE, rename('binding_identifier', 0, 'static'),
+      'declare let static: T;'],
+    // What a declaration declares is ambient code but its decorators, and a
+    // declared field is none.
+    ['a declared field\'s decorator declaring a function', 'class A { @d(function () { function g() {} }) declare x: T }',
+      TS_MODULE, () => 'none', 'class A {\n  @d(function() {\n    function g() {}\n  })\n  declare x: T;\n}'],
+    ['declare on a class whose method declares a function', 'class A { m() { function g() {} } }', TS,
+      (find) => mutation.setField(find('class_definition'), 'declare', true), null],
+    // Flags TypeScript reads on a declared function, and not in a loop head.
+    ['a declared async generator', 'declare function f(): void;', TS, (find) =>
+      `${mutation.setField(find('function'), 'async', true)}, ${mutation.setField(find('function'), 'generator', true)}`,
+    'declare async function* f(): void;', 'reads no declare async'],
+    ['a definite name in a for-in head', 'for (const k: T in o);', TS,
+      (find) => mutation.setField(find('variable_declarator'), 'definite', true), null],
   ];
   const plugins = (word) => [...(fieldOf(parseFields.language, word) === language.ts ? ['typescript'] : []),
     ...(word & JSX ? ['jsx'] : [])];
-  for (const [name, source, word, edit, printed] of rows) {
+  // A sixth entry says why @babel/parser refuses a print TypeScript's parser
+  // reads (the mutation judge's peer for TypeScript): it is held to refuse it.
+  for (const [name, source, word, edit, printed, babelRefuses] of rows) {
     const c = mutation.editedCase(source, word, edit);
     const { verdict, report } = mutation.runCase(c);
     assert.strictEqual(report, null, `${name}: ${report?.text}`);
@@ -448,6 +472,9 @@ test('edited TypeScript forms and lone surrogates are refused or read back by th
       continue;
     }
     assert.strictEqual(verdict.code, printed, name);
-    assert.doesNotThrow(() => babel.parse(verdict.code, { sourceType: 'module', plugins: plugins(word) }), name);
+    const read = () => babel.parse(verdict.code,
+      { sourceType: word & MODULE ? 'module' : 'script', plugins: [...plugins(word), ['decorators', { version: '2023-11' }]] });
+    if (babelRefuses) assert.throws(read, name);
+    else assert.doesNotThrow(read, name);
   }
 });
