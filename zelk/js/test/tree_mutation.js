@@ -6,7 +6,9 @@
 // slots, flag and enum fields set to each other value, texts replaced,
 // comments moved), and handed back. Each mutated tree must either be refused
 // with "zelk: the tree is malformed" by both functions, or print code that
-// our parser and a peer parser read back as that same tree.
+// our parser and a peer parser read back as that same tree. A tree whose
+// name was renamed is refused only where our parser, with its checks,
+// reports the code it stands for.
 //
 // Not a test file of its own: tree_mutation.test.js runs it at a fixed seed,
 // and with ZELK_MUTATION_SECONDS at random seeds (make fuzz).
@@ -879,7 +881,65 @@ class FaultLog {
   }
 }
 
+// ---------------------------------------------------------------------------
+// Refusals judged: a name renamed to a word that some code reserves (or
+// reads as another form) must be refused only where our parser, with its
+// checks, reports the code that tree stands for. The tree is printed with a
+// placeholder name, and the word is put in its place in the printed code.
+
+const RENAME_WORDS = [...new Set([...KEYWORDS, ...TYPE_WORDS, 'implements', 'package', 'interface', 'private',
+  'protected', 'public', 'is', 'keyof', 'infer', 'asserts', 'satisfies', 'accessor', 'override', 'out', 'intrinsic',
+  'global', 'require', 'undefined', 'null', 'true', 'enum', 'super', 'new'])];
+const PLACEHOLDER = 'zq9placeholder';
+
+/// The faults of refused renames in `input`: each name node, with chance
+/// `share`, renamed to a word picked by `random`. Returns the reports, as
+/// runCase does.
+function renameFaults(input, random, share) {
+  const faults = [];
+  const model = modelOf(input.arrays);
+  const names = walk(model.root).filter((e) => NAME_KINDS.has(kindName(e.node)) && kindName(e.node) !== 'jsx_identifier' &&
+    random.chance(share));
+  const word = PRINT_MODES[0].word;
+  for (const { node } of names) {
+    const before = node.texts.name;
+    const renamed = random.pick(RENAME_WORDS);
+    node.texts.name = PLACEHOLDER;
+    let code;
+    try {
+      const arrays = arraysOf(model);
+      code = decodePrintResult(zelk.printTree(arrays.nodes, arrays.extra, arrays.comments, arrays.strings, input.source,
+        input.word, word), input.source).code;
+    } catch {
+      code = null;
+    }
+    node.texts.name = renamed;
+    if (code !== null && code.split(PLACEHOLDER).length === 2) {
+      const arrays = arraysOf(model);
+      let refused = false;
+      try {
+        zelk.printTree(arrays.nodes, arrays.extra, arrays.comments, arrays.strings, input.source, input.word, word);
+      } catch (e) {
+        refused = e.message === MALFORMED;
+      }
+      const source = code.replace(PLACEHOLDER, renamed);
+      const parsed = decode(zelk.parse(source, input.word | CHECKS), source);
+      if (refused && parsed.diagnostics.length === 0 && compareTrees(model.root, parsed) === null) {
+        faults.push({
+          key: `the reader refuses what our parser reads: ${kindName(node)} named ${renamed}`,
+          text: [`the reader refuses what our parser reads without an error: ${JSON.stringify(source)}`,
+            `  input (${input.origin}, parse word ${input.word}): ${JSON.stringify(input.source)}`,
+            `  mutation: ${nodeName(node)} renamed ${renamed}`].join('\n'),
+          size: source.length,
+        });
+      }
+    }
+    node.texts.name = before;
+  }
+  return faults;
+}
+
 module.exports = {
   modelOf, arraysOf, walk, judge, inputPool, PRINT_MODES, seededCase, flagCases, flagCase, runCase, FaultLog,
-  editedCase, setField,
+  editedCase, setField, renameFaults, randomSource,
 };

@@ -336,6 +336,18 @@ if (replaySeed !== undefined || replayFlag !== undefined) {
     assert.strictEqual(log.count, 0, log.summary());
   });
 
+  // What the reader refuses, it refuses where our parser reports the code:
+  // a third of the names of every input renamed to a word some code
+  // reserves or reads as another form.
+  test('a renamed name is refused only where our parser reports the code', () => {
+    const log = new mutation.FaultLog();
+    const random = mutation.randomSource(1);
+    for (const input of mutation.inputPool().inputs) {
+      for (const report of mutation.renameFaults(input, random, 1 / 3)) log.add(report);
+    }
+    assert.strictEqual(log.count, 0, log.summary());
+  });
+
   test(`${FIXED_SEEDS} seeded mutations`, () => {
     const pool = mutation.inputPool().inputs;
     const cases = function* () {
