@@ -43,7 +43,7 @@ const { generateProgram, writeProgram, reductions } = require('./generate.js');
 const { peerParse, printWith, difference, keyMayBeBare } = require('./peer.js');
 const { zelk } = require('./helpers.js');
 const { toInput } = require('../encode.js');
-const { decodePrintResult, LAYOUT, BITS } = require('../decode.js');
+const { decode, decodePrintResult, LAYOUT, BITS } = require('../decode.js');
 const options = require('../options.js');
 
 const SEED = Number(process.env.ZELK_GEN_SEED ?? 44);
@@ -94,6 +94,7 @@ function lineComments(input) {
 }
 
 const ATTACH = options.parseWord({ attachComments: true });
+const RUN_CHECKS = options.parseWord({ runChecks: true });
 
 // Prints the tree of `source` after `edit` changed its arrays.
 function printEdited(source, parseWord, printWord, edit) {
@@ -106,7 +107,11 @@ function printEdited(source, parseWord, printWord, edit) {
     const buffer = zelk.printTree(input.nodes, input.extra, input.comments, input.strings, source, parseWord, printWord);
     return decodePrintResult(buffer, source);
   } catch (e) {
-    return { diagnostics: [], refused: e.message };
+    // The reader refuses what the early-error checks report (`super()`
+    // outside a constructor); a program that shrinks to such code is our
+    // parser's to refuse, not the reader's.
+    const checked = decode(zelk.parse(source, parseWord | RUN_CHECKS), source).diagnostics;
+    return { diagnostics: checked, refused: e.message };
   }
 }
 
