@@ -79,9 +79,11 @@ void emitAttributeString(PrintContext& ctx, NodeIndex literal) {
 
 void emitElement(PrintContext& ctx, NodeIndex node, PrintFlags flags, NodeIndex opening, ExtraRange children,
                  NodeIndex closing) {
-  // (<a/>).b and (<a/>)(): an element has the precedence of a primary
-  // expression but not of a member access.
-  EnterNode entry(ctx, node, flags, levelOf(flags) > level_new_callee);
+  // (<a/>).b, (<a/>)(), new (<a/>)(), (<a/>)! and (<a/>)<T>: TypeScript
+  // reads an element where it reads a prefix operand, so nothing of the
+  // left-hand side may follow it (nor "<" of type arguments, which would
+  // open a second element).
+  EnterNode entry(ctx, node, flags, levelOf(flags) >= level_new_callee);
   if (!entry) return;
   // The tags set where their trailing comments stand: between the tags
   // after an opening tag, where the element stands after the last tag.
