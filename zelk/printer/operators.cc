@@ -34,7 +34,7 @@ uint8_t binaryOperatorPrecedence(BinaryOperator op) {
 }
 
 /// Whether the left operand of this operator gets member_operand.
-bool leftIsMemberOperand(BinaryOperator op) {
+bool leftIsMemberOperand(const PrintContext& ctx, BinaryOperator op) {
   switch (op) {
     case BinaryOperator::less_than:
     case BinaryOperator::greater_than:
@@ -45,6 +45,11 @@ bool leftIsMemberOperand(BinaryOperator op) {
     case BinaryOperator::shift_right_unsigned:
     case BinaryOperator::percent:  // (f<T>) % a: "%" after ">" reads as an operand to @babel/parser
       return true;
+    case BinaryOperator::less_equal:
+    case BinaryOperator::shift_left:
+      // (f<T>) <= a in TSX: after type arguments @babel/parser reads "<"
+      // as the start of an element.
+      return ctx.w.jsx && ctx.typescript();
     default:
       return false;
   }
@@ -225,7 +230,7 @@ ChainOperand binaryLeft(const PrintContext& ctx, NodeIndex node, PrintFlags flag
   // The left operand's trailing comments follow the operator, where they
   // read back as the right operand's.
   PrintFlags left_flags = binaryPrecedence(ctx, left, op) | (flags & no_in) | list_element |
-                          (leftIsMemberOperand(op) ? PrintFlags{member_operand} : PrintFlags{0});
+                          (leftIsMemberOperand(ctx, op) ? PrintFlags{member_operand} : PrintFlags{0});
   return {left, left_flags};
 }
 

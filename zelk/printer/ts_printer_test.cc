@@ -364,6 +364,29 @@ TEST(PrintTypeScriptExpressions, WhatATypeWouldTakeFollowsItInParentheses) {
       moduleIn(Language::ts));
 }
 
+TEST(PrintTypeScriptExpressions, TypeArgumentsBeforeAnOperatorThatStartsWithLessThan) {
+  // "<" after type arguments would open more; in TSX @babel/parser reads
+  // any "<" there as the start of an element, "<=" and "<<" too, also where
+  // the type arguments end an operand.
+  testing::expectThreeModesPrintAgain(
+      {
+          {"x = (a<T>) < b; y = (a<T>) <= b; z = (a<T>) << b", "x = (a<T>) < b;\ny = a<T> <= b;\nz = a<T> << b;",
+           "x=(a<T>)<b;y=a<T><=b;z=a<T><<b", "x=(a<T>)<b;y=a<T><=b;z=a<T><<b"},
+      },
+      moduleIn(Language::ts));
+  testing::expectThreeModesPrintAgain(
+      {
+          {"x = (a<T>) < b; y = (a<T>) <= b; z = (a<T>) << b", "x = (a<T>) < b;\ny = (a<T>) <= b;\nz = (a<T>) << b;",
+           "x=(a<T>)<b;y=(a<T>)<=b;z=(a<T>)<<b", "x=(a<T>)<b;y=(a<T>)<=b;z=(a<T>)<<b"},
+          {"x = (-a<T>) <= b; y = (c + a<T>) << b; z = c <= (a<T>) << b",
+           "x = -(a<T>) <= b;\ny = c + (a<T>) << b;\nz = c <= (a<T>) << b;", "x=-(a<T>)<=b;y=c+(a<T>)<<b;z=c<=(a<T>)<<b",
+           "x=-(a<T>)<=b;y=c+(a<T>)<<b;z=c<=(a<T>)<<b"},
+          {"x = (a<T>) >= b; y = (a<T>) >> b; z = b <= a<T>", "x = (a<T>) >= b;\ny = (a<T>) >> b;\nz = b <= a<T>;",
+           "x=(a<T>)>=b;y=(a<T>)>>b;z=b<=a<T>", "x=(a<T>)>=b;y=(a<T>)>>b;z=b<=a<T>"},
+      },
+      moduleIn(Language::tsx));
+}
+
 TEST(PrintTypeScriptExpressions, UpdateOperandsOfAssertionsAndTypeArguments) {
   // x! and f<T> take a left-hand side expression: b++! does not parse and
   // ++b! asserts b.
