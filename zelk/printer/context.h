@@ -216,6 +216,12 @@ struct PrintContext {
   bool hasComments(NodeIndex index) const { return comments_enabled && nodeHasComments(tree.attachments, index); }
   /// Whether the tree is TypeScript, which TypeScript's own parser reads.
   bool typescript() const { return typescript_language; }
+  /// The no_in of `flags` for the parts that the language reads with `in`
+  /// and TypeScript without it while the whole has none (a `for` head):
+  /// array elements, spreads, parameters, a class's method parameters, the
+  /// expressions of an element. It only lifts at parentheses, brackets,
+  /// braces of a body, arguments, templates and property values.
+  PrintFlags typeScriptNoIn(PrintFlags flags) const { return typescript() ? flags & no_in : 0; }
 };
 
 /// Sets the ambient byte while a declared body prints, when `declared`,
@@ -317,8 +323,8 @@ inline void keepPendingAfterToken(PrintContext& ctx) {
 /// Records "Code is nested too deeply to print" for the node.
 void reportTooDeep(PrintContext& ctx, NodeIndex node);
 
-/// "{...", the node at assignment level, "}".
-void emitBracedSpread(PrintContext& ctx, NodeIndex node);
+/// "{...", the node at assignment level (with `no_in_flag`), "}".
+void emitBracedSpread(PrintContext& ctx, NodeIndex node, PrintFlags no_in_flag = 0);
 
 /// The child whose text ends the node's text (node_none when the node ends
 /// with a token of its own); helpers.cc.

@@ -180,7 +180,7 @@ void emitForLeft(PrintContext& ctx, NodeIndex left, bool parenthesize, bool in_h
   } else {
     // TypeScript reads the whole head with no `in`, inside an array
     // literal too: for ([a = (b in c)] of d).
-    emitAssignmentTarget(ctx, left, ctx.typescript() ? PrintFlags{no_in} : PrintFlags{0});
+    emitAssignmentTarget(ctx, left, ctx.typeScriptNoIn(no_in));
   }
 }
 

@@ -384,7 +384,7 @@ void print_unary_expression(PrintContext& ctx, NodeIndex node, PrintFlags flags)
   ctx.w.writeToken(text);
   if (startsWithLowercase(text)) ctx.w.requiredSpace();
   // "- -a" and "+ +a" are kept apart by the writer.
-  printNode(ctx, fields::unary_expression::argument.get(n), level_prefix | (flags & member_operand));
+  printNode(ctx, fields::unary_expression::argument.get(n), level_prefix | (flags & (member_operand | no_in)));
 }
 
 void print_update_expression(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
@@ -395,9 +395,9 @@ void print_update_expression(PrintContext& ctx, NodeIndex node, PrintFlags flags
   NodeIndex argument = fields::update_expression::argument.get(n);
   if (fields::update_expression::prefix.get(n)) {
     ctx.w.writeToken(text);
-    emitAssignmentTarget(ctx, argument, 0);
+    emitAssignmentTarget(ctx, argument, flags & no_in);
   } else {
-    emitAssignmentTarget(ctx, argument, 0);
+    emitAssignmentTarget(ctx, argument, flags & no_in);
     ctx.w.writeToken(text);
     // No line may end before "++".
     keepPendingAfterToken(ctx);

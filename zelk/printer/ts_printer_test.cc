@@ -336,6 +336,47 @@ TEST(PrintTypeScriptExpressions, ParenthesesAndBlanks) {
   expectPrinted("a /* c */ as T", "a as /* c */ T;", moduleIn(Language::ts, kPretty | kAllComments));
 }
 
+TEST(PrintTypeScriptExpressions, ForHeadsAreReadWithNoInUpToABracket) {
+  // TypeScript reads a `for` head with no `in` into everything but
+  // parentheses, arguments, computed names, templates, bodies, property
+  // values and class fields: down a member access, call, tag, `new`, "!",
+  // type arguments and prefix operators too, into a class's method
+  // parameters and an element's expressions.
+  testing::expectThreeModesPrintAgain(
+      {
+          {"for (({...(a in a)})``;;); for ([(a in c)]!.default of c); for ([(a in b)].x in c);",
+           "for ({ ...(a in a) }``;;) ;\nfor ([(a in c)]!.default of c) ;\nfor (([(a in b)].x) in c) ;",
+           "for({...(a in a)}``;;);for([(a in c)]!.default of c);for(([(a in b)].x) in c);",
+           "for({...(a in a)}``;;);for([(a in c)]!.default of c);for(([(a in b)].x) in c);"},
+          {"for (![(a in b)], new [(c in d)](), [(e in f)]()``, [(g in h)]<T>, <T>[(i in j)];;);",
+           "for (![(a in b)], new [(c in d)](), [(e in f)]()``, [(g in h)]<T>, <T>[(i in j)];;) ;",
+           "for(![(a in b)],new[(c in d)](),[(e in f)]()``,[(g in h)]<T>,<T>[(i in j)];;);",
+           "for(![(a in b)],new[(c in d)](),[(e in f)]()``,[(g in h)]<T>,<T>[(i in j)];;);"},
+          {"for (x = class extends [(a in b)] { constructor(private v = (c in d)) {} m(w = (e in f)) {} p = g in h; [i "
+           "in j]() {} };;);",
+           "for (x = class extends [(a in b)] {\n  constructor(private v = (c in d)) {}\n  m(w = (e in f)) {}\n  p = g "
+           "in h;\n  [i in j]() {}\n};;) ;",
+           "for(x=class extends[(a in b)]{constructor(private v=(c in d)){}m(w=(e in f)){}p=g in h;[i in j](){}};;);",
+           "for(x=class extends[(a in b)]{constructor(private v=(c in d)){}m(w=(e in f)){}p=g in h;[i in j](){}};;);"},
+          {"for (x = [class { set m(v = (a in b)) {} }], y = f(class { m(v = a in b) {} });;);",
+           "for (x = [class {\n  set m(v = (a in b)) {}\n}], y = f(class {\n  m(v = a in b) {}\n});;) ;",
+           "for(x=[class{set m(v=(a in b)){}}],y=f(class{m(v=a in b){}});;);",
+           "for(x=[class{set m(v=(a in b)){}}],y=f(class{m(v=a in b){}});;);"},
+      },
+      moduleIn(Language::ts));
+  testing::expectThreeModesPrintAgain(
+      {
+          {"for (x = <a b={(c in d)} {...(e in f)}>{(g in h)}{...(i in j)}<k l={[(m in n)]} /></a>;;);",
+           "for (x = <a b={(c in d)} {...(e in f)}>{(g in h)}{...(i in j)}<k l={[(m in n)]} /></a>;;) ;",
+           "for(x=<a b={(c in d)} {...(e in f)}>{(g in h)}{...(i in j)}<k l={[(m in n)]}/></a>;;);",
+           "for(x=<a b={(c in d)} {...(e in f)}>{(g in h)}{...(i in j)}<k l={[(m in n)]}/></a>;;);"},
+          {"for (x = <a b={f(c in d)} />, y = [(<a b={c in d} />)];;);",
+           "for (x = <a b={f(c in d)} />, y = [<a b={(c in d)} />];;) ;",
+           "for(x=<a b={f(c in d)}/>,y=[<a b={(c in d)}/>];;);", "for(x=<a b={f(c in d)}/>,y=[<a b={(c in d)}/>];;);"},
+      },
+      moduleIn(Language::tsx));
+}
+
 TEST(PrintTypeScriptExpressions, WhatATypeWouldTakeFollowsItInParentheses) {
   // The type of `as` or `satisfies` would take a "|" or "&" after it as a
   // union or intersection, and a "?" as a nullable type; whatever the
