@@ -132,6 +132,28 @@ TEST(PrintTypeScriptTypes, AReferenceNamedAssertsBeforeAWord) {
   });
 }
 
+TEST(PrintTypeScriptTypes, MappedTypesOverFunctionTypesStandInParentheses) {
+  // Where "({" or "([" could begin an arrow function's parameters,
+  // TypeScript misreads a mapped type over a function or constructor type,
+  // also deep in a type literal; in parentheses of its own it does not. A
+  // mapped type without a value type reads alike with and without ";".
+  testing::expectThreeModesPrintAgain(
+      {
+          {"({p: a as { [K in (v: T) => T] }}); x = [a satisfies { [K in new (v: T) => T as X]?: 1 }];",
+           "({ p: a as ({ [K in (v: T) => T]; }) });\nx = [a satisfies ({ [K in new (v: T) => T as X]?: 1; })];",
+           "({p:a as({[K in(v:T)=>T]})});x=[a satisfies({[K in new(v:T)=>T as X]?:1})]",
+           "({p:a as({[K in(v:T)=>T]})});x=[a satisfies({[K in new(v:T)=>T as X]?:1})]"},
+          {"() => ({ p: a as { q: { [K in <U>(v: U) => U] } } });",
+           "() => ({ p: a as {\n  q: ({ [K in <U>(v: U) => U]; });\n} });", "()=>({p:a as{q:({[K in<U>(v:U)=>U]})}})",
+           "()=>({p:a as{q:({[K in<U>(v:U)=>U]})}})"},
+          {"type A = { [K in () => X] }; type B = { [K in X] } | { -readonly [K in X]-? };",
+           "type A = ({ [K in () => X]; });\ntype B = { [K in X]; } | { -readonly [K in X]-?; };",
+           "type A=({[K in()=>X]});type B={[K in X]}|{-readonly[K in X]-?}",
+           "type A=({[K in()=>X]});type B={[K in X]}|{-readonly[K in X]-?}"},
+      },
+      moduleIn(Language::ts));
+}
+
 TEST(PrintTypeScriptTypes, TuplesMappedTypesAndOthers) {
   expectBoth({
       {"type T = [string?, name?: string, ...T[], (A | B)?, ...rest: A[]]",

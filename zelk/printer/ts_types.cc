@@ -578,9 +578,17 @@ void print_ts_type_predicate(PrintContext& ctx, NodeIndex node, PrintFlags flags
 }
 
 void print_ts_mapped_type(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
-  EnterNode entry(ctx, node, flags, false);
-  if (!entry) return;
   const Node& n = ctx.node(node);
+  NodeIndex constraint = fields::ts_mapped_type::constraint.get(n);
+  // ({ p: a as { [K in (v: T) => T] } }): where "({" or "([" could start
+  // an arrow function's parameters, TypeScript misreads a mapped type over
+  // a function or constructor type (its own parentheses around the
+  // constraint do not help a constructor type); around the whole mapped
+  // type they do. The only place such a type stands in parentheses of its
+  // own.
+  bool parenthesize = ctx.is(constraint, NodeKind::ts_function_type) || ctx.is(constraint, NodeKind::ts_constructor_type);
+  EnterNode entry(ctx, node, flags, parenthesize);
+  if (!entry) return;
   OutputWriter& w = ctx.w;
   ConditionalTypesScope conditional_types(ctx, false);
   w.writeByte('{');
@@ -589,7 +597,6 @@ void print_ts_mapped_type(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
   w.writeByte('[');
   printNode(ctx, fields::ts_mapped_type::key.get(n), 0);
   w.writeToken(" in ");
-  NodeIndex constraint = fields::ts_mapped_type::constraint.get(n);
   NodeIndex name_type = fields::ts_mapped_type::name_type.get(n);
   if (name_type == node_none) {
     printNode(ctx, constraint, 0);
