@@ -152,6 +152,17 @@ TEST(PrintTypeScriptTypes, MappedTypesOverFunctionTypesStandInParentheses) {
            "type A=({[K in()=>X]});type B={[K in X]}|{-readonly[K in X]-?}"},
       },
       moduleIn(Language::ts));
+  // Its comments stand outside its parentheses, where they read back as its
+  // own, also those that wait before it.
+  testing::expectThreeModesPrintAgain(
+      {
+          {"new z /* c */< { readonly [K in () => unknown] }>; type Q = A | ( /* d */ { [K in () => unknown] } /* e */ );",
+           "new z< /* c */ ({ readonly [K in () => unknown]; })>();\ntype Q = A | /* d */ ({ [K in () => unknown]; }) /* e "
+           "*/;",
+           "new z</* c */({readonly[K in()=>unknown]})>();type Q=A|/* d */({[K in()=>unknown]})/* e */;",
+           "new z</* c */({readonly[K in()=>unknown]})>();type Q=A|/* d */({[K in()=>unknown]})/* e */;"},
+      },
+      moduleIn(Language::ts, kAllComments));
 }
 
 TEST(PrintTypeScriptTypes, TuplesMappedTypesAndOthers) {

@@ -584,13 +584,14 @@ void print_ts_mapped_type(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
   // an arrow function's parameters, TypeScript misreads a mapped type over
   // a function or constructor type (its own parentheses around the
   // constraint do not help a constructor type); around the whole mapped
-  // type they do. The only place such a type stands in parentheses of its
-  // own.
-  bool parenthesize = ctx.is(constraint, NodeKind::ts_function_type) || ctx.is(constraint, NodeKind::ts_constructor_type);
-  EnterNode entry(ctx, node, flags, parenthesize);
+  // type they do. The only type that puts itself in parentheses; its
+  // comments stand outside them, where they read back as its own.
+  const bool wrap = ctx.is(constraint, NodeKind::ts_function_type) || ctx.is(constraint, NodeKind::ts_constructor_type);
+  EnterNode entry(ctx, node, flags, false);
   if (!entry) return;
   OutputWriter& w = ctx.w;
   ConditionalTypesScope conditional_types(ctx, false);
+  if (wrap) w.writeByte('(');
   w.writeByte('{');
   w.prettySpace();
   writeMappedModifier(ctx, fields::ts_mapped_type::readonly.get(n), "readonly ");
@@ -617,6 +618,7 @@ void print_ts_mapped_type(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
   ctx.pending_semicolon = false;
   w.prettySpace();
   w.writeByte('}');
+  if (wrap) w.writeByte(')');
 }
 
 }  // namespace zelk
