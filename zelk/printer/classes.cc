@@ -11,14 +11,14 @@ namespace {
 
 /// The name a member key is written as, bare, under minify syntax (a string
 /// key that holds a name), or none: not where that would change what the
-/// member is, a computed "constructor" that is no static method (in
-/// TypeScript, where `static constructor()` is read as the constructor,
-/// none), or a static computed "prototype".
+/// member is, a computed "constructor" that is no static method (where
+/// TypeScript reads the output, which takes `static constructor()` for the
+/// constructor, none), or a static computed "prototype".
 std::string_view bareMemberKey(const PrintContext& ctx, NodeIndex key, bool computed, bool is_static,
                                bool is_property) {
   std::string_view name = ctx.minify_syntax ? stringAsIdentifierName(ctx, key) : std::string_view{};
   if (!name.empty() && computed) {
-    bool keeps_constructor = name == "constructor" && (is_property || !is_static || ctx.typescript());
+    bool keeps_constructor = name == "constructor" && (is_property || !is_static || ctx.typeScriptReads());
     bool keeps_prototype = is_static && name == "prototype";
     if (keeps_constructor || keeps_prototype) return {};
   }

@@ -216,12 +216,15 @@ struct PrintContext {
   bool hasComments(NodeIndex index) const { return comments_enabled && nodeHasComments(tree.attachments, index); }
   /// Whether the tree is TypeScript, which TypeScript's own parser reads.
   bool typescript() const { return typescript_language; }
+  /// Whether TypeScript's own parser reads the output: TypeScript, and JSX
+  /// too, where it reads some JavaScript its own way.
+  bool typeScriptReads() const { return typescript_language || w.jsx; }
   /// The no_in of `flags` for the parts that the language reads with `in`
   /// and TypeScript without it while the whole has none (a `for` head):
   /// array elements, spreads, parameters, a class's method parameters, the
   /// expressions of an element. It only lifts at parentheses, brackets,
   /// braces of a body, arguments, templates and property values.
-  PrintFlags typeScriptNoIn(PrintFlags flags) const { return typescript() ? flags & no_in : 0; }
+  PrintFlags typeScriptNoIn(PrintFlags flags) const { return typeScriptReads() ? flags & no_in : 0; }
 };
 
 /// Sets the ambient byte while a declared body prints, when `declared`,

@@ -153,11 +153,14 @@ TEST(PrintClasses, KeysUnderMinifySyntax) {
       "class A{foo(){}['constructor'](){}static constructor(){}static['prototype']=1;['constructor']=1;"
       "'a-b'=2;static foo(){}prototype(){}}",
       print_minify_whitespace | print_minify_syntax);
-  // TypeScript reads `static constructor()` as the constructor.
+  // TypeScript reads `static constructor()` as the constructor, in JSX too.
   PrintCaseOptions typescript{print_minify_whitespace | print_minify_syntax, SourceType::module, Language::ts};
   testing::expectPrinted(
       "const v0 = class C { static ['constructor']?<T>() {} static ['constructor']() {} static get ['foo']() {} };",
       "const v0=class C{static['constructor']?<T>(){}static['constructor'](){}static get foo(){}}", typescript);
+  testing::expectPrinted("class C { static ['constructor']() {} static ['foo']() {} }",
+                         "class C{static['constructor'](){}static foo(){}}",
+                         {print_minify_whitespace | print_minify_syntax, SourceType::module, Language::jsx});
   // A declared field is ambient, down into a function in its key: false
   // stays a word there.
   testing::expectPrinted("class C { declare [function() { const v = false; }]: any; x = false; }",

@@ -397,17 +397,29 @@ TEST(PrintTypeScriptExpressions, ForHeadsAreReadWithNoInUpToABracket) {
            "for(x=[class{set m(v=(a in b)){}}],y=f(class{m(v=a in b){}});;);"},
       },
       moduleIn(Language::ts));
-  testing::expectThreeModesPrintAgain(
-      {
-          {"for (x = <a b={(c in d)} {...(e in f)}>{(g in h)}{...(i in j)}<k l={[(m in n)]} /></a>;;);",
-           "for (x = <a b={(c in d)} {...(e in f)}>{(g in h)}{...(i in j)}<k l={[(m in n)]} /></a>;;) ;",
-           "for(x=<a b={(c in d)} {...(e in f)}>{(g in h)}{...(i in j)}<k l={[(m in n)]}/></a>;;);",
-           "for(x=<a b={(c in d)} {...(e in f)}>{(g in h)}{...(i in j)}<k l={[(m in n)]}/></a>;;);"},
-          {"for (x = <a b={f(c in d)} />, y = [(<a b={c in d} />)];;);",
-           "for (x = <a b={f(c in d)} />, y = [<a b={(c in d)} />];;) ;",
-           "for(x=<a b={f(c in d)}/>,y=[<a b={(c in d)}/>];;);", "for(x=<a b={f(c in d)}/>,y=[<a b={(c in d)}/>];;);"},
-      },
-      moduleIn(Language::tsx));
+  // TypeScript's parser reads JSX so too, where the language would not.
+  for (Language language : {Language::jsx, Language::tsx}) {
+    testing::expectThreeModesPrintAgain(
+        {
+            {"for (x = <a b={(c in d)} {...(e in f)}>{(g in h)}{...(i in j)}<k l={[(m in n)]} /></a>;;);",
+             "for (x = <a b={(c in d)} {...(e in f)}>{(g in h)}{...(i in j)}<k l={[(m in n)]} /></a>;;) ;",
+             "for(x=<a b={(c in d)} {...(e in f)}>{(g in h)}{...(i in j)}<k l={[(m in n)]}/></a>;;);",
+             "for(x=<a b={(c in d)} {...(e in f)}>{(g in h)}{...(i in j)}<k l={[(m in n)]}/></a>;;);"},
+            {"for (x = <a b={f(c in d)} />, y = [(<a b={c in d} />)];;);",
+             "for (x = <a b={f(c in d)} />, y = [<a b={(c in d)} />];;) ;",
+             "for(x=<a b={f(c in d)}/>,y=[<a b={(c in d)}/>];;);", "for(x=<a b={f(c in d)}/>,y=[<a b={(c in d)}/>];;);"},
+            {"for (x = [(a in b)].c, y = class { m(v = (c in d)) {} };;);",
+             "for (x = [(a in b)].c, y = class {\n  m(v = (c in d)) {}\n};;) ;",
+             "for(x=[(a in b)].c,y=class{m(v=(c in d)){}};;);", "for(x=[(a in b)].c,y=class{m(v=(c in d)){}};;);"},
+        },
+        moduleIn(language));
+  }
+  // JavaScript itself lets `in` in again there.
+  testing::expectThreeModes({{"for (x = [(a in b)].c, y = class { m(v = (c in d)) {} };;);",
+                              "for (x = [a in b].c, y = class {\n  m(v = c in d) {}\n};;) ;",
+                              "for(x=[a in b].c,y=class{m(v=c in d){}};;);",
+                              "for(x=[a in b].c,y=class{m(v=c in d){}};;);"}},
+                            moduleIn(Language::js));
 }
 
 TEST(PrintTypeScriptExpressions, WhatATypeWouldTakeFollowsItInParentheses) {

@@ -987,8 +987,9 @@ function generateProgram(seed, attempt = 0) {
     angleAssertions: ts && !jsx,
     fn: false,
     // TypeScript reads `await` at the top of a module by a guess that a
-    // line break or `!` after it turns (`await!0` is `await!` then `0`).
-    async: module && !ts,
+    // line break or `!` after it turns (`await!0` is `await!` then `0`),
+    // in JSX too, which it judges as well.
+    async: module && !ts && !jsx,
     generator: false,
     awaitName: !module,
     yieldName: !module && !ts,
@@ -1112,11 +1113,12 @@ class Writer {
     return out;
   }
 
-  // Runs `write` inside a list: outside any for head, but where TypeScript
-  // reads the program it reads a for head's elements, spreads, parameters,
-  // class members and an element's expressions with no `in` too.
+  // Runs `write` inside a list: outside any for head, but TypeScript (which
+  // reads TypeScript and JSX) reads a for head's elements, spreads,
+  // parameters, class members and an element's expressions with no `in`
+  // too.
   listed(write) {
-    return this.program.language.startsWith('ts') ? write() : this.inside(write);
+    return this.program.language === 'js' ? this.inside(write) : write();
   }
 
   /// An expression at least as tight as `min`; `force` adds parentheses.
