@@ -380,8 +380,9 @@ void print_switch_case(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
   NodeIndex test = fields::switch_case::test.get(n);
   if (test != node_none) {
     w.writeToken("case ");
+    // Its trailing comments follow ":", as they do unwrapped.
     if (ctx.typescript() && endsInAsyncArrowHead(ctx, test, level_top)) [[unlikely]] {
-      printWrappedOperand(ctx, test);
+      printWrappedOperand(ctx, test, list_element);
     } else {
       printNode(ctx, test, 0);
     }
