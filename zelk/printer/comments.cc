@@ -496,6 +496,10 @@ uint32_t emitOwnLeadingComments(PrintContext& ctx, NodeIndex node) {
   return first;
 }
 
+void breakInlineRun(PrintContext& ctx) {
+  if (ctx.inline_run_count != 0 && ctx.w.output.length == ctx.inline_run_end) moveInlineRunOntoLines(ctx);
+}
+
 void emitCommentsAheadOf(PrintContext& ctx, NodeIndex node) {
   emitLeadingComments(ctx, node, firstComment(ctx, node));
   ctx.suppressed_leading = node;

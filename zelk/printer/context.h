@@ -455,6 +455,10 @@ bool hasPrintedDanglingComment(const PrintContext& ctx, NodeIndex node);
 /// line of what follows them, each other one on a line of its own.
 void emitLeadingComments(PrintContext& ctx, NodeIndex node, uint32_t first);
 
+/// Leading comments just written on the line, with nothing after them yet,
+/// move onto lines of their own: what they lead starts on a later line.
+void breakInlineRun(PrintContext& ctx);
+
 /// The leading comments of a node that a printer writes in place of its
 /// handler, with the statement-start flag kept (comments in front of a
 /// statement must not hide how it starts). Returns the node's first comment,
