@@ -559,8 +559,14 @@ void queueDanglingComments(PrintContext& ctx, NodeIndex node) {
 void placePendingAtNodeEnd(PrintContext& ctx) {
   if (ctx.pending_count == 0) return;
   // Comments that wait for no token of this node keep waiting: the node
-  // ends where they start.
-  if (!ctx.pending_semicolon && !writtenAfter(ctx.w, ctx.pending_trailing[ctx.pending_count - 1].at)) return;
+  // ends where they start. Read back they trail it, the outermost node that
+  // ends there: those of their own lines stand at its level.
+  if (!ctx.pending_semicolon && !writtenAfter(ctx.w, ctx.pending_trailing[ctx.pending_count - 1].at)) {
+    for (uint32_t i = ctx.pending_count; i != 0 && !writtenAfter(ctx.w, ctx.pending_trailing[i - 1].at); --i) {
+      ctx.pending_trailing[i - 1].indent_level = ctx.w.indent_level;
+    }
+    return;
+  }
   placeAllPending(ctx);
 }
 

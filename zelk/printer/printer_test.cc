@@ -660,6 +660,12 @@ TEST(PrintComments, TrailingCommentsWhereTheyReadBack) {
            "f(a,(// c\nb,x// c\n/* c */\n))", "f(a,(// c\nb,x// c\n/* c */\n))"},
           {"x = {a: (b // c\n, (x // c\n) /* c */)};", "x = { a: (b, // c\n  x // c\n/* c */\n) };",
            "x={a:(b,// c\nx// c\n/* c */\n)}", "x={a:(b,// c\nx// c\n/* c */\n)}"},
+          // Read back, comments of their own line after the last item trail
+          // the outermost node that ends there: they stand at its level.
+          {"x = (b // c\n, (x // b\n // c\n));", "x = (b, // c\n  x // b\n// c\n);", "x=(b,// c\nx// b\n// c\n)",
+           "x=(b,// c\nx// b\n// c\n)"},
+          {"x = {a: (b // c\n, (x // b\n  // c\n) /* c */)};", "x = { a: (b, // c\n  x // b\n// c\n/* c */\n) };",
+           "x={a:(b,// c\nx// b\n// c\n/* c */\n)}", "x={a:(b,// c\nx// b\n// c\n/* c */\n)}"},
           // After "async [" a line may end: a computed key keeps its
           // comments as after any "[".
           {"var v0 = {async [(/* c30 */ 1.5) ^ a]() {}};", "var v0 = { async [ /* c30 */ 1.5 ^ a]() {} };",
