@@ -613,6 +613,12 @@ void movePendingBehind(PrintContext& ctx) {
   }
 }
 
+void letPendingEndLines(PrintContext& ctx) {
+  for (uint32_t i = ctx.pending_count; i != 0 && ctx.pending_trailing[i - 1].at == ctx.w.output.length; --i) {
+    ctx.pending_trailing[i - 1].on_the_line = false;
+  }
+}
+
 bool pendingBreaksLine(const PrintContext& ctx) {
   bool breaks = false;
   for (uint32_t i = 0; i < ctx.pending_count && !breaks; ++i) {

@@ -298,6 +298,10 @@ void placePendingBefore(PrintContext& ctx, NodeIndex next, bool after_opening = 
 void placeAllPending(PrintContext& ctx);
 /// Whether a waiting comment would end its line.
 bool pendingEndsLine(const PrintContext& ctx);
+/// Trailing comments waiting right behind the last token, queued where no
+/// line could end, may end a line there after all (after a name printed on
+/// the line for the token before it).
+void letPendingEndLines(PrintContext& ctx);
 /// Whether a waiting comment would end its line or holds a line end.
 bool pendingBreaksLine(const PrintContext& ctx);
 /// Whether one of the node's printed leading comments ends a line or holds
