@@ -193,6 +193,8 @@ void emitJumpStatement(PrintContext& ctx, NodeIndex node, std::string_view keywo
     if (label != node_none) {
       ctx.w.requiredSpace();
       printNode(ctx, label, 0);
+      // A line may end before the ";" after the label.
+      letPendingEndLines(ctx);
     }
   }
   if (label == node_none) emitInnerComments(ctx, node);

@@ -676,6 +676,28 @@ TEST(PrintComments, TrailingCommentsWhereTheyReadBack) {
       options);
 }
 
+TEST(PrintComments, AfterTheLabelOfAJumpALineMayEnd) {
+  // Before the label they stay on the line; after it a line comment stays
+  // one, which a second print in line-comment mode keeps.
+  PrintCaseOptions options;
+  options.source_type = SourceType::module;
+  options.print = printComments(PrintCommentMode::line_comments);
+  testing::expectThreeModesPrintAgain(
+      {
+          {"a: { break a // c\n; }", "a: {\n  break a // c\n  ;\n}", "a:{break a// c\n;}", "a:{break a// c\n;}"},
+          {"a: while (1) continue /* x */ a /*! y */ // c\n;", "a: while (1) continue a // c\n;",
+           "a:while(1)continue a// c\n;", "a:while(1)continue a// c\n;"},
+      },
+      options);
+  options.print = print_all_comments;
+  testing::expectThreeModesPrintAgain(
+      {
+          {"a: while (1) continue /* x */ a /*! y */ // c\n;", "a: while (1) continue /* x */ a /*! y */ // c\n;",
+           "a:while(1)continue/* x */a/*! y */ // c\n;", "a:while(1)continue/* x */a/*! y */ // c\n;"},
+      },
+      options);
+}
+
 TEST(PrintComments, DocumentationComments) {
   constexpr uint32_t all = print_all_comments;
   const char* source = "{\n        /**\n         * Doc.   \n\n         * @param a\n    */\n  x\n}";
