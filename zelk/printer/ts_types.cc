@@ -196,10 +196,10 @@ bool startsWithIs(const PrintContext& ctx, NodeIndex type) {
   return ctx.is(name, NodeKind::identifier_reference) && identifierName(ctx, name) == "is";
 }
 
-/// The type of an annotation, which may be a return type: there a word and
-/// "is" read as a type predicate, so a type whose text starts with keyof,
-/// readonly, unique or infer and then the word `is` keeps its parentheses:
-/// (keyof is), (readonly is[]), (keyof is.B & C), (infer is).
+/// Whether the type of an annotation, which may be a return type, keeps its
+/// parentheses: there a word and "is" read as a type predicate, so a type
+/// whose text starts with keyof, readonly, unique or infer and then the word
+/// `is` does: (keyof is), (readonly is[]), (keyof is.B & C), (infer is).
 bool keepsParentheses(const PrintContext& ctx, NodeIndex type) {
   NodeIndex start = leftmostType(ctx, type);
   if (ctx.is(start, NodeKind::ts_infer_type)) {
