@@ -307,6 +307,10 @@ void placePendingBefore(PrintContext& ctx, NodeIndex next, bool after_opening = 
 void placeAllPending(PrintContext& ctx);
 /// Whether a waiting comment would end its line.
 bool pendingEndsLine(const PrintContext& ctx);
+/// Trailing comments waiting right behind the last token, queued where no
+/// line could end, may end a line there after all (after a name printed on
+/// the line for the token before it).
+void letPendingEndLines(PrintContext& ctx);
 /// Whether a waiting comment would end its line or holds a line end.
 bool pendingBreaksLine(const PrintContext& ctx);
 /// Whether one of the node's printed leading comments ends a line or holds
@@ -463,6 +467,10 @@ bool hasPrintedDanglingComment(const PrintContext& ctx, NodeIndex node);
 /// The node's leading comments: on the line those the source had on the
 /// line of what follows them, each other one on a line of its own.
 void emitLeadingComments(PrintContext& ctx, NodeIndex node, uint32_t first);
+
+/// Leading comments just written on the line, with nothing after them yet,
+/// move onto lines of their own: what they lead starts on a later line.
+void breakInlineRun(PrintContext& ctx);
 
 /// The leading comments of a node that a printer writes in place of its
 /// handler, with the statement-start flag kept (comments in front of a

@@ -193,6 +193,8 @@ void emitJumpStatement(PrintContext& ctx, NodeIndex node, std::string_view keywo
     if (label != node_none) {
       ctx.w.requiredSpace();
       printNode(ctx, label, 0);
+      // A line may end before the ";" after the label.
+      letPendingEndLines(ctx);
     }
   }
   if (label == node_none) emitInnerComments(ctx, node);
@@ -380,8 +382,9 @@ void print_switch_case(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
   NodeIndex test = fields::switch_case::test.get(n);
   if (test != node_none) {
     w.writeToken("case ");
+    // Its trailing comments follow ":", as they do unwrapped.
     if (ctx.typescript() && endsInAsyncArrowHead(ctx, test, level_top)) [[unlikely]] {
-      printWrappedOperand(ctx, test);
+      printWrappedOperand(ctx, test, list_element);
     } else {
       printNode(ctx, test, 0);
     }

@@ -349,7 +349,7 @@ void print_conditional_expression(PrintContext& ctx, NodeIndex node, PrintFlags 
   // "in" is allowed between "?" and ":" even in a for head.
   NodeIndex consequent = fields::conditional_expression::consequent.get(n);
   if (ctx.typescript() && endsInAsyncArrowHead(ctx, consequent, level_assignment)) [[unlikely]] {
-    printWrappedOperand(ctx, consequent);
+    printWrappedOperand(ctx, consequent, list_element);
   } else {
     printNode(ctx, consequent, level_assignment | list_element);
   }

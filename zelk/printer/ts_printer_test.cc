@@ -22,6 +22,7 @@ constexpr uint32_t kMinifiedSyntax = print_minify_whitespace | print_minify_synt
 constexpr uint32_t kAllComments = print_all_comments;
 constexpr uint32_t kLineComments = printComments(PrintCommentMode::line_comments);
 constexpr uint32_t kBlockComments = printComments(PrintCommentMode::block_comments);
+constexpr uint32_t kLegalComments = printComments(PrintCommentMode::legal_comments);
 
 /// Every case as TypeScript in pretty output (indent 2) and minified output.
 void expectBoth(const std::vector<PrettyAndMinified>& cases, Language language = Language::ts) {
@@ -667,6 +668,79 @@ TEST(PrintTypeScriptExpressions, TrailingCommentsWhereTheyReadBack) {
       moduleIn(Language::ts, kAllComments));
 }
 
+TEST(PrintTypeScriptExpressions, CommentsAroundAssertionsPrintAgainInEveryMode) {
+  // Comments on both sides of the ">" of a type assertion, before a
+  // parenthesized operand, in type arguments, before a return type that
+  // keeps its parentheses and after a bodiless module's name: in each mode
+  // the comments it keeps read back where they were printed.
+  struct ModeRows {
+    uint32_t mode;
+    std::vector<testing::ThreeModes> rows;
+  };
+  const ModeRows modes[] = {
+      {kAllComments,
+       {{"<any>// c\n(/*! c */ d[a]!)!;", "<any // c\n/*! c */ >d[a]!!;", "<any// c\n/*! c */>d[a]!!",
+         "<any// c\n/*! c */>d[a]!!"},
+        {"a << (import(a) /* c */ as // c\nas<any>);", "a << ((import(a)) as /* c */ // c\nas<any>);",
+         "a<<((import(a)) as/* c */ // c\nas<any>)", "a<<((import(a)) as/* c */ // c\nas<any>)"},
+        {"x = <T /*! a */>/* b */ y;", "x = <T> /*! a */ /* b */ y;", "x=<T>/*! a */ /* b */y",
+         "x=<T>/*! a */ /* b */y"},
+        {"x = <T // a\n>/*! b */ y;", "x = <T // a\n/*! b */ >y;", "x=<T// a\n/*! b */>y", "x=<T// a\n/*! b */>y"},
+        {"x = <any /*! a */>(/* b */ y)(z);", "x = <any> /*! a */ /* b */ y(z);", "x=<any>/*! a */ /* b */y(z)",
+         "x=<any>/*! a */ /* b */y(z)"},
+        {"x = <any // a\n>(/*! b */ y);", "x = <any // a\n/*! b */ >y;", "x=<any// a\n/*! b */>y",
+         "x=<any// a\n/*! b */>y"},
+        {"f<T, // c\nU /*! d */>();", "f<T, // c\n  U /*! d */>();", "f<T,// c\nU/*! d */>()",
+         "f<T,// c\nU/*! d */>()"},
+        {"type F = () // b\n  => (readonly is[]);", "type F = () => (\n// b\nreadonly is[]);",
+         "type F=()=>(\n// b\nreadonly is[])", "type F=()=>(\n// b\nreadonly is[])"},
+        {"declare module 'm' /*! e */ // f\n ; a", "declare module 'm' /*! e */ // f\n;\na;",
+         "declare module'm'/*! e */ // f\n;a", "declare module'm'/*! e */ // f\n;a"}}},
+      {kLineComments,
+       {{"<any>// c\n(/*! c */ d[a]!)!;", "<any // c\n>d[a]!!;", "<any// c\n>d[a]!!", "<any// c\n>d[a]!!"},
+        {"a << (import(a) /* c */ as // c\nas<any>);", "a << ((import(a)) as // c\nas<any>);",
+         "a<<((import(a)) as// c\nas<any>)", "a<<((import(a)) as// c\nas<any>)"},
+        {"x = <T /*! a */>/* b */ y;", "x = <T>y;", "x=<T>y", "x=<T>y"},
+        {"x = <T // a\n>/*! b */ y;", "x = <T // a\n>y;", "x=<T// a\n>y", "x=<T// a\n>y"},
+        {"x = <any /*! a */>(/* b */ y)(z);", "x = <any>y(z);", "x=<any>y(z)", "x=<any>y(z)"},
+        {"x = <any // a\n>(/*! b */ y);", "x = <any // a\n>y;", "x=<any// a\n>y", "x=<any// a\n>y"},
+        {"f<T, // c\nU /*! d */>();", "f<T, // c\n  U>();", "f<T,// c\nU>()", "f<T,// c\nU>()"},
+        {"type F = () // b\n  => (readonly is[]);", "type F = () => (\n// b\nreadonly is[]);",
+         "type F=()=>(\n// b\nreadonly is[])", "type F=()=>(\n// b\nreadonly is[])"},
+        {"declare module 'm' /*! e */ // f\n ; a", "declare module 'm' // f\n;\na;", "declare module'm'// f\n;a",
+         "declare module'm'// f\n;a"}}},
+      {kBlockComments,
+       {{"<any>// c\n(/*! c */ d[a]!)!;", "<any> /*! c */ d[a]!!;", "<any>/*! c */d[a]!!", "<any>/*! c */d[a]!!"},
+        {"a << (import(a) /* c */ as // c\nas<any>);", "a << ((import(a)) as /* c */ as<any>);",
+         "a<<((import(a)) as/* c */as<any>)", "a<<((import(a)) as/* c */as<any>)"},
+        {"x = <T /*! a */>/* b */ y;", "x = <T> /*! a */ /* b */ y;", "x=<T>/*! a */ /* b */y",
+         "x=<T>/*! a */ /* b */y"},
+        {"x = <T // a\n>/*! b */ y;", "x = <T> /*! b */ y;", "x=<T>/*! b */y", "x=<T>/*! b */y"},
+        {"x = <any /*! a */>(/* b */ y)(z);", "x = <any> /*! a */ /* b */ y(z);", "x=<any>/*! a */ /* b */y(z)",
+         "x=<any>/*! a */ /* b */y(z)"},
+        {"x = <any // a\n>(/*! b */ y);", "x = <any> /*! b */ y;", "x=<any>/*! b */y", "x=<any>/*! b */y"},
+        {"f<T, // c\nU /*! d */>();", "f<T, U /*! d */>();", "f<T,U/*! d */>()", "f<T,U/*! d */>()"},
+        {"type F = () // b\n  => (readonly is[]);", "type F = () => (readonly is[]);", "type F=()=>(readonly is[])",
+         "type F=()=>(readonly is[])"},
+        {"declare module 'm' /*! e */ // f\n ; a", "declare module 'm' /*! e */;\na;", "declare module'm'/*! e */;a",
+         "declare module'm'/*! e */;a"}}},
+      {kLegalComments,
+       {{"<any>// c\n(/*! c */ d[a]!)!;", "<any> /*! c */ d[a]!!;", "<any>/*! c */d[a]!!", "<any>/*! c */d[a]!!"},
+        {"a << (import(a) /* c */ as // c\nas<any>);", "a << ((import(a)) as as<any>);", "a<<((import(a)) as as<any>)",
+         "a<<((import(a)) as as<any>)"},
+        {"x = <T /*! a */>/* b */ y;", "x = <T> /*! a */ y;", "x=<T>/*! a */y", "x=<T>/*! a */y"},
+        {"x = <T // a\n>/*! b */ y;", "x = <T> /*! b */ y;", "x=<T>/*! b */y", "x=<T>/*! b */y"},
+        {"x = <any /*! a */>(/* b */ y)(z);", "x = <any> /*! a */ y(z);", "x=<any>/*! a */y(z)", "x=<any>/*! a */y(z)"},
+        {"x = <any // a\n>(/*! b */ y);", "x = <any> /*! b */ y;", "x=<any>/*! b */y", "x=<any>/*! b */y"},
+        {"f<T, // c\nU /*! d */>();", "f<T, U /*! d */>();", "f<T,U/*! d */>()", "f<T,U/*! d */>()"},
+        {"type F = () // b\n  => (readonly is[]);", "type F = () => (readonly is[]);", "type F=()=>(readonly is[])",
+         "type F=()=>(readonly is[])"},
+        {"declare module 'm' /*! e */ // f\n ; a", "declare module 'm' /*! e */;\na;", "declare module'm'/*! e */;a",
+         "declare module'm'/*! e */;a"}}},
+  };
+  for (const ModeRows& m : modes) testing::expectThreeModesPrintAgain(m.rows, moduleIn(Language::ts, m.mode));
+}
+
 TEST(PrintTypeScriptExpressions, CommentsWhereNoLineMayEnd) {
   // A signature's key comments go before its modifiers, a property name's
   // before the dot; between "<" and ">" a line comment stays one, and a
@@ -1043,7 +1117,15 @@ TEST(PrintTypeScriptExpressions, CallsOfAsyncBeforeAColon) {
       {
           {"x ? /* a */ (async()) /* b */ : c;", "x ? ( /* a */ async()) : /* b */ c;", "x?(/* a */async()):/* b */c",
            "x?(/* a */async()):/* b */c"},
-          {"x ? (async() // a\n) : c;", "x ? (async() // a\n) : c;", "x?(async()// a\n):c", "x?(async()// a\n):c"},
+          // Their trailing comments follow ":", as they do unwrapped.
+          {"x ? (async() // a\n) : c;", "x ? (async()) : // a\nc;", "x?(async()):// a\nc", "x?(async()):// a\nc"},
+          {"x ? (async()) /* b */\n : c;", "x ? (async()) : /* b */ c;", "x?(async()):/* b */c",
+           "x?(async()):/* b */c"},
+          {"switch (y) {\ncase (async()) /* c */:\n;\n}", "switch (y) {\ncase (async()): /* c */\n  ;\n}",
+           "switch(y){case(async()):/* c */;}", "switch(y){case(async()):/* c */;}"},
+          // With no node after them in the case they stay before ")".
+          {"switch (y) {\ncase (async()) // c\n:\ncase 1:\n}", "switch (y) {\ncase (async() // c\n):\ncase 1:\n}",
+           "switch(y){case(async()// c\n):case 1:}", "switch(y){case(async()// c\n):case 1:}"},
       },
       moduleIn(Language::ts, kAllComments));
   // JavaScript tries no arrow function there.
