@@ -36,8 +36,12 @@ bool memberParenthesize(const PrintContext& ctx, NodeIndex node, PrintFlags flag
   return fields::member_expression::computed.get(n) && readsAsLetDeclaration(ctx, n);
 }
 
+// The first child of a chain keeps the node's no_in: TypeScript reads the
+// left-hand side with no `in` where the whole has none, into an array or
+// object literal too (for ([(a in b)].c;;)).
 ChainOperand memberObject(const PrintContext& ctx, NodeIndex node, PrintFlags flags) {
-  return {fields::member_expression::object.get(ctx.node(node)), level_member | member_operand | (flags & new_callee)};
+  return {fields::member_expression::object.get(ctx.node(node)),
+          level_member | member_operand | (flags & (new_callee | no_in))};
 }
 
 void finishMember(PrintContext& ctx, NodeIndex node, PrintFlags) {
@@ -86,14 +90,14 @@ bool callParenthesize(const PrintContext&, NodeIndex, PrintFlags flags) {
   return levelOf(flags) > level_member || (flags & new_callee) != 0;
 }
 
-ChainOperand callCallee(const PrintContext& ctx, NodeIndex node, PrintFlags) {
+ChainOperand callCallee(const PrintContext& ctx, NodeIndex node, PrintFlags flags) {
   const Node& n = ctx.node(node);
   NodeIndex callee = fields::call_expression::callee.get(n);
   bool has_targs = fields::call_expression::targs.get(n) != node_none;
   if (fields::call_expression::optional.get(n)) {
     // (f<T>)?.<U>(): type arguments of their own need the instantiation in
     // parentheses, as a plain call does.
-    return {callee, level_member | (has_targs ? PrintFlags{member_operand} : 0)};
+    return {callee, level_member | (flags & no_in) | (has_targs ? PrintFlags{member_operand} : 0)};
   }
   // TypeScript reads async(...a) as the head of an async arrow function.
   ExtraRange arguments = fields::call_expression::arguments.get(n);
@@ -102,7 +106,7 @@ ChainOperand callCallee(const PrintContext& ctx, NodeIndex node, PrintFlags) {
       identifierName(ctx, callee) == "async") {
     return {callee, 0, kWrappedOperand};
   }
-  return {callee, level_member | member_operand | (has_targs ? 0 : list_element)};
+  return {callee, level_member | member_operand | (flags & no_in) | (has_targs ? 0 : list_element)};
 }
 
 void finishCall(PrintContext& ctx, NodeIndex node, PrintFlags) {
@@ -137,7 +141,7 @@ bool taggedTemplateParenthesize(const PrintContext&, NodeIndex, PrintFlags flags
 ChainOperand taggedTemplateTag(const PrintContext& ctx, NodeIndex node, PrintFlags flags) {
   const Node& n = ctx.node(node);
   NodeIndex tag = fields::tagged_template_expression::tag.get(n);
-  return {tag, level_member | member_operand | (flags & new_callee)};
+  return {tag, level_member | member_operand | (flags & (new_callee | no_in))};
 }
 
 void finishTaggedTemplate(PrintContext& ctx, NodeIndex node, PrintFlags) {
@@ -223,7 +227,7 @@ void print_new_expression(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
     printNode(ctx, callee, 0);
     ctx.w.writeToken("))");
   } else {
-    printNode(ctx, callee, level_new_callee | member_operand | new_callee);
+    printNode(ctx, callee, level_new_callee | member_operand | new_callee | (flags & no_in));
   }
   printNode(ctx, targs, 0);
   // `new A` prints as `new A()`.
@@ -234,7 +238,8 @@ void print_await_expression(PrintContext& ctx, NodeIndex node, PrintFlags flags)
   EnterNode entry(ctx, node, flags, levelOf(flags) > level_prefix);
   if (!entry) return;
   ctx.w.writeToken("await ");
-  printNode(ctx, fields::await_expression::argument.get(ctx.node(node)), level_prefix | (flags & member_operand));
+  printNode(ctx, fields::await_expression::argument.get(ctx.node(node)),
+            level_prefix | (flags & (member_operand | no_in)));
 }
 
 void print_yield_expression(PrintContext& ctx, NodeIndex node, PrintFlags flags) {

@@ -11,14 +11,14 @@ namespace {
 
 /// The name a member key is written as, bare, under minify syntax (a string
 /// key that holds a name), or none: not where that would change what the
-/// member is, a computed "constructor" that is no static method (in
-/// TypeScript, where `static constructor()` is read as the constructor,
-/// none), or a static computed "prototype".
+/// member is, a computed "constructor" that is no static method (where
+/// TypeScript reads the output, which takes `static constructor()` for the
+/// constructor, none), or a static computed "prototype".
 std::string_view bareMemberKey(const PrintContext& ctx, NodeIndex key, bool computed, bool is_static,
                                bool is_property) {
   std::string_view name = ctx.minify_syntax ? stringAsIdentifierName(ctx, key) : std::string_view{};
   if (!name.empty() && computed) {
-    bool keeps_constructor = name == "constructor" && (is_property || !is_static || ctx.typescript());
+    bool keeps_constructor = name == "constructor" && (is_property || !is_static || ctx.typeScriptReads());
     bool keeps_prototype = is_static && name == "prototype";
     if (keeps_constructor || keeps_prototype) return {};
   }
@@ -130,7 +130,7 @@ void print_class_definition(PrintContext& ctx, NodeIndex node, PrintFlags flags)
     // starts with "{" or a decorator.
     bool wrap = startsWithDecoratorOrBrace(ctx, super_class);
     if (wrap) w.writeByte('(');
-    printNode(ctx, super_class, level_member | member_operand);
+    printNode(ctx, super_class, level_member | member_operand | (wrap ? 0 : flags & no_in));
     if (wrap) w.writeByte(')');
     printNode(ctx, fields::class_definition::super_targs.get(n), 0);
   }
@@ -140,13 +140,15 @@ void print_class_definition(PrintContext& ctx, NodeIndex node, PrintFlags flags)
     emitCommaList(ctx, implements, node_none, 0);
   }
   w.prettySpace();
-  printNode(ctx, fields::class_definition::body.get(n), 0);
+  // TypeScript reads a method's parameters with no `in` where the class has
+  // none (a `for` head), and its fields and keys with it.
+  printNode(ctx, fields::class_definition::body.get(n), ctx.typeScriptNoIn(flags));
 }
 
 void print_class_body(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
   EnterNode entry(ctx, node, flags, false);
   if (!entry) return;
-  emitMemberBlock(ctx, node, fields::class_body::members.get(ctx.node(node)));
+  emitMemberBlock(ctx, node, fields::class_body::members.get(ctx.node(node)), flags & no_in);
 }
 
 void print_method_definition(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
@@ -180,7 +182,7 @@ void print_method_definition(PrintContext& ctx, NodeIndex node, PrintFlags flags
   }
   emitClassMemberKey(ctx, key, fields::method_definition::computed.get(n), is_static, false);
   if (fields::method_definition::optional.get(n)) w.writeByte('?');
-  emitMethodValue(ctx, value);
+  emitMethodValue(ctx, value, flags & no_in);
   ctx.suppressed_leading = node_none;
 }
 

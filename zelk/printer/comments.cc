@@ -496,6 +496,10 @@ uint32_t emitOwnLeadingComments(PrintContext& ctx, NodeIndex node) {
   return first;
 }
 
+void breakInlineRun(PrintContext& ctx) {
+  if (ctx.inline_run_count != 0 && ctx.w.output.length == ctx.inline_run_end) moveInlineRunOntoLines(ctx);
+}
+
 void emitCommentsAheadOf(PrintContext& ctx, NodeIndex node) {
   emitLeadingComments(ctx, node, firstComment(ctx, node));
   ctx.suppressed_leading = node;
@@ -555,8 +559,14 @@ void queueDanglingComments(PrintContext& ctx, NodeIndex node) {
 void placePendingAtNodeEnd(PrintContext& ctx) {
   if (ctx.pending_count == 0) return;
   // Comments that wait for no token of this node keep waiting: the node
-  // ends where they start.
-  if (!ctx.pending_semicolon && !writtenAfter(ctx.w, ctx.pending_trailing[ctx.pending_count - 1].at)) return;
+  // ends where they start. Read back they trail it, the outermost node that
+  // ends there: those of their own lines stand at its level.
+  if (!ctx.pending_semicolon && !writtenAfter(ctx.w, ctx.pending_trailing[ctx.pending_count - 1].at)) {
+    for (uint32_t i = ctx.pending_count; i != 0 && !writtenAfter(ctx.w, ctx.pending_trailing[i - 1].at); --i) {
+      ctx.pending_trailing[i - 1].indent_level = ctx.w.indent_level;
+    }
+    return;
+  }
   placeAllPending(ctx);
 }
 
@@ -600,6 +610,12 @@ void movePendingBehind(PrintContext& ctx) {
     group.indent_level = w.indent_level;
     group.line = w.generated_line;
     group.column = w.generated_column;
+  }
+}
+
+void letPendingEndLines(PrintContext& ctx) {
+  for (uint32_t i = ctx.pending_count; i != 0 && ctx.pending_trailing[i - 1].at == ctx.w.output.length; --i) {
+    ctx.pending_trailing[i - 1].on_the_line = false;
   }
 }
 

@@ -216,6 +216,15 @@ struct PrintContext {
   bool hasComments(NodeIndex index) const { return comments_enabled && nodeHasComments(tree.attachments, index); }
   /// Whether the tree is TypeScript, which TypeScript's own parser reads.
   bool typescript() const { return typescript_language; }
+  /// Whether TypeScript's own parser reads the output: TypeScript, and JSX
+  /// too, where it reads some JavaScript its own way.
+  bool typeScriptReads() const { return typescript_language || w.jsx; }
+  /// The no_in of `flags` for the parts that the language reads with `in`
+  /// and TypeScript without it while the whole has none (a `for` head):
+  /// array elements, spreads, parameters, a class's method parameters, the
+  /// expressions of an element. It only lifts at parentheses, brackets,
+  /// braces of a body, arguments, templates and property values.
+  PrintFlags typeScriptNoIn(PrintFlags flags) const { return typeScriptReads() ? flags & no_in : 0; }
 };
 
 /// Sets the ambient byte while a declared body prints, when `declared`,
@@ -298,6 +307,10 @@ void placePendingBefore(PrintContext& ctx, NodeIndex next, bool after_opening = 
 void placeAllPending(PrintContext& ctx);
 /// Whether a waiting comment would end its line.
 bool pendingEndsLine(const PrintContext& ctx);
+/// Trailing comments waiting right behind the last token, queued where no
+/// line could end, may end a line there after all (after a name printed on
+/// the line for the token before it).
+void letPendingEndLines(PrintContext& ctx);
 /// Whether a waiting comment would end its line or holds a line end.
 bool pendingBreaksLine(const PrintContext& ctx);
 /// Whether one of the node's printed leading comments ends a line or holds
@@ -317,8 +330,8 @@ inline void keepPendingAfterToken(PrintContext& ctx) {
 /// Records "Code is nested too deeply to print" for the node.
 void reportTooDeep(PrintContext& ctx, NodeIndex node);
 
-/// "{...", the node at assignment level, "}".
-void emitBracedSpread(PrintContext& ctx, NodeIndex node);
+/// "{...", the node at assignment level (with `no_in_flag`), "}".
+void emitBracedSpread(PrintContext& ctx, NodeIndex node, PrintFlags no_in_flag = 0);
 
 /// The child whose text ends the node's text (node_none when the node ends
 /// with a token of its own); helpers.cc.
@@ -454,6 +467,10 @@ bool hasPrintedDanglingComment(const PrintContext& ctx, NodeIndex node);
 /// The node's leading comments: on the line those the source had on the
 /// line of what follows them, each other one on a line of its own.
 void emitLeadingComments(PrintContext& ctx, NodeIndex node, uint32_t first);
+
+/// Leading comments just written on the line, with nothing after them yet,
+/// move onto lines of their own: what they lead starts on a later line.
+void breakInlineRun(PrintContext& ctx);
 
 /// The leading comments of a node that a printer writes in place of its
 /// handler, with the statement-start flag kept (comments in front of a

@@ -180,7 +180,7 @@ void emitForLeft(PrintContext& ctx, NodeIndex left, bool parenthesize, bool in_h
   } else {
     // TypeScript reads the whole head with no `in`, inside an array
     // literal too: for ([a = (b in c)] of d).
-    emitAssignmentTarget(ctx, left, ctx.typescript() ? PrintFlags{no_in} : PrintFlags{0});
+    emitAssignmentTarget(ctx, left, ctx.typeScriptNoIn(no_in));
   }
 }
 
@@ -193,6 +193,8 @@ void emitJumpStatement(PrintContext& ctx, NodeIndex node, std::string_view keywo
     if (label != node_none) {
       ctx.w.requiredSpace();
       printNode(ctx, label, 0);
+      // A line may end before the ";" after the label.
+      letPendingEndLines(ctx);
     }
   }
   if (label == node_none) emitInnerComments(ctx, node);
@@ -380,8 +382,9 @@ void print_switch_case(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
   NodeIndex test = fields::switch_case::test.get(n);
   if (test != node_none) {
     w.writeToken("case ");
+    // Its trailing comments follow ":", as they do unwrapped.
     if (ctx.typescript() && endsInAsyncArrowHead(ctx, test, level_top)) [[unlikely]] {
-      printWrappedOperand(ctx, test);
+      printWrappedOperand(ctx, test, list_element);
     } else {
       printNode(ctx, test, 0);
     }

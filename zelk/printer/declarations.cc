@@ -121,7 +121,7 @@ void print_array_pattern(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
   NodeIndex rest = fields::array_pattern::rest.get(n);
   bool raised = false;
   // As in an array literal: for ([a = (b in c)] in d).
-  PrintFlags element_flags = list_element | (ctx.typescript() ? flags & no_in : 0);
+  PrintFlags element_flags = list_element | ctx.typeScriptNoIn(flags);
   // (x < y) before an element with type syntax: as in an array literal.
   uint32_t guarded = guardedListPrefix(ctx, ctx.entries(elements), elements.count, rest);
   for (uint32_t i = 0; i < elements.count; ++i) {

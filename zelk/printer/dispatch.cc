@@ -24,9 +24,9 @@ void reportTooDeep(PrintContext& ctx, NodeIndex node) {
   if (appendDiagnostic(ctx.diagnostics, ctx.arena, d) != ErrorCode::none) ctx.w.failed = true;
 }
 
-void emitBracedSpread(PrintContext& ctx, NodeIndex node) {
+void emitBracedSpread(PrintContext& ctx, NodeIndex node, PrintFlags no_in_flag) {
   ctx.w.writeToken("{...");
-  printNode(ctx, node, level_assignment);
+  printNode(ctx, node, level_assignment | no_in_flag);
   ctx.w.writeByte('}');
 }
 

@@ -48,7 +48,7 @@ void print_function(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
     printNode(ctx, id, 0);
   }
   emitFunctionTail(ctx, node, fields::function::tparams.get(n), fields::function::params.get(n),
-                   fields::function::ret.get(n), fields::function::body.get(n), ctx.typescript() ? flags & no_in : 0);
+                   fields::function::ret.get(n), fields::function::body.get(n), ctx.typeScriptNoIn(flags));
 }
 
 void print_arrow_function(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
@@ -73,7 +73,7 @@ void print_arrow_function(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
     printNode(ctx, fields::arrow_function::tparams.get(n), arrow_type_parameters);
   }
   // The parameters always stand in parentheses: (x) => x.
-  emitParameters(ctx, node, fields::arrow_function::params.get(n), ctx.typescript() ? flags & no_in : 0);
+  emitParameters(ctx, node, fields::arrow_function::params.get(n), ctx.typeScriptNoIn(flags));
   // The return type's trailing comments wait past "=>", before which no line
   // may end.
   printNode(ctx, fields::arrow_function::ret.get(n), list_element);
@@ -116,7 +116,7 @@ void print_ts_parameter_property(PrintContext& ctx, NodeIndex node, PrintFlags f
   // No line may end after a modifier.
   NodeIndex parameter = fields::ts_parameter_property::parameter.get(n);
   ctx.inline_leading = parameter;
-  printNode(ctx, parameter, 0);
+  printNode(ctx, parameter, flags & no_in);
   ctx.inline_leading = node_none;
 }
 

@@ -237,9 +237,9 @@ void emitAccessibility(PrintContext& ctx, Accessibility access);
 /// around them.
 void emitMethodValue(PrintContext& ctx, NodeIndex value, PrintFlags no_in_flag = 0);
 
-/// "{", the members one level deeper, "}"; an empty list shows the owner's
-/// dangling comments.
-void emitMemberBlock(PrintContext& ctx, NodeIndex owner, ExtraRange members);
+/// "{", the members one level deeper, each with `member_flags`, "}"; an
+/// empty list shows the owner's dangling comments.
+void emitMemberBlock(PrintContext& ctx, NodeIndex owner, ExtraRange members, PrintFlags member_flags = 0);
 
 // ---------------------------------------------------------------------------
 // Modules (modules.cc).

@@ -79,18 +79,23 @@ void emitAttributeString(PrintContext& ctx, NodeIndex literal) {
 
 void emitElement(PrintContext& ctx, NodeIndex node, PrintFlags flags, NodeIndex opening, ExtraRange children,
                  NodeIndex closing) {
-  // (<a/>).b and (<a/>)(): an element has the precedence of a primary
-  // expression but not of a member access.
-  EnterNode entry(ctx, node, flags, levelOf(flags) > level_new_callee);
+  // (<a/>).b, (<a/>)(), new (<a/>)(), (<a/>)! and (<a/>)<T>: TypeScript
+  // reads an element where it reads a prefix operand, so nothing of the
+  // left-hand side may follow it (nor "<" of type arguments, which would
+  // open a second element).
+  EnterNode entry(ctx, node, flags, levelOf(flags) >= level_new_callee);
   if (!entry) return;
+  // TypeScript reads the expressions of an element with no `in` where the
+  // element has none (a `for` head).
+  const PrintFlags inner = ctx.typeScriptNoIn(flags);
   // The tags set where their trailing comments stand: between the tags
   // after an opening tag, where the element stands after the last tag.
   const bool outer = ctx.jsx_children;
   ctx.jsx_after_tag = outer;
-  printNode(ctx, opening, 0);
+  printNode(ctx, opening, inner);
   for (uint32_t i = 0; i < children.count; ++i) {
     ctx.jsx_children = true;
-    printNode(ctx, ctx.entries(children)[i], 0);
+    printNode(ctx, ctx.entries(children)[i], inner);
   }
   ctx.jsx_children = true;
   ctx.jsx_after_tag = outer;
@@ -151,7 +156,7 @@ void print_jsx_opening_element(PrintContext& ctx, NodeIndex node, PrintFlags fla
   ExtraRange attributes = fields::jsx_opening_element::attributes.get(n);
   for (uint32_t i = 0; i < attributes.count; ++i) {
     w.requiredSpace();
-    printNode(ctx, ctx.entries(attributes)[i], 0);
+    printNode(ctx, ctx.entries(attributes)[i], flags & no_in);
   }
   if (fields::jsx_opening_element::self_closing.get(n)) {
     w.prettySpace();
@@ -223,14 +228,14 @@ void print_jsx_attribute(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
   if (ctx.is(value, NodeKind::string_literal)) {
     emitAttributeString(ctx, value);
   } else {
-    printNode(ctx, value, 0);
+    printNode(ctx, value, flags & no_in);
   }
 }
 
 void print_jsx_spread_attribute(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
   EnterNode entry(ctx, node, flags, false);
   if (!entry) return;
-  emitBracedSpread(ctx, fields::jsx_spread_attribute::argument.get(ctx.node(node)));
+  emitBracedSpread(ctx, fields::jsx_spread_attribute::argument.get(ctx.node(node)), flags & no_in);
 }
 
 void print_jsx_spread_child(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
@@ -238,7 +243,7 @@ void print_jsx_spread_child(PrintContext& ctx, NodeIndex node, PrintFlags flags)
   if (!entry) return;
   const bool children = ctx.jsx_children;
   ctx.jsx_children = false;
-  emitBracedSpread(ctx, fields::jsx_spread_child::expression.get(ctx.node(node)));
+  emitBracedSpread(ctx, fields::jsx_spread_child::expression.get(ctx.node(node)), flags & no_in);
   ctx.jsx_children = children;
 }
 
@@ -248,7 +253,8 @@ void print_jsx_expression_container(PrintContext& ctx, NodeIndex node, PrintFlag
   const bool children = ctx.jsx_children;
   ctx.jsx_children = false;
   ctx.w.writeByte('{');
-  printNode(ctx, fields::jsx_expression_container::expression.get(ctx.node(node)), level_assignment);
+  printNode(ctx, fields::jsx_expression_container::expression.get(ctx.node(node)),
+            level_assignment | (flags & no_in));
   ctx.w.writeByte('}');
   ctx.jsx_children = children;
 }

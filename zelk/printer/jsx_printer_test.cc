@@ -62,6 +62,33 @@ TEST(PrintJsx, ElementsAndAttributesAsWritten) {
                 moduleIn(Language::jsx, kMinified | printQuotes(QuoteStyle::double_quotes)));
 }
 
+TEST(PrintJsx, ElementsTakeNothingOfTheLeftHandSide) {
+  // TypeScript reads an element where it reads a prefix operand: no access,
+  // call, `new`, "!" or type arguments may follow it bare (it refuses
+  // `new <a />()` in JSX too). As an operand of a prefix or binary operator
+  // it needs nothing.
+  for (Language language : {Language::jsx, Language::tsx}) {
+    testing::expectThreeModesPrintAgain(
+        {
+            {"new (<a/>)(); new (<></>); new (<a/>).b(); (<a/>)``; (<a/>)?.[0]",
+             "new (<a />)();\nnew (<></>)();\nnew (<a />).b();\n(<a />)``;\n(<a />)?.[0];",
+             "new(<a/>)();new(<></>)();new(<a/>).b();(<a/>)``;(<a/>)?.[0]",
+             "new(<a/>)();new(<></>)();new(<a/>).b();(<a/>)``;(<a/>)?.[0]"},
+            {"x = -(<a/>); x = (<a/>) ** 2; x = typeof (<></>)", "x = -<a />;\nx = <a /> ** 2;\nx = typeof <></>;",
+             "x=-<a/>;x=<a/>**2;x=typeof<></>", "x=-<a/>;x=<a/>**2;x=typeof<></>"},
+        },
+        moduleIn(language));
+  }
+  testing::expectThreeModesPrintAgain(
+      {
+          {"new (<a/>)(); (<a/>)!; (<></>)!; (<a/>)<T>;", "new (<a />)();\n(<a />)!;\n(<></>)!;\n(<a />)<T>;",
+           "new(<a/>)();(<a/>)!;(<></>)!;(<a/>)<T>", "new(<a/>)();(<a/>)!;(<></>)!;(<a/>)<T>"},
+          {"(<a/>)!.b; (<a/>)<T>(); new (<a/>)!(); x = (<a/>) as T", "(<a />)!.b;\n(<a />)<T>();\nnew (<a />)!();\nx = <a /> as T;",
+           "(<a/>)!.b;(<a/>)<T>();new(<a/>)!();x=<a/> as T", "(<a/>)!.b;(<a/>)<T>();new(<a/>)!();x=<a/> as T"},
+      },
+      moduleIn(Language::tsx));
+}
+
 TEST(PrintJsx, Comments) {
   struct CommentCase {
     const char* source;

@@ -49,7 +49,7 @@ void emitParameters(PrintContext& ctx, NodeIndex owner, NodeIndex parameters, Pr
   if (ctx.pending_count != 0) placePendingAtNodeEnd(ctx);
 }
 
-void emitMemberBlock(PrintContext& ctx, NodeIndex owner, ExtraRange members) {
+void emitMemberBlock(PrintContext& ctx, NodeIndex owner, ExtraRange members, PrintFlags member_flags) {
   OutputWriter& w = ctx.w;
   ConditionalTypesScope conditional_types(ctx, false);
   w.writeByte('{');
@@ -59,7 +59,7 @@ void emitMemberBlock(PrintContext& ctx, NodeIndex owner, ExtraRange members) {
       if (i + 1 < members.count) prefetchSubtree(ctx, ctx.entries(members)[i + 1]);
       writePendingSemicolon(ctx);
       if (w.pretty) w.writeNewline();
-      printNode(ctx, ctx.entries(members)[i], 0);
+      printNode(ctx, ctx.entries(members)[i], member_flags);
     }
     --w.indent_level;
     dropPendingSemicolon(ctx);

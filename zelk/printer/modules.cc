@@ -50,8 +50,22 @@ PrintFlags emitDecoratorsBeforeExport(PrintContext& ctx, NodeIndex declaration) 
   ExtraRange decorators = fields::class_definition::decos.get(ctx.node(declaration));
   if (decorators.count == 0) return 0;
   if (ctx.span(ctx.entries(decorators)[0]).start >= ctx.span(declaration).start) return 0;
+  // The export's own comments on the line would stand before a line end
+  // in pretty output, and read back as standing on lines of their own.
+  if (ctx.w.pretty) breakInlineRun(ctx);
   emitLeadingDecorators(ctx, decorators);
   return decorators_printed;
+}
+
+/// "export", after the decorators emitDecoratorsBeforeExport printed: their
+/// waiting trailing comments follow it, on lines of their own, where they
+/// read back as the declaration's leading comments (the export starts at
+/// its keyword, after the decorators).
+void writeExportKeyword(PrintContext& ctx, NodeIndex declaration, PrintFlags declaration_flags) {
+  ctx.w.writeToken("export");
+  if ((declaration_flags & decorators_printed) != 0 && ctx.pending_count != 0) {
+    placePendingBefore(ctx, declaration, true);
+  }
 }
 
 /// Whether `export default` takes the node as a declaration: no semicolon
@@ -183,10 +197,10 @@ void print_export_named_declaration(PrintContext& ctx, NodeIndex node, PrintFlag
   OutputWriter& w = ctx.w;
   NodeIndex declaration = fields::export_named_declaration::declaration.get(n);
   PrintFlags declaration_flags = emitDecoratorsBeforeExport(ctx, declaration);
-  w.writeToken("export");
+  writeExportKeyword(ctx, declaration, declaration_flags);
   if (declaration != node_none) {
     // The declaration ends itself.
-    w.requiredSpace();
+    if (!w.endsWithNewline()) w.requiredSpace();
     printNode(ctx, declaration, declaration_flags);
     return;
   }
@@ -218,11 +232,30 @@ void print_export_default_declaration(PrintContext& ctx, NodeIndex node, PrintFl
   if (declaration == node_none) return;
   if (isDefaultDeclaration(ctx, declaration)) {
     PrintFlags declaration_flags = emitDecoratorsBeforeExport(ctx, declaration);
-    w.writeToken("export default ");
-    // A line break before "async" would make the function an expression.
+    writeExportKeyword(ctx, declaration, declaration_flags);
+    // A line break before "async" would make the function an expression:
+    // the declaration's comments stay on the line after "default", unless
+    // one would end a line there; then all go before "default", where they
+    // keep their lines and read back as the declaration's. So do those of a
+    // class's name, which the class prints before "class".
+    NodeIndex id = ctx.is(declaration, NodeKind::class_definition)
+                       ? fields::class_definition::id.get(ctx.node(declaration))
+                       : node_none;
+    bool ahead = ctx.comments_enabled && (leadingCommentsBreak(ctx, declaration) || leadingCommentsBreak(ctx, id));
+    if (ahead) {
+      emitCommentsAhead(ctx, declaration);
+      if (id != node_none && ctx.hasComments(id)) {
+        emitLeadingComments(ctx, id, firstComment(ctx, id));
+        ctx.suppressed_spine[0] = id;
+        ctx.suppressed_spine_count = 1;
+      }
+    }
+    if (!w.endsWithNewline() && w.pending_spaces == 0) w.requiredSpace();
+    w.writeToken("default ");
     ctx.inline_leading = declaration;
     printNode(ctx, declaration, declaration_flags);
     ctx.inline_leading = node_none;
+    if (ahead) endCommentsAhead(ctx);
     return;
   }
   w.writeToken("export default ");

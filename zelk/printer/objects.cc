@@ -28,7 +28,7 @@ void print_object_expression(PrintContext& ctx, NodeIndex node, PrintFlags flags
   OutputWriter& w = ctx.w;
   // TypeScript reads a spread's argument and a method's parameters with no
   // `in` where the literal has none (a `for` head); a value reads with it.
-  PrintFlags property_flags = list_element | (flags & pattern_target) | (ctx.typescript() ? flags & no_in : 0);
+  PrintFlags property_flags = list_element | (flags & pattern_target) | ctx.typeScriptNoIn(flags);
   w.writeByte('{');
   emitInnerComments(ctx, node);
   ExtraRange properties = fields::object_expression::properties.get(ctx.node(node));
@@ -58,7 +58,7 @@ void print_array_expression(PrintContext& ctx, NodeIndex node, PrintFlags flags)
   bool pattern = (flags & pattern_target) != 0;
   // TypeScript reads an array literal's elements with no `in` where the
   // literal has none (a `for` head): for (x = [(a in b)];;).
-  PrintFlags element_flags = list_element | (ctx.typescript() ? flags & no_in : 0);
+  PrintFlags element_flags = list_element | ctx.typeScriptNoIn(flags);
   w.writeByte('[');
   emitInnerComments(ctx, node);
   ExtraRange elements = fields::array_expression::elements.get(ctx.node(node));

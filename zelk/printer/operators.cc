@@ -34,7 +34,7 @@ uint8_t binaryOperatorPrecedence(BinaryOperator op) {
 }
 
 /// Whether the left operand of this operator gets member_operand.
-bool leftIsMemberOperand(BinaryOperator op) {
+bool leftIsMemberOperand(const PrintContext& ctx, BinaryOperator op) {
   switch (op) {
     case BinaryOperator::less_than:
     case BinaryOperator::greater_than:
@@ -45,6 +45,11 @@ bool leftIsMemberOperand(BinaryOperator op) {
     case BinaryOperator::shift_right_unsigned:
     case BinaryOperator::percent:  // (f<T>) % a: "%" after ">" reads as an operand to @babel/parser
       return true;
+    case BinaryOperator::less_equal:
+    case BinaryOperator::shift_left:
+      // (f<T>) <= a in TSX: after type arguments @babel/parser reads "<"
+      // as the start of an element.
+      return ctx.w.jsx && ctx.typescript();
     default:
       return false;
   }
@@ -225,7 +230,7 @@ ChainOperand binaryLeft(const PrintContext& ctx, NodeIndex node, PrintFlags flag
   // The left operand's trailing comments follow the operator, where they
   // read back as the right operand's.
   PrintFlags left_flags = binaryPrecedence(ctx, left, op) | (flags & no_in) | list_element |
-                          (leftIsMemberOperand(op) ? PrintFlags{member_operand} : PrintFlags{0});
+                          (leftIsMemberOperand(ctx, op) ? PrintFlags{member_operand} : PrintFlags{0});
   return {left, left_flags};
 }
 
@@ -344,7 +349,7 @@ void print_conditional_expression(PrintContext& ctx, NodeIndex node, PrintFlags 
   // "in" is allowed between "?" and ":" even in a for head.
   NodeIndex consequent = fields::conditional_expression::consequent.get(n);
   if (ctx.typescript() && endsInAsyncArrowHead(ctx, consequent, level_assignment)) [[unlikely]] {
-    printWrappedOperand(ctx, consequent);
+    printWrappedOperand(ctx, consequent, list_element);
   } else {
     printNode(ctx, consequent, level_assignment | list_element);
   }
@@ -379,7 +384,7 @@ void print_unary_expression(PrintContext& ctx, NodeIndex node, PrintFlags flags)
   ctx.w.writeToken(text);
   if (startsWithLowercase(text)) ctx.w.requiredSpace();
   // "- -a" and "+ +a" are kept apart by the writer.
-  printNode(ctx, fields::unary_expression::argument.get(n), level_prefix | (flags & member_operand));
+  printNode(ctx, fields::unary_expression::argument.get(n), level_prefix | (flags & (member_operand | no_in)));
 }
 
 void print_update_expression(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
@@ -390,9 +395,9 @@ void print_update_expression(PrintContext& ctx, NodeIndex node, PrintFlags flags
   NodeIndex argument = fields::update_expression::argument.get(n);
   if (fields::update_expression::prefix.get(n)) {
     ctx.w.writeToken(text);
-    emitAssignmentTarget(ctx, argument, 0);
+    emitAssignmentTarget(ctx, argument, flags & no_in);
   } else {
-    emitAssignmentTarget(ctx, argument, 0);
+    emitAssignmentTarget(ctx, argument, flags & no_in);
     ctx.w.writeToken(text);
     // No line may end before "++".
     keepPendingAfterToken(ctx);

@@ -153,11 +153,14 @@ TEST(PrintClasses, KeysUnderMinifySyntax) {
       "class A{foo(){}['constructor'](){}static constructor(){}static['prototype']=1;['constructor']=1;"
       "'a-b'=2;static foo(){}prototype(){}}",
       print_minify_whitespace | print_minify_syntax);
-  // TypeScript reads `static constructor()` as the constructor.
+  // TypeScript reads `static constructor()` as the constructor, in JSX too.
   PrintCaseOptions typescript{print_minify_whitespace | print_minify_syntax, SourceType::module, Language::ts};
   testing::expectPrinted(
       "const v0 = class C { static ['constructor']?<T>() {} static ['constructor']() {} static get ['foo']() {} };",
       "const v0=class C{static['constructor']?<T>(){}static['constructor'](){}static get foo(){}}", typescript);
+  testing::expectPrinted("class C { static ['constructor']() {} static ['foo']() {} }",
+                         "class C{static['constructor'](){}static foo(){}}",
+                         {print_minify_whitespace | print_minify_syntax, SourceType::module, Language::jsx});
   // A declared field is ambient, down into a function in its key: false
   // stays a word there.
   testing::expectPrinted("class C { declare [function() { const v = false; }]: any; x = false; }",
@@ -275,6 +278,48 @@ TEST(PrintComments, InListsBodiesAndNames) {
            "import{a as/* c */a} from\"m\""},
           {"export { a as a /* c */ }", "export { a /* c */ };", "export{a/* c */}"},
           {"(a) => // c\na\n", "(a) =>\n// c\na;", "(a)=>\n// c\na"},
+      },
+      {print_all_comments, SourceType::module});
+}
+
+TEST(PrintComments, AroundExportsWhereTheyReadBack) {
+  // No line may end after "default" before a declaration (a line end before
+  // "async" would make it an expression): comments that end a line go
+  // before "default", where they keep their lines and read back as the
+  // declaration's; so do those of a class's name, which go before "class".
+  // After decorators printed before "export", the export starts at its
+  // keyword: comments waiting after them follow it, and the export's own
+  // comments before them stand on lines of their own.
+  for (uint32_t mode : {print_all_comments, printComments(PrintCommentMode::line_comments)}) {
+    testing::expectThreeModesPrintAgain(
+        {
+            {"export // b\ndefault function () {}", "export\n// b\ndefault function() {}",
+             "export\n// b\ndefault function(){}", "export\n// b\ndefault function(){}"},
+            {"@dec export // b\ndefault class {}", "@dec\nexport\n// b\ndefault class {}",
+             "@dec export\n// b\ndefault class{}", "@dec export\n// b\ndefault class{}"},
+            {"export default class // b\nA {}", "export\n// b\ndefault class A {}", "export\n// b\ndefault class A{}",
+             "export\n// b\ndefault class A{}"},
+            {"@dec export class // b\nA {}", "@dec\nexport\n// b\nclass A {}", "@dec export\n// b\nclass A{}",
+             "@dec export\n// b\nclass A{}"},
+        },
+        {mode, SourceType::module});
+  }
+  testing::expectThreeModesPrintAgain(
+      {
+          {"export /* a */ // b\ndefault async function f() {}", "export\n/* a */\n// b\ndefault async function f() {}",
+           "export\n/* a */\n// b\ndefault async function f(){}",
+           "export\n/* a */\n// b\ndefault async function f(){}"},
+          {"export default /* c */ class // b\nA {}", "export\n/* c */\n// b\ndefault class A {}",
+           "export\n/* c */\n// b\ndefault class A{}", "export\n/* c */\n// b\ndefault class A{}"},
+          {"@dec /* a */ export default class // b\nA {}", "/* a */\n@dec\nexport\n// b\ndefault class A {}",
+           "/* a */@dec export\n// b\ndefault class A{}", "/* a */@dec export\n// b\ndefault class A{}"},
+          // On the line they stay after "default".
+          {"export default /* c */ class /* b */ A {}", "export default /* c */ /* b */ class A {}",
+           "export default/* c */ /* b */class A{}", "export default/* c */ /* b */class A{}"},
+          {"@ /* a */ dec export class A {}", "/* a */\n@dec\nexport class A {}", "/* a */@dec export class A{}",
+           "/* a */@dec export class A{}"},
+          {"/* a */ /* b */ @dec export default class A {}", "/* a */\n/* b */\n@dec\nexport default class A {}",
+           "/* a */ /* b */@dec export default class A{}", "/* a */ /* b */@dec export default class A{}"},
       },
       {print_all_comments, SourceType::module});
 }

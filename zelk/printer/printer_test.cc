@@ -660,12 +660,40 @@ TEST(PrintComments, TrailingCommentsWhereTheyReadBack) {
            "f(a,(// c\nb,x// c\n/* c */\n))", "f(a,(// c\nb,x// c\n/* c */\n))"},
           {"x = {a: (b // c\n, (x // c\n) /* c */)};", "x = { a: (b, // c\n  x // c\n/* c */\n) };",
            "x={a:(b,// c\nx// c\n/* c */\n)}", "x={a:(b,// c\nx// c\n/* c */\n)}"},
+          // Read back, comments of their own line after the last item trail
+          // the outermost node that ends there: they stand at its level.
+          {"x = (b // c\n, (x // b\n // c\n));", "x = (b, // c\n  x // b\n// c\n);", "x=(b,// c\nx// b\n// c\n)",
+           "x=(b,// c\nx// b\n// c\n)"},
+          {"x = {a: (b // c\n, (x // b\n  // c\n) /* c */)};", "x = { a: (b, // c\n  x // b\n// c\n/* c */\n) };",
+           "x={a:(b,// c\nx// b\n// c\n/* c */\n)}", "x={a:(b,// c\nx// b\n// c\n/* c */\n)}"},
           // After "async [" a line may end: a computed key keeps its
           // comments as after any "[".
           {"var v0 = {async [(/* c30 */ 1.5) ^ a]() {}};", "var v0 = { async [ /* c30 */ 1.5 ^ a]() {} };",
            "var v0={async[/* c30 */1.5^a](){}}", "var v0={async[/* c30 */1.5^a](){}}"},
           {"var v0 = {async [// c30\n a]() {}};", "var v0 = { async [\n// c30\na]() {} };",
            "var v0={async[\n// c30\na](){}}", "var v0={async[\n// c30\na](){}}"},
+      },
+      options);
+}
+
+TEST(PrintComments, AfterTheLabelOfAJumpALineMayEnd) {
+  // Before the label they stay on the line; after it a line comment stays
+  // one, which a second print in line-comment mode keeps.
+  PrintCaseOptions options;
+  options.source_type = SourceType::module;
+  options.print = printComments(PrintCommentMode::line_comments);
+  testing::expectThreeModesPrintAgain(
+      {
+          {"a: { break a // c\n; }", "a: {\n  break a // c\n  ;\n}", "a:{break a// c\n;}", "a:{break a// c\n;}"},
+          {"a: while (1) continue /* x */ a /*! y */ // c\n;", "a: while (1) continue a // c\n;",
+           "a:while(1)continue a// c\n;", "a:while(1)continue a// c\n;"},
+      },
+      options);
+  options.print = print_all_comments;
+  testing::expectThreeModesPrintAgain(
+      {
+          {"a: while (1) continue /* x */ a /*! y */ // c\n;", "a: while (1) continue /* x */ a /*! y */ // c\n;",
+           "a:while(1)continue/* x */a/*! y */ // c\n;", "a:while(1)continue/* x */a/*! y */ // c\n;"},
       },
       options);
 }

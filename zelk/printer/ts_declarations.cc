@@ -174,6 +174,8 @@ void print_ts_module_declaration(PrintContext& ctx, NodeIndex node, PrintFlags f
   printOnTheLine(ctx, fields::ts_module_declaration::id.get(n), 0);
   NodeIndex body = fields::ts_module_declaration::body.get(n);
   if (body == node_none) {
+    // A line may end before the ";" after the name.
+    letPendingEndLines(ctx);
     endStatement(ctx);
     return;
   }

@@ -102,7 +102,7 @@ bool nonNullParenthesize(const PrintContext&, NodeIndex, PrintFlags flags) { ret
 // callee's arguments.
 ChainOperand nonNullOperand(const PrintContext& ctx, NodeIndex node, PrintFlags flags) {
   NodeIndex operand = fields::ts_non_null_expression::expression.get(ctx.node(node));
-  return {operand, level_new_callee | non_null_operand | member_operand | (flags & new_callee)};
+  return {operand, level_new_callee | non_null_operand | member_operand | (flags & (new_callee | no_in))};
 }
 
 void finishNonNull(PrintContext& ctx, NodeIndex, PrintFlags) {
@@ -117,10 +117,10 @@ bool instantiationParenthesize(const PrintContext&, NodeIndex, PrintFlags flags)
   return levelOf(flags) > level_member || (flags & member_operand) != 0;
 }
 
-ChainOperand instantiationOperand(const PrintContext& ctx, NodeIndex node, PrintFlags) {
+ChainOperand instantiationOperand(const PrintContext& ctx, NodeIndex node, PrintFlags flags) {
   // A left-hand side expression, as for "!": (b++)<T>.
   NodeIndex operand = fields::ts_instantiation_expression::expression.get(ctx.node(node));
-  return {operand, level_new_callee | member_operand};
+  return {operand, level_new_callee | member_operand | (flags & no_in)};
 }
 
 void finishInstantiation(PrintContext& ctx, NodeIndex node, PrintFlags) {
@@ -173,7 +173,7 @@ void print_ts_type_assertion(PrintContext& ctx, NodeIndex node, PrintFlags flags
   // back as the operand's or the type's, go before ">".
   // Those of a node on the operand's left spine count unless a "(" comes
   // first: printed after ">", they read back as the operand's.
-  PrintFlags operand_flags = level_prefix | (flags & member_operand);
+  PrintFlags operand_flags = level_prefix | (flags & (member_operand | no_in));
   bool comments_ahead = ctx.comments_enabled && emitSpineCommentsAhead(ctx, expression, operand_flags);
   w.writeByte('>');
   printNode(ctx, expression, operand_flags);

@@ -22,6 +22,7 @@ constexpr uint32_t kMinifiedSyntax = print_minify_whitespace | print_minify_synt
 constexpr uint32_t kAllComments = print_all_comments;
 constexpr uint32_t kLineComments = printComments(PrintCommentMode::line_comments);
 constexpr uint32_t kBlockComments = printComments(PrintCommentMode::block_comments);
+constexpr uint32_t kLegalComments = printComments(PrintCommentMode::legal_comments);
 
 /// Every case as TypeScript in pretty output (indent 2) and minified output.
 void expectBoth(const std::vector<PrettyAndMinified>& cases, Language language = Language::ts) {
@@ -130,6 +131,39 @@ TEST(PrintTypeScriptTypes, AReferenceNamedAssertsBeforeAWord) {
        "type A={[K in asserts]:asserts}"},
       {"function f(): asserts {}", "function f(): asserts {}", "function f():asserts{}"},
   });
+}
+
+TEST(PrintTypeScriptTypes, MappedTypesOverFunctionTypesStandInParentheses) {
+  // Where "({" or "([" could begin an arrow function's parameters,
+  // TypeScript misreads a mapped type over a function or constructor type,
+  // also deep in a type literal; in parentheses of its own it does not. A
+  // mapped type without a value type reads alike with and without ";".
+  testing::expectThreeModesPrintAgain(
+      {
+          {"({p: a as { [K in (v: T) => T] }}); x = [a satisfies { [K in new (v: T) => T as X]?: 1 }];",
+           "({ p: a as ({ [K in (v: T) => T]; }) });\nx = [a satisfies ({ [K in new (v: T) => T as X]?: 1; })];",
+           "({p:a as({[K in(v:T)=>T]})});x=[a satisfies({[K in new(v:T)=>T as X]?:1})]",
+           "({p:a as({[K in(v:T)=>T]})});x=[a satisfies({[K in new(v:T)=>T as X]?:1})]"},
+          {"() => ({ p: a as { q: { [K in <U>(v: U) => U] } } });",
+           "() => ({ p: a as {\n  q: ({ [K in <U>(v: U) => U]; });\n} });", "()=>({p:a as{q:({[K in<U>(v:U)=>U]})}})",
+           "()=>({p:a as{q:({[K in<U>(v:U)=>U]})}})"},
+          {"type A = { [K in () => X] }; type B = { [K in X] } | { -readonly [K in X]-? };",
+           "type A = ({ [K in () => X]; });\ntype B = { [K in X]; } | { -readonly [K in X]-?; };",
+           "type A=({[K in()=>X]});type B={[K in X]}|{-readonly[K in X]-?}",
+           "type A=({[K in()=>X]});type B={[K in X]}|{-readonly[K in X]-?}"},
+      },
+      moduleIn(Language::ts));
+  // Its comments stand outside its parentheses, where they read back as its
+  // own, also those that wait before it.
+  testing::expectThreeModesPrintAgain(
+      {
+          {"new z /* c */< { readonly [K in () => unknown] }>; type Q = A | ( /* d */ { [K in () => unknown] } /* e */ );",
+           "new z< /* c */ ({ readonly [K in () => unknown]; })>();\ntype Q = A | /* d */ ({ [K in () => unknown]; }) /* e "
+           "*/;",
+           "new z</* c */({readonly[K in()=>unknown]})>();type Q=A|/* d */({[K in()=>unknown]})/* e */;",
+           "new z</* c */({readonly[K in()=>unknown]})>();type Q=A|/* d */({[K in()=>unknown]})/* e */;"},
+      },
+      moduleIn(Language::ts, kAllComments));
 }
 
 TEST(PrintTypeScriptTypes, TuplesMappedTypesAndOthers) {
@@ -336,6 +370,59 @@ TEST(PrintTypeScriptExpressions, ParenthesesAndBlanks) {
   expectPrinted("a /* c */ as T", "a as /* c */ T;", moduleIn(Language::ts, kPretty | kAllComments));
 }
 
+TEST(PrintTypeScriptExpressions, ForHeadsAreReadWithNoInUpToABracket) {
+  // TypeScript reads a `for` head with no `in` into everything but
+  // parentheses, arguments, computed names, templates, bodies, property
+  // values and class fields: down a member access, call, tag, `new`, "!",
+  // type arguments and prefix operators too, into a class's method
+  // parameters and an element's expressions.
+  testing::expectThreeModesPrintAgain(
+      {
+          {"for (({...(a in a)})``;;); for ([(a in c)]!.default of c); for ([(a in b)].x in c);",
+           "for ({ ...(a in a) }``;;) ;\nfor ([(a in c)]!.default of c) ;\nfor (([(a in b)].x) in c) ;",
+           "for({...(a in a)}``;;);for([(a in c)]!.default of c);for(([(a in b)].x) in c);",
+           "for({...(a in a)}``;;);for([(a in c)]!.default of c);for(([(a in b)].x) in c);"},
+          {"for (![(a in b)], new [(c in d)](), [(e in f)]()``, [(g in h)]<T>, <T>[(i in j)];;);",
+           "for (![(a in b)], new [(c in d)](), [(e in f)]()``, [(g in h)]<T>, <T>[(i in j)];;) ;",
+           "for(![(a in b)],new[(c in d)](),[(e in f)]()``,[(g in h)]<T>,<T>[(i in j)];;);",
+           "for(![(a in b)],new[(c in d)](),[(e in f)]()``,[(g in h)]<T>,<T>[(i in j)];;);"},
+          {"for (x = class extends [(a in b)] { constructor(private v = (c in d)) {} m(w = (e in f)) {} p = g in h; [i "
+           "in j]() {} };;);",
+           "for (x = class extends [(a in b)] {\n  constructor(private v = (c in d)) {}\n  m(w = (e in f)) {}\n  p = g "
+           "in h;\n  [i in j]() {}\n};;) ;",
+           "for(x=class extends[(a in b)]{constructor(private v=(c in d)){}m(w=(e in f)){}p=g in h;[i in j](){}};;);",
+           "for(x=class extends[(a in b)]{constructor(private v=(c in d)){}m(w=(e in f)){}p=g in h;[i in j](){}};;);"},
+          {"for (x = [class { set m(v = (a in b)) {} }], y = f(class { m(v = a in b) {} });;);",
+           "for (x = [class {\n  set m(v = (a in b)) {}\n}], y = f(class {\n  m(v = a in b) {}\n});;) ;",
+           "for(x=[class{set m(v=(a in b)){}}],y=f(class{m(v=a in b){}});;);",
+           "for(x=[class{set m(v=(a in b)){}}],y=f(class{m(v=a in b){}});;);"},
+      },
+      moduleIn(Language::ts));
+  // TypeScript's parser reads JSX so too, where the language would not.
+  for (Language language : {Language::jsx, Language::tsx}) {
+    testing::expectThreeModesPrintAgain(
+        {
+            {"for (x = <a b={(c in d)} {...(e in f)}>{(g in h)}{...(i in j)}<k l={[(m in n)]} /></a>;;);",
+             "for (x = <a b={(c in d)} {...(e in f)}>{(g in h)}{...(i in j)}<k l={[(m in n)]} /></a>;;) ;",
+             "for(x=<a b={(c in d)} {...(e in f)}>{(g in h)}{...(i in j)}<k l={[(m in n)]}/></a>;;);",
+             "for(x=<a b={(c in d)} {...(e in f)}>{(g in h)}{...(i in j)}<k l={[(m in n)]}/></a>;;);"},
+            {"for (x = <a b={f(c in d)} />, y = [(<a b={c in d} />)];;);",
+             "for (x = <a b={f(c in d)} />, y = [<a b={(c in d)} />];;) ;",
+             "for(x=<a b={f(c in d)}/>,y=[<a b={(c in d)}/>];;);", "for(x=<a b={f(c in d)}/>,y=[<a b={(c in d)}/>];;);"},
+            {"for (x = [(a in b)].c, y = class { m(v = (c in d)) {} };;);",
+             "for (x = [(a in b)].c, y = class {\n  m(v = (c in d)) {}\n};;) ;",
+             "for(x=[(a in b)].c,y=class{m(v=(c in d)){}};;);", "for(x=[(a in b)].c,y=class{m(v=(c in d)){}};;);"},
+        },
+        moduleIn(language));
+  }
+  // JavaScript itself lets `in` in again there.
+  testing::expectThreeModes({{"for (x = [(a in b)].c, y = class { m(v = (c in d)) {} };;);",
+                              "for (x = [a in b].c, y = class {\n  m(v = c in d) {}\n};;) ;",
+                              "for(x=[a in b].c,y=class{m(v=c in d){}};;);",
+                              "for(x=[a in b].c,y=class{m(v=c in d){}};;);"}},
+                            moduleIn(Language::js));
+}
+
 TEST(PrintTypeScriptExpressions, WhatATypeWouldTakeFollowsItInParentheses) {
   // The type of `as` or `satisfies` would take a "|" or "&" after it as a
   // union or intersection, and a "?" as a nullable type; whatever the
@@ -362,6 +449,29 @@ TEST(PrintTypeScriptExpressions, WhatATypeWouldTakeFollowsItInParentheses) {
           {"a ? b as T : c as U", "a ? b as T : c as U;", "a?b as T:c as U", "a?b as T:c as U"},
       },
       moduleIn(Language::ts));
+}
+
+TEST(PrintTypeScriptExpressions, TypeArgumentsBeforeAnOperatorThatStartsWithLessThan) {
+  // "<" after type arguments would open more; in TSX @babel/parser reads
+  // any "<" there as the start of an element, "<=" and "<<" too, also where
+  // the type arguments end an operand.
+  testing::expectThreeModesPrintAgain(
+      {
+          {"x = (a<T>) < b; y = (a<T>) <= b; z = (a<T>) << b", "x = (a<T>) < b;\ny = a<T> <= b;\nz = a<T> << b;",
+           "x=(a<T>)<b;y=a<T><=b;z=a<T><<b", "x=(a<T>)<b;y=a<T><=b;z=a<T><<b"},
+      },
+      moduleIn(Language::ts));
+  testing::expectThreeModesPrintAgain(
+      {
+          {"x = (a<T>) < b; y = (a<T>) <= b; z = (a<T>) << b", "x = (a<T>) < b;\ny = (a<T>) <= b;\nz = (a<T>) << b;",
+           "x=(a<T>)<b;y=(a<T>)<=b;z=(a<T>)<<b", "x=(a<T>)<b;y=(a<T>)<=b;z=(a<T>)<<b"},
+          {"x = (-a<T>) <= b; y = (c + a<T>) << b; z = c <= (a<T>) << b",
+           "x = -(a<T>) <= b;\ny = c + (a<T>) << b;\nz = c <= (a<T>) << b;", "x=-(a<T>)<=b;y=c+(a<T>)<<b;z=c<=(a<T>)<<b",
+           "x=-(a<T>)<=b;y=c+(a<T>)<<b;z=c<=(a<T>)<<b"},
+          {"x = (a<T>) >= b; y = (a<T>) >> b; z = b <= a<T>", "x = (a<T>) >= b;\ny = (a<T>) >> b;\nz = b <= a<T>;",
+           "x=(a<T>)>=b;y=(a<T>)>>b;z=b<=a<T>", "x=(a<T>)>=b;y=(a<T>)>>b;z=b<=a<T>"},
+      },
+      moduleIn(Language::tsx));
 }
 
 TEST(PrintTypeScriptExpressions, UpdateOperandsOfAssertionsAndTypeArguments) {
@@ -556,6 +666,79 @@ TEST(PrintTypeScriptExpressions, TrailingCommentsWhereTheyReadBack) {
            "if(({})?/* c */z:import.meta){}", "if(({})?/* c */z:import.meta){}"},
       },
       moduleIn(Language::ts, kAllComments));
+}
+
+TEST(PrintTypeScriptExpressions, CommentsAroundAssertionsPrintAgainInEveryMode) {
+  // Comments on both sides of the ">" of a type assertion, before a
+  // parenthesized operand, in type arguments, before a return type that
+  // keeps its parentheses and after a bodiless module's name: in each mode
+  // the comments it keeps read back where they were printed.
+  struct ModeRows {
+    uint32_t mode;
+    std::vector<testing::ThreeModes> rows;
+  };
+  const ModeRows modes[] = {
+      {kAllComments,
+       {{"<any>// c\n(/*! c */ d[a]!)!;", "<any // c\n/*! c */ >d[a]!!;", "<any// c\n/*! c */>d[a]!!",
+         "<any// c\n/*! c */>d[a]!!"},
+        {"a << (import(a) /* c */ as // c\nas<any>);", "a << ((import(a)) as /* c */ // c\nas<any>);",
+         "a<<((import(a)) as/* c */ // c\nas<any>)", "a<<((import(a)) as/* c */ // c\nas<any>)"},
+        {"x = <T /*! a */>/* b */ y;", "x = <T> /*! a */ /* b */ y;", "x=<T>/*! a */ /* b */y",
+         "x=<T>/*! a */ /* b */y"},
+        {"x = <T // a\n>/*! b */ y;", "x = <T // a\n/*! b */ >y;", "x=<T// a\n/*! b */>y", "x=<T// a\n/*! b */>y"},
+        {"x = <any /*! a */>(/* b */ y)(z);", "x = <any> /*! a */ /* b */ y(z);", "x=<any>/*! a */ /* b */y(z)",
+         "x=<any>/*! a */ /* b */y(z)"},
+        {"x = <any // a\n>(/*! b */ y);", "x = <any // a\n/*! b */ >y;", "x=<any// a\n/*! b */>y",
+         "x=<any// a\n/*! b */>y"},
+        {"f<T, // c\nU /*! d */>();", "f<T, // c\n  U /*! d */>();", "f<T,// c\nU/*! d */>()",
+         "f<T,// c\nU/*! d */>()"},
+        {"type F = () // b\n  => (readonly is[]);", "type F = () => (\n// b\nreadonly is[]);",
+         "type F=()=>(\n// b\nreadonly is[])", "type F=()=>(\n// b\nreadonly is[])"},
+        {"declare module 'm' /*! e */ // f\n ; a", "declare module 'm' /*! e */ // f\n;\na;",
+         "declare module'm'/*! e */ // f\n;a", "declare module'm'/*! e */ // f\n;a"}}},
+      {kLineComments,
+       {{"<any>// c\n(/*! c */ d[a]!)!;", "<any // c\n>d[a]!!;", "<any// c\n>d[a]!!", "<any// c\n>d[a]!!"},
+        {"a << (import(a) /* c */ as // c\nas<any>);", "a << ((import(a)) as // c\nas<any>);",
+         "a<<((import(a)) as// c\nas<any>)", "a<<((import(a)) as// c\nas<any>)"},
+        {"x = <T /*! a */>/* b */ y;", "x = <T>y;", "x=<T>y", "x=<T>y"},
+        {"x = <T // a\n>/*! b */ y;", "x = <T // a\n>y;", "x=<T// a\n>y", "x=<T// a\n>y"},
+        {"x = <any /*! a */>(/* b */ y)(z);", "x = <any>y(z);", "x=<any>y(z)", "x=<any>y(z)"},
+        {"x = <any // a\n>(/*! b */ y);", "x = <any // a\n>y;", "x=<any// a\n>y", "x=<any// a\n>y"},
+        {"f<T, // c\nU /*! d */>();", "f<T, // c\n  U>();", "f<T,// c\nU>()", "f<T,// c\nU>()"},
+        {"type F = () // b\n  => (readonly is[]);", "type F = () => (\n// b\nreadonly is[]);",
+         "type F=()=>(\n// b\nreadonly is[])", "type F=()=>(\n// b\nreadonly is[])"},
+        {"declare module 'm' /*! e */ // f\n ; a", "declare module 'm' // f\n;\na;", "declare module'm'// f\n;a",
+         "declare module'm'// f\n;a"}}},
+      {kBlockComments,
+       {{"<any>// c\n(/*! c */ d[a]!)!;", "<any> /*! c */ d[a]!!;", "<any>/*! c */d[a]!!", "<any>/*! c */d[a]!!"},
+        {"a << (import(a) /* c */ as // c\nas<any>);", "a << ((import(a)) as /* c */ as<any>);",
+         "a<<((import(a)) as/* c */as<any>)", "a<<((import(a)) as/* c */as<any>)"},
+        {"x = <T /*! a */>/* b */ y;", "x = <T> /*! a */ /* b */ y;", "x=<T>/*! a */ /* b */y",
+         "x=<T>/*! a */ /* b */y"},
+        {"x = <T // a\n>/*! b */ y;", "x = <T> /*! b */ y;", "x=<T>/*! b */y", "x=<T>/*! b */y"},
+        {"x = <any /*! a */>(/* b */ y)(z);", "x = <any> /*! a */ /* b */ y(z);", "x=<any>/*! a */ /* b */y(z)",
+         "x=<any>/*! a */ /* b */y(z)"},
+        {"x = <any // a\n>(/*! b */ y);", "x = <any> /*! b */ y;", "x=<any>/*! b */y", "x=<any>/*! b */y"},
+        {"f<T, // c\nU /*! d */>();", "f<T, U /*! d */>();", "f<T,U/*! d */>()", "f<T,U/*! d */>()"},
+        {"type F = () // b\n  => (readonly is[]);", "type F = () => (readonly is[]);", "type F=()=>(readonly is[])",
+         "type F=()=>(readonly is[])"},
+        {"declare module 'm' /*! e */ // f\n ; a", "declare module 'm' /*! e */;\na;", "declare module'm'/*! e */;a",
+         "declare module'm'/*! e */;a"}}},
+      {kLegalComments,
+       {{"<any>// c\n(/*! c */ d[a]!)!;", "<any> /*! c */ d[a]!!;", "<any>/*! c */d[a]!!", "<any>/*! c */d[a]!!"},
+        {"a << (import(a) /* c */ as // c\nas<any>);", "a << ((import(a)) as as<any>);", "a<<((import(a)) as as<any>)",
+         "a<<((import(a)) as as<any>)"},
+        {"x = <T /*! a */>/* b */ y;", "x = <T> /*! a */ y;", "x=<T>/*! a */y", "x=<T>/*! a */y"},
+        {"x = <T // a\n>/*! b */ y;", "x = <T> /*! b */ y;", "x=<T>/*! b */y", "x=<T>/*! b */y"},
+        {"x = <any /*! a */>(/* b */ y)(z);", "x = <any> /*! a */ y(z);", "x=<any>/*! a */y(z)", "x=<any>/*! a */y(z)"},
+        {"x = <any // a\n>(/*! b */ y);", "x = <any> /*! b */ y;", "x=<any>/*! b */y", "x=<any>/*! b */y"},
+        {"f<T, // c\nU /*! d */>();", "f<T, U /*! d */>();", "f<T,U/*! d */>()", "f<T,U/*! d */>()"},
+        {"type F = () // b\n  => (readonly is[]);", "type F = () => (readonly is[]);", "type F=()=>(readonly is[])",
+         "type F=()=>(readonly is[])"},
+        {"declare module 'm' /*! e */ // f\n ; a", "declare module 'm' /*! e */;\na;", "declare module'm'/*! e */;a",
+         "declare module'm'/*! e */;a"}}},
+  };
+  for (const ModeRows& m : modes) testing::expectThreeModesPrintAgain(m.rows, moduleIn(Language::ts, m.mode));
 }
 
 TEST(PrintTypeScriptExpressions, CommentsWhereNoLineMayEnd) {
@@ -934,7 +1117,15 @@ TEST(PrintTypeScriptExpressions, CallsOfAsyncBeforeAColon) {
       {
           {"x ? /* a */ (async()) /* b */ : c;", "x ? ( /* a */ async()) : /* b */ c;", "x?(/* a */async()):/* b */c",
            "x?(/* a */async()):/* b */c"},
-          {"x ? (async() // a\n) : c;", "x ? (async() // a\n) : c;", "x?(async()// a\n):c", "x?(async()// a\n):c"},
+          // Their trailing comments follow ":", as they do unwrapped.
+          {"x ? (async() // a\n) : c;", "x ? (async()) : // a\nc;", "x?(async()):// a\nc", "x?(async()):// a\nc"},
+          {"x ? (async()) /* b */\n : c;", "x ? (async()) : /* b */ c;", "x?(async()):/* b */c",
+           "x?(async()):/* b */c"},
+          {"switch (y) {\ncase (async()) /* c */:\n;\n}", "switch (y) {\ncase (async()): /* c */\n  ;\n}",
+           "switch(y){case(async()):/* c */;}", "switch(y){case(async()):/* c */;}"},
+          // With no node after them in the case they stay before ")".
+          {"switch (y) {\ncase (async()) // c\n:\ncase 1:\n}", "switch (y) {\ncase (async() // c\n):\ncase 1:\n}",
+           "switch(y){case(async()// c\n):case 1:}", "switch(y){case(async()// c\n):case 1:}"},
       },
       moduleIn(Language::ts, kAllComments));
   // JavaScript tries no arrow function there.

@@ -196,19 +196,22 @@ bool startsWithIs(const PrintContext& ctx, NodeIndex type) {
   return ctx.is(name, NodeKind::identifier_reference) && identifierName(ctx, name) == "is";
 }
 
-/// The type of an annotation, which may be a return type: there a word and
-/// "is" read as a type predicate, so a type whose text starts with keyof,
-/// readonly, unique or infer and then the word `is` keeps its parentheses:
-/// (keyof is), (readonly is[]), (keyof is.B & C), (infer is).
-void emitAnnotatedType(PrintContext& ctx, NodeIndex type) {
+/// Whether the type of an annotation, which may be a return type, keeps its
+/// parentheses: there a word and "is" read as a type predicate, so a type
+/// whose text starts with keyof, readonly, unique or infer and then the word
+/// `is` does: (keyof is), (readonly is[]), (keyof is.B & C), (infer is).
+bool keepsParentheses(const PrintContext& ctx, NodeIndex type) {
   NodeIndex start = leftmostType(ctx, type);
-  bool is_word = ctx.is(start, NodeKind::ts_type_operator) &&
-                 startsWithIs(ctx, fields::ts_type_operator::type.get(ctx.node(start)));
   if (ctx.is(start, NodeKind::ts_infer_type)) {
     const Node& parameter = ctx.node(fields::ts_infer_type::type_parameter.get(ctx.node(start)));
-    is_word = identifierName(ctx, fields::ts_type_parameter::name.get(parameter)) == "is";
+    return identifierName(ctx, fields::ts_type_parameter::name.get(parameter)) == "is";
   }
-  emitTypeChild(ctx, type, is_word ? type_level_always : 0, 0);
+  return ctx.is(start, NodeKind::ts_type_operator) &&
+         startsWithIs(ctx, fields::ts_type_operator::type.get(ctx.node(start)));
+}
+
+void emitAnnotatedType(PrintContext& ctx, NodeIndex type) {
+  emitTypeChild(ctx, type, keepsParentheses(ctx, type) ? type_level_always : 0, 0);
 }
 
 }  // namespace
@@ -219,8 +222,20 @@ void emitAnnotationType(PrintContext& ctx, NodeIndex annotation) {
     printNode(ctx, annotation, 0);
     return;
   }
+  NodeIndex type = fields::ts_type_annotation::type.get(ctx.node(annotation));
+  if (ctx.hasComments(annotation) && keepsParentheses(ctx, type)) [[unlikely]] {
+    // Its leading comments go inside the type's parentheses with the
+    // type's own, where they read back as the type's.
+    ConditionalTypesScope conditional_types(ctx, false);
+    ctx.w.writeByte('(');
+    uint32_t first = emitOwnLeadingComments(ctx, annotation);
+    printNode(ctx, type, 0);
+    ctx.w.writeByte(')');
+    emitOwnTrailingComments(ctx, annotation, first);
+    return;
+  }
   uint32_t first = emitOwnLeadingComments(ctx, annotation);
-  emitAnnotatedType(ctx, fields::ts_type_annotation::type.get(ctx.node(annotation)));
+  emitAnnotatedType(ctx, type);
   emitOwnTrailingComments(ctx, annotation, first);
 }
 
@@ -578,18 +593,26 @@ void print_ts_type_predicate(PrintContext& ctx, NodeIndex node, PrintFlags flags
 }
 
 void print_ts_mapped_type(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
+  const Node& n = ctx.node(node);
+  NodeIndex constraint = fields::ts_mapped_type::constraint.get(n);
+  // ({ p: a as { [K in (v: T) => T] } }): where "({" or "([" could start
+  // an arrow function's parameters, TypeScript misreads a mapped type over
+  // a function or constructor type (its own parentheses around the
+  // constraint do not help a constructor type); around the whole mapped
+  // type they do. The only type that puts itself in parentheses; its
+  // comments stand outside them, where they read back as its own.
+  const bool wrap = ctx.is(constraint, NodeKind::ts_function_type) || ctx.is(constraint, NodeKind::ts_constructor_type);
   EnterNode entry(ctx, node, flags, false);
   if (!entry) return;
-  const Node& n = ctx.node(node);
   OutputWriter& w = ctx.w;
   ConditionalTypesScope conditional_types(ctx, false);
+  if (wrap) w.writeByte('(');
   w.writeByte('{');
   w.prettySpace();
   writeMappedModifier(ctx, fields::ts_mapped_type::readonly.get(n), "readonly ");
   w.writeByte('[');
   printNode(ctx, fields::ts_mapped_type::key.get(n), 0);
   w.writeToken(" in ");
-  NodeIndex constraint = fields::ts_mapped_type::constraint.get(n);
   NodeIndex name_type = fields::ts_mapped_type::name_type.get(n);
   if (name_type == node_none) {
     printNode(ctx, constraint, 0);
@@ -610,6 +633,7 @@ void print_ts_mapped_type(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
   ctx.pending_semicolon = false;
   w.prettySpace();
   w.writeByte('}');
+  if (wrap) w.writeByte(')');
 }
 
 }  // namespace zelk

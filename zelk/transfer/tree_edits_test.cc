@@ -250,8 +250,10 @@ TEST(TreeEdits, CallerTextsAndCommentsPrintAsCodeThatMeansTheTree) {
        comment(NodeKind::identifier_name, 0, kLine, placement_leading), "({ async /*c*/ m() {} });"},
       {"using: line comment before the binding", "{ using x = f() }", 0,
        comment(NodeKind::binding_identifier, 0, kLine, placement_leading), "{\n  using /*c*/ x = f();\n}"},
+      // ... or goes before the keyword, where a line may end and it stays a
+      // line comment.
       {"export default: line comment before async", "export default async function () {}", kModule,
-       comment(NodeKind::function, 0, kLine, placement_leading), "export default /*c*/ async function() {}"},
+       comment(NodeKind::function, 0, kLine, placement_leading), "export\n//c\ndefault async function() {}"},
       {"readonly: line comment before a signature's name", "interface I { readonly x: T }", kTypeScript,
        comment(NodeKind::identifier_name, 0, kLine, placement_leading), "interface I {\n  //c\n  readonly x: T;\n}"},
       {"get: line comment before a signature's name", "interface I { get x(): T }", kTypeScript,

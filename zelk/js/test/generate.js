@@ -269,12 +269,6 @@ class Generator {
 
 const BINARY = ['+', '-', '*', '/', '%', '**', '<<', '>>', '>>>', '<', '>', '<=', '>=', '==', '!=', '===', '!==', '&', '|',
   '^', 'in', 'instanceof', '&&', '||', '??'];
-// Known faults, left out of JSX and TSX until they are mended: a minified
-// "<" before a comment or a regular expression prints as "</", which
-// TypeScript's scanner reads as a closing tag; and @babel/parser refuses
-// `a<T> << b` and `a<T> <= b` in TSX, which the printer writes for
-// `(a<T>) << b`.
-const JSX_BINARY = BINARY.filter((op) => !op.startsWith('<'));
 const UNARY = ['+', '-', '!', '~', 'typeof', 'void', 'delete'];
 const ASSIGN = ['=', '+=', '-=', '*=', '/=', '%=', '**=', '<<=', '>>=', '>>>=', '&=', '|=', '^=', '&&=', '||=', '??='];
 
@@ -542,7 +536,7 @@ const EXPRESSIONS = [
   row('identifier', 10, (g, c) => g.reference(c), { leaf: true }),
   row('literal', 8, (g, c) => g.literal(c), { leaf: true }),
   row('template', 2, (g, c) => g.template(c, false), { leaf: true }),
-  row('binary', 12, (g, c) => ({ t: 'binary', op: g.rng.pick(c.jsx ? JSX_BINARY : BINARY), left: g.expr(c), right: g.expr(c) })),
+  row('binary', 12, (g, c) => ({ t: 'binary', op: g.rng.pick(BINARY), left: g.expr(c), right: g.expr(c) })),
   row('private in', 3, (g, c) => ({ t: 'privin', name: g.rng.pick(c.privates), right: g.expr(c) }), { when: (c) => c.privates.length > 0 }),
   row('unary', 5, (g, c) => {
     const op = g.rng.pick(UNARY);
@@ -567,7 +561,7 @@ const EXPRESSIONS = [
   row('member', 8, buildMember),
   row('super member', 2, (g, c) => (g.rng.chance(0.5) ? { t: 'member', obj: { t: 'super' }, prop: g.propertyName() } : { t: 'member', obj: { t: 'super' }, computed: g.expr(c) }), { when: (c) => c.superProp }),
   row('super call', 2, (g, c) => ({ t: 'call', callee: { t: 'super' }, args: buildArguments(g, c) }), { when: (c) => c.superCall }),
-  row('new', 4, (g, c) => ({ t: 'new', callee: g.expr(bareJsxOperand(c)), args: g.rng.chance(0.7) ? buildArguments(g, c) : undefined, targs: g.typeArgs(c) })),
+  row('new', 4, (g, c) => ({ t: 'new', callee: g.expr(c), args: g.rng.chance(0.7) ? buildArguments(g, c) : undefined, targs: g.typeArgs(c) })),
   row('tagged template', 3, (g, c) => ({ t: 'tagged', tag: g.expr(c), targs: g.typeArgs(c), quasi: g.template(c, true) })),
   row('array', 4, (g, c) => ({ t: 'array', elems: g.list(LIMITS.listLength, () => (g.rng.chance(0.1) ? null : g.rng.chance(0.15) ? g.commented({ t: 'spread', arg: g.expr(c) }) : g.expr(c))), ic: g.rng.chance(COMMENT_RATE) ? [g.comment()] : undefined })),
   row('object', 4, (g, c) => ({ t: 'object', props: g.list(LIMITS.listLength, () => buildObjectMember(g, c)), ic: g.rng.chance(COMMENT_RATE) ? [g.comment()] : undefined })),
@@ -581,17 +575,9 @@ const EXPRESSIONS = [
   row('as', 5, (g, c) => ({ t: 'as', op: 'as', expr: g.expr(c), type: g.rng.chance(0.1) ? { t: 'tref', name: ['const'] } : g.type(c) }), { when: (c) => c.ts }),
   row('satisfies', 3, (g, c) => ({ t: 'as', op: 'satisfies', expr: g.expr(c), type: g.type(c) }), { when: (c) => c.ts }),
   row('type assertion', 3, (g, c) => ({ t: 'tassert', type: g.type(c), expr: g.expr(c) }), { when: (c) => c.ts && c.angleAssertions }),
-  row('non-null', 5, (g, c) => ({ t: 'nonnull', expr: g.expr(bareJsxOperand(c)) }), { when: (c) => c.ts }),
-  row('instantiation', 2, (g, c) => ({ t: 'inst', expr: g.expr(bareJsxOperand(c)), targs: [g.type(c)] }), { when: (c) => c.ts }),
+  row('non-null', 5, (g, c) => ({ t: 'nonnull', expr: g.expr(c) }), { when: (c) => c.ts }),
+  row('instantiation', 2, (g, c) => ({ t: 'inst', expr: g.expr(c), targs: [g.type(c)] }), { when: (c) => c.ts }),
 ];
-
-// Known fault, left out until it is mended: in TSX the printer writes an
-// element as the callee of `new`, the operand of "!" or of an
-// instantiation without the parentheses TypeScript needs there
-// (`new (<a />)()` prints as `new <a />()`).
-function bareJsxOperand(c) {
-  return c.elements && c.ts ? { ...c, elements: false } : c;
-}
 
 // ---------------------------------------------------------------------------
 // JSX: elements and fragments with member and namespaced names, whose dots
@@ -1001,8 +987,9 @@ function generateProgram(seed, attempt = 0) {
     angleAssertions: ts && !jsx,
     fn: false,
     // TypeScript reads `await` at the top of a module by a guess that a
-    // line break or `!` after it turns (`await!0` is `await!` then `0`).
-    async: module && !ts,
+    // line break or `!` after it turns (`await!0` is `await!` then `0`),
+    // in JSX too, which it judges as well.
+    async: module && !ts && !jsx,
     generator: false,
     awaitName: !module,
     yieldName: !module && !ts,
@@ -1126,6 +1113,14 @@ class Writer {
     return out;
   }
 
+  // Runs `write` inside a list: outside any for head, but TypeScript (which
+  // reads TypeScript and JSX) reads a for head's elements, spreads,
+  // parameters, class members and an element's expressions with no `in`
+  // too.
+  listed(write) {
+    return this.program.language === 'js' ? this.inside(write) : write();
+  }
+
   /// An expression at least as tight as `min`; `force` adds parentheses.
   expr(n, min = 2, options = {}) {
     const parens = n.paren || precedenceOf(n) < min || options.force || (n.t === 'binary' && n.op === 'in' && this.noIn) ||
@@ -1146,7 +1141,7 @@ class Writer {
   }
 
   list(items, write = (x) => this.expr(x)) {
-    return this.inside(() => items.map((x) => (x === null ? '' : write(x))).join(', ') + (items.length && items[items.length - 1] === null ? ',' : ''));
+    return this.listed(() => items.map((x) => (x === null ? '' : write(x))).join(', ') + (items.length && items[items.length - 1] === null ? ',' : ''));
   }
 
   /// An operand before a token that no line break may precede (`!`, `as`,
@@ -1251,7 +1246,7 @@ class Writer {
   }
 
   params(list) {
-    return `(${this.inside(() => list.map((p) => this.param(p)).join(', '))})`;
+    return `(${this.listed(() => list.map((p) => this.param(p)).join(', '))})`;
   }
 
   param(p) {
@@ -1320,7 +1315,7 @@ function classText(w, n) {
   const bareHeritage = n.sup && (!n.supArgs || ['id', 'member', 'call'].includes(n.sup.t));
   const heritage = n.sup ? ` extends ${w.expr(n.sup, 17, { force: endsInType(n.sup) || isOptionalChain(n.sup) || !bareHeritage })}${w.typeArgs(n.supArgs)}` : '';
   const impls = n.impls ? ` implements ${n.impls.map((t) => w.type(t)).join(', ')}` : '';
-  const members = w.inside(() => n.members.map((m) => w.withComments(m, WRITE[m.t](w, m))).join('\n'));
+  const members = w.listed(() => n.members.map((m) => w.withComments(m, WRITE[m.t](w, m))).join('\n'));
   return `${decorators}${n.abstract ? 'abstract ' : ''}class${n.name ? ` ${w.binding(n.name)}` : ''}${w.typeParams(n.tparams)}${heritage}${impls} {${w.inner(n)}\n${members}\n}`;
 }
 
@@ -1443,15 +1438,15 @@ const WRITE = {
     if (!n.value) return name;
     return `${name}=${n.value.t === 'jstr' ? n.value.raw : WRITE[n.value.t](w, n.value)}`;
   },
-  jspread: (w, n) => `{...${w.inside(() => w.expr(n.arg, 2))}}`,
+  jspread: (w, n) => `{...${w.listed(() => w.expr(n.arg, 2))}}`,
   jtext: (w, n) => n.raw,
   // A sequence stands in parentheses: our parser reads none in braces.
-  jexpr: (w, n) => (n.expr ? `{${w.inside(() => w.expr(n.expr, 2))}}` : `{${n.ic ? w.comments(n.ic) : ''}}`),
+  jexpr: (w, n) => (n.expr ? `{${w.listed(() => w.expr(n.expr, 2))}}` : `{${n.ic ? w.comments(n.ic) : ''}}`),
 
   // --- patterns
   bid: (w, n) => n.name,
-  arrpat: (w, n) => `[${w.inner(n)}${w.inside(() => [...n.elems.map((e) => (e === null ? '' : w.target(e))), ...(n.rest ? [`...${w.target(n.rest)}`] : [])].join(', ') + (!n.rest && n.elems.length && n.elems[n.elems.length - 1] === null ? ',' : ''))}]`,
-  objpat: (w, n) => `{${w.inner(n)}${w.inside(() => [...n.props.map((p) => w.withComments(p, WRITE.pprop(w, p))), ...(n.rest ? [`...${w.target(n.rest)}`] : [])].join(', '))}}`,
+  arrpat: (w, n) => `[${w.inner(n)}${w.listed(() => [...n.elems.map((e) => (e === null ? '' : w.target(e))), ...(n.rest ? [`...${w.target(n.rest)}`] : [])].join(', ') + (!n.rest && n.elems.length && n.elems[n.elems.length - 1] === null ? ',' : ''))}]`,
+  objpat: (w, n) => `{${w.inner(n)}${w.listed(() => [...n.props.map((p) => w.withComments(p, WRITE.pprop(w, p))), ...(n.rest ? [`...${w.target(n.rest)}`] : [])].join(', '))}}`,
   pprop: (w, n) => (n.shorthand ? (n.value.t === 'dflt' ? `${w.key(n.key)} = ${w.expr(n.value.value)}` : w.key(n.key)) : `${w.key(n.key)}: ${w.target(n.value)}`),
   dflt: (w, n) => `${w.target(n.target)} = ${w.expr(n.value)}`,
 

@@ -1,10 +1,10 @@
 'use strict';
 // Generated programs judge the printer (generate.js makes them). Each
 // program the peers accept is printed in several modes, and each output
-// must read as the same program to @babel/parser and, for TypeScript, to
-// TypeScript's own parser; it must print again to itself; and in the modes
-// that keep comments it must keep every comment of the input. A failure is
-// shrunk to a small program before it is reported.
+// must read as the same program to @babel/parser and, for TypeScript and
+// JSX, to TypeScript's own parser; it must print again to itself; and in
+// the modes that keep comments it must keep every comment of the input. A
+// failure is shrunk to a small program before it is reported.
 //
 // What the judgement lets differ, each for its reason:
 // - positions, parentheses, and the rewrites of minify syntax (`!0` for
@@ -27,7 +27,7 @@
 //   reads it as the same program as the input (`({y = c, s: {p: [!0].r} =
 //   x} = a)`).
 // The generator leaves out what a peer misreads in the input (generate.js:
-// `await` at the top of a TypeScript module, defaults in signatures).
+// `await` at the top of a TypeScript or JSX module, defaults in signatures).
 //
 //   node zelk/js/test/print_generated.test.js            the fixed seed (make test)
 //   ZELK_GEN_SEED=n ZELK_GEN_COUNT=1 node ...             one program again
@@ -244,7 +244,12 @@ function tsNormalize(node, tagged = false) {
   return out;
 }
 
-const TS_FILE = { ts: ['a.ts', typescript.ScriptKind.TS], tsx: ['a.tsx', typescript.ScriptKind.TSX] };
+// JSX too: TypeScript's parser reads it as well.
+const TS_FILE = {
+  ts: ['a.ts', typescript.ScriptKind.TS],
+  tsx: ['a.tsx', typescript.ScriptKind.TSX],
+  jsx: ['a.jsx', typescript.ScriptKind.JSX],
+};
 
 function typeScriptReading(code, language) {
   const [name, kind] = TS_FILE[language];
