@@ -305,7 +305,12 @@ IndexResult parseTypeParameters(Parser& p) {
     for (;;) {
       Token t = current(p);
       uint8_t order = t.kind == tok::kw_const ? 1 : t.kind == tok::kw_in ? 2 : t.kind == tok::kw_out ? 3 : 0;
-      if (order == 0 || !tokenHas(peekKind(p), k_identifier_like)) break;
+      if (order == 0) break;
+      // A modifier's name follows it on its line.
+      if (const Token next = peekToken(p); !tokenHas(next.kind, k_identifier_like) ||
+                                           (next.flags & line_break_before) != 0) {
+        break;
+      }
       std::string_view message;
       if ((seen & (1u << order)) != 0) {
         if (ErrorCode e = formatRepeatedModifierMessage(p, tokenSpelling(t.kind), &message); e != ErrorCode::none) {
@@ -326,9 +331,10 @@ IndexResult parseTypeParameters(Parser& p) {
       if (Stepped s = advancePastKeyword(p); !s.ok()) return abandon(s.error);
     }
     // TypeScript reads a modifier's word before `extends` as a modifier, and
-    // `extends` as the name, across a line end too.
+    // `extends` as the name: on one line, or across a line end after `static`.
     if (const Token t = current(p); readsAsModifier(t.kind)) {
-      if (peekKind(p) == tok::kw_extends) {
+      if (const Token next = peekToken(p);
+          next.kind == tok::kw_extends && (t.kind == tok::kw_static || (next.flags & line_break_before) == 0)) {
         if (ErrorCode e = report(p, spanOf(t), "A type parameter named by a modifier cannot have a constraint",
                                  "Rename the type parameter");
             e != ErrorCode::none) {

@@ -553,10 +553,15 @@ TEST(TypeScriptTypes, FormsTheTreeReaderHoldsToTheirRules) {
            "(formal_parameters [] _ kind=2) _ (function_body [(expression_statement (await_expression x))]) async))] "
            "kind=2 declare)",
            ""},
+          // Across a line end only `static` stays a modifier.
           {"type U<accessor\nextends string> = 1;",
            "(ts_type_alias_declaration (binding_identifier 'U' [] _) (ts_type_parameter_list [(ts_type_parameter "
            "(binding_identifier 'accessor' [] _) (ts_string_keyword) _)]) (ts_literal_type 1))",
-           "A type parameter named by a modifier cannot have a constraint [Rename the type parameter] @7-15"},
+           ""},
+          {"type U<static\nextends string> = 1;",
+           "(ts_type_alias_declaration (binding_identifier 'U' [] _) (ts_type_parameter_list [(ts_type_parameter "
+           "(binding_identifier 'static' [] _) (ts_string_keyword) _)]) (ts_literal_type 1))",
+           "A type parameter named by a modifier cannot have a constraint [Rename the type parameter] @7-13"},
       },
       CaseOptions{SourceType::module, Language::ts});
 }

@@ -201,6 +201,13 @@ TEST(PrintTypeScriptTypes, TypeParameters) {
       {"interface I<in out T extends U = V, W = X> {}", "interface I<in out T extends U = V, W = X> {}",
        "interface I<in out T extends U=V,W=X>{}"},
       {"interface I { m<const T>(): T }", "interface I {\n  m<const T>(): T;\n}", "interface I{m<const T>():T}"},
+      // A modifier's word named before `extends` on its line is read as a
+      // modifier: a line end keeps it the name.
+      {"type U<accessor\nextends string, out\nextends T, in out\nextends V> = 1",
+       "type U<accessor\nextends string, out\nextends T, in out\nextends V> = 1;",
+       "type U<accessor\nextends string,out\nextends T,in out\nextends V>=1"},
+      {"class A<async\n/* c */ extends B, readonly> {}", "class A<async\nextends B, readonly> {}",
+       "class A<async\nextends B,readonly>{}"},
   });
 }
 

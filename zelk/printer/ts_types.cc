@@ -424,7 +424,16 @@ void print_ts_type_parameter(PrintContext& ctx, NodeIndex node, PrintFlags flags
   ctx.inline_leading = node_none;
   NodeIndex constraint = fields::ts_type_parameter::constraint.get(n);
   if (constraint != node_none) {
-    w.writeToken(" extends ");
+    // TypeScript reads a modifier's word before `extends` on its line as a
+    // modifier (`<out extends T>`); across a line end, as a name, but for
+    // `static`, which the tree reader refuses.
+    const std::string_view text = identifierName(ctx, name);
+    if (readsAsModifier(lookupKeyword(text.data(), text.size()))) {
+      w.writeNewline();
+      w.writeToken("extends ");
+    } else {
+      w.writeToken(" extends ");
+    }
     // A constraint elsewhere keeps the state: <Q extends (A extends B ? C
     // : D)>() => E inside an infer constraint needs the parentheses too.
     ConditionalTypesScope conditional_types(ctx, ctx.wrap_conditional_types || (flags & infer_type_parameter) != 0);

@@ -1151,6 +1151,12 @@ TEST(TreeEdits, LoneSurrogatesAndTypeScriptFormsReadBackOrAreRefused) {
        rename(NodeKind::identifier_reference, 0, u"let"), ""},
       {"namespace A.static in a module", "namespace A.B {}", kTsModule,
        rename(NodeKind::identifier_name, 0, u"static"), ""},
+      // A modifier's word as a constrained type parameter's name ends its
+      // line, which keeps it the name; `static` does not survive one.
+      {"a type parameter named accessor with a constraint", "type U<T extends string> = 1", kTypeScript,
+       rename(NodeKind::binding_identifier, 1, u"accessor"), "type U<accessor\nextends string> = 1;"},
+      {"a type parameter named static with a constraint", "type U<T extends string> = 1", kTypeScript,
+       rename(NodeKind::binding_identifier, 1, u"static"), ""},
 
       // The names of values in types are held to a reference's rules; a
       // type's own name is not.

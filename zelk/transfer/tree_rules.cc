@@ -1444,10 +1444,10 @@ bool checkIntrinsic(RuleWalk&, NodeIndex, const Node&, Context c) { return (c & 
 
 bool checkTypeParameter(RuleWalk& w, NodeIndex, const Node& n, Context) {
   // "<out extends T>" reads `out` as a modifier, and TypeScript does so with
-  // any word of its modifiers.
+  // any word of its modifiers; the printer ends the line after the name,
+  // which only `static` does not survive.
   if (fields::ts_type_parameter::constraint.get(n) == node_none) return true;
-  const std::string_view name = w.nameOf(fields::ts_type_parameter::name.get(n));
-  return !readsAsModifier(lookupKeyword(name.data(), name.size()));
+  return w.nameOf(fields::ts_type_parameter::name.get(n)) != "static";
 }
 
 bool checkTypeParameterList(RuleWalk&, NodeIndex, const Node& n, Context) {
