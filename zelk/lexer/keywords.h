@@ -83,7 +83,8 @@ constexpr bool isTypeKeywordWord(TokenKind word) {
 }
 
 /// A word TypeScript reads as a modifier of a type parameter when `extends`
-/// follows it (`<out extends T>`), which then is the name.
+/// follows it on its line (`<out extends T>`), which then is the name;
+/// `static` across a line end too.
 constexpr bool readsAsModifier(TokenKind word) {
   switch (word) {
     case tok::kw_public:
