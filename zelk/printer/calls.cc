@@ -99,9 +99,10 @@ ChainOperand callCallee(const PrintContext& ctx, NodeIndex node, PrintFlags flag
     // parentheses, as a plain call does.
     return {callee, level_member | (flags & no_in) | (has_targs ? PrintFlags{member_operand} : 0)};
   }
-  // TypeScript reads async(...a) as the head of an async arrow function.
+  // TypeScript reads async(...a) as the head of an async arrow function, in
+  // JSX too.
   ExtraRange arguments = fields::call_expression::arguments.get(n);
-  if (ctx.typescript() && !has_targs && arguments.count != 0 &&
+  if (ctx.typeScriptReads() && !has_targs && arguments.count != 0 &&
       ctx.is(ctx.entries(arguments)[0], NodeKind::spread_element) && ctx.is(callee, NodeKind::identifier_reference) &&
       identifierName(ctx, callee) == "async") {
     return {callee, 0, kWrappedOperand};

@@ -383,7 +383,7 @@ void print_switch_case(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
   if (test != node_none) {
     w.writeToken("case ");
     // Its trailing comments follow ":", as they do unwrapped.
-    if (ctx.typescript() && endsInAsyncArrowHead(ctx, test, level_top)) [[unlikely]] {
+    if (ctx.typeScriptReads() && endsInAsyncArrowHead(ctx, test, level_top)) [[unlikely]] {
       printWrappedOperand(ctx, test, list_element);
     } else {
       printNode(ctx, test, 0);

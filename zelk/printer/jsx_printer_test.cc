@@ -329,4 +329,26 @@ TEST(PrintJsx, NoSlashAfterALessThan) {
 }
 
 }  // namespace
+
+TEST(PrintJsx, CallsOfAsyncThatTypeScriptReadsAsArrowHeads) {
+  // TypeScript's parser reads JSX files too, and reads async(...a), and
+  // async() before ":", as the head of an async arrow function; plain
+  // JavaScript keeps them bare.
+  testing::expectThreeModesPrintAgain(
+      {
+          {"x = (async)(...a); f((async)(...b), c); async(a, ...b)",
+           "x = (async)(...a);\nf((async)(...b), c);\nasync(a, ...b);", "x=(async)(...a);f((async)(...b),c);async(a,...b)",
+           "x=(async)(...a);f((async)(...b),c);async(a,...b)"},
+          {"x ? (async()) : b; switch (x) { case (async()): }", "x ? (async()) : b;\nswitch (x) {\ncase (async()):\n}",
+           "x?(async()):b;switch(x){case(async()):}", "x?(async()):b;switch(x){case(async()):}"},
+      },
+      moduleIn(Language::jsx));
+  testing::expectThreeModesPrintAgain(
+      {
+          {"x = (async)(...a); x ? (async()) : b", "x = async(...a);\nx ? async() : b;", "x=async(...a);x?async():b",
+           "x=async(...a);x?async():b"},
+      },
+      moduleIn(Language::js));
+}
+
 }  // namespace zelk

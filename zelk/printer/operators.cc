@@ -348,7 +348,7 @@ void print_conditional_expression(PrintContext& ctx, NodeIndex node, PrintFlags 
   spaceAfterToken(ctx, false);
   // "in" is allowed between "?" and ":" even in a for head.
   NodeIndex consequent = fields::conditional_expression::consequent.get(n);
-  if (ctx.typescript() && endsInAsyncArrowHead(ctx, consequent, level_assignment)) [[unlikely]] {
+  if (ctx.typeScriptReads() && endsInAsyncArrowHead(ctx, consequent, level_assignment)) [[unlikely]] {
     printWrappedOperand(ctx, consequent, list_element);
   } else {
     printNode(ctx, consequent, level_assignment | list_element);

@@ -262,7 +262,23 @@ function typeScriptReading(code, language) {
     return { errors: [`TypeScript's parser fails: ${e.message}`] };
   }
   const errors = file.parseDiagnostics.map((d) => typescript.flattenDiagnosticMessageText(d.messageText, ' '));
-  return { errors, tree: errors.length ? undefined : tsNormalize(file) };
+  let statements = 0;
+  const count = (node) => {
+    if (node.kind === SK.ExpressionStatement) statements += 1;
+    node.forEachChild(count);
+  };
+  count(file);
+  return { errors, tree: errors.length ? undefined : tsNormalize(file), statements };
+}
+
+/// How many expression statements and directives @babel/parser's reading
+/// holds, which TypeScript's reading counts alike as expression statements.
+function babelExpressionStatements(node) {
+  if (Array.isArray(node)) return node.reduce((sum, n) => sum + babelExpressionStatements(n), 0);
+  if (node === null || typeof node !== 'object') return 0;
+  let sum = node.type === 'ExpressionStatement' || node.type === 'Directive' ? 1 : 0;
+  for (const key of Object.keys(node)) sum += babelExpressionStatements(node[key]);
+  return sum;
 }
 
 // ---------------------------------------------------------------------------
@@ -330,6 +346,12 @@ function judgeSource(source, language, sourceType, modes) {
   if (input.error || input.guessed) return { rejected: `babel: ${input.error || input.guessed}` };
   const inputTs = TS_FILE[language] ? typeScriptReading(source, language) : undefined;
   if (inputTs && inputTs.errors.length) return { rejected: `typescript: ${inputTs.errors[0]}` };
+  // @babel/parser ends a statement after type arguments at a line end
+  // (`a < b<c>⏎[d] > (e)`), where TypeScript reads on: the peers read
+  // another program, and neither judges ours.
+  if (inputTs && babelExpressionStatements(input.tree) !== inputTs.statements) {
+    return { rejected: 'the peers count its statements differently' };
+  }
   const faults = [];
   for (const mode of modes) {
     const printed = mode.tree ? printEdited(source, parseWord, mode.word, mode.tree) : printWith(source, parseWord, mode.word);
@@ -604,6 +626,10 @@ test('each judge tells programs apart and lets the printer\'s rewrites pass', ()
     }
     for (const [a, b] of alike) assert.strictEqual(difference(...both(a, b)), undefined, `${name}: ${a} against ${b}`);
   }
+  // The peers' counts of statements agree, but where they read apart.
+  const statements = (code) => [babelExpressionStatements(peerParse(code, ts).tree), typeScriptReading(code, 'ts').statements];
+  assert.deepStrictEqual(statements('"use strict"; a; if (b) { c; }'), [3, 3]);
+  assert.deepStrictEqual(statements('a < b<c>\n[d] > (e);'), [2, 1]);
 });
 
 test('generated programs print to the programs they were', () => {
