@@ -1419,7 +1419,13 @@ const WRITE = {
     return `new ${callee}${w.typeArgs(n.targs)}${n.args ? `(${w.inner(n.args)}${w.list(n.args.list)})` : ''}`;
   },
   importcall: (w, n) => `import(${w.inside(() => w.expr(n.arg))})`,
-  as: (w, n) => `${w.operand(n.expr, 9, !n.expr.paren && n.expr.t === 'inst')} ${n.op} ${w.type(n.type)}`,
+  // A type that ends in the bare word asserts before `as` or `satisfies`
+  // reads in TypeScript as a predicate of a parameter so named, where
+  // @babel/parser reads a type named asserts.
+  as: (w, n) => {
+    const operand = w.operand(n.expr, 9, !n.expr.paren && n.expr.t === 'inst');
+    return `${/(?:^|[^\w$\\.])asserts$/.test(operand) ? `(${operand})` : operand} ${n.op} ${w.type(n.type)}`;
+  },
   // `< <T>() => T>x`: "<<" would be a shift.
   tassert: (w, n) => `< ${w.type(n.type)}>${w.expr(n.expr, 14)}`,
   nonnull: (w, n) => `${w.operand(n.expr, 17, n.expr.t === 'inst' || n.expr.t === 'num')}!`,
