@@ -820,7 +820,9 @@ const STATEMENTS = [
     else decl = { t: 'tdecl', kind: 'module', name: g.rng.pick(["'m'", '"n"']), body: [] };
     return { t: 'declare', decl };
   }, { when: (c) => c.ts && c.blockDepth === 0 && !c.fn }),
-  row('namespace', 1, (g, c) => ({ t: 'tdecl', kind: 'namespace', name: g.fresh('N'), ...buildNamespaceTail(g), body: g.list(2, () => g.stmt({ ...c, fn: false, async: false })) }), { when: (c) => c.ts && c.blockDepth <= 1 }),
+  // A namespace's body is no part of the function around it: @babel/parser
+  // reads yield there as a name, TypeScript as an operator.
+  row('namespace', 1, (g, c) => ({ t: 'tdecl', kind: 'namespace', name: g.fresh('N'), ...buildNamespaceTail(g), body: g.list(2, () => g.stmt({ ...c, fn: false, async: false, generator: false, labels: [], loop: false, breakable: false })) }), { when: (c) => c.ts && c.blockDepth <= 1 }),
 ];
 
 // A namespace's dotted name: the parts after the first, and the comments
