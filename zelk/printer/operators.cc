@@ -178,6 +178,17 @@ bool endsWithLessThan(const PrintContext& ctx, NodeIndex operand) {
   return op == BinaryOperator::less_than || op == BinaryOperator::shift_left;
 }
 
+/// Whether a "<" or "<<" ends the operand's chain of binary operators, where
+/// a "|" or "&" after it could continue what TypeScript tries as type
+/// arguments: a === a < b | c > `x` would read as a tagged template.
+bool chainEndsWithLessThan(const PrintContext& ctx, NodeIndex operand) {
+  for (NodeIndex n = operand; ctx.typescript() && ctx.is(n, NodeKind::binary_expression);
+       n = fields::binary_expression::right.get(ctx.node(n))) {
+    if (endsWithLessThan(ctx, n)) return true;
+  }
+  return false;
+}
+
 /// Whether the operator starts with ">", which can close type arguments.
 constexpr bool startsWithGreaterThan(BinaryOperator op) {
   return op == BinaryOperator::greater_than || op == BinaryOperator::greater_equal ||
@@ -196,8 +207,9 @@ uint8_t binaryPrecedence(const PrintContext& ctx, NodeIndex left, BinaryOperator
       break;
     case BinaryOperator::pipe:
     case BinaryOperator::ampersand:
-      // (a as T) | b: the type would take "| b" as a union member.
-      if (openEnd(ctx, left) == OpenEnd::type) return level_always;
+      // (a as T) | b: the type would take "| b" as a union member. And
+      // (a < b) | c > (d): TypeScript would try "<b | c>" as type arguments.
+      if (openEnd(ctx, left) == OpenEnd::type || chainEndsWithLessThan(ctx, left)) return level_always;
       break;
     default:
       break;

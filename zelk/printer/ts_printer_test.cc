@@ -955,6 +955,11 @@ TEST(PrintTypeScriptExpressions, WordsAndTypeArgumentsThatPeersMisread) {
           // template or a line end follows.
           {"x = (a < b) > (c, d); y = (a << b) > `x`;", "x = (a < b) > (c, d);\ny = (a << b) > `x`;",
            "x=(a<b)>(c,d);y=(a<<b)>`x`", "x=(a<b)>(c,d);y=(a<<b)>`x`"},
+          // A "|" or "&" type would carry the attempt on to a later ">".
+          {"x = (a < b[c]) | d > `t`; y = (a === a < b) & c > (d); z = (a + b < c[d]) | e | f > (g); w = a < b | c;",
+           "x = (a < b[c]) | d > `t`;\ny = (a === a < b) & c > d;\nz = (a + b < c[d]) | e | f > g;\nw = (a < b) | c;",
+           "x=(a<b[c])|d>`t`;y=(a===a<b)&c>d;z=(a+b<c[d])|e|f>g;w=(a<b)|c",
+           "x=(a<b[c])|d>`t`;y=(a===a<b)&c>d;z=(a+b<c[d])|e|f>g;w=(a<b)|c"},
           // After "<<" what has type arguments, and a parenthesized <T>x,
           // stands in two pairs of parentheses ("(f)<typeof y>()" and
           // "(<T>(x))" would still be read on), an optional chain as a whole.
