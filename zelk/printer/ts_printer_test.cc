@@ -193,6 +193,10 @@ TEST(PrintTypeScriptTypes, TuplesMappedTypesAndOthers) {
        "type T=<T>(a?:T,[b]?:U)=>void"},
       {"let a: ?string, b: string?, c: !T, d: T! = e, f: ?", "let a: ?string, b: string?, c: !T, d: T! = e, f: ?;",
        "let a:?string,b:string?,c:!T,d:T! =e,f:?"},
+      // A postfix mark takes its type as T[] does.
+      {"let a: (() => T)!, b: (new () => T)?, c: (A | B)!, d: (keyof T)?, e: (A extends B ? C : D)!",
+       "let a: (() => T)!, b: (new () => T)?, c: (A | B)!, d: (keyof T)?, e: (A extends B ? C : D)!;",
+       "let a:(()=>T)!,b:(new()=>T)?,c:(A|B)!,d:(keyof T)?,e:(A extends B?C:D)!"},
   });
 }
 

@@ -134,10 +134,12 @@ JsdocParts jsdocParts(const PrintContext& ctx, NodeIndex node) {
   return {fields::ts_jsdoc_non_nullable_type::type.get(n), fields::ts_jsdoc_non_nullable_type::postfix.get(n)};
 }
 
-/// Only the postfix form starts with its type.
+/// Only the postfix form starts with its type, an operand as T[] has one:
+/// (() => T)! keeps its parentheses.
 ChainOperand jsdocFirst(const PrintContext& ctx, NodeIndex node, PrintFlags) {
   JsdocParts parts = jsdocParts(ctx, node);
-  return {parts.postfix ? parts.type : node_none};
+  if (!parts.postfix) return {node_none};
+  return {parts.type, list_element, type_level_postfix_operand};
 }
 
 void finishJsdocType(PrintContext& ctx, NodeIndex node, PrintFlags) {
