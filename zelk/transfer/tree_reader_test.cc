@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -20,6 +19,7 @@
 #include "zelk/printer/printer.h"
 #include "zelk/testing/corpus.h"
 #include "zelk/testing/failure_injection.h"
+#include "zelk/testing/growth.h"
 #include "zelk/testing/option_words.h"
 #include "zelk/testing/read_back_check.h"
 #include "zelk/testing/transfer_input.h"
@@ -917,8 +917,8 @@ TEST(TreeReader, ErrorFreeParsesReadBack) {
 
 // Random damage to the arrays of real trees: the reader refuses the input
 // or hands back a tree that prints and analyzes; sanitizers watch the rest.
-// The first rounds always run; past them the loop is bounded in time so the
-// suite stays fast, and a slow machine only runs fewer.
+// The first rounds always run; past them the loop is bounded in processor
+// time so the suite stays fast, and a slow machine only runs fewer.
 TEST(TreeReader, SurvivesDamagedArraysOfParsedTrees) {
   const std::pair<std::string_view, uint32_t> sources[] = {
       {kSample, kModuleOptions},
@@ -929,10 +929,12 @@ TEST(TreeReader, SurvivesDamagedArraysOfParsedTrees) {
   };
   std::mt19937 random(1234);
   constexpr uint32_t kRoundsAlways = 200;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  // The budget is the thread's own processor time: a busy machine neither
+  // shortens the loop nor stretches it.
+  const double deadline = testing::threadCpuSeconds() + 3.0;
   uint32_t accepted = 0;
   uint32_t rounds = 0;
-  for (; rounds < kRoundsAlways || (rounds < 20000 && std::chrono::steady_clock::now() < deadline); ++rounds) {
+  for (; rounds < kRoundsAlways || (rounds < 20000 && testing::threadCpuSeconds() < deadline); ++rounds) {
     const auto& [source, word] = sources[rounds % std::size(sources)];
     Parsed parsed(source, word);
     ASSERT_EQ(parsed.result.error, ErrorCode::none);
