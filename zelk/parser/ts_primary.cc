@@ -178,7 +178,8 @@ NodeResult parseTypeNameStart(Parser& p, bool queried) {
     if (Stepped s = next(p); !s.ok()) return s.result();
     return appendNode(p, NodeKind::this_expression, spanOf(t));
   }
-  if (queried || nextTokenIsDot(p)) {
+  // A plain name passes the check: no look past it for the many of them.
+  if (t.kind != tok::identifier_token && (queried || nextTokenIsDot(p))) {
     if (ErrorCode e = checkIdentifierReference(p, t.kind, t.start, t.end); e != ErrorCode::none) return fail(e);
   }
   StringRef name;

@@ -184,9 +184,6 @@ constexpr auto trailing_statement_words = [] {
   return words;
 }();
 
-}  // namespace
-
-namespace {
 /// `key: value` as written plainly: no method, accessor, shorthand or key in
 /// brackets.
 bool isPlainProperty(const Tree& tree, NodeIndex p) {
