@@ -941,5 +941,5 @@ function renameFaults(input, random, share) {
 
 module.exports = {
   modelOf, arraysOf, walk, judge, inputPool, PRINT_MODES, seededCase, flagCases, flagCase, runCase, FaultLog,
-  editedCase, setField, renameFaults, randomSource,
+  editedCase, setField, renameFaults, randomSource, compareTrees,
 };

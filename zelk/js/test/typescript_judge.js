@@ -1,0 +1,135 @@
+'use strict';
+// TypeScript's verdict on code, beside ours. TypeScript's parser and binder
+// (not its checker) say whether code is TypeScript: what they report, our
+// parser with its checks must report, and what they read, it must read
+// without an error and the tree reader must take back. A few rules of our
+// grammar that TypeScript leaves to its checker are ours to report alone
+// (OWN_RULES).
+//
+// Not a test file of its own: typescript_verdicts.test.js, the sweep of the
+// pinned TypeScript files, the generated programs and the tree mutation
+// test judge by it.
+const typescript = require('typescript');
+const { zelk } = require('./helpers.js');
+const { decode, decodePrintResult } = require('../decode.js');
+const { toInput } = require('../encode.js');
+const options = require('../options.js');
+
+const CHECKS = options.parseWord({ runChecks: true });
+const PRINT_MODES = [
+  { name: 'pretty', word: options.printWord({}) },
+  { name: 'minified', word: options.printWord({ minifyWhitespace: true }) },
+];
+const MALFORMED = 'zelk: the tree is malformed';
+
+// Our diagnostics that TypeScript's checker, not its parser or binder,
+// reports: our grammar holds them, so on these alone we report what
+// TypeScript's parser reads.
+const OWN_RULES = new Set([
+  'A required element cannot follow an optional element',
+]);
+
+const SCRIPT_KINDS = { ts: typescript.ScriptKind.TS, tsx: typescript.ScriptKind.TSX, dts: typescript.ScriptKind.TS };
+const FILE_NAMES = { ts: 'a.ts', tsx: 'a.tsx', dts: 'a.d.ts' };
+
+/// TypeScript's reading of `code` as `language` ('ts', 'tsx' or 'dts'):
+/// { messages, module }, its parser's and binder's diagnostics and whether
+/// it read a module. With `module` true the file is a module whatever it
+/// holds, as our module source type is; otherwise TypeScript decides by its
+/// imports and exports. `fileName` names the file (its extension tells a
+/// declaration file).
+function typeScriptVerdict(code, language, { module = false, fileName = FILE_NAMES[language] } = {}) {
+  const settings = { languageVersion: typescript.ScriptTarget.Latest };
+  if (module) settings.setExternalModuleIndicator = (file) => { file.externalModuleIndicator = true; };
+  let file;
+  try {
+    file = typescript.createSourceFile(fileName, code, settings, true, SCRIPT_KINDS[language]);
+    typescript.bindSourceFile(file, { target: typescript.ScriptTarget.Latest });
+  } catch (e) {
+    // Its parser fails an assertion on some inputs: it reads nothing.
+    return { messages: [`TypeScript fails: ${e.message}`], module };
+  }
+  const messages = [...file.parseDiagnostics, ...file.bindDiagnostics]
+    .map((d) => typescript.flattenDiagnosticMessageText(d.messageText, ' '));
+  return { messages, module: file.externalModuleIndicator !== undefined };
+}
+
+/// The parse word of a language and source type.
+const wordOf = (language, module) => options.parseWord({ language, sourceType: module ? 'module' : 'script' });
+
+/// Our parse of `code` with the early-error checks: { buffer, messages }.
+function ourVerdict(code, word) {
+  const buffer = zelk.parse(code, word | CHECKS);
+  return { buffer, messages: decode(buffer, code).diagnostics.map((d) => d.message) };
+}
+
+/// Whether our messages are all of rules TypeScript leaves to its checker.
+const ownRulesOnly = (messages) => messages.length > 0 && messages.every((m) => OWN_RULES.has(m));
+
+/// Whether our parser's report of code the reader refuses stands: for
+/// TypeScript, TypeScript's parser or binder reports the code too, or our
+/// report is of our own rules alone. Null when it stands, else why not.
+function refusalUnconfirmed(code, word, ourMessages) {
+  const language = Object.keys(options.language)[options.fieldOf(options.parseFields.language, word)];
+  if (!(language in SCRIPT_KINDS) || ownRulesOnly(ourMessages)) return null;
+  const module = options.fieldOf(options.parseFields.sourceType, word) === options.sourceType.module;
+  const theirs = exports.typeScriptVerdict(code, language, { module });
+  if (theirs.messages.length > 0) return null;
+  return `our parser reports "${ourMessages[0]}" where TypeScript's parser and binder read the code`;
+}
+
+/// Whether a clean parse reads back: "printTree" and "analyzeTree" take its
+/// four arrays, and each print mode's code parses again, with the checks,
+/// without a diagnostic to the same tree; with `typeScript` ({ language,
+/// module }) TypeScript reads the printed code without a diagnostic too.
+/// Null when it does, else what failed. `modes` defaults to pretty and
+/// minified.
+function readBackFailure(code, word, buffer, { typeScript = null, modes = PRINT_MODES } = {}) {
+  // Required here: tree_mutation.js requires this file.
+  const { modelOf, compareTrees } = require('./tree_mutation.js');
+  const input = toInput(buffer, code);
+  const base = word & ~CHECKS;
+  const call = (f) => {
+    try {
+      return { value: f() };
+    } catch (e) {
+      return { error: e.message };
+    }
+  };
+  const printed = modes.map((mode) =>
+    call(() => zelk.printTree(input.nodes, input.extra, input.comments, input.strings, code, base, mode.word)));
+  const analyzed = call(() => zelk.analyzeTree(input.nodes, input.extra, input.comments, input.strings, base));
+  const refusals = [...(printed[0].error ? [`printTree: ${printed[0].error}`] : []),
+    ...(analyzed.error ? [`analyzeTree: ${analyzed.error}`] : [])];
+  if (refusals.length > 0) return refusals.join('; ');
+  const root = modelOf(input).root;
+  for (let m = 0; m < modes.length; m++) {
+    const mode = modes[m];
+    if (printed[m].error) return `printTree (${mode.name}): ${printed[m].error}`;
+    const result = decodePrintResult(printed[m].value, code);
+    if (result.diagnostics.length > 0) return `the printer reports (${mode.name}): ${result.diagnostics[0].message}`;
+    const again = decode(zelk.parse(result.code, base | CHECKS), result.code);
+    if (again.diagnostics.length > 0) {
+      return `our parser reports the print (${mode.name}) ${JSON.stringify(result.code)}: ${again.diagnostics[0].message}`;
+    }
+    const difference = compareTrees(root, again);
+    if (difference !== null) return `the print (${mode.name}) ${JSON.stringify(result.code)} reads as another tree: ${difference}`;
+    if (typeScript !== null) {
+      const theirs = exports.typeScriptVerdict(result.code, typeScript.language, { module: typeScript.module });
+      if (theirs.messages.length > 0) {
+        return `TypeScript reports the print (${mode.name}) ${JSON.stringify(result.code)}: ${theirs.messages[0]}`;
+      }
+    }
+  }
+  return null;
+}
+
+exports.MALFORMED = MALFORMED;
+exports.OWN_RULES = OWN_RULES;
+exports.PRINT_MODES = PRINT_MODES;
+exports.typeScriptVerdict = typeScriptVerdict;
+exports.wordOf = wordOf;
+exports.ourVerdict = ourVerdict;
+exports.ownRulesOnly = ownRulesOnly;
+exports.refusalUnconfirmed = refusalUnconfirmed;
+exports.readBackFailure = readBackFailure;
