@@ -42,6 +42,7 @@ const meriyah = require('meriyah');
 const { generateProgram, writeProgram, reductions } = require('./generate.js');
 const { peerParse, printWith, difference, keyMayBeBare } = require('./peer.js');
 const { zelk } = require('./helpers.js');
+const typeScriptJudge = require('./typescript_judge.js');
 const { toInput } = require('../encode.js');
 const { decode, decodePrintResult, LAYOUT, BITS } = require('../decode.js');
 const options = require('../options.js');
@@ -109,8 +110,13 @@ function printEdited(source, parseWord, printWord, edit) {
   } catch (e) {
     // The reader refuses what the early-error checks report (`super()`
     // outside a constructor); a program that shrinks to such code is our
-    // parser's to refuse, not the reader's.
+    // parser's to refuse, not the reader's. In TypeScript only where
+    // TypeScript's parser or binder reports the code too: what they read,
+    // the reader must take.
     const checked = decode(zelk.parse(source, parseWord | RUN_CHECKS), source).diagnostics;
+    const unconfirmed = checked.length > 0 ?
+      typeScriptJudge.refusalUnconfirmed(source, parseWord, checked.map((d) => d.message)) : null;
+    if (unconfirmed !== null) return { diagnostics: [], refused: `${e.message}, and ${unconfirmed}` };
     return { diagnostics: checked, refused: e.message };
   }
 }
@@ -630,6 +636,33 @@ test('each judge tells programs apart and lets the printer\'s rewrites pass', ()
   const statements = (code) => [babelExpressionStatements(peerParse(code, ts).tree), typeScriptReading(code, 'ts').statements];
   assert.deepStrictEqual(statements('"use strict"; a; if (b) { c; }'), [3, 3]);
   assert.deepStrictEqual(statements('a < b<c>\n[d] > (e);'), [2, 1]);
+});
+
+// The judge of a tree the reader refuses: our parser's report of the code
+// makes the refusal our parser's, and in TypeScript only where TypeScript's
+// parser or binder reports the code too. Through a reader that refuses every
+// tree, a bare super() (which the peers read, and our checks report) is our
+// parser's refusal where a stand-in TypeScript reports it, in JavaScript,
+// and the reader's fault where TypeScript reads it.
+test('a refused tree whose code TypeScript reads is the reader\'s fault', () => {
+  const mode = TURNS.find((t) => t.tree);
+  const kinds = (language) => judgeSource('super();', language, 'script', [mode]).faults.map((f) => f.kind);
+  const printTree = zelk.printTree;
+  const verdict = typeScriptJudge.typeScriptVerdict;
+  const reporting = (messages) => (code, language, settings) => ({ ...verdict(code, language, settings), messages });
+  try {
+    zelk.printTree = () => {
+      throw new Error('zelk: the tree is malformed');
+    };
+    typeScriptJudge.typeScriptVerdict = reporting(['a stand-in report']);
+    assert.deepStrictEqual(kinds('ts'), ['our parser refuses the input']);
+    typeScriptJudge.typeScriptVerdict = reporting([]);
+    assert.deepStrictEqual(kinds('ts'), ['printTree refuses the tree']);
+    assert.deepStrictEqual(kinds('js'), ['our parser refuses the input']);
+  } finally {
+    zelk.printTree = printTree;
+    typeScriptJudge.typeScriptVerdict = verdict;
+  }
 });
 
 test('generated programs print to the programs they were', () => {

@@ -8,7 +8,8 @@
 // with "zelk: the tree is malformed" by both functions, or print code that
 // our parser and a peer parser read back as that same tree. A tree whose
 // name was renamed is refused only where our parser, with its checks,
-// reports the code it stands for.
+// reports the code it stands for (and, in TypeScript, TypeScript's parser or
+// binder does too).
 //
 // Not a test file of its own: tree_mutation.test.js runs it at a fixed seed,
 // and with ZELK_MUTATION_SECONDS at random seeds (make fuzz).
@@ -21,6 +22,7 @@ const { toInput } = require('../encode.js');
 const { bits: BITS } = require('../wire_format.js');
 const options = require('../options.js');
 const peers = require('./tree_mutation_peers.js');
+const typeScriptJudge = require('./typescript_judge.js');
 
 const MALFORMED = 'zelk: the tree is malformed';
 // Printed code is UTF-8: a lone surrogate written as its three bytes is no
@@ -884,7 +886,8 @@ class FaultLog {
 // ---------------------------------------------------------------------------
 // Refusals judged: a name renamed to a word that some code reserves (or
 // reads as another form) must be refused only where our parser, with its
-// checks, reports the code that tree stands for. The tree is printed with a
+// checks, reports the code that tree stands for, and in TypeScript only
+// where TypeScript's parser or binder reports it too. The tree is printed with a
 // placeholder name, and the word is put in its place in the printed code.
 
 const RENAME_WORDS = [...new Set([...KEYWORDS, ...TYPE_WORDS, 'implements', 'package', 'interface', 'private',
@@ -928,6 +931,20 @@ function renameFaults(input, random, share) {
         faults.push({
           key: `the reader refuses what our parser reads: ${kindName(node)} named ${renamed}`,
           text: [`the reader refuses what our parser reads without an error: ${JSON.stringify(source)}`,
+            `  input (${input.origin}, parse word ${input.word}): ${JSON.stringify(input.source)}`,
+            `  mutation: ${nodeName(node)} renamed ${renamed}`].join('\n'),
+          size: source.length,
+        });
+      }
+      // What TypeScript's parser and binder read, our parser must not
+      // refuse for the reader: the refusal stands only where they report
+      // the code too.
+      const unconfirmed = refused && parsed.diagnostics.length > 0 ?
+        typeScriptJudge.refusalUnconfirmed(source, input.word, parsed.diagnostics.map((d) => d.message)) : null;
+      if (unconfirmed !== null) {
+        faults.push({
+          key: `the reader and our parser refuse what TypeScript reads: ${kindName(node)} named ${renamed}`,
+          text: [`the reader refuses, and ${unconfirmed}: ${JSON.stringify(source)}`,
             `  input (${input.origin}, parse word ${input.word}): ${JSON.stringify(input.source)}`,
             `  mutation: ${nodeName(node)} renamed ${renamed}`].join('\n'),
           size: source.length,

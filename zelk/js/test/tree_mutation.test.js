@@ -348,6 +348,32 @@ if (replaySeed !== undefined || replayFlag !== undefined) {
     assert.strictEqual(log.count, 0, log.summary());
   });
 
+  // The rename judge itself: in TypeScript, a refusal our parser reports
+  // stands only where TypeScript's parser or binder reports the code too.
+  // Through a stand-in TypeScript that reads everything, each refused rename
+  // of a TypeScript input is a fault, and of a JavaScript input none is.
+  test('the rename judge reports a refusal where TypeScript reads the code', () => {
+    const typeScriptJudge = require('./typescript_judge.js');
+    const { toInput } = require('../encode.js');
+    const ATTACH = parseWord({ attachComments: true });
+    const inputOf = (source, word) => ({ source, word, origin: 'the judge\'s case', arrays: toInput(zelk.parse(source, word | ATTACH), source) });
+    // Every name renamed to if.
+    const everyName = { chance: () => true, pick: () => 'if', below: () => 0 };
+    const typeScript = inputOf('let x = a!;', TS_MODULE);
+    const javaScript = inputOf('let x = a;', MODULE);
+    assert.deepStrictEqual(mutation.renameFaults(typeScript, everyName, 1), []);
+    const verdict = typeScriptJudge.typeScriptVerdict;
+    try {
+      typeScriptJudge.typeScriptVerdict = (code, language, settings) => ({ ...verdict(code, language, settings), messages: [] });
+      const keys = mutation.renameFaults(typeScript, everyName, 1).map((f) => f.key);
+      assert.deepStrictEqual(keys, ['binding_identifier', 'identifier_reference']
+        .map((kind) => `the reader and our parser refuse what TypeScript reads: ${kind} named if`));
+      assert.deepStrictEqual(mutation.renameFaults(javaScript, everyName, 1), []);
+    } finally {
+      typeScriptJudge.typeScriptVerdict = verdict;
+    }
+  });
+
   test(`${FIXED_SEEDS} seeded mutations`, () => {
     const pool = mutation.inputPool().inputs;
     const cases = function* () {
