@@ -47,7 +47,7 @@ const WORDS = [
   'enum', 'with', 'var', 'export', 'extends', 'delete', 'false',
   'asserts', 'is', 'infer', 'keyof', 'type', 'declare', 'global', 'of', 'async', 'satisfies',
   'string', 'never', 'undefined', 'unique', 'readonly', 'abstract', 'as', 'module', 'namespace', 'out', 'accessor',
-  'constructor', 'get', 'set', 'require', 'symbol', 'object', 'intrinsic', 'using', 'assert',
+  'constructor', 'get', 'set', 'require', 'symbol', 'object', 'intrinsic', 'using', 'assert', 'instanceof', 'break',
 ];
 
 // Each row: a template, or [template, { where, own }], where `where` holds
@@ -110,6 +110,11 @@ const NAME_ROWS = [
   '$a class C { m($w: T): void; }', '$a class C { constructor($w: T); }', '$a function f<$w>(): void;',
   'type $w = 1;', 'interface $w {}', '$denum $w {}', '$dclass $w {}', '$dfunction $w() $b', '$dlet $w: number;',
   '$dvar $w: number;', '$denum E { $w }',
+  // Names of values beside them, which strict code and modules reserve.
+  ['function f() { var $w; }', { where: 'code' }], ['function f() { $w; }', { where: 'code' }],
+  ['let f = ($w) => 1;', { where: 'code' }], ['let f = function ($w: T) {};', { where: 'code' }],
+  ['import * as $w from "a";', { where: 'top' }], ['import { a as $w } from "a";', { where: 'top' }],
+  ['import $w from "a";', { where: 'top' }], ['import $w = require("a");', { where: 'top' }],
 ];
 
 // Rows without a word.
@@ -172,6 +177,10 @@ const FIXED_ROWS = [
   ['var await; async function f() { let x: typeof await; }', { where: 'top code' }],
   ['function* g() { let x: typeof yield; }', { where: 'code' }],
   ['async function f() { let x: await; }', { where: 'code' }],
+  // Early errors of JavaScript beside types.
+  ['delete (x);', { where: 'code' }], ['delete x;', { where: 'code' }], ['let f = (this) => 1;', { where: 'code' }],
+  ['x = super.a;', { where: 'code' }], ['x = new.a;', { where: 'code' }], ['x = import.a;', { where: 'code' }],
+  'interface I extends true<T> {}', 'interface I extends a.b<T> {}', '$dclass C implements true {}',
 ];
 
 // The options of an import type, each in two places.
