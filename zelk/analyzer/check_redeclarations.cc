@@ -156,6 +156,28 @@ ErrorCode recordExportedBinding(AnalyzerState& state, std::string_view name, Nod
   return recordExport(state, name, binding, info);
 }
 
+/// What only types use: a type alias, an interface, a type parameter (a
+/// mapped type's key and an `infer` name too).
+constexpr uint32_t type_only_symbols = type_alias_symbol | interface_symbol | type_parameter_symbol;
+/// What only TypeScript declares, named as TypeScript reads names.
+constexpr uint32_t typescript_names =
+    type_only_symbols | enum_symbol | const_enum_symbol | value_namespace_symbol | namespace_symbol;
+
+/// Whether strict code keeps this binding from being named eval or
+/// arguments: a variable's or a catch clause's always, a parameter, function
+/// or class outside ambient code; never a name that only types use, nor an
+/// enum's, a namespace's or `import A =`'s, which JavaScript never binds
+/// by that name.
+bool bindsEvalRule(const AnalyzerState& state, uint32_t flags, bool ambient) {
+  constexpr uint32_t exempt =
+      type_only_symbols | enum_symbol | const_enum_symbol | value_namespace_symbol | namespace_symbol;
+  if ((flags & exempt) != 0) return false;
+  const NodeIndex parent = parentNode(state);
+  if (parent != node_none && kindOf(state, parent) == NodeKind::ts_import_equals_declaration) return false;
+  if ((flags & (parameter_symbol | function_symbol | class_symbol)) != 0) return !ambient;
+  return true;
+}
+
 ErrorCode addLocalDeclarationFlags(AnalyzerState& state, std::string_view name, uint32_t flags) {
   return state.checks->local_declarations.push(*state.arena, LocalDeclaration{name, flags}, 16);
 }
@@ -168,24 +190,26 @@ ErrorCode checkBinding(AnalyzerState& state, NodeIndex index, const Node& node) 
   std::string_view name = nameText(state, fields::binding_identifier::name.get(node));
   // The span only for a report: its table is not otherwise in the walk's way.
   ErrorCode e = ErrorCode::none;
-  // Strict code reserves its words, and eval and arguments, in every name it
-  // binds, a function type's or an overload's parameters too; ambient code
-  // declares what other code defines, by its names.
-  const bool strict_names = currentStrict(state) && context.ambient == 0 && context.declared == 0;
-  if (strict_names) {
-    if (isStrictReservedWord(name)) {
-      e = reportNamed(state, spanOf(state, index), "'", name,
-                      "' is a reserved word in strict mode and cannot be used as a binding identifier");
-    }
-    if (e == ErrorCode::none && (name == "eval" || name == "arguments")) {
-      e = reportNamed(state, spanOf(state, index), "'", name,
-                      "' cannot be used as a binding identifier in strict mode");
-    }
-    if (e != ErrorCode::none) return e;
+  // Strict code reserves its words in every name it binds, a function
+  // type's or an overload's parameters too; ambient code declares what other
+  // code defines, by its names. Names inside types and those only types use
+  // follow TypeScript's rules for `await` as well.
+  const bool ambient = inAmbientCode(state);
+  const bool type_name = state.type_depth != 0 || (flags & typescript_names) != 0;
+  if (type_name) {
+    e = checkTypeWord(state, spanOf(state, index), name, true);
+  } else if (currentStrict(state) && !ambient && isStrictReservedWord(name)) {
+    e = reportNamed(state, spanOf(state, index), "'", name,
+                    "' is a reserved word in strict mode and cannot be used as a binding identifier");
   }
+  if (e == ErrorCode::none && (name == "eval" || name == "arguments") && currentStrict(state) &&
+      bindsEvalRule(state, flags, ambient)) {
+    e = reportNamed(state, spanOf(state, index), "'", name, "' cannot be used as a binding identifier in strict mode");
+  }
+  if (e != ErrorCode::none) return e;
   // Parameters of function types and signatures are not declared.
   if (state.type_depth != 0 && (flags & type_parameter_symbol) == 0) return ErrorCode::none;
-  if (!strict_names && (flags & lexical_symbol) != 0 && name == "let") {
+  if (!ambient && !currentStrict(state) && (flags & lexical_symbol) != 0 && name == "let") {
     e = reportCheck(state, spanOf(state, index),
                     "'let' is not allowed to be used as a name in 'let' or 'const' declarations");
   }

@@ -41,6 +41,51 @@ ErrorCode reportCannotAssign(AnalyzerState& state, std::string_view name, Span s
   return reportNamed(state, span, "Cannot assign to '", name, "' in strict mode");
 }
 
+/// Whether the node on top of the ancestor stack stands at the top level of
+/// its module: no function, namespace, enum, static block or member holds
+/// it, but for a member's key in brackets, which is read outside it.
+bool atModuleTopLevel(const AnalyzerState& state) {
+  for (uint32_t i = state.ancestor_count - 1; i-- > 0;) {
+    const Node& n = state.nodes[state.ancestors[i]];
+    const NodeIndex child = state.ancestors[i + 1];
+    switch (n.kind) {
+      case function:
+      case arrow_function:
+      case ts_module_declaration:
+      case ts_global_declaration:
+      case ts_enum_declaration:
+      case static_block:
+      case ts_call_signature:
+      case ts_construct_signature:
+      case ts_index_signature:
+        return false;
+      case property_definition:
+        if (!fields::property_definition::computed.get(n) || fields::property_definition::key.get(n) != child) {
+          return false;
+        }
+        break;
+      case method_definition:
+        if (!fields::method_definition::computed.get(n) || fields::method_definition::key.get(n) != child) {
+          return false;
+        }
+        break;
+      case ts_property_signature:
+        if (!fields::ts_property_signature::computed.get(n) || fields::ts_property_signature::key.get(n) != child) {
+          return false;
+        }
+        break;
+      case ts_method_signature:
+        if (!fields::ts_method_signature::computed.get(n) || fields::ts_method_signature::key.get(n) != child) {
+          return false;
+        }
+        break;
+      default:
+        break;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 NodeIndex firstNonSimpleParameter(const AnalyzerState& state, NodeIndex parameters) {
@@ -219,16 +264,10 @@ ErrorCode checkLabelReservedWord(AnalyzerState& state, NodeIndex index, const No
 
 ErrorCode checkReferenceIdentifier(AnalyzerState& state, NodeIndex index, const Node& node) {
   std::string_view name = nameText(state, fields::identifier_reference::name.get(node));
-  if (state.type_depth != 0) {
-    NodeIndex parent = parentNode(state);
-    if (!currentStrict(state) || !isStrictReservedWord(name) || parent == node_none ||
-        !namesValueInType(kindOf(state, parent))) {
-      return ErrorCode::none;
-    }
-    return reportNamed(state, spanOf(state, index), "'", name,
-                       "' is a reserved word in strict mode and cannot be used as an identifier");
-  }
-  if (currentStrict(state) && isStrictReservedWord(name)) {
+  if (state.type_depth != 0) return checkTypeWord(state, spanOf(state, index), name, false);
+  // Ambient code names what other code defines: strict code reserves no
+  // word there.
+  if (currentStrict(state) && !inAmbientCode(state) && isStrictReservedWord(name)) {
     ErrorCode e = reportNamed(state, spanOf(state, index), "'", name,
                               "' is a reserved word in strict mode and cannot be used as an identifier");
     if (e != ErrorCode::none) return e;
@@ -251,17 +290,14 @@ ErrorCode checkReferenceIdentifier(AnalyzerState& state, NodeIndex index, const 
   return ErrorCode::none;
 }
 
-// `import A = B.C`, `export as namespace N` and `namespace N.M {}` read
-// each part of the dotted name as a name, and a predicate (`x is T`) its
-// parameter's: strict code reserves the same words there. The first part
-// of a dotted name is a reference or a binding, checked as one.
+// `export as namespace N` and `namespace N.M {}` read each part of the
+// dotted name as a name: strict code reserves the same words there, but in
+// ambient code. The first part of a dotted name is a binding, checked as
+// one; the parts after the first of `import A = B.C` are property names.
 ErrorCode checkNameWords(AnalyzerState& state, NodeIndex, const Node& node) {
-  if (!currentStrict(state)) return ErrorCode::none;
-  NodeIndex name = node.kind == ts_import_equals_declaration
-                       ? fields::ts_import_equals_declaration::module_reference.get(node)
-                   : node.kind == ts_module_declaration ? fields::ts_module_declaration::id.get(node)
-                   : node.kind == ts_type_predicate     ? fields::ts_type_predicate::parameter_name.get(node)
-                                                        : fields::ts_namespace_export_declaration::id.get(node);
+  if (!currentStrict(state) || inAmbientCode(state)) return ErrorCode::none;
+  NodeIndex name = node.kind == ts_module_declaration ? fields::ts_module_declaration::id.get(node)
+                                                      : fields::ts_namespace_export_declaration::id.get(node);
   while (name != node_none) {
     NodeIndex part = name;
     if (kindOf(state, name) == ts_qualified_name) {
@@ -278,6 +314,58 @@ ErrorCode checkNameWords(AnalyzerState& state, NodeIndex, const Node& node) {
     if (e != ErrorCode::none) return e;
   }
   return ErrorCode::none;
+}
+
+// `import A = B` names B as TypeScript names types: a module's top level
+// reserves `await` there (a dotted name is read as a type).
+ErrorCode checkImportAliasWords(AnalyzerState& state, NodeIndex, const Node& node) {
+  const NodeIndex name = fields::ts_import_equals_declaration::module_reference.get(node);
+  if (name == node_none || kindOf(state, name) != identifier_reference || nameNodeText(state, name) != "await") {
+    return ErrorCode::none;
+  }
+  return checkTypeWord(state, spanOf(state, name), "await", false);
+}
+
+// The names TypeScript reads in types where others read a property's name:
+// a tuple member's label, a predicate's parameter, the first name after an
+// import type.
+ErrorCode checkTypeNameWords(AnalyzerState& state, NodeIndex, const Node& node) {
+  NodeIndex name = node_none;
+  switch (node.kind) {
+    case ts_named_tuple_member:
+      name = fields::ts_named_tuple_member::label.get(node);
+      break;
+    case ts_type_predicate:
+      name = fields::ts_type_predicate::parameter_name.get(node);
+      break;
+    case ts_import_type:
+      name = fields::ts_import_type::qualifier.get(node);
+      while (name != node_none && kindOf(state, name) == ts_qualified_name) {
+        name = fields::ts_qualified_name::left.get(state.nodes[name]);
+      }
+      break;
+    default:
+      break;
+  }
+  if (name == node_none || kindOf(state, name) != identifier_name) return ErrorCode::none;
+  return checkTypeWord(state, spanOf(state, name), nameNodeText(state, name), false);
+}
+
+ErrorCode checkTypeWord(AnalyzerState& state, Span span, std::string_view name, bool binding) {
+  if (inAmbientCode(state)) return ErrorCode::none;
+  if (currentStrict(state) && isStrictReservedWord(name)) {
+    return reportNamed(state, span, "'", name,
+                       binding ? "' is a reserved word in strict mode and cannot be used as a binding identifier"
+                               : "' is a reserved word in strict mode and cannot be used as an identifier");
+  }
+  if (name != "await" || state.tree->source_type != SourceType::module || !atModuleTopLevel(state)) {
+    return ErrorCode::none;
+  }
+  return reportCheck(state, span,
+                     binding ? "'await' is a reserved word at the top level of a module and cannot be used as a "
+                               "binding identifier"
+                             : "'await' is a reserved word at the top level of a module and cannot be used as an "
+                               "identifier");
 }
 
 ErrorCode checkUpdateOperand(AnalyzerState& state, NodeIndex index, const Node& node) {

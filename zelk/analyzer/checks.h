@@ -151,17 +151,37 @@ std::string_view nameNodeText(const AnalyzerState& state, NodeIndex node);
   }
 }
 
-/// Whether a reference under a parent of this kind inside a type names a
-/// value, whose name the reference rule checks: the first name of a dotted
-/// name (`a.B`, `import A = a.B`), the name `typeof` queries, what a
-/// heritage clause names, a member's key in brackets. Any other reference
-/// in a type names a type.
-constexpr bool namesValueInType(NodeKind parent) {
-  return parent == NodeKind::ts_qualified_name || parent == NodeKind::ts_type_query ||
-         parent == NodeKind::member_expression || parent == NodeKind::ts_class_implements ||
-         parent == NodeKind::ts_interface_heritage || parent == NodeKind::ts_property_signature ||
-         parent == NodeKind::ts_method_signature;
+/// Whether the walk is in ambient code: a declaration file, an ambient
+/// namespace's body, what a `declare` declares.
+inline bool inAmbientCode(const AnalyzerState& state) {
+  return state.context.ambient != 0 || state.context.declared != 0;
 }
+
+/// The gate of the rule on a reference inside a type (checkTypeWord): a
+/// word strict code reserves, or `await` in a module. Most names are told
+/// apart by their length and first letter, without reading their text.
+[[gnu::always_inline]] inline bool typeWordRuleApplies(const AnalyzerState& state, const Node& node) {
+  StringRef ref = fields::identifier_reference::name.get(node);
+  uint32_t length = ref.end - ref.start;
+  // The lengths of the nine words and of await.
+  constexpr uint32_t lengths = 1u << 3 | 1u << 5 | 1u << 6 | 1u << 7 | 1u << 9 | 1u << 10;
+  if (length > 10 || ((lengths >> length) & 1) == 0 || !currentStrict(state)) return false;
+  const StringPool& pool = state.tree->strings;
+  if (ref.start < pool.base_length) {
+    constexpr uint32_t firsts = 1u << ('a' - 'a') | 1u << ('i' - 'a') | 1u << ('l' - 'a') | 1u << ('p' - 'a') |
+                                1u << ('s' - 'a') | 1u << ('y' - 'a');
+    uint32_t first = static_cast<unsigned char>(pool.base[ref.start]) - uint32_t{'a'};
+    if (first >= 26 || ((firsts >> first) & 1) == 0) return false;
+  }
+  return true;
+}
+
+/// The rule on a name inside a type, or one that only types use (a type
+/// alias's, an interface's, a type parameter's), as TypeScript reads them:
+/// strict code reserves its words there, but in ambient code; `await` is
+/// reserved only at a module's top level, outside every function,
+/// namespace, enum and member. `binding` chooses the message's wording.
+[[nodiscard]] ErrorCode checkTypeWord(AnalyzerState& state, Span span, std::string_view name, bool binding);
 
 /// referenceRuleApplies for a name of a length that `arguments` or a
 /// reserved word has.
@@ -253,6 +273,8 @@ ErrorCode checkWithStatement(AnalyzerState&, NodeIndex, const Node&);
 ErrorCode checkLabelReservedWord(AnalyzerState&, NodeIndex, const Node&);
 ErrorCode checkReferenceIdentifier(AnalyzerState&, NodeIndex, const Node&);
 ErrorCode checkNameWords(AnalyzerState&, NodeIndex, const Node&);
+ErrorCode checkTypeNameWords(AnalyzerState&, NodeIndex, const Node&);
+ErrorCode checkImportAliasWords(AnalyzerState&, NodeIndex, const Node&);
 ErrorCode checkUpdateOperand(AnalyzerState&, NodeIndex, const Node&);
 ErrorCode checkNumericLiteral(AnalyzerState&, NodeIndex, const Node&);
 ErrorCode checkOctalEscape(AnalyzerState&, NodeIndex, const Node&);

@@ -206,13 +206,14 @@ TEST(EarlyErrors, ReservedWordsAndIdentifiers) {
            "is a reserved word in strict mode and cannot be used as a binding identifier @41-47 | 'arguments' "
            "cannot be used as a binding identifier in strict mode @55-67 | 'static' is a reserved word in strict "
            "mode and cannot be used as a binding identifier @77-91"},
-          // In a type, the names of values: the first of a dotted name, what
-          // typeof queries, what a heritage clause names, a key in brackets,
-          // a predicate's parameter; not a type's own name, nor a name after
-          // a dot.
+          // In a type, every name that is no property's: the first of a
+          // dotted name, what typeof queries, a type's own name, what a
+          // heritage clause names, a key in brackets, a predicate's
+          // parameter; not a name after a dot.
           {"let x: typeof static; let y: static.A; let z: static; let w: A.static; let v: typeof A.let;",
            "'static' is a reserved word in strict mode and cannot be used as an identifier @14-20 | 'static' is "
-           "a reserved word in strict mode and cannot be used as an identifier @29-35"},
+           "a reserved word in strict mode and cannot be used as an identifier @29-35 | 'static' is a reserved "
+           "word in strict mode and cannot be used as an identifier @46-52"},
           {"class A implements static.B {} interface I extends let {}",
            "'static' is a reserved word in strict mode and cannot be used as an identifier @19-25 | 'let' is a "
            "reserved word in strict mode and cannot be used as an identifier @51-54"},
@@ -222,13 +223,13 @@ TEST(EarlyErrors, ReservedWordsAndIdentifiers) {
           {"function f(x): static is T {} function g(x): asserts let {} function h(x): this is T {}",
            "'static' is a reserved word in strict mode and cannot be used as an identifier @15-21 | 'let' is a "
            "reserved word in strict mode and cannot be used as an identifier @53-56"},
-          // `import A =`, `export as namespace` and a namespace read each part
-          // of their dotted name as a name.
+          // `export as namespace` and a namespace read each part of their
+          // dotted name as a name; `import A =` its first only, the others
+          // as a property's.
           {"import A = let.B; import C = B.static; export as namespace yield; namespace N.let {}",
-           "'let' is a reserved word in strict mode and cannot be used as an identifier @11-14 | 'static' is a "
-           "reserved word in strict mode and cannot be used as an identifier @31-37 | 'yield' is a reserved word "
-           "in strict mode and cannot be used as an identifier @59-64 | 'let' is a reserved word in strict mode "
-           "and cannot be used as an identifier @78-81"},
+           "'let' is a reserved word in strict mode and cannot be used as an identifier @11-14 | 'yield' is a "
+           "reserved word in strict mode and cannot be used as an identifier @59-64 | 'let' is a reserved word in "
+           "strict mode and cannot be used as an identifier @78-81"},
           {"import A = B.C; export as namespace N; namespace N.M {}", ""},
       },
       kTypeScriptModule);
@@ -236,13 +237,17 @@ TEST(EarlyErrors, ReservedWordsAndIdentifiers) {
       {
           {"function f(static?: T): void; type F = (yield: T) => U; let x: typeof static; let y: static.A;", ""},
           {"import A = let.B; import C = B.static; namespace N.let {} function f(x): static is T {}", ""},
-          {"\"use strict\"; import A = B.static;",
-           "'static' is a reserved word in strict mode and cannot be used as an identifier @27-33"},
+          {"\"use strict\"; import A = static.B;",
+           "'static' is a reserved word in strict mode and cannot be used as an identifier @25-31"},
+          {"\"use strict\"; import A = B.static;", ""},
       },
       kTypeScript);
   expectEarlyErrors(
       {
-          {"declare var arguments: IArguments; declare function eval(x: string): any;", ""},
+          // A variable is never named so in strict code, ambient as well.
+          {"declare var arguments: IArguments; declare function eval(x: string): any;",
+           "'arguments' cannot be used as a binding identifier in strict mode @12-33"},
+          {"declare function arguments(): void; declare function eval(eval: string): any;", ""},
       },
       kDeclarationModule);
 }

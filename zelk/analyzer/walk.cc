@@ -167,8 +167,8 @@ template <NodeKind P, bool Checked, Record Recording>
                                                      ErrorCode& e) {
   if (state.type_depth == 0) {
     if (Checked && referenceRuleApplies(state, node)) return false;
-  } else if constexpr (Checked && namesValueInType(P)) {
-    if (referenceRuleApplies(state, node)) return false;
+  } else if constexpr (Checked) {
+    if (typeWordRuleApplies(state, node)) return false;
   }
   if constexpr (Recording == Record::nothing) return true;
   if constexpr (reference_parent_set.contains(P)) return false;

@@ -62,6 +62,21 @@ constexpr bool beginsTypeOperator(TokenKind word) {
   return word == tok::kw_readonly || word == tok::kw_keyof || word == tok::kw_unique || word == tok::kw_infer;
 }
 
+/// A reserved word that TypeScript reads as the start of a type in a list
+/// (a type argument, a tuple element): one that begins a type form.
+constexpr bool startsListedType(TokenKind word) {
+  return word == tok::kw_void || word == tok::null_literal || word == tok::kw_this || word == tok::kw_typeof ||
+         word == tok::kw_new || word == tok::kw_true || word == tok::kw_false || word == tok::kw_import ||
+         word == tok::kw_function;
+}
+
+/// Whether a type that begins with `name` may stand in a list of types.
+inline bool listedTypeMayBegin(std::string_view name) {
+  if (name.empty()) return true;
+  const TokenKind word = lookupKeyword(name.data(), name.size());
+  return !tokenHas(word, k_reserved) || startsListedType(word);
+}
+
 /// A word that, alone as a type, is a keyword type or begins another form;
 /// TypeScript reads no type reference so named, escaped or not.
 constexpr bool isTypeKeywordWord(TokenKind word) {

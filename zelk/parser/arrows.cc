@@ -139,7 +139,9 @@ NodeResult parseParenthesizedArrowFunction(Parser& p, bool async, uint32_t start
     return r;
   };
   NodeIndex type_parameters = node_none;
+  const uint8_t outer_bits = static_cast<uint8_t>((p.context_flags & ~in_async) | saved_async);
   if (at(p, tok::less_than) || at(p, tok::shift_left)) {
+    OuterCodeScope outer(p, outer_bits);
     IndexResult r = parseTypeParameters(p);
     if (r.error != ErrorCode::none) return leave(NodeResult::failure(r.error));
     if (r.index == node_none) return leave(NodeResult::absent());
@@ -150,6 +152,7 @@ NodeResult parseParenthesizedArrowFunction(Parser& p, bool async, uint32_t start
   if (!parameters.present()) return leave(parameters);
   NodeIndex return_type = node_none;
   if (isTypeScript(p) && at(p, tok::colon)) {
+    OuterCodeScope outer(p, outer_bits);
     NodeResult r = parseReturnTypeAnnotation(p);
     if (!r.present()) return leave(r);
     return_type = r.index();

@@ -45,6 +45,8 @@ class GeneratorAsyncScope {
     p_.context_flags =
         static_cast<uint8_t>((p_.context_flags & ~(in_generator | in_async)) | (saved_ & (in_generator | in_async)));
   }
+  /// The bits of the code around.
+  uint8_t outer() const { return saved_; }
 
  private:
   Parser& p_;
@@ -281,6 +283,7 @@ NodeResult completeMethod(Parser& p, const ClassMemberHead& h) {
   GeneratorAsyncScope scope(p, h.generator, h.is_async);
   NodeIndex type_parameters = node_none;
   if (isTypeScript(p) && (at(p, tok::less_than) || at(p, tok::shift_left))) {
+    OuterCodeScope outer(p, scope.outer());
     IndexResult list = parseTypeParameters(p);
     if (list.error != ErrorCode::none) return NodeResult::failure(list.error);
     type_parameters = list.index;
@@ -305,6 +308,7 @@ NodeResult completeMethod(Parser& p, const ClassMemberHead& h) {
   }
   NodeIndex return_type = node_none;
   if (isTypeScript(p) && at(p, tok::colon)) {
+    OuterCodeScope outer(p, scope.outer());
     NodeResult annotation = parseReturnTypeAnnotation(p);
     if (!annotation.present()) return annotation;
     return_type = annotation.index();

@@ -282,8 +282,9 @@ NodeResult parseExportAsNamespace(Parser& p, uint32_t start) {
     return absentOr(
         reportExpected(p, spanOf(current(p)), messages::expected_identifier, Hint{hints::expected_identifier}));
   }
-  // The namespace's name is a name as a reference's is.
-  if (const Token& t = current(p); t.kind != tok::identifier_token) {
+  // The namespace's name is any word but a reserved one (ambient code
+  // reserves no other).
+  if (const Token& t = current(p); tokenHas(t.kind, k_reserved)) {
     if (ErrorCode e = checkIdentifierReference(p, t.kind, t.start, t.end); e != ErrorCode::none) return fail(e);
   }
   NodeResult name = parseIdentifierName(p);

@@ -311,7 +311,7 @@ NodeResult foldTypeOperator(Parser& p, NodeIndex left) {
     if (ErrorCode e = reportEscapedKeyword(p, spanOf(op)); e != ErrorCode::none) return NodeResult::failure(e);
   }
   if (Stepped s = next(p); !s.ok()) return s.result();
-  NodeResult type = parseConstAssertedType(p, op.kind == tok::kw_as);
+  NodeResult type = parseType(p);
   if (!type.present()) return type;
   Span span{spanAt(p, left).start, spanAt(p, type.index()).end};
   if (op.kind == tok::kw_as) return emit(p, draft::ts_as_expression{.expression = left, .type = type.index()}, span);

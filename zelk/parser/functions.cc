@@ -123,6 +123,7 @@ NodeResult parseFunction(Parser& p, FunctionOptions options, uint32_t start, boo
 
   NodeIndex type_parameters = node_none;
   if (isTypeScript(p) && (at(p, tok::less_than) || at(p, tok::shift_left))) {
+    OuterCodeScope outer(p, bits.outer());
     IndexResult r = parseTypeParameters(p);
     if (r.error != ErrorCode::none) return NodeResult::failure(r.error);
     type_parameters = r.index;
@@ -133,6 +134,7 @@ NodeResult parseFunction(Parser& p, FunctionOptions options, uint32_t start, boo
   uint32_t end = parameters_end;
   NodeIndex return_type = node_none;
   if (isTypeScript(p) && at(p, tok::colon)) {
+    OuterCodeScope outer(p, bits.outer());
     NodeResult r = parseReturnTypeAnnotation(p);
     if (!r.present()) return r;
     return_type = r.index();

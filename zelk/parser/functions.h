@@ -17,6 +17,8 @@ class GeneratorAsyncScope {
   GeneratorAsyncScope(const GeneratorAsyncScope&) = delete;
   GeneratorAsyncScope& operator=(const GeneratorAsyncScope&) = delete;
   ~GeneratorAsyncScope() { p_.context_flags = static_cast<uint8_t>((p_.context_flags & ~kBits) | saved_); }
+  /// The bits of the code around.
+  uint8_t outer() const { return saved_; }
   void set(bool generator, bool async) {
     p_.context_flags =
         static_cast<uint8_t>((p_.context_flags & ~kBits) | (generator ? in_generator : 0) | (async ? in_async : 0));
@@ -29,11 +31,14 @@ class GeneratorAsyncScope {
 };
 
 /// Whether a word used as a binding name needs the reserved-word check
-/// here: a reserved word, `await` in an async function or a module, `yield`
-/// in a generator.
+/// here: a reserved word, `await` in async code or a module, `yield` in a
+/// generator; neither of the two in ambient code, which only names what
+/// other code defines.
 inline bool needsBindingCheck(const Parser& p, TokenKind kind) {
-  return tokenHas(kind, k_reserved) || (kind == tok::kw_await && ((p.context_flags & in_async) != 0 || isModule(p))) ||
-         (kind == tok::kw_yield && (p.context_flags & in_generator) != 0);
+  if (tokenHas(kind, k_reserved)) return true;
+  if (kind != tok::kw_await && kind != tok::kw_yield) return false;
+  if ((p.type_context_flags & in_ambient_context) != 0) return false;
+  return kind == tok::kw_await ? awaitReserved(p) : (p.context_flags & in_generator) != 0;
 }
 
 /// What came before `function`.

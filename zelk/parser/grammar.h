@@ -173,12 +173,27 @@ inline NodeResult reported(Parser& p, Span span, std::string_view message, std::
 
 [[nodiscard]] ErrorCode checkIdentifierReference(Parser& p, TokenKind kind, uint32_t start, uint32_t end);
 [[nodiscard]] ErrorCode checkBindingIdentifier(Parser& p, TokenKind kind, uint32_t start, uint32_t end);
+/// A name only TypeScript has (a type parameter's, a predicate's or index
+/// signature's parameter's, a type alias's, an interface's, an enum's, a
+/// namespace's) as TypeScript's parser holds it: no reserved word, nor
+/// `await` in an async function's code (asyncCode) or `yield` in a
+/// generator's, in ambient code too; the checks report what strict code and
+/// a module reserve. `binding` words the message as a binding's.
+[[nodiscard]] ErrorCode checkTsName(Parser& p, TokenKind kind, uint32_t start, uint32_t end, bool binding = true);
+/// Whether checkTsName has anything to say about this token.
+inline bool needsTsNameCheck(const Parser& p, TokenKind kind) {
+  if (kind == tok::identifier_token) return false;
+  if (!tokenHas(kind, k_identifier_like) || tokenHas(kind, k_reserved)) return true;
+  if (kind == tok::kw_await) return asyncCode(p);
+  return kind == tok::kw_yield && (p.context_flags & in_generator) != 0;
+}
 [[nodiscard]] ErrorCode formatReservedIdentifierMessage(Parser& p, const Token& t, std::string_view* out);
 [[nodiscard]] ErrorCode formatReservedBindingMessage(Parser& p, const Token& t, std::string_view* out);
 NodeResult parseIdentifierName(Parser& p);
 NodeResult parseNameAfterDot(Parser& p);
-/// `.b.c` after `left`; with `names`, each part is held to the rules of a
-/// reference's name (`import A = B.C`, `namespace A.B`).
+/// `.b.c` after `left`; with `names`, no part is a reserved word
+/// (`import A = B.C`: TypeScript reads them as names, which strict code and
+/// modules reserve nothing of after the dot).
 NodeResult parseQualifiedNameRest(Parser& p, NodeIndex left, bool names = false);
 NodeResult parseStringLiteral(Parser& p);
 /// The name of an identifier token: its span, or the decoded text when escaped;

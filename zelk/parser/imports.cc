@@ -11,11 +11,13 @@ constexpr std::string_view kDeferHint = "Use a namespace import, such as 'import
 
 bool isIdentifierOtherThanFrom(TokenKind kind) { return tokenHas(kind, k_identifier_like) && kind != tok::kw_from; }
 
-/// Whether a binding token needs the reserved-word checks at all.
+/// Whether a binding token needs the reserved-word checks at all; ambient
+/// code reserves neither `await` nor `yield` for what it imports.
 bool needsBindingCheck(const Parser& p, TokenKind kind) {
   if (kind == tok::identifier_token) return false;
-  return !tokenHas(kind, k_identifier_like) || tokenHas(kind, k_reserved) ||
-         (kind == tok::kw_await && ((p.context_flags & in_async) != 0 || isModule(p))) ||
+  if (!tokenHas(kind, k_identifier_like) || tokenHas(kind, k_reserved)) return true;
+  if ((p.type_context_flags & in_ambient_context) != 0) return false;
+  return (kind == tok::kw_await && ((p.context_flags & in_async) != 0 || isModule(p))) ||
          (kind == tok::kw_yield && (p.context_flags & in_generator) != 0);
 }
 

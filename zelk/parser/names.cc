@@ -12,17 +12,20 @@ struct NameMessages {
   std::string_view reserved_suffix;
   std::string_view await_message;
   std::string_view yield_message;
+  bool binding;
 };
 
 constexpr NameMessages kReferenceMessages{
     " is a reserved word and cannot be used as an identifier",
     "'await' is a reserved word in async functions and modules and cannot be used as an identifier",
     "'yield' is a reserved word in generators and cannot be used as an identifier",
+    false,
 };
 constexpr NameMessages kBindingMessages{
     " is a reserved word and cannot be used as a binding identifier",
     "'await' is a reserved word in async functions and modules and cannot be used as a binding identifier",
     "'yield' is a reserved word in generators and cannot be used as a binding identifier",
+    true,
 };
 
 Token tokenAt(TokenKind kind, uint32_t start, uint32_t end) {
@@ -33,7 +36,8 @@ Token tokenAt(TokenKind kind, uint32_t start, uint32_t end) {
   return t;
 }
 
-ErrorCode checkName(Parser& p, TokenKind kind, uint32_t start, uint32_t end, const NameMessages& m) {
+ErrorCode checkName(Parser& p, TokenKind kind, uint32_t start, uint32_t end, const NameMessages& m,
+                    bool typescript = false) {
   Span span{start, end};
   if (!tokenHas(kind, k_identifier_like))
     return reportExpected(p, span, messages::expected_identifier, Hint{hints::expected_identifier});
@@ -43,9 +47,10 @@ ErrorCode checkName(Parser& p, TokenKind kind, uint32_t start, uint32_t end, con
     if (ErrorCode e = joinText(p, &message, {description, m.reserved_suffix}); e != ErrorCode::none) return e;
     return report(p, span, message);
   }
-  if (kind == tok::kw_await && ((p.context_flags & in_async) != 0 || isModule(p))) {
-    return report(p, span, m.await_message);
-  }
+  if (kind != tok::kw_await && kind != tok::kw_yield) return ErrorCode::none;
+  // A binding in ambient code only names what other code defines.
+  if (!typescript && m.binding && (p.type_context_flags & in_ambient_context) != 0) return ErrorCode::none;
+  if (kind == tok::kw_await && (typescript ? asyncCode(p) : awaitReserved(p))) return report(p, span, m.await_message);
   if (kind == tok::kw_yield && (p.context_flags & in_generator) != 0) return report(p, span, m.yield_message);
   return ErrorCode::none;
 }
@@ -65,6 +70,10 @@ ErrorCode checkIdentifierReference(Parser& p, TokenKind kind, uint32_t start, ui
 
 ErrorCode checkBindingIdentifier(Parser& p, TokenKind kind, uint32_t start, uint32_t end) {
   return checkName(p, kind, start, end, kBindingMessages);
+}
+
+ErrorCode checkTsName(Parser& p, TokenKind kind, uint32_t start, uint32_t end, bool binding) {
+  return checkName(p, kind, start, end, binding ? kBindingMessages : kReferenceMessages, true);
 }
 
 ErrorCode formatReservedIdentifierMessage(Parser& p, const Token& t, std::string_view* out) {
@@ -124,7 +133,7 @@ NodeResult parseNameAfterDot(Parser& p) {
 NodeResult parseQualifiedNameRest(Parser& p, NodeIndex left, bool names) {
   while (at(p, tok::dot)) {
     if (Stepped s = next(p); !s.ok()) return s.result();
-    if (const Token& t = current(p); names && tokenHas(t.kind, k_identifier_like)) {
+    if (const Token& t = current(p); names && tokenHas(t.kind, k_reserved)) {
       if (ErrorCode e = checkIdentifierReference(p, t.kind, t.start, t.end); e != ErrorCode::none) {
         return NodeResult::failure(e);
       }

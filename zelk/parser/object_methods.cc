@@ -14,6 +14,7 @@ NodeResult parseObjectMethod(Parser& p, uint32_t start, NodeIndex key, PropertyK
   const uint32_t function_start = current(p).start;
   NodeIndex type_parameters = node_none;
   if (isTypeScript(p) && (at(p, tok::less_than) || at(p, tok::shift_left))) {
+    OuterCodeScope outer(p, bits.outer());
     IndexResult r = parseTypeParameters(p);
     if (r.error != ErrorCode::none) return NodeResult::failure(r.error);
     type_parameters = r.index;
@@ -30,6 +31,7 @@ NodeResult parseObjectMethod(Parser& p, uint32_t start, NodeIndex key, PropertyK
   }
   NodeIndex return_type = node_none;
   if (isTypeScript(p) && at(p, tok::colon)) {
+    OuterCodeScope outer(p, bits.outer());
     NodeResult r = parseReturnTypeAnnotation(p);
     if (!r.present()) return r;
     return_type = r.index();

@@ -3,6 +3,8 @@
 // modifiers, the `this` parameter, `?` and type annotations in TypeScript.
 // Parameters are gathered on the list stack and copied to the extra list
 // once, so nested lists (a default holding a function) stay in stack order.
+#include <optional>
+
 #include "zelk/parser/declarations.h"
 #include "zelk/parser/functions.h"
 #include "zelk/parser/left_hand_side.h"
@@ -225,6 +227,9 @@ ErrorCode checkAccessorParameters(Parser& p, NodeIndex parameters, bool getter, 
 
 NodeResult parseFormalParameters(Parser& p, FormalParametersKind kind, uint32_t allow_modifiers) {
   if (!at(p, tok::left_paren)) return expected(p, "Expected '(' to start the parameter list");
+  // A signature's parameters are read as a type's names are.
+  std::optional<TypeScope> signature;
+  if (kind == FormalParametersKind::signature_params) signature.emplace(p);
   uint32_t open = current(p).start;
   if (Stepped s = next(p); !s.ok()) return s.result();
   ScratchMark mark(p, list_stack);

@@ -88,12 +88,13 @@ struct Parser {
   uint32_t pending_shorthand_defaults = 0;
   NodeIndex paren_target = node_none;
   uint8_t paren_target_set = 0;
-  uint32_t const_type_start = UINT32_MAX;  // where `as` or `<` puts a type that `const` may name
   uint8_t keep_parentheses = 0;
   CommentMode comment_mode = CommentMode::none;
   uint8_t collect_tokens = 0;
   uint8_t context_flags = 0;       // ContextFlag bits
   uint8_t type_context_flags = 0;  // TypeContextFlag bits
+  uint8_t in_type = 0;             // a type is being read: its names are read outside the code around it
+  uint8_t declared_async = 0;      // a `declare` declaration stands in async code (which it does not take on)
 
   Parser() = default;
   Parser(const Parser&) = delete;  // the lexer points into the tree's arena
@@ -108,6 +109,63 @@ void initParser(Parser& parser, Allocator allocator, const char* source, uint32_
                 const ParseOptions& options);
 
 inline bool isModule(const Parser& p) { return p.tree.source_type == SourceType::module; }
+
+/// A type's names are read apart from the code around it: `await` and
+/// `yield` are names there, in async code and generators too.
+class TypeScope {
+ public:
+  explicit TypeScope(Parser& p) : p_(p), flags_(p.context_flags & kBits), in_type_(p.in_type) {
+    p.context_flags &= static_cast<uint8_t>(~kBits);
+    p.in_type = 1;
+  }
+  TypeScope(const TypeScope&) = delete;
+  TypeScope& operator=(const TypeScope&) = delete;
+  ~TypeScope() {
+    p_.context_flags = static_cast<uint8_t>((p_.context_flags & ~kBits) | flags_);
+    p_.in_type = in_type_;
+  }
+
+ private:
+  static constexpr uint8_t kBits = in_async | in_generator;
+  Parser& p_;
+  uint8_t flags_;
+  uint8_t in_type_;
+};
+
+/// Gives `in_generator` and `in_async` the values of the code around a
+/// function while its type parameters and return type are read (TypeScript
+/// reads their names there), and back on every way out.
+class OuterCodeScope {
+ public:
+  OuterCodeScope(Parser& p, uint8_t outer) : p_(p), saved_(p.context_flags & kBits) {
+    p.context_flags = static_cast<uint8_t>((p.context_flags & ~kBits) | (outer & kBits));
+  }
+  OuterCodeScope(const OuterCodeScope&) = delete;
+  OuterCodeScope& operator=(const OuterCodeScope&) = delete;
+  ~OuterCodeScope() { p_.context_flags = static_cast<uint8_t>((p_.context_flags & ~kBits) | saved_); }
+
+ private:
+  static constexpr uint8_t kBits = in_generator | in_async;
+  Parser& p_;
+  uint8_t saved_;
+};
+
+/// Whether `await` is no name here: in async code, and in a module outside
+/// its types (TypeScript reads a type's names apart from the code around it;
+/// the checks report what a module reserves there).
+inline bool awaitReserved(const Parser& p) {
+  return (p.context_flags & in_async) != 0 || (isModule(p) && p.in_type == 0);
+}
+
+/// Whether the code here is an async function's (a module's top level is
+/// not, though it reads `await` as an operator; a declaration's `declare`
+/// does not take it away): TypeScript's parser keeps `await` from the names
+/// only TypeScript has there (type parameters, a predicate's parameter, an
+/// index signature's, a type alias's name ...).
+inline bool asyncCode(const Parser& p) {
+  const bool async = (p.context_flags & in_async) != 0 || p.declared_async != 0;
+  return async && (!isModule(p) || (p.context_flags & return_allowed) != 0);
+}
 inline bool isTypeScript(const Parser& p) { return isTypeScript(p.tree.language); }
 
 // ---------------------------------------------------------------------------

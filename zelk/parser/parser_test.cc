@@ -896,25 +896,25 @@ TEST(Languages, TypeScriptAndJsxOperandsAndOperators) {
   Options jsx{SourceType::script, Language::jsx};
   // `<` after an expression stays an operator while no type arguments can
   // be read there.
-  expectParseCases({{"a < b", statementOf("(binary_expression a b <)"), ""},
-                    {"type = 1", statementOf("(assignment_expression type 1 =)"), ""},
-                    {"x\n!y", statementOf("x") + " " + statementOf("(unary_expression y !)"), ""},
-                    {"<T>x", statementOf("(ts_type_assertion (ts_type_reference T _) x)"), ""},
-                    {"a as T", statementOf("(ts_as_expression a (ts_type_reference T _))"), ""},
-                    // `const` names the type of a const assertion only.
-                    {"a as const", statementOf("(ts_as_expression a (ts_type_reference const _))"), ""},
-                    {"<const>a", statementOf("(ts_type_assertion (ts_type_reference const _) a)"), ""},
-                    {"a as const[]", statementOf("(ts_as_expression a (ts_array_type (ts_type_reference const _)))"),
-                     "'const' stands alone as the type of a 'const' assertion [Write 'as const', or name a type] "
-                     "@5-12"},
-                    {"a satisfies const", statementOf("(ts_satisfies_expression a (ts_type_reference const _))"),
-                     "'const' is a reserved word and cannot be used as an identifier @12-17"},
-                    {"a as T | const",
-                     statementOf("(ts_as_expression a (ts_union_type [(ts_type_reference T _) (ts_type_reference "
-                                 "const _)]))"),
-                     "'const' is a reserved word and cannot be used as an identifier @9-14"},
-                    {"a!", statementOf("(ts_non_null_expression a)"), ""}},
-                   ts);
+  expectParseCases(
+      {{"a < b", statementOf("(binary_expression a b <)"), ""},
+       {"type = 1", statementOf("(assignment_expression type 1 =)"), ""},
+       {"x\n!y", statementOf("x") + " " + statementOf("(unary_expression y !)"), ""},
+       {"<T>x", statementOf("(ts_type_assertion (ts_type_reference T _) x)"), ""},
+       {"a as T", statementOf("(ts_as_expression a (ts_type_reference T _))"), ""},
+       // `const` names the type of a const assertion, and, as any
+       // reserved word, a type elsewhere (TypeScript's checker
+       // alone refuses these).
+       {"a as const", statementOf("(ts_as_expression a (ts_type_reference const _))"), ""},
+       {"<const>a", statementOf("(ts_type_assertion (ts_type_reference const _) a)"), ""},
+       {"a as const[]", statementOf("(ts_as_expression a (ts_array_type (ts_type_reference const _)))"), ""},
+       {"a satisfies const", statementOf("(ts_satisfies_expression a (ts_type_reference const _))"), ""},
+       {"a as T | const",
+        statementOf("(ts_as_expression a (ts_union_type [(ts_type_reference T _) (ts_type_reference "
+                    "const _)]))"),
+        ""},
+       {"a!", statementOf("(ts_non_null_expression a)"), ""}},
+      ts);
   struct LanguageCase {
     const char* source;
     Options options;

@@ -125,7 +125,7 @@ NodeResult parseTypeAliasValue(Parser& p) {
 /// At `type`: `type Name<T> = Type` through its statement end.
 NodeResult parseTypeAlias(Parser& p, bool declare, uint32_t start) {
   if (Stepped s = advancePastKeyword(p); !s.ok()) return s.result();
-  NodeResult name = parseDeclarationName(p);
+  NodeResult name = parseTsDeclarationName(p);
   if (!name.present()) return name;
   NodeIndex type_parameters = node_none;
   if (at(p, tok::less_than) || at(p, tok::shift_left)) {
@@ -202,6 +202,18 @@ NodeResult parseDeclarationName(Parser& p) {
   return emit(p, draft::binding_identifier{.name = name}, spanOf(t));
 }
 
+NodeResult parseTsDeclarationName(Parser& p) {
+  Token t = current(p);
+  if (needsTsNameCheck(p, t.kind)) {
+    if (ErrorCode e = checkTsName(p, t.kind, t.start, t.end); e != ErrorCode::none) return fail(e);
+    if (isClosingToken(t.kind)) return NodeResult::absent();
+  }
+  StringRef name;
+  if (ErrorCode e = identifierText(p, t, &name); e != ErrorCode::none) return fail(e);
+  if (Stepped s = next(p); !s.ok()) return s.result();
+  return emit(p, draft::binding_identifier{.name = name}, spanOf(t));
+}
+
 bool isTsDeclarationStart(Parser& p) {
   if (!isTypeScript(p)) return false;
   LookaheadState saved = saveLookahead(p);
@@ -236,10 +248,12 @@ NodeResult parseTsDeclaration(Parser& p) {
   // given back, the others stay as the callee left them.
   const uint8_t ambient_on_entry = p.type_context_flags & in_ambient_context;
   const uint8_t async_on_entry = p.context_flags & in_async;
+  const uint8_t declared_async = p.declared_async;
   if (declare) {
     p.type_context_flags |= in_ambient_context;
     // Ambient code is no async code: TypeScript reads `await` there as an
     // operator only to report it, and before a line end as a name.
+    if (async_on_entry != 0) p.declared_async = 1;
     p.context_flags &= static_cast<uint8_t>(~in_async);
   }
   NodeResult result = NodeResult::absent();
@@ -294,12 +308,13 @@ NodeResult parseTsDeclaration(Parser& p) {
   }
   p.type_context_flags = static_cast<uint8_t>((p.type_context_flags & ~in_ambient_context) | ambient_on_entry);
   p.context_flags = static_cast<uint8_t>(p.context_flags | async_on_entry);
+  p.declared_async = declared_async;
   return result;
 }
 
 NodeResult parseTsInterfaceDeclaration(Parser& p, bool declare, uint32_t start) {
   if (Stepped s = advancePastKeyword(p); !s.ok()) return s.result();
-  NodeResult name = parseDeclarationName(p);
+  NodeResult name = parseTsDeclarationName(p);
   if (!name.present()) return name;
   NodeIndex type_parameters = node_none;
   if (at(p, tok::less_than) || at(p, tok::shift_left)) {
@@ -359,9 +374,10 @@ NodeResult parseImportAlias(Parser& p, uint32_t start, bool type_only) {
     if (!r.present()) return r;
     reference = r.index();
   } else {
+    // Named as TypeScript names types: a module's `await` is the checks'.
     Token t = current(p);
-    if (t.kind != tok::identifier_token) {
-      if (ErrorCode e = checkIdentifierReference(p, t.kind, t.start, t.end); e != ErrorCode::none) return fail(e);
+    if (needsTsNameCheck(p, t.kind)) {
+      if (ErrorCode e = checkTsName(p, t.kind, t.start, t.end, false); e != ErrorCode::none) return fail(e);
       if (isClosingToken(t.kind)) return NodeResult::absent();
     }
     StringRef text;

@@ -16,6 +16,12 @@ namespace zelk {
 /// left where it is so the statements after it survive.
 NodeResult parseDeclarationName(Parser& p);
 
+/// The name of a declaration only TypeScript has (a type alias, an
+/// interface, an enum, a namespace), as TypeScript reads it: async code and
+/// generators keep `await` and `yield` from it in ambient code too, and a
+/// module's `await` is the checks' to report.
+NodeResult parseTsDeclarationName(Parser& p);
+
 /// At `namespace` or `module`, through the body or the statement end; the
 /// declaration spans from `start`.
 NodeResult parseTsModuleDeclaration(Parser& p, bool declare, uint32_t start, ModuleKeyword keyword);

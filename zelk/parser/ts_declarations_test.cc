@@ -290,9 +290,10 @@ TEST(TsDeclarations, NamespacesModulesAndGlobal) {
            "(ts_module_declaration (ts_qualified_name (ts_qualified_name " + bind("A") + " " + idName("B") + ") " +
                idName("C") + ") (ts_module_block []))",
            ""},
+          // Any word names a namespace after the dot.
           {"namespace A.if { }",
            "(ts_module_declaration (ts_qualified_name " + bind("A") + " " + idName("if") + ") (ts_module_block []))",
-           "'if' is a reserved word and cannot be used as an identifier @12-14"},
+           ""},
           {"module \"m\";", "(ts_module_declaration \"m\" _ keyword)", ""},
           {"module \"m\" { }", "(ts_module_declaration \"m\" (ts_module_block []) keyword)", ""},
           {"namespace N;", "(ts_module_declaration " + bind("N") + " _)",

@@ -133,7 +133,7 @@ NodeResult parseEnumMember(Parser& p) {
 
 NodeResult parseTsEnumForm(Parser& p, bool is_const, bool declare, uint32_t start) {
   if (Stepped s = advancePastKeyword(p); !s.ok()) return s.result();
-  NodeResult name = parseDeclarationName(p);
+  NodeResult name = parseTsDeclarationName(p);
   if (!name.present()) return name;
   NodeResult body = parseTsEnumDeclaration(p);
   if (!body.present()) return body;

@@ -72,6 +72,8 @@ NodeResult readSpeculativeList(Parser& p) {
     NodeResult type = parseType(p);
     if (type.failed()) return type;
     if (!type.present()) return NodeResult::node(node_none);
+    // TypeScript reads no type argument that begins with a reserved word.
+    if (!listedTypeMayBegin(firstNameOfType(p.tree, type.index()))) return NodeResult::node(node_none);
     if (ErrorCode e = pushScratch(p, member_stack, type.index()); e != ErrorCode::none) return fail(e);
     if (!at(p, tok::comma)) break;
     Stepped s = next(p);
@@ -141,7 +143,7 @@ NodeResult parseInstantiationExpression(Parser& p, NodeIndex expression) {
 NodeResult parseTypeAssertion(Parser& p) {
   uint32_t start = current(p).start;
   if (Stepped s = next(p); !s.ok()) return s.result();
-  NodeResult type = parseConstAssertedType(p, true);
+  NodeResult type = parseType(p);
   if (!type.present()) return type;
   if (!at(p, tok::greater_than)) {
     return expected(p, "Expected '>' to close the type assertion", "Write a type assertion as '<Type>value'");

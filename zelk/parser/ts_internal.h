@@ -62,6 +62,10 @@ inline bool isGreaterThanFamily(TokenKind k) {
 /// tokens); the list end is returned through `end`.
 Stepped consumeGreaterThan(Parser& p, uint32_t* end);
 
+/// Reports a type of a list (a type argument, a tuple element) that begins
+/// with a reserved word TypeScript reads no type from there.
+[[nodiscard]] ErrorCode checkListedType(Parser& p, NodeIndex type);
+
 /// Whether checkBindingIdentifier has anything to say about this token.
 bool needsBindingCheck(const Parser& p, TokenKind kind);
 

@@ -227,8 +227,8 @@ bool isTupleOptional(const Parser& p, NodeIndex element) {
   return kind == NodeKind::ts_named_tuple_member && fields::ts_named_tuple_member::optional.get(nodeAt(p, element));
 }
 
-/// One element of a tuple; `rest` after `...`.
-NodeResult parseTupleElement(Parser& p, bool rest) {
+/// One element of a tuple.
+NodeResult parseTupleElement(Parser& p) {
   bool labelled = false;
   if (tokenHas(currentKind(p), k_identifier_like)) {
     TokenKind after = peekKind(p);
@@ -256,11 +256,7 @@ NodeResult parseTupleElement(Parser& p, bool rest) {
     return type;
   }
   uint32_t start = current(p).start;
-  // A reserved word labels a rest only: TypeScript or @babel/parser reads
-  // `[if: T]` and `[new?: T]` as no label.
-  if (const Token& t = current(p); !rest && tokenHas(t.kind, k_reserved)) {
-    if (ErrorCode e = checkIdentifierReference(p, t.kind, t.start, t.end); e != ErrorCode::none) return fail(e);
-  }
+  // Any word labels an element, reserved words included.
   NodeResult label = parseIdentifierName(p);
   if (!label.present()) return label;
   bool optional = false;
@@ -348,7 +344,12 @@ bool isMappedTypeStart(Parser& p) {
   } else if (k == tok::kw_readonly) {
     k = scan();
   }
-  if (k == tok::left_bracket && tokenHas(scan(), k_identifier_like)) yes = scan() == tok::kw_in;
+  // A reserved word names no key: TypeScript reads `{ [this in K]: T }` as
+  // an object type with a key in brackets.
+  if (k == tok::left_bracket) {
+    const TokenKind key = scan();
+    if (tokenHas(key, k_identifier_like) && !tokenHas(key, k_reserved)) yes = scan() == tok::kw_in;
+  }
   restoreLookahead(p, saved);
   return yes;
 }
@@ -431,11 +432,14 @@ NodeResult parseTupleType(Parser& p) {
     if (at(p, tok::dot_dot_dot)) {
       uint32_t rest = current(p).start;
       if (Stepped s = next(p); !s.ok()) return s.result();
-      NodeResult inner = parseTupleElement(p, true);
+      NodeResult inner = parseTupleElement(p);
       if (!inner.present()) return inner;
       element = emit(p, draft::ts_rest_type{.type = inner.index()}, Span{rest, spanAt(p, inner.index()).end});
     } else {
-      element = parseTupleElement(p, false);
+      element = parseTupleElement(p);
+      if (element.present()) {
+        if (ErrorCode e = checkListedType(p, element.index()); e != ErrorCode::none) return fail(e);
+      }
     }
     if (!element.present()) return element;
     if (ErrorCode e = pushScratch(p, member_stack, element.index()); e != ErrorCode::none) return fail(e);

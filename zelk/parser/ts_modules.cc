@@ -29,9 +29,24 @@ NodeResult parseTsModuleDeclaration(Parser& p, bool declare, uint32_t start, Mod
     name = parseStringLiteral(p);
     if (!name.present()) return name;
   } else {
-    NodeResult first = parseDeclarationName(p);
+    // The parts after the first are any words but `await` in async code
+    // and `yield` in a generator; strict code's are the checks' to report.
+    NodeResult first = parseTsDeclarationName(p);
     if (!first.present()) return first;
-    name = parseQualifiedNameRest(p, first.index(), true);
+    name = parseQualifiedNameRest(p, first.index());
+    for (NodeIndex part = name.index(); name.present() && kindAt(p, part) == NodeKind::ts_qualified_name;
+         part = fields::ts_qualified_name::left.get(nodeAt(p, part))) {
+      const NodeIndex right = fields::ts_qualified_name::right.get(nodeAt(p, part));
+      const Span span = spanAt(p, right);
+      const std::string_view word = textOf(p.tree, fields::identifier_name::name.get(nodeAt(p, right)));
+      const TokenKind kind = lookupKeyword(word.data(), word.size());
+      // A generator's `yield` is TypeScript's binder's to report, which
+      // passes over ambient code.
+      const bool ambient = (p.type_context_flags & in_ambient_context) != 0;
+      if ((kind == tok::kw_await || (kind == tok::kw_yield && !ambient)) && needsTsNameCheck(p, kind)) {
+        if (ErrorCode e = checkTsName(p, kind, span.start, span.end); e != ErrorCode::none) return fail(e);
+      }
+    }
     if (!name.present()) return name;
   }
   NodeIndex body = node_none;

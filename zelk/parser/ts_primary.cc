@@ -56,8 +56,21 @@ NodeKind keywordTypeKind(TokenKind k) {
   }
 }
 
+/// A number written with a leading zero (a legacy octal, or a decimal with
+/// leading zeros): TypeScript reads none as a literal type.
+ErrorCode checkTypeNumber(Parser& p, const Token& t) {
+  std::string_view raw(p.source + t.start, t.end - t.start);
+  if (raw.size() < 2 || raw[0] != '0' || raw[1] < '0' || raw[1] > '9') return ErrorCode::none;
+  if (raw.find_first_of("89") != std::string_view::npos) {
+    return report(p, spanOf(t), "Decimals with leading zeros are not allowed in a literal type",
+                  "Remove the leading zeros");
+  }
+  return report(p, spanOf(t), "Octal literals are not allowed in a literal type", "Use the syntax '0o'");
+}
+
 NodeResult parseLiteralType(Parser& p) {
   uint32_t start = current(p).start;
+  if (ErrorCode e = checkTypeNumber(p, current(p)); e != ErrorCode::none) return fail(e);
   NodeResult literal;
   switch (currentKind(p)) {
     case tok::string_token:
@@ -89,6 +102,7 @@ NodeResult parseSignedLiteralType(Parser& p) {
     }
   }
   if (Stepped s = next(p); !s.ok()) return s.result();
+  if (ErrorCode e = checkTypeNumber(p, current(p)); e != ErrorCode::none) return fail(e);
   NodeResult number = parseNumericLiteral(p);
   if (!number.present()) return number;
   Span span{sign.start, spanAt(p, number.index()).end};
@@ -157,30 +171,15 @@ NodeResult parseTemplateLiteralType(Parser& p) {
   return emit(p, draft::ts_template_literal_type{.quasis = quasis.range, .types = types.range}, Span{head.start, end});
 }
 
-/// A reserved word names no type (@babel/parser reads none), but `const`
-/// alone after `as` or in `<const>`. The first word of a dotted name is
-/// checked as it is read (parseTypeNameStart).
-ErrorCode checkTypeName(Parser& p, const Token& t) {
-  if (!tokenHas(t.kind, k_reserved) || (t.kind == tok::kw_const && t.start == p.const_type_start) ||
-      nextTokenIsDot(p)) {
-    return ErrorCode::none;
-  }
-  return checkIdentifierReference(p, t.kind, t.start, t.end);
-}
-
 /// The first word of a type name: this_expression for `this`, else an
-/// identifier_reference; advances. The first of a dotted name and the name
-/// `typeof` queries name a value, by the rules of a reference: no reserved
-/// word, no `await` or `yield` where they are operators.
-NodeResult parseTypeNameStart(Parser& p, bool queried) {
+/// identifier_reference; advances. Any word names a type, reserved words
+/// included; what strict code or a module reserves is the checks' to
+/// report.
+NodeResult parseTypeNameStart(Parser& p) {
   Token t = current(p);
   if (t.kind == tok::kw_this) {
     if (Stepped s = next(p); !s.ok()) return s.result();
     return appendNode(p, NodeKind::this_expression, spanOf(t));
-  }
-  // A plain name passes the check: no look past it for the many of them.
-  if (t.kind != tok::identifier_token && (queried || nextTokenIsDot(p))) {
-    if (ErrorCode e = checkIdentifierReference(p, t.kind, t.start, t.end); e != ErrorCode::none) return fail(e);
   }
   StringRef name;
   if (ErrorCode e = nameText(p, t, &name); e != ErrorCode::none) return fail(e);
@@ -212,7 +211,7 @@ NodeResult parseTypeReference(Parser& p) {
   if (!tokenHas(currentKind(p), k_identifier_like)) {
     return expected(p, messages::expected_identifier, hints::type_name_start);
   }
-  NodeResult name = parseTypeNameStart(p, false);
+  NodeResult name = parseTypeNameStart(p);
   if (!name.present()) return name;
   if (at(p, tok::dot)) {
     name = parseQualifiedNameRest(p, name.index());
@@ -262,10 +261,9 @@ NodeResult dispatchPrimaryType(Parser& p) {
   }
   if ((t.flags & has_escape) != 0) {
     if (!tokenHas(t.kind, k_identifier_like)) return NodeResult::absent();
-    // An escaped word names a type as its letters spell it, but not a
-    // reserved word, nor a word that plainly is a keyword type or another
-    // form (TypeScript reads these as the keyword, and refuses its escape).
-    if (ErrorCode e = checkTypeName(p, t); e != ErrorCode::none) return fail(e);
+    // An escaped word names a type as its letters spell it, but not a word
+    // that plainly is a keyword type or another form (TypeScript reads these
+    // as the keyword, and refuses its escape).
     if (nextTokenIsDot(p) ? beginsTypeOperator(t.kind) : isTypeKeywordWord(t.kind)) {
       if (ErrorCode e = reportEscapedKeyword(p, spanOf(t)); e != ErrorCode::none) return fail(e);
     }
@@ -290,11 +288,6 @@ NodeResult dispatchPrimaryType(Parser& p) {
       return parseInferType(p);
     case tok::kw_asserts:
       if (!isAssertsPredicateStart(p)) return parseTypeReference(p);
-      // A return type reads it first (parseReturnType).
-      if (ErrorCode e = report(p, spanOf(t), "An 'asserts' predicate is only allowed in a return type");
-          e != ErrorCode::none) {
-        return fail(e);
-      }
       return parseAssertsPredicate(p);
     case tok::kw_any:
     case tok::kw_unknown:
@@ -308,7 +301,8 @@ NodeResult dispatchPrimaryType(Parser& p) {
     case tok::kw_boolean:
     case tok::kw_symbol:
     case tok::kw_object: {
-      if (nextTokenIsDot(p)) return parseTypeReference(p);
+      // `void` and `null` take no dot: TypeScript reads them as the keyword.
+      if (t.kind != tok::kw_void && t.kind != tok::null_literal && nextTokenIsDot(p)) return parseTypeReference(p);
       Token keyword = t;
       if (Stepped s = next(p); !s.ok()) return s.result();
       return appendNode(p, keywordTypeKind(keyword.kind), spanOf(keyword));
@@ -322,10 +316,22 @@ NodeResult dispatchPrimaryType(Parser& p) {
     default:
       break;
   }
-  if (tokenHas(t.kind, k_identifier_like)) {
-    if (ErrorCode e = checkTypeName(p, t); e != ErrorCode::none) return fail(e);
-    return parseTypeReference(p);
+  // `new` begins a constructor type, as TypeScript reads it anywhere.
+  if (t.kind == tok::kw_new) return NodeResult::absent();
+  // `function` names a type alone: TypeScript reads no dot or type
+  // arguments after it.
+  if (t.kind == tok::kw_function) {
+    if (const Token after = peekToken(p);
+        (after.kind == tok::dot || after.kind == tok::less_than || after.kind == tok::shift_left) &&
+        !hasLineBreakBefore(after)) {
+      if (ErrorCode e = report(p, spanOf(t), "'function' names a type only alone",
+                               "TypeScript reads no dot or type arguments after it");
+          e != ErrorCode::none) {
+        return fail(e);
+      }
+    }
   }
+  if (tokenHas(t.kind, k_identifier_like)) return parseTypeReference(p);
   return NodeResult::absent();
 }
 
@@ -334,15 +340,15 @@ NodeResult dispatchPrimaryType(Parser& p) {
 bool needsBindingCheck(const Parser& p, TokenKind kind) {
   if (kind == tok::identifier_token) return false;
   if (!tokenHas(kind, k_identifier_like) || tokenHas(kind, k_reserved)) return true;
-  if (kind == tok::kw_await) return (p.context_flags & in_async) != 0 || isModule(p);
-  if (kind == tok::kw_yield) return (p.context_flags & in_generator) != 0;
-  return false;
+  if (kind != tok::kw_await && kind != tok::kw_yield) return false;
+  if ((p.type_context_flags & in_ambient_context) != 0) return false;
+  return kind == tok::kw_await ? awaitReserved(p) : (p.context_flags & in_generator) != 0;
 }
 
 NodeResult parseTypeBindingName(Parser& p) {
   Token t = current(p);
-  if (needsBindingCheck(p, t.kind)) {
-    if (ErrorCode e = checkBindingIdentifier(p, t.kind, t.start, t.end); e != ErrorCode::none) return fail(e);
+  if (needsTsNameCheck(p, t.kind)) {
+    if (ErrorCode e = checkTsName(p, t.kind, t.start, t.end); e != ErrorCode::none) return fail(e);
     // A closing token is left to the construct it closes.
     if (!tokenHas(t.kind, k_identifier_like) && isClosingToken(t.kind)) return NodeResult::absent();
   }
@@ -376,8 +382,10 @@ NodeResult parseEntityName(Parser& p) {
     if (Stepped s = advancePastKeyword(p); !s.ok()) return s.result();
     name = appendNode(p, NodeKind::this_expression, spanOf(t));
   } else {
-    if (needsBindingCheck(p, t.kind)) {
-      if (ErrorCode e = checkIdentifierReference(p, t.kind, t.start, t.end); e != ErrorCode::none) return fail(e);
+    // What a class implements or an interface extends is named as TypeScript
+    // names types: a module's `await` is the checks' to report.
+    if (needsTsNameCheck(p, t.kind)) {
+      if (ErrorCode e = checkTsName(p, t.kind, t.start, t.end, false); e != ErrorCode::none) return fail(e);
       if (!tokenHas(t.kind, k_identifier_like) && isClosingToken(t.kind)) return NodeResult::absent();
     }
     StringRef text;
@@ -422,7 +430,7 @@ NodeResult parseTypeQuery(Parser& p) {
   if (!tokenHas(currentKind(p), k_identifier_like)) {
     return expected(p, messages::expected_identifier, hints::type_name_start);
   }
-  NodeResult name = parseTypeNameStart(p, true);
+  NodeResult name = parseTypeNameStart(p);
   if (!name.present()) return name;
   if (at(p, tok::dot)) {
     name = parseQualifiedNameRest(p, name.index());
@@ -433,6 +441,20 @@ NodeResult parseTypeQuery(Parser& p) {
   uint32_t end = spanAt(p, list.index != node_none ? list.index : name.index()).end;
   return emit(p, draft::ts_type_query{.expression_name = name.index(), .targs = list.index}, Span{start, end});
 }
+
+namespace {
+
+/// `with` and `assert` there are keywords: written with an escape, reported.
+ErrorCode reportEscapedOptionsKey(Parser& p, NodeIndex options) {
+  const ExtraRange outer = fields::object_expression::properties.get(nodeAt(p, options));
+  const NodeIndex key = fields::object_property::key.get(nodeAt(p, p.tree.extra.data[outer.start]));
+  const Span span = spanAt(p, key);
+  const StringRef name = fields::identifier_name::name.get(nodeAt(p, key));
+  if (span.end - span.start == name.end - name.start) return ErrorCode::none;
+  return reportEscapedKeyword(p, span);
+}
+
+}  // namespace
 
 NodeResult parseImportType(Parser& p) {
   uint32_t start = current(p).start;
@@ -451,12 +473,14 @@ NodeResult parseImportType(Parser& p) {
       NodeResult expression = parseExpression(p, precedence_assignment, allow_in | allow_arrow_return_type);
       if (!expression.present()) return expression;
       options = expression.index();
-      if (!importTypeOptionsFit(p.tree, options, isReservedWord)) {
+      if (!importTypeOptionsFit(p.tree, options)) {
         if (ErrorCode e = report(p, spanAt(p, options), "Expected the import type's options as '{ with: { ... } }'",
-                                 "Write each attribute as a name or a string, and a string value");
+                                 "Write each attribute as a name or a string and its value");
             e != ErrorCode::none) {
           return fail(e);
         }
+      } else if (ErrorCode e = reportEscapedOptionsKey(p, options); e != ErrorCode::none) {
+        return fail(e);
       }
       if (at(p, tok::comma)) {
         if (Stepped s = next(p); !s.ok()) return s.result();

@@ -237,16 +237,11 @@ NodeResult parseAssertsPredicate(Parser& p) {
     if (Stepped s = advancePastKeyword(p); !s.ok()) return s.result();
     name = appendNode(p, NodeKind::ts_this_type, spanOf(t));
   } else {
-    // It names a parameter, as a reference would; not `is`, which
-    // TypeScript reads as the `is` of a parameter named asserts.
+    // It names a parameter: any word but a reserved one (TypeScript reads
+    // it as a type's names are read).
     const Token& t = current(p);
-    if (ErrorCode e = checkIdentifierReference(p, t.kind, t.start, t.end); e != ErrorCode::none) {
-      return NodeResult::failure(e);
-    }
-    if (t.kind == tok::kw_is && (t.flags & has_escape) == 0) {
-      if (ErrorCode e = report(p, spanOf(t), "'asserts is' reads as a predicate of a parameter named 'asserts'",
-                               "Rename the parameter");
-          e != ErrorCode::none) {
+    if (!tokenHas(t.kind, k_identifier_like) || tokenHas(t.kind, k_reserved)) {
+      if (ErrorCode e = checkIdentifierReference(p, t.kind, t.start, t.end); e != ErrorCode::none) {
         return NodeResult::failure(e);
       }
     }

@@ -161,6 +161,7 @@ bool nextTokenCannotBeIs(const Parser& p) {
 // The grammar
 
 NodeResult parseType(Parser& p) {
+  TypeScope type_scope(p);
   ConditionalBitScope scope(p);
   p.type_context_flags &= static_cast<uint8_t>(~in_conditional_extends);
   bool reported = false;
@@ -172,26 +173,6 @@ NodeResult parseType(Parser& p) {
   return check;
 }
 
-NodeResult parseConstAssertedType(Parser& p, bool const_allowed) {
-  const Token& t = current(p);
-  const uint32_t start = t.start;
-  const bool constant = const_allowed && t.kind == tok::kw_const && (t.flags & has_escape) == 0;
-  const uint32_t saved = p.const_type_start;
-  if (constant) p.const_type_start = start;
-  NodeResult type = parseType(p);
-  p.const_type_start = saved;
-  if (!type.present() || !constant) return type;
-  // `as const[]` and `as const | T` read `const` as no type.
-  if (kindAt(p, type.index()) != NodeKind::ts_type_reference || spanAt(p, type.index()).start != start) {
-    if (ErrorCode e = report(p, spanAt(p, type.index()), "'const' stands alone as the type of a 'const' assertion",
-                             "Write 'as const', or name a type");
-        e != ErrorCode::none) {
-      return fail(e);
-    }
-  }
-  return type;
-}
-
 NodeResult parseNonConditionalType(Parser& p) {
   bool reported = false;
   NodeResult type = parseUnionLayers(p, &reported);
@@ -200,6 +181,12 @@ NodeResult parseNonConditionalType(Parser& p) {
 }
 
 NodeResult parsePostfixTypes(Parser& p, NodeIndex type) {
+  // `infer U` and a predicate take no postfix form: TypeScript reads `infer
+  // U[]` as `infer U` and a stray `[`, and `this is T[]` as a predicate of
+  // `T[]`.
+  if (kindAt(p, type) == NodeKind::ts_infer_type || kindAt(p, type) == NodeKind::ts_type_predicate) {
+    return NodeResult::node(type);
+  }
   for (;;) {
     const Token& t = current(p);
     if (hasLineBreakBefore(t)) return NodeResult::node(type);
@@ -290,20 +277,25 @@ NodeResult parseReturnTypeAnnotation(Parser& p) {
 
 NodeResult parseReturnType(Parser& p) {
   const Token& t = current(p);
-  if (t.kind == tok::kw_asserts && (t.flags & has_escape) == 0 && isAssertsPredicateStart(p)) {
-    return parseAssertsPredicate(p);
-  }
+  // `x is T` first: `asserts is T` is a predicate of a parameter named
+  // asserts, as TypeScript reads it.
   if (tokenHas(t.kind, k_identifier_like) && t.kind != tok::kw_this && (t.flags & has_escape) == 0 &&
       !nextTokenCannotBeIs(p)) {
     Token after = peekToken(p);
     if (after.kind == tok::kw_is && (after.flags & (has_escape | line_break_before)) == 0) {
       uint32_t start = t.start;
-      // It names a parameter, as a reference would.
-      if (ErrorCode e = checkIdentifierReference(p, t.kind, t.start, t.end); e != ErrorCode::none) return fail(e);
+      // It names a parameter: no reserved word, nor a word the function's
+      // code reserves.
+      if (needsTsNameCheck(p, t.kind)) {
+        if (ErrorCode e = checkTsName(p, t.kind, t.start, t.end, false); e != ErrorCode::none) return fail(e);
+      }
       NodeResult name = parseIdentifierName(p);
       if (!name.present()) return name;
       return finishTypePredicate(p, start, name.index(), false);
     }
+  }
+  if (t.kind == tok::kw_asserts && (t.flags & has_escape) == 0 && isAssertsPredicateStart(p)) {
+    return parseAssertsPredicate(p);
   }
   return parseType(p);
 }
@@ -373,6 +365,17 @@ ErrorCode rememberFailedTypeArguments(Parser& p, uint32_t start) {
   return rememberFailedSpeculation(speculationKey(p, start, attempt_type_arguments, 3), p);
 }
 
+ErrorCode checkListedType(Parser& p, NodeIndex type) {
+  const std::string_view first = firstNameOfType(p.tree, type);
+  if (listedTypeMayBegin(first)) return ErrorCode::none;
+  std::string_view message;
+  if (ErrorCode e = joinText(p, &message, {"A type argument or tuple element cannot begin with '", first, "'"});
+      e != ErrorCode::none) {
+    return e;
+  }
+  return report(p, spanAt(p, type), message, "TypeScript reads no type there that begins with a reserved word");
+}
+
 IndexResult parseTypeArguments(Parser& p) {
   NodeResult less = consumeLessThan(p);
   if (!less.present()) return IndexResult{node_none, less.error()};
@@ -392,6 +395,7 @@ IndexResult parseTypeArguments(Parser& p) {
     }
     NodeResult type = parseType(p);
     if (!type.present()) return IndexResult{node_none, type.error()};
+    if (ErrorCode e = checkListedType(p, type.index()); e != ErrorCode::none) return IndexResult{node_none, e};
     if (ErrorCode e = pushScratch(p, member_stack, type.index()); e != ErrorCode::none)
       return IndexResult{node_none, e};
     if (!at(p, tok::comma)) break;

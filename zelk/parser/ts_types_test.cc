@@ -108,14 +108,31 @@ TEST(TypeScriptTypes, Grammar) {
        "Keywords cannot contain escape characters [Write the keyword without escapes] @7-17"},
       {"\\u0073tring.A", "(ts_type_reference (ts_qualified_name string (identifier_name 'A')) _)", ""},
       {"\\u0061bstract", "(ts_type_reference abstract _)", ""},
-      // No reserved word names a type, but a dotted name's later parts.
+      // Any word names a type that begins no other form, reserved words too,
+      // as TypeScript's parser reads them.
       {"intrinsic | class | out",
-       "(ts_union_type [(ts_type_reference intrinsic _) (ts_type_reference class _) (ts_type_reference out _)])",
-       "'class' is a reserved word and cannot be used as an identifier @19-24"},
-      {"if.A", "(ts_type_reference (ts_qualified_name if (identifier_name 'A')) _)",
-       "'if' is a reserved word and cannot be used as an identifier @7-9"},
+       "(ts_union_type [(ts_type_reference intrinsic _) (ts_type_reference class _) (ts_type_reference out _)])", ""},
+      {"if.A", "(ts_type_reference (ts_qualified_name if (identifier_name 'A')) _)", ""},
       {"A.if", "(ts_type_reference (ts_qualified_name A (identifier_name 'if')) _)", ""},
-      {"const", "(ts_type_reference const _)", "'const' is a reserved word and cannot be used as an identifier @7-12"},
+      {"const", "(ts_type_reference const _)", ""},
+      // But `new` begins a constructor type, `void` and `null` take no dot,
+      // `function` takes neither a dot nor type arguments, and no type
+      // argument begins with a reserved word.
+      {"A | new.B", "", "Expected a type, but found 'new' @11-14"},
+      {"void.A", "", "Expected ';' after the statement, but found '.' [Add ';' or a line break before it] @11-12"},
+      {"function", "(ts_type_reference function _)", ""},
+      {"function.A", "(ts_type_reference (ts_qualified_name function (identifier_name 'A')) _)",
+       "'function' names a type only alone [TypeScript reads no dot or type arguments after it] @7-15"},
+      {"A<if>", "(ts_type_reference A (ts_type_argument_list [(ts_type_reference if _)]))",
+       "A type argument or tuple element cannot begin with 'if' [TypeScript reads no type there that begins with a "
+       "reserved word] @9-11"},
+      {"A<(if)[]>", "(ts_type_reference A (ts_type_argument_list [(ts_array_type (ts_type_reference if _))]))",
+       "A type argument or tuple element cannot begin with 'if' [TypeScript reads no type there that begins with a "
+       "reserved word] @9-15"},
+      {"A<B | if, function, typeof if>",
+       "(ts_type_reference A (ts_type_argument_list [(ts_union_type [(ts_type_reference B _) (ts_type_reference if "
+       "_)]) (ts_type_reference function _) (ts_type_query if _)]))",
+       ""},
       {"A.B<C>",
        "(ts_type_reference (ts_qualified_name A (identifier_name 'B')) (ts_type_argument_list [(ts_type_reference C "
        "_)]))",
@@ -212,8 +229,7 @@ TEST(TypeScriptTypes, WordLedFormsAndSignatures) {
        "(ts_type_annotation (ts_void_keyword)))",
        ""},
       {"(class) => void", "",
-       "'class' is a reserved word and cannot be used as an identifier @8-13 | Expected ';' after the statement, but "
-       "found '=>' [Add ';' or a line break before it] @15-17"},
+       "Expected ';' after the statement, but found '=>' [Add ';' or a line break before it] @15-17"},
       {"(A)", "(ts_type_reference A _)", ""},
       {"({ a }: T) => U",
        "(ts_function_type _ (formal_parameters [(formal_parameter (object_pattern [] [(binding_property "
@@ -236,14 +252,15 @@ TEST(TypeScriptTypes, WordLedFormsAndSignatures) {
        "Expected '=>' in the function type, but found '|' [Write a function type as '(params) => ReturnType'] @14-15"},
       {"(a) : void", "", "Expected ';' after the statement, but found ':' [Add ';' or a line break before it] @11-12"},
       {"this is string", "(ts_type_predicate (ts_this_type) (ts_type_annotation (ts_string_keyword)))", ""},
-      // Only a return type reads `asserts`, as @babel/parser does.
+      // An `asserts` predicate is a type wherever a type stands, as
+      // TypeScript reads it; `x is T` stands in a return type only.
       {"asserts this is T", "(ts_type_predicate (ts_this_type) (ts_type_annotation (ts_type_reference T _)) asserts)",
-       "An 'asserts' predicate is only allowed in a return type @7-14"},
-      {"asserts x", "(ts_type_predicate (identifier_name 'x') _ asserts)",
-       "An 'asserts' predicate is only allowed in a return type @7-14"},
+       ""},
+      {"asserts x", "(ts_type_predicate (identifier_name 'x') _ asserts)", ""},
       {"asserts x\nis T",
-       "(ts_type_predicate (identifier_name 'x') (ts_type_annotation (ts_type_reference T _)) asserts)",
-       "An 'asserts' predicate is only allowed in a return type @7-14"},
+       "(ts_type_predicate (identifier_name 'x') (ts_type_annotation (ts_type_reference T _)) asserts)", ""},
+      {"this is T[]", "(ts_type_predicate (ts_this_type) (ts_type_annotation (ts_array_type (ts_type_reference T _))))",
+       ""},
       {"typeof import(\"m\")\n<T>",
        "(ts_type_query (ts_import_type \"m\" _ _ (ts_type_argument_list [(ts_type_reference T _)])) _)", ""},
   });
@@ -382,11 +399,18 @@ TEST(TypeScriptTypes, ObjectMappedAndTupleTypes) {
        "A required element cannot follow an optional element [Mark the element optional, or move it before the "
        "optional elements] @15-19"},
       {"[?A, B]", "(ts_tuple_type [(ts_jsdoc_nullable_type (ts_type_reference A _)) (ts_type_reference B _)])", ""},
-      // A reserved word labels a rest only.
+      // A reserved word labels a rest only: TypeScript reads no other
+      // element that begins with one, but those that begin a type form.
       {"[readonly: A, class: B]",
        "(ts_tuple_type [(ts_named_tuple_member (identifier_name 'readonly') (ts_type_reference A _)) "
        "(ts_named_tuple_member (identifier_name 'class') (ts_type_reference B _))])",
-       "'class' is a reserved word and cannot be used as an identifier @21-26"},
+       "A type argument or tuple element cannot begin with 'class' [TypeScript reads no type there that begins "
+       "with a reserved word] @21-29"},
+      {"[function: A, import: B, new?: C]",
+       "(ts_tuple_type [(ts_named_tuple_member (identifier_name 'function') (ts_type_reference A _)) "
+       "(ts_named_tuple_member (identifier_name 'import') (ts_type_reference B _)) (ts_named_tuple_member "
+       "(identifier_name 'new') (ts_type_reference C _) optional)])",
+       ""},
       {"[...class: B[]]",
        "(ts_tuple_type [(ts_rest_type (ts_named_tuple_member (identifier_name 'class') (ts_array_type "
        "(ts_type_reference B _))))])",
@@ -476,27 +500,32 @@ TEST(TypeScriptTypes, LineBreaksEndTypes) {
 // reads `out` as a modifier, an import type's options are one `with`.
 TEST(TypeScriptTypes, FormsTheTreeReaderHoldsToTheirRules) {
   expectTypeCases({
-      {"typeof null", "(ts_type_query null _)", "'null' is a reserved word and cannot be used as an identifier @14-18"},
-      {"typeof if.a", "(ts_type_query (ts_qualified_name if (identifier_name 'a')) _)",
-       "'if' is a reserved word and cannot be used as an identifier @14-16"},
-      {"null.a", "(ts_type_reference (ts_qualified_name null (identifier_name 'a')) _)",
-       "'null' is a reserved word and cannot be used as an identifier @7-11"},
+      {"typeof null", "(ts_type_query null _)", ""},
+      {"typeof if.a", "(ts_type_query (ts_qualified_name if (identifier_name 'a')) _)", ""},
+      {"typeof default.a", "(ts_type_query (ts_qualified_name default (identifier_name 'a')) _)", ""},
+      {"null.a", "", "Expected ';' after the statement, but found '.' [Add ';' or a line break before it] @11-12"},
       {"typeof a.if", "(ts_type_query (ts_qualified_name a (identifier_name 'if')) _)", ""},
       {"typeof yield", "(ts_type_query yield _)", ""},
       {"await.a", "(ts_type_reference (ts_qualified_name await (identifier_name 'a')) _)", ""},
       {"import(\"m\", {}).A", "(ts_import_type \"m\" (object_expression []) (identifier_name 'A') _)",
-       "Expected the import type's options as '{ with: { ... } }' [Write each attribute as a name or a string, and a "
-       "string value] @19-21"},
+       "Expected the import type's options as '{ with: { ... } }' [Write each attribute as a name or a string and its "
+       "value] @19-21"},
       {"import(\"m\", { with: { default: \"b\" } })",
        "(ts_import_type \"m\" (object_expression [(object_property (identifier_name 'with') (object_expression "
        "[(object_property (identifier_name 'default') \"b\")]))]) _ _)",
-       "Expected the import type's options as '{ with: { ... } }' [Write each attribute as a name or a string, and a "
-       "string value] @19-45"},
+       ""},
       {"import(\"m\", { with: { a: 1 } })",
        "(ts_import_type \"m\" (object_expression [(object_property (identifier_name 'with') (object_expression "
        "[(object_property (identifier_name 'a') 1)]))]) _ _)",
-       "Expected the import type's options as '{ with: { ... } }' [Write each attribute as a name or a string, and a "
-       "string value] @19-37"},
+       ""},
+      {"import(\"m\", { assert: { \"resolution-mode\": \"import\" } })",
+       "(ts_import_type \"m\" (object_expression [(object_property (identifier_name 'assert') (object_expression "
+       "[(object_property \"resolution-mode\" \"import\")]))]) _ _)",
+       ""},
+      {"import(\"m\", { foo: 1 })",
+       "(ts_import_type \"m\" (object_expression [(object_property (identifier_name 'foo') 1)]) _ _)",
+       "Expected the import type's options as '{ with: { ... } }' [Write each attribute as a name or a string and its "
+       "value] @19-29"},
       {"import(\"m\", { with: { a: \"b\", \"c\": \"d\" } })",
        "(ts_import_type \"m\" (object_expression [(object_property (identifier_name 'with') (object_expression "
        "[(object_property (identifier_name 'a') \"b\") (object_property \"c\" \"d\")]))]) _ _)",
@@ -510,8 +539,7 @@ TEST(TypeScriptTypes, FormsTheTreeReaderHoldsToTheirRules) {
            "(ts_type_annotation (ts_type_reference (ts_qualified_name await (identifier_name 'a')) _))) _)] kind=1) "
            "(variable_declaration [(variable_declarator (binding_identifier 'z' [] (ts_type_annotation "
            "(ts_type_reference await _))) _)] kind=1)",
-           "'await' is a reserved word in async functions and modules and cannot be used as an identifier @14-19 | "
-           "'await' is a reserved word in async functions and modules and cannot be used as an identifier @28-33"},
+           ""},
           {"function* g() { let x: typeof yield; let y: yield.a; let z: yield; }",
            "(function (binding_identifier 'g' [] _) _ (formal_parameters [] _) _ (function_body [(variable_declaration "
            "[(variable_declarator (binding_identifier 'x' [] (ts_type_annotation (ts_type_query yield _))) _)] kind=1) "
@@ -519,8 +547,7 @@ TEST(TypeScriptTypes, FormsTheTreeReaderHoldsToTheirRules) {
            "(ts_type_reference (ts_qualified_name yield (identifier_name 'a')) _))) _)] kind=1) (variable_declaration "
            "[(variable_declarator (binding_identifier 'z' [] (ts_type_annotation (ts_type_reference yield _))) _)] "
            "kind=1)]) generator)",
-           "'yield' is a reserved word in generators and cannot be used as an identifier @30-35 | 'yield' is a "
-           "reserved word in generators and cannot be used as an identifier @44-49"},
+           ""},
           {"function f(x): if is T {}",
            "(function (binding_identifier 'f' [] _) _ (formal_parameters [(formal_parameter (binding_identifier 'x' [] "
            "_))] _) (ts_type_annotation (ts_type_predicate (identifier_name 'if') (ts_type_annotation "
@@ -531,14 +558,18 @@ TEST(TypeScriptTypes, FormsTheTreeReaderHoldsToTheirRules) {
            "_))] _) (ts_type_annotation (ts_type_predicate (identifier_name 'is') (ts_type_annotation "
            "(ts_type_reference T _)))) (function_body []))",
            ""},
+          // `asserts is {}` is a predicate of a parameter named asserts, as
+          // TypeScript reads it: the braces are its type, and the function
+          // has no body.
           {"function f(x): asserts is {}",
            "(function (binding_identifier 'f' [] _) _ (formal_parameters [(formal_parameter (binding_identifier 'x' [] "
-           "_))] _) (ts_type_annotation (ts_type_predicate (identifier_name 'is') _ asserts)) (function_body []))",
-           "'asserts is' reads as a predicate of a parameter named 'asserts' [Rename the parameter] @23-25"},
+           "_))] _) (ts_type_annotation (ts_type_predicate (identifier_name 'asserts') (ts_type_annotation "
+           "(ts_type_literal [])))) _ kind=2)",
+           ""},
           {"function f(x): asserts await {}",
            "(function (binding_identifier 'f' [] _) _ (formal_parameters [(formal_parameter (binding_identifier 'x' [] "
            "_))] _) (ts_type_annotation (ts_type_predicate (identifier_name 'await') _ asserts)) (function_body []))",
-           "'await' is a reserved word in async functions and modules and cannot be used as an identifier @23-28"},
+           ""},
           {"type U<static extends string, out T extends U, async> = 1;",
            "(ts_type_alias_declaration (binding_identifier 'U' [] _) (ts_type_parameter_list [(ts_type_parameter "
            "(binding_identifier 'static' [] _) (ts_string_keyword) _) (ts_type_parameter (binding_identifier 'T' [] _) "
@@ -754,14 +785,13 @@ TEST(TypeScriptTypes, FunctionTypeTrialLeavesNoTrace) {
 // A name the literal's own reading refuses leaves it a pattern, so the `(`
 // still opens parameters, which report the name once.
 TEST(TypeScriptTypes, RefusedNamesInATrialPatternStayParameters) {
-  expectParseCases(
-      {{"let x: ({ await }) => void;",
-        "(variable_declaration [(variable_declarator (binding_identifier 'x' [] (ts_type_annotation "
-        "(ts_function_type _ (formal_parameters [(formal_parameter (object_pattern [] [(binding_property "
-        "(identifier_name 'await') (binding_identifier 'await' [] _) shorthand)] _ _))] _ kind=3) "
-        "(ts_type_annotation (ts_void_keyword))))) _)] kind=1)",
-        "'await' is a reserved word in async functions and modules and cannot be used as an identifier @10-15"}},
-      CaseOptions{SourceType::module, Language::ts});
+  expectParseCases({{"let x: ({ await }) => void;",
+                     "(variable_declaration [(variable_declarator (binding_identifier 'x' [] (ts_type_annotation "
+                     "(ts_function_type _ (formal_parameters [(formal_parameter (object_pattern [] [(binding_property "
+                     "(identifier_name 'await') (binding_identifier 'await' [] _) shorthand)] _ _))] _ kind=3) "
+                     "(ts_type_annotation (ts_void_keyword))))) _)] kind=1)",
+                     ""}},
+                   CaseOptions{SourceType::module, Language::ts});
 }
 
 // A failed type argument attempt after an expression leaves the counts of a

@@ -22,9 +22,6 @@ struct [[nodiscard]] IndexResult {
 
 /// One complete type; the token after it is left current.
 NodeResult parseType(Parser& p);
-/// The type of `as` (`const_allowed`), `satisfies` or `<T>x`: a type, or
-/// after `as` and in `<>` the word `const` alone.
-NodeResult parseConstAssertedType(Parser& p, bool const_allowed);
 /// At `:`: the colon and one type, as a ts_type_annotation.
 NodeResult parseTypeAnnotation(Parser& p);
 /// At `:`: a return type (a type predicate or a type), as a ts_type_annotation.

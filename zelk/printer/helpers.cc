@@ -20,6 +20,7 @@ uint8_t typeLevel(NodeKind kind) {
     case NodeKind::ts_infer_type:
     case NodeKind::ts_function_type:
     case NodeKind::ts_constructor_type:
+    case NodeKind::ts_type_predicate:  // `this is T[]` is a predicate of `T[]`
       return 1;
     case NodeKind::ts_union_type:
       return 2;

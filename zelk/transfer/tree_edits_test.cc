@@ -589,7 +589,12 @@ TEST(TreeEdits, RefusedWhereTheLanguageForbidsIt) {
       {"a method named constructor that is not the constructor", "class A { m() {} }", 0,
        rename(NodeKind::identifier_name, 0, u"constructor"), true},
       {"a type named void", "let x: T", kTypeScript, rename(NodeKind::identifier_reference, 0, u"void"), true},
-      {"a type named class", "let x: T", kTypeScript, rename(NodeKind::identifier_reference, 0, u"class"), true},
+      {"a reserved word beginning a type argument", "let x: A<T>", kTypeScript,
+       rename(NodeKind::identifier_reference, 1, u"class"), true},
+      {"a reserved word beginning a tuple element", "let x: [T[]]", kTypeScript,
+       rename(NodeKind::identifier_reference, 0, u"class"), true},
+      {"a reserved word labeling a tuple element", "let x: [a: T]", kTypeScript,
+       rename(NodeKind::identifier_name, 0, u"class"), true},
       {"a reserved word in a call's type arguments", "f<T>()", kTypeScript,
        rename(NodeKind::identifier_reference, 1, u"class"), true},
 
@@ -1035,17 +1040,19 @@ TEST(TreeEdits, LoneSurrogatesAndTypeScriptFormsReadBackOrAreRefused) {
   const auto importOptions = [](std::string_view options) {
     return std::string("let x: import(\"m\", ") + std::string(options) + ");";
   };
+  // The first kReadOptions read back; the others are refused.
+  constexpr size_t kReadOptions = 5;
   const std::string options[] = {
       importOptions("{ with: { a: \"b\", \"c\": \"d\" } }"),
       importOptions("{ with: {} }"),
-      importOptions("{}"),
       importOptions("{ assert: { a: \"b\" } }"),
+      importOptions("{ with: { a: 1, b: c + d } }"),
+      importOptions("{ with: { default: \"b\" } }"),
+      importOptions("{}"),
       importOptions("{ \"with\": { a: \"b\" } }"),
       importOptions("{ with: { a: \"b\" }, x: 1 }"),
-      importOptions("{ with: { a: 1 } }"),
       importOptions("{ with: { a } }"),
       importOptions("{ with: { [a]: \"b\" } }"),
-      importOptions("{ with: { default: \"b\" } }"),
       importOptions("{ with: { a() {} } }"),
       importOptions("{ with: x }"),
       importOptions("x"),
@@ -1104,21 +1111,30 @@ TEST(TreeEdits, LoneSurrogatesAndTypeScriptFormsReadBackOrAreRefused) {
       {"a hashbang", "#!b\na", 0, setText(NodeKind::program, 0, fields::program::hashbang, lone), ""},
       {"a number", "1", 0, setText(NodeKind::numeric_literal, 0, fields::numeric_literal::raw, u"1\xD800"), ""},
 
-      // Type names: no reserved word, no keyword type's word (TypeScript
-      // reads it as the keyword, escaped or not).
+      // Type names: any word but a keyword type's (TypeScript reads it as
+      // the keyword, escaped or not) or one that begins another form.
       {"a type named string", "let x: T", kTypeScript, rename(NodeKind::identifier_reference, 0, u"string"), ""},
       {"a type named keyof", "let x: T", kTypeScript, rename(NodeKind::identifier_reference, 0, u"keyof"), ""},
       {"a type named abstract", "let x: T", kTypeScript, rename(NodeKind::identifier_reference, 0, u"abstract"),
        "let x: \\u0061bstract;"},
-      {"a type named if", "let x: T", kTypeScript, rename(NodeKind::identifier_reference, 0, u"if"), ""},
-      {"a type named default", "let x: T", kTypeScript, rename(NodeKind::identifier_reference, 0, u"default"), ""},
-      {"a type named const", "let x: T", kTypeScript, rename(NodeKind::identifier_reference, 0, u"const"), ""},
+      {"a type named if", "let x: T", kTypeScript, rename(NodeKind::identifier_reference, 0, u"if"), "let x: if;"},
+      {"a type named default", "let x: T", kTypeScript, rename(NodeKind::identifier_reference, 0, u"default"),
+       "let x: default;"},
+      {"a type named const", "let x: T", kTypeScript, rename(NodeKind::identifier_reference, 0, u"const"),
+       "let x: const;"},
+      {"a type named void", "let x: T", kTypeScript, rename(NodeKind::identifier_reference, 0, u"void"), ""},
+      {"a type named new", "let x: T", kTypeScript, rename(NodeKind::identifier_reference, 0, u"new"), ""},
+      {"void before a dot", "let x: A.B", kTypeScript, rename(NodeKind::identifier_reference, 0, u"void"), ""},
+      {"function before a dot", "let x: A.B", kTypeScript, rename(NodeKind::identifier_reference, 0, u"function"),
+       ""},
+      {"a type named function with type arguments", "let x: A<B>", kTypeScript,
+       rename(NodeKind::identifier_reference, 0, u"function"), ""},
       {"a type named const after as", "x as T", kTypeScript, rename(NodeKind::identifier_reference, 1, u"const"),
        "x as const;"},
       {"a type named const after satisfies", "x satisfies T", kTypeScript,
-       rename(NodeKind::identifier_reference, 1, u"const"), ""},
+       rename(NodeKind::identifier_reference, 1, u"const"), "x satisfies const;"},
       {"a type named const in an array after as", "x as T[]", kTypeScript,
-       rename(NodeKind::identifier_reference, 1, u"const"), ""},
+       rename(NodeKind::identifier_reference, 1, u"const"), "x as const[];"},
       {"readonly before a dot", "let x: A.B", kTypeScript, rename(NodeKind::identifier_reference, 0, u"readonly"), ""},
       {"this before a dot", "let x: A.B", kTypeScript,
        editNode(NodeKind::identifier_reference, 0, [](TransferInput&, Node& n) { n = makeNode(NodeKind::this_expression); }),
@@ -1138,13 +1154,15 @@ TEST(TreeEdits, LoneSurrogatesAndTypeScriptFormsReadBackOrAreRefused) {
       {"import A = B.string", "import A = B.C", kTypeScript, rename(NodeKind::identifier_name, 0, u"string"),
        "import A = B.string;"},
       {"import A = B.await in a module", "import A = B.C", kTsModule, rename(NodeKind::identifier_name, 0, u"await"),
-       ""},
+       "import A = B.await;"},
       {"export as namespace default", "export as namespace A", kTsModule,
        rename(NodeKind::identifier_name, 0, u"default"), ""},
       {"export as namespace string", "export as namespace A", kTsModule,
        rename(NodeKind::identifier_name, 0, u"string"), "export as namespace string;"},
-      {"namespace A.if", "namespace A.B {}", kTypeScript, rename(NodeKind::identifier_name, 0, u"if"), ""},
-      {"import A = B.let in a module", "import A = B.C", kTsModule, rename(NodeKind::identifier_name, 0, u"let"), ""},
+      {"namespace A.if", "namespace A.B {}", kTypeScript, rename(NodeKind::identifier_name, 0, u"if"),
+       "namespace A.if {}"},
+      {"import A = B.let in a module", "import A = B.C", kTsModule, rename(NodeKind::identifier_name, 0, u"let"),
+       "import A = B.let;"},
       {"import A = B.let in a script", "import A = B.C", kTypeScript, rename(NodeKind::identifier_name, 0, u"let"),
        "import A = B.let;"},
       {"import A = let.B in a module", "import A = B.C", kTsModule,
@@ -1158,8 +1176,8 @@ TEST(TreeEdits, LoneSurrogatesAndTypeScriptFormsReadBackOrAreRefused) {
       {"a type parameter named static with a constraint", "type U<T extends string> = 1", kTypeScript,
        rename(NodeKind::binding_identifier, 1, u"static"), ""},
 
-      // The names of values in types are held to a reference's rules; a
-      // type's own name is not.
+      // Strict code reserves its words in every name of a type that is no
+      // property's, a type's own too.
       {"typeof static in a module", "let x: typeof a", kTsModule, rename(NodeKind::identifier_reference, 0, u"static"),
        ""},
       {"typeof static in a script", "let x: typeof a", kTypeScript,
@@ -1167,10 +1185,15 @@ TEST(TreeEdits, LoneSurrogatesAndTypeScriptFormsReadBackOrAreRefused) {
       {"static before a dot in a module", "let x: A.B", kTsModule, rename(NodeKind::identifier_reference, 0, u"static"),
        ""},
       {"a type named static in a module", "let x: A", kTsModule, rename(NodeKind::identifier_reference, 0, u"static"),
-       "let x: static;"},
+       ""},
+      {"a type named static in a script", "let x: A", kTypeScript,
+       rename(NodeKind::identifier_reference, 0, u"static"), "let x: static;"},
       {"await before a dot in a module", "let x: A.B", kTsModule, rename(NodeKind::identifier_reference, 0, u"await"),
        ""},
-      {"null after typeof", "let x: typeof a", kTypeScript, rename(NodeKind::identifier_reference, 0, u"null"), ""},
+      {"null after typeof", "let x: typeof a", kTypeScript, rename(NodeKind::identifier_reference, 0, u"null"),
+       "let x: typeof null;"},
+      {"import after typeof", "let x: typeof a", kTypeScript, rename(NodeKind::identifier_reference, 0, u"import"),
+       ""},
       {"a type named asserts before as", "x = b as T as U", kTypeScript,
        rename(NodeKind::identifier_reference, 2, u"asserts"), "x = b as (asserts) as U;"},
       {"a mapped type's constraint named asserts before as", "type M = { [K in T as U]: 1 }", kTypeScript,
@@ -1258,20 +1281,20 @@ TEST(TreeEdits, LoneSurrogatesAndTypeScriptFormsReadBackOrAreRefused) {
       {"export default abstract class", "export default class A {}", kTsModule,
        flag(NodeKind::class_definition, fields::class_definition::abstract), "export default abstract class A {}"},
 
-      // Predicates: `x is T` and `asserts` in a return type only; `this is
-      // T` wherever an annotation stands.
+      // Predicates: `x is T` in a return type only; `asserts x` and `this is
+      // T` wherever a type stands.
       {"x is T in a variable's annotation", "function f(x): x is T {} let y: U", kTypeScript, moveAnnotatedType(1, 2),
        ""},
       {"x is T in a function type's return type", "function f(x): x is T {} type F = (y) => U", kTypeScript,
        moveAnnotatedType(1, 2), "function f(x) {}\ntype F = (y) => x is T;"},
       {"asserts this in a field's annotation", "function f(x): asserts this {} class A { p: U }", kTypeScript,
-       moveAnnotatedType(0, 1), ""},
+       moveAnnotatedType(0, 1), "function f(x) {}\nclass A {\n  p: asserts this;\n}"},
       {"asserts x is T in a parameter's annotation", "function f(x): asserts x is T {} (y: U) => 1", kTypeScript,
-       moveAnnotatedType(1, 2), ""},
+       moveAnnotatedType(1, 2), "function f(x) {}\n(y: asserts x is T) => 1;"},
       {"asserts x in a method signature's return type", "function f(x): asserts x {} interface I { m(): U }",
        kTypeScript, moveAnnotatedType(0, 1), "function f(x) {}\ninterface I {\n  m(): asserts x;\n}"},
       {"a predicate's parameter named asserts", "function f(x): x is T {}", kTypeScript,
-       rename(NodeKind::identifier_name, 0, u"asserts"), ""},
+       rename(NodeKind::identifier_name, 0, u"asserts"), "function f(x): asserts is T {}"},
       {"a predicate's parameter named is", "function f(x): x is T {}", kTypeScript,
        rename(NodeKind::identifier_name, 0, u"is"), "function f(x): is is T {}"},
       {"an asserts predicate's parameter named is", "function f(x): asserts x {}", kTypeScript,
@@ -1300,16 +1323,17 @@ TEST(TreeEdits, LoneSurrogatesAndTypeScriptFormsReadBackOrAreRefused) {
     EXPECT_EQ(outcome.code, row.printed) << row.name;
     EXPECT_EQ(outcome.fault, "") << row.name;
   }
-  // The options of an import type: one `with` of names or strings and
-  // strings, the first two rows; any other shape is refused, and our parser
+  // The options of an import type: one `with` or `assert` of names or
+  // strings and their values; any other shape is refused, and our parser
   // reports it.
   for (size_t k = 0; k < std::size(options); ++k) {
     Parsed parsed(options[k], kTypeScript);
     ASSERT_EQ(parsed.result.error, ErrorCode::none) << options[k];
-    EXPECT_EQ(judgedDiagnostics(parsed.tree()).empty(), k < 2) << options[k];
+    EXPECT_EQ(judgedDiagnostics(parsed.tree()).empty(), k < kReadOptions) << options[k];
     TransferInput input = testing::transferInputOf(parsed.tree());
     Outcome outcome = printAndReadAgain(input, options[k], kTypeScript, kPretty, true);
-    EXPECT_EQ(outcome.read, k < 2 ? ErrorCode::none : ErrorCode::malformed) << options[k] << ": " << outcome.code;
+    EXPECT_EQ(outcome.read, k < kReadOptions ? ErrorCode::none : ErrorCode::malformed)
+        << options[k] << ": " << outcome.code;
     EXPECT_EQ(outcome.fault, "") << options[k];
   }
 }

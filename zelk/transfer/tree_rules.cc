@@ -85,18 +85,40 @@ constexpr Context return_type = Context{1} << 39;         // a return type: "x i
 constexpr Context for_init = Context{1} << 40;            // the declaration that begins a for loop
 constexpr Context const_assertion = Context{1} << 41;     // the type of `as` or `<T>x`: `const` may name it
 constexpr Context word_name = Context{1} << 42;           // a dotted name's part that is read as a name
+// Inherited: names follow TypeScript's rules for a type's names (inside a
+// type, and what only types use): `await` is reserved only at a module's
+// top level, and strict code's words not in ambient code.
+constexpr Context type_names = Context{1} << 43;
+// Inherited: no function, namespace, enum, static block or member holds
+// the node (a member's key in brackets is read outside it).
+constexpr Context top_level = Context{1} << 44;
+constexpr Context query_name = Context{1} << 45;        // the name `typeof` queries, or its first part
+constexpr Context infer_parameter = Context{1} << 46;   // the type parameter of `infer`
+constexpr Context eval_free = Context{1} << 47;         // a binding strict code may name eval or arguments
+constexpr Context variable_binding = Context{1} << 48;  // a name a variable declares
+// Inherited down a return type: the code around its function reserves
+// `await` (`yield`), which TypeScript holds a predicate's parameter to.
+constexpr Context outer_await = Context{1} << 49;
+constexpr Context outer_yield = Context{1} << 50;
+// Inherited: an async function's code (a module's top level is not), where
+// TypeScript keeps `await` from the names only it has.
+constexpr Context async_code = Context{1} << 51;
 // How deep scopes nest, in the top bits.
-constexpr uint32_t depth_shift = 48;
+constexpr uint32_t depth_shift = 53;
 constexpr Context depth_unit = Context{1} << depth_shift;
 constexpr Context depth_mask = ~Context{0} << depth_shift;
 
 constexpr Context inherited = strict_code | yield_keyword | in_generator | await_keyword | in_async | return_allowed |
                               new_target | super_property | super_call | no_arguments | ambient | in_loop |
-                              in_breakable | depth_mask;
+                              in_breakable | type_names | top_level | outer_await | outer_yield | async_code |
+                              depth_mask;
 // What a pattern's parts keep from the pattern.
-constexpr Context pattern_bits = binding_pattern | lexical_binding;
+constexpr Context pattern_bits = binding_pattern | lexical_binding | variable_binding;
+// What a type gives up of the code around it: TypeScript reads `yield` and
+// `await` there as names.
+constexpr Context code_words = yield_keyword | in_generator | await_keyword | in_async;
 // What a function's or class member's own context keeps from around it.
-constexpr Context code_bits = strict_code | ambient | depth_mask;
+constexpr Context code_bits = strict_code | ambient | type_names | depth_mask;
 
 // Scopes nest no deeper in a tree from outside than in one the parser
 // makes: it nests constructs 256 deep, and no construct opens more than
@@ -193,6 +215,8 @@ struct RuleWalk {
   bool passChildrenOf(NodeIndex i, Context context);
   template <uint32_t K, uint32_t F>
   bool passField(const Node& n, Context context, const Context* words, bool prologue);
+  template <uint32_t K>
+  void keepOffTopLevel(const Node& n, Context context, Context* words) const;
   bool reach(NodeIndex child, Context context);
   bool fits(NodeIndex child, SlotClass holds, Context context) const;
 
@@ -220,7 +244,16 @@ struct RuleWalk {
   bool exportNameFits(NodeIndex name) const {
     return !is(name, NodeKind::string_literal) || isWellFormedText(text(fields::string_literal::value.get(node(name))));
   }
-  bool nameAllowed(std::string_view name, Context context) const;
+  /// Whether a name may be written here; `binding` for a name the node
+  /// declares.
+  bool nameAllowed(std::string_view name, Context context, bool binding = false) const;
+  /// Whether `await` is no name here.
+  bool awaitReserved(Context context) const;
+  /// A word TypeScript reads in a type where others read a property's name
+  /// (a tuple member's label, a predicate's parameter, the first name after
+  /// an import type): any word, but what strict code or a module's top level
+  /// reserves there.
+  bool typeWordAllowed(std::string_view name, Context context) const;
   bool shorthandAllowed(NodeIndex key, NodeIndex value) const;
   bool accessorParametersFit(NodeIndex params, uint32_t wanted) const;
   bool simpleParameters(NodeIndex params) const;
@@ -284,9 +317,12 @@ bool RuleWalk::isDeclarationForm(const Node& n) const {
 }
 
 // "eval" and "arguments" are assigned or bound only outside strict code,
-// but for what ambient code declares.
+// but for what ambient code declares other than variables, and for the
+// names JavaScript never binds so (what only types use, an enum, a
+// namespace, `import A =`).
 bool RuleWalk::isAssignedName(NodeIndex name, Context context) const {
-  if ((context & strict_code) == 0 || (context & ambient) != 0) return true;
+  if ((context & (strict_code | eval_free)) != strict_code) return true;
+  if ((context & (ambient | variable_binding)) == ambient) return true;
   std::string_view text = nameOf(name);
   return text != "eval" && text != "arguments";
 }
@@ -445,13 +481,17 @@ constexpr Context slotContext(SlotClass holds, Context base, Context own) {
   using S = SlotClass;
   switch (holds) {
     case S::binding:
-      return base | (own & lexical_binding) | binding_pattern | annotation_ok;
+      return base | (own & (lexical_binding | variable_binding)) | binding_pattern | annotation_ok;
     case S::parameter:
       return base | binding_pattern | annotation_ok | optional_ok | decorators_ok;
     case S::parameter_property:
       return base | binding_pattern | annotation_ok | optional_ok;
     case S::index_parameter:
-      return base | binding_pattern | annotation_ok;
+      return base | binding_pattern | annotation_ok | type_names;
+    case S::heritage:
+      // What a class implements or an interface extends is named as types
+      // are.
+      return base | type_names;
     case S::only:
     case S::pattern_part:
     case S::pattern_target:
@@ -461,10 +501,23 @@ constexpr Context slotContext(SlotClass holds, Context base, Context own) {
       return base | single_statement;
     case S::labeled_body:
       return base | (own & single_statement);
+    case S::type:
+    case S::tuple_element:
+    case S::return_type:
+      return (base & ~(code_words | async_code)) | type_names;
     default:
       return base;
   }
 }
+
+// What holds its nodes off a module's top level, as TypeScript reads
+// `await` in types there: functions, namespaces, enums, static blocks and
+// members.
+constexpr KindSet top_level_holders = kindSet(
+    {NodeKind::function, NodeKind::arrow_function, NodeKind::ts_module_declaration, NodeKind::ts_global_declaration,
+     NodeKind::ts_enum_declaration, NodeKind::static_block, NodeKind::property_definition, NodeKind::method_definition,
+     NodeKind::ts_property_signature, NodeKind::ts_method_signature, NodeKind::ts_call_signature,
+     NodeKind::ts_construct_signature, NodeKind::ts_index_signature});
 
 // What a class of slot gives its child whatever the kind's own rule says.
 constexpr Context slotMark(SlotClass holds) { return holds == SlotClass::return_type ? return_type : 0; }
@@ -480,7 +533,15 @@ constexpr bool decorator_list = [] {
 // ---------------------------------------------------------------------------
 // Names.
 
-bool RuleWalk::nameAllowed(std::string_view name, Context context) const {
+/// A word that begins a type of another form wherever it stands (a literal,
+/// a keyword type that takes no dot, an import type, `this`, a query, a
+/// constructor type).
+constexpr bool beginsTypeForm(TokenKind word) {
+  return word == tok::null_literal || word == tok::kw_void || word == tok::kw_true || word == tok::kw_false ||
+         word == tok::kw_import || word == tok::kw_this || word == tok::kw_typeof || word == tok::kw_new;
+}
+
+bool RuleWalk::nameAllowed(std::string_view name, Context context, bool binding) const {
   if (name.empty()) return false;
   // Every keyword is 2 to 11 lowercase letters; most names are no keyword.
   const uint8_t first = static_cast<uint8_t>(name[0]);
@@ -489,20 +550,55 @@ bool RuleWalk::nameAllowed(std::string_view name, Context context) const {
     if (c < 'a' || c > 'z') return true;
   }
   TokenKind word = lookupKeyword(name.data(), name.size());
-  // A type's whole name is no reserved word, which @babel/parser does not
-  // read there (`as const` and `<const>x` are forms of their own), and no
-  // word the parser reads as a keyword type or another type form: the
-  // printer could only escape it, and TypeScript refuses an escaped keyword.
-  if ((context & type_name) != 0) {
-    if (word == tok::kw_const) return (context & const_assertion) != 0;
-    return !tokenHas(word, k_reserved) && !isTypeKeywordWord(word);
+  // A type's whole name is any word but one the parser reads as a keyword
+  // type or another type form: the printer could only escape it, and
+  // TypeScript refuses an escaped keyword.
+  // `typeof` queries any word but `import`; `this` is a node of its own.
+  if ((context & query_name) != 0) {
+    if (word == tok::kw_import || word == tok::kw_this) return false;
+    return typeWordAllowed(name, context);
   }
-  // Before a dot, only a type operator's word is read as another form.
-  if ((context & type_qualifier) != 0 && beginsTypeOperator(word)) return false;
+  if ((context & type_name) != 0) {
+    if (beginsTypeForm(word) || isTypeKeywordWord(word)) return false;
+    return typeWordAllowed(name, context);
+  }
+  // Before a dot, only a type operator's word or one of the forms is read
+  // otherwise.
+  if ((context & type_qualifier) != 0) {
+    if (beginsTypeForm(word) || beginsTypeOperator(word) || word == tok::kw_function) return false;
+    return typeWordAllowed(name, context);
+  }
+
   if (tokenHas(word, k_reserved)) return false;
-  if (word == tok::kw_yield && (context & (yield_keyword | strict_code)) != 0) return false;
-  if (word == tok::kw_await && (module || (context & await_keyword) != 0)) return false;
-  if (word == tok::kw_let && (context & lexical_binding) != 0) return false;
+  // Ambient code names what other code defines: strict code reserves none
+  // of its words there, and no name it declares is reserved for `yield` or
+  // `await`.
+  const bool ambient_code = (context & ambient) != 0;
+  const bool strict = (context & strict_code) != 0 && !ambient_code;
+  if (binding && ambient_code && (context & type_names) == 0 && (word == tok::kw_yield || word == tok::kw_await)) {
+    return true;
+  }
+  if (word == tok::kw_yield && ((context & yield_keyword) != 0 || strict)) return false;
+  if (word == tok::kw_await && awaitReserved(context)) return false;
+  if (word == tok::kw_let && (context & lexical_binding) != 0 && !ambient_code) return false;
+  return !(tokenHas(word, k_strict_reserved) && strict);
+}
+
+bool RuleWalk::awaitReserved(Context context) const {
+  // The names only TypeScript has, and those in types, are kept from `await`
+  // by an async function's code, and by a module's top level but in
+  // ambient code, as TypeScript reads them.
+  if ((context & type_names) != 0) {
+    return (context & async_code) != 0 || (module && (context & (ambient | top_level)) == top_level);
+  }
+  return (context & await_keyword) != 0 || module;
+}
+
+bool RuleWalk::typeWordAllowed(std::string_view name, Context context) const {
+  if ((context & ambient) != 0 || name.size() < 3 || name.size() > 10) return true;
+  TokenKind word = lookupKeyword(name.data(), name.size());
+  if (word == tok::kw_await) return !awaitReserved(context);
+  if (word == tok::kw_yield && (context & (yield_keyword | ambient)) == yield_keyword) return false;
   return !(tokenHas(word, k_strict_reserved) && (context & strict_code) != 0);
 }
 
@@ -758,7 +854,7 @@ Context functionCode(const RuleWalk& w, const Node& n, Context c) {
     own |= strict_code;
   }
   if (fields::function::generator.get(n)) own |= yield_keyword | in_generator;
-  if (fields::function::async.get(n)) own |= await_keyword | in_async;
+  if (fields::function::async.get(n)) own |= await_keyword | in_async | async_code;
   // A method's code reads `super.x`; a derived class's constructor's calls
   // super() as well (methodContext says which).
   if ((c & method_value) != 0) {
@@ -768,15 +864,22 @@ Context functionCode(const RuleWalk& w, const Node& n, Context c) {
   return own | new_target;
 }
 
+/// What a return type keeps of the code around its function: whether it
+/// reserves `await` and `yield`.
+constexpr Context outerWords(Context c) {
+  return ((c & async_code) != 0 ? outer_await : 0) | ((c & yield_keyword) != 0 ? outer_yield : 0);
+}
+
 void functionContext(const RuleWalk& w, const Node& n, Context c, Context* words) {
   const Context own = functionCode(w, n, c);
   // A declaration's name belongs to the scope around it, checked as strict
   // when the function's own body is; an expression's to the function.
   const Context around = (c & inherited & ~strict_code) | (own & strict_code);
   slotAt<fields::function::id>(words) = w.isDeclarationForm(n) ? around : own;
-  slotAt<fields::function::tparams>(words) = own;
+  // The type parameters and the return type are read in the code around.
+  slotAt<fields::function::tparams>(words) = (own & ~(code_words | async_code)) | (c & (code_words | async_code));
   slotAt<fields::function::params>(words) = own & ~(in_generator | in_async);
-  slotAt<fields::function::ret>(words) = own;
+  slotAt<fields::function::ret>(words) = own | outerWords(c);
   slotAt<fields::function::body>(words) = own | return_allowed;
 }
 
@@ -812,12 +915,12 @@ void arrowContext(const RuleWalk& w, const Node& n, Context c, Context* words) {
       hasUseStrict(w.tree, fields::function_body::statements.get(w.node(body)))) {
     own |= strict_code;
   }
-  if (async) own |= await_keyword | in_async;
+  if (async) own |= await_keyword | in_async | async_code;
   const Context params =
       (c & inherited & ~(strict_code | in_generator | in_async)) | (own & strict_code) | (async ? await_keyword : 0);
-  slotAt<fields::arrow_function::tparams>(words) = own;
+  slotAt<fields::arrow_function::tparams>(words) = (own & ~(code_words | async_code)) | (c & (code_words | async_code));
   slotAt<fields::arrow_function::params>(words) = params;
-  slotAt<fields::arrow_function::ret>(words) = own;
+  slotAt<fields::arrow_function::ret>(words) = own | outerWords(c);
   slotAt<fields::arrow_function::body>(words) = own | return_allowed;
 }
 
@@ -926,8 +1029,7 @@ bool checkMethod(RuleWalk& w, NodeIndex, const Node& n, Context) {
     case MethodKind::get:
       return plain && !fields::method_definition::optional.get(n) && w.accessorParametersFit(params, 0);
     case MethodKind::set:
-      return plain && !fields::method_definition::optional.get(n) && w.accessorParametersFit(params, 1) &&
-             fields::function::ret.get(value) == node_none;
+      return plain && !fields::method_definition::optional.get(n) && w.accessorParametersFit(params, 1);
     case MethodKind::method:
       return true;
   }
@@ -1036,9 +1138,7 @@ bool checkProperty(RuleWalk& w, NodeIndex, const Node& n, Context) {
   const bool plain = !fields::function::generator.get(function) && !fields::function::async.get(function);
   const NodeIndex params = fields::function::params.get(function);
   if (kind == PropertyKind::get) return plain && w.accessorParametersFit(params, 0);
-  if (kind == PropertyKind::set) {
-    return plain && w.accessorParametersFit(params, 1) && fields::function::ret.get(function) == node_none;
-  }
+  if (kind == PropertyKind::set) return plain && w.accessorParametersFit(params, 1);
   return true;
 }
 
@@ -1154,14 +1254,18 @@ bool checkReference(RuleWalk& w, NodeIndex i, const Node&, Context c) {
 }
 
 bool checkBindingName(RuleWalk& w, NodeIndex i, const Node& n, Context c) {
-  // Ambient code declares what other code defines, by its names: strict
-  // code reserves none of them there.
-  const Context words = (c & ambient) != 0 ? c & ~strict_code : c;
-  return w.nameAllowed(w.nameOf(i), words) && w.isAssignedName(i, c) && w.bindingDecorationsFit(n, c);
+  return w.nameAllowed(w.nameOf(i), c, true) && w.isAssignedName(i, c) && w.bindingDecorationsFit(n, c);
 }
 
 bool checkPlainName(RuleWalk& w, NodeIndex i, const Node&, Context c) {
-  return !w.nameOf(i).empty() && ((c & word_name) == 0 || w.nameAllowed(w.nameOf(i), c));
+  const std::string_view name = w.nameOf(i);
+  if (name.empty()) return false;
+  // The first name after an import type, and the parts of a namespace's
+  // name after the first, are read as a type's names.
+  if ((c & (qualifier_name | qualifier_binding)) != 0) return w.typeWordAllowed(name, c);
+  // The parts after the first of `import A = B.C`, and the name of `export
+  // as namespace`: any word but a reserved one.
+  return (c & word_name) == 0 || !isReservedWord(name);
 }
 
 bool checkLabelName(RuleWalk& w, NodeIndex i, const Node&, Context c) { return w.nameAllowed(w.nameOf(i), c); }
@@ -1240,6 +1344,7 @@ bool checkTry(RuleWalk&, NodeIndex, const Node& n, Context) {
 
 void declarationContext(const RuleWalk&, const Node& n, Context, Context* words) {
   Context& declarators = slotAt<fields::variable_declaration::declarators>(words);
+  declarators |= variable_binding;
   if (fields::variable_declaration::kind.get(n) != VariableKind::var) declarators |= lexical_binding;
 }
 
@@ -1399,8 +1504,11 @@ void exportDefaultContext(const RuleWalk&, const Node&, Context, Context* words)
 // Types.
 
 bool checkTypeReference(RuleWalk& w, NodeIndex, const Node& n, Context) {
-  // A plain `this` is the this type.
-  return !w.is(fields::ts_type_reference::name.get(n), NodeKind::this_expression);
+  // A plain `this` is the this type; `function` takes no type arguments.
+  const NodeIndex name = fields::ts_type_reference::name.get(n);
+  if (w.is(name, NodeKind::this_expression)) return false;
+  return fields::ts_type_reference::targs.get(n) == node_none || !w.is(name, NodeKind::identifier_reference) ||
+         w.nameOf(name) != "function";
 }
 
 void typeReferenceContext(const RuleWalk&, const Node&, Context c, Context* words) {
@@ -1408,19 +1516,20 @@ void typeReferenceContext(const RuleWalk&, const Node&, Context c, Context* word
 }
 
 void qualifiedNameContext(const RuleWalk&, const Node&, Context c, Context* words) {
-  slotAt<fields::ts_qualified_name::left>(words) |= (c & (qualifier_binding | qualifier_name | word_name)) |
-                                                    ((c & (type_name | type_qualifier)) != 0 ? type_qualifier : 0);
-  slotAt<fields::ts_qualified_name::right>(words) |= c & word_name;
+  slotAt<fields::ts_qualified_name::left>(words) |=
+      (c & (qualifier_binding | qualifier_name | word_name | query_name | eval_free)) |
+      ((c & (type_name | type_qualifier)) != 0 ? type_qualifier : 0);
+  slotAt<fields::ts_qualified_name::right>(words) |= c & (word_name | qualifier_binding);
 }
 
 void importTypeContext(const RuleWalk&, const Node&, Context, Context* words) {
   slotAt<fields::ts_import_type::qualifier>(words) |= qualifier_name;
 }
 
-// import("m", { with: { a: "b" } }): the only options TypeScript and
-// @babel/parser read in a type.
+// import("m", { with: { a: "b" } }): the only options TypeScript reads in a
+// type.
 bool checkImportType(RuleWalk& w, NodeIndex, const Node& n, Context) {
-  return importTypeOptionsFit(w.tree, fields::ts_import_type::options.get(n), isReservedWord);
+  return importTypeOptionsFit(w.tree, fields::ts_import_type::options.get(n));
 }
 
 // `x as const` and `<const>x`.
@@ -1437,16 +1546,39 @@ void annotationContext(const RuleWalk&, const Node&, Context c, Context* words) 
 
 void aliasContext(const RuleWalk&, const Node&, Context, Context* words) {
   slotAt<fields::ts_type_alias_declaration::type>(words) |= alias_body;
+  slotAt<fields::ts_type_alias_declaration::id>(words) |= type_names | eval_free;
+}
+
+// What only types use is named as a type's names are, and never eval's
+// binding.
+void interfaceContext(const RuleWalk&, const Node&, Context, Context* words) {
+  slotAt<fields::ts_interface_declaration::id>(words) |= type_names | eval_free;
+}
+void typeParameterContext(const RuleWalk&, const Node&, Context, Context* words) {
+  slotAt<fields::ts_type_parameter::name>(words) |= type_names | eval_free;
+}
+void mappedTypeContext(const RuleWalk&, const Node&, Context, Context* words) {
+  slotAt<fields::ts_mapped_type::key>(words) |= eval_free;
+}
+void inferContext(const RuleWalk&, const Node&, Context, Context* words) {
+  slotAt<fields::ts_infer_type::type_parameter>(words) |= infer_parameter;
+}
+// JavaScript binds no enum's name.
+void enumContext(const RuleWalk&, const Node&, Context, Context* words) {
+  slotAt<fields::ts_enum_declaration::id>(words) |= eval_free | type_names;
+}
+void typeQueryContext(const RuleWalk&, const Node&, Context, Context* words) {
+  slotAt<fields::ts_type_query::expression_name>(words) |= query_name;
 }
 
 // `intrinsic` is a keyword type only as the whole of an alias.
 bool checkIntrinsic(RuleWalk&, NodeIndex, const Node&, Context c) { return (c & alias_body) != 0; }
 
-bool checkTypeParameter(RuleWalk& w, NodeIndex, const Node& n, Context) {
+bool checkTypeParameter(RuleWalk& w, NodeIndex, const Node& n, Context c) {
   // "<out extends T>" reads `out` as a modifier, and TypeScript does so with
   // any word of its modifiers; the printer ends the line after the name,
-  // which only `static` does not survive.
-  if (fields::ts_type_parameter::constraint.get(n) == node_none) return true;
+  // which only `static` does not survive. `infer` takes no modifier.
+  if (fields::ts_type_parameter::constraint.get(n) == node_none || (c & infer_parameter) != 0) return true;
   return w.nameOf(fields::ts_type_parameter::name.get(n)) != "static";
 }
 
@@ -1454,31 +1586,36 @@ bool checkTypeParameterList(RuleWalk&, NodeIndex, const Node& n, Context) {
   return fields::ts_type_parameter_list::type_parameters.get(n).count != 0;
 }
 
-bool checkTypeArgumentList(RuleWalk&, NodeIndex, const Node& n, Context) {
-  return fields::ts_type_argument_list::types.get(n).count != 0;
+bool checkTypeArgumentList(RuleWalk& w, NodeIndex, const Node& n, Context) {
+  const ExtraRange types = fields::ts_type_argument_list::types.get(n);
+  for (uint32_t k = 0; k < types.count; ++k) {
+    if (!listedTypeMayBegin(firstNameOfType(w.tree, w.entries(types)[k]))) return false;
+  }
+  return types.count != 0;
 }
 
 bool checkLiteralType(RuleWalk& w, NodeIndex, const Node& n, Context) {
   const NodeIndex literal = fields::ts_literal_type::literal.get(n);
   const Node& l = w.node(literal);
   if (l.kind == NodeKind::template_literal) return fields::template_literal::expressions.get(l).count == 0;
-  if (l.kind != NodeKind::unary_expression) return true;
+  // TypeScript reads no number with a leading zero there.
+  const auto plainNumber = [&w](NodeIndex number) {
+    if (!w.is(number, NodeKind::numeric_literal)) return true;
+    const std::string_view raw = w.text(fields::numeric_literal::raw.get(w.node(number)));
+    return raw.size() < 2 || raw[0] != '0' || raw[1] < '0' || raw[1] > '9';
+  };
+  if (l.kind != NodeKind::unary_expression) return plainNumber(literal);
   // A signed number: TypeScript reads no `+` there.
   NodeIndex argument = fields::unary_expression::argument.get(l);
   const UnaryOperator op = fields::unary_expression::operator_.get(l);
   return op == UnaryOperator::minus &&
-         (w.is(argument, NodeKind::numeric_literal) || w.is(argument, NodeKind::bigint_literal));
+         (w.is(argument, NodeKind::numeric_literal) || w.is(argument, NodeKind::bigint_literal)) &&
+         plainNumber(argument);
 }
 
 bool checkTemplateType(RuleWalk& w, NodeIndex, const Node& n, Context) {
   return w.templateAllowed(fields::ts_template_literal_type::quasis.get(n),
                            fields::ts_template_literal_type::types.get(n).count, false);
-}
-
-bool checkRestType(RuleWalk& w, NodeIndex, const Node& n, Context) {
-  // `...a: T`: a named rest is not optional as well.
-  const NodeIndex type = fields::ts_rest_type::type.get(n);
-  return !w.is(type, NodeKind::ts_named_tuple_member) || !fields::ts_named_tuple_member::optional.get(w.node(type));
 }
 
 bool checkTupleType(RuleWalk& w, NodeIndex, const Node& n, Context) {
@@ -1488,12 +1625,7 @@ bool checkTupleType(RuleWalk& w, NodeIndex, const Node& n, Context) {
   for (uint32_t k = 0; k < elements.count; ++k) {
     const Node& element = w.node(w.entries(elements)[k]);
     if (element.kind == NodeKind::ts_rest_type) continue;
-    // A reserved word labels a rest only: TypeScript or @babel/parser reads
-    // `[if: T]` and `[new?: T]` as no label.
-    if (element.kind == NodeKind::ts_named_tuple_member) {
-      const std::string_view label = w.nameOf(fields::ts_named_tuple_member::label.get(element));
-      if (tokenHas(lookupKeyword(label.data(), label.size()), k_reserved)) return false;
-    }
+    if (!listedTypeMayBegin(firstNameOfType(w.tree, w.entries(elements)[k]))) return false;
     const bool optional =
         element.kind == NodeKind::ts_optional_type ||
         (element.kind == NodeKind::ts_named_tuple_member && fields::ts_named_tuple_member::optional.get(element));
@@ -1501,6 +1633,12 @@ bool checkTupleType(RuleWalk& w, NodeIndex, const Node& n, Context) {
     optional_seen = optional;
   }
   return true;
+}
+
+// Any word labels a member, but what strict code or a module's top level
+// reserves there.
+bool checkTupleMember(RuleWalk& w, NodeIndex, const Node& n, Context c) {
+  return w.typeWordAllowed(w.nameOf(fields::ts_named_tuple_member::label.get(n)), c);
 }
 
 bool checkTypeList(RuleWalk&, NodeIndex, const Node& n, Context) {
@@ -1520,17 +1658,21 @@ bool checkPredicate(RuleWalk& w, NodeIndex, const Node& n, Context c) {
   const bool asserts = fields::ts_type_predicate::asserts.get(n);
   if (!asserts && fields::ts_type_predicate::type.get(n) == node_none) return false;
   // Only a return type reads "x is T" (elsewhere "x" is the type, and "is"
-  // ends it) and "asserts x" (@babel/parser reads none elsewhere); "this is
-  // T" is a type wherever an annotation stands.
+  // ends it); "asserts x" and "this is T" are types wherever a type stands.
   const NodeIndex parameter = fields::ts_type_predicate::parameter_name.get(n);
   const bool named = w.is(parameter, NodeKind::identifier_name);
-  if ((asserts || named) && (c & return_type) == 0) return false;
+  if (named && !asserts && (c & return_type) == 0) return false;
   if (!named) return true;
   // The parameter is named as a reference is, but not "is" after `asserts`
-  // (TypeScript reads "asserts is T" as a parameter named asserts, and
-  // @babel/parser as one named is), nor "asserts" without it.
+  // (TypeScript reads "asserts is T" as a predicate of a parameter named
+  // asserts).
   const std::string_view name = w.nameOf(parameter);
-  return w.nameAllowed(name, c) && (asserts ? name != "is" : name != "asserts");
+  // TypeScript reads `x is` in the code around the function, `asserts x`
+  // as a type.
+  if (!asserts && ((name == "await" && (c & outer_await) != 0) || (name == "yield" && (c & outer_yield) != 0))) {
+    return false;
+  }
+  return w.nameAllowed(name, c) && (!asserts || name != "is");
 }
 
 bool checkPropertySignature(RuleWalk& w, NodeIndex, const Node& n, Context) {
@@ -1559,6 +1701,17 @@ bool checkMethodSignature(RuleWalk& w, NodeIndex, const Node& n, Context) {
     default:
       return true;
   }
+}
+
+// A signature's parameters are read as a type's names are.
+void methodSignatureContext(const RuleWalk&, const Node&, Context, Context* words) {
+  Context& params = slotAt<fields::ts_method_signature::params>(words);
+  params = (params & ~(code_words | async_code)) | type_names;
+}
+void callSignatureContext(const RuleWalk&, const Node&, Context, Context* words) {
+  static_assert(fields::ts_call_signature::params.word == fields::ts_construct_signature::params.word);
+  Context& params = slotAt<fields::ts_call_signature::params>(words);
+  params = (params & ~(code_words | async_code)) | type_names;
 }
 
 bool checkSignatureParameters(RuleWalk& w, NodeIndex params) {
@@ -1608,13 +1761,14 @@ bool checkEnumMember(RuleWalk& w, NodeIndex, const Node& n, Context) {
 }
 
 void namespaceContext(const RuleWalk&, const Node&, Context, Context* words) {
-  slotAt<fields::ts_module_declaration::id>(words) |= qualifier_binding | word_name;
+  slotAt<fields::ts_module_declaration::id>(words) |= qualifier_binding | word_name | eval_free | type_names;
 }
 
 // `import A = B.C` and `export as namespace A`: each part is read as a
 // name, which @babel/parser holds to the rules of a reference's.
 void importEqualsContext(const RuleWalk&, const Node&, Context, Context* words) {
-  slotAt<fields::ts_import_equals_declaration::module_reference>(words) |= word_name;
+  slotAt<fields::ts_import_equals_declaration::module_reference>(words) |= word_name | type_names;
+  slotAt<fields::ts_import_equals_declaration::id>(words) |= eval_free;
 }
 void namespaceExportContext(const RuleWalk&, const Node&, Context, Context* words) {
   slotAt<fields::ts_namespace_export_declaration::id>(words) |= word_name;
@@ -1771,22 +1925,26 @@ constexpr auto kind_rules = [] {
   row(ts_as_expression, nullptr, asContext);
   row(ts_type_annotation, nullptr, annotationContext);
   row(ts_type_alias_declaration, nullptr, aliasContext);
+  row(ts_interface_declaration, nullptr, interfaceContext);
+  row(ts_mapped_type, nullptr, mappedTypeContext);
+  row(ts_enum_declaration, nullptr, enumContext);
+  row(ts_type_query, nullptr, typeQueryContext);
+  row(ts_named_tuple_member, checkTupleMember);
   row(ts_intrinsic_keyword, checkIntrinsic);
-  row(ts_type_parameter, checkTypeParameter);
+  row(ts_type_parameter, checkTypeParameter, typeParameterContext);
   row(ts_type_parameter_list, checkTypeParameterList);
   row(ts_type_argument_list, checkTypeArgumentList);
   row(ts_literal_type, checkLiteralType);
   row(ts_template_literal_type, checkTemplateType);
-  row(ts_rest_type, checkRestType);
   row(ts_tuple_type, checkTupleType);
   row(ts_union_type, checkTypeList);
   row(ts_intersection_type, checkTypeList);
-  row(ts_infer_type, checkInfer);
+  row(ts_infer_type, checkInfer, inferContext);
   row(ts_function_type, checkFunctionType);
   row(ts_constructor_type, checkFunctionType);
-  row(ts_call_signature, checkFunctionType);
-  row(ts_construct_signature, checkFunctionType);
-  row(ts_method_signature, checkMethodSignatureAll);
+  row(ts_call_signature, checkFunctionType, callSignatureContext);
+  row(ts_construct_signature, checkFunctionType, callSignatureContext);
+  row(ts_method_signature, checkMethodSignatureAll, methodSignatureContext);
   row(ts_type_predicate, checkPredicate);
   row(ts_property_signature, checkPropertySignature);
   row(ts_enum_member, checkEnumMember);
@@ -1904,6 +2062,7 @@ bool RuleWalk::passChildrenOf(NodeIndex i, Context context) {
   }
   (std::make_index_sequence<layout.field_count>{});
   if constexpr (rules.context != nullptr) rules.context(*this, n, context, words);
+  if constexpr (top_level_holders.contains(K)) keepOffTopLevel<K>(n, context, words);
   [&]<size_t... F>(std::index_sequence<F...>) {
     ((layout.fields[F].form == FieldForm::child || layout.fields[F].form == FieldForm::list
           ? (void)(words[layout.fields[F].position] |= slotMark(layout.fields[F].slot.holds))
@@ -1920,6 +2079,38 @@ bool RuleWalk::passChildrenOf(NodeIndex i, Context context) {
     return (passField<K, F>(n, context, words, rules.prologue) && ...);
   }
   (std::make_index_sequence<layout.field_count>{});
+}
+
+template <uint32_t K>
+void RuleWalk::keepOffTopLevel(const Node& n, Context context, Context* words) const {
+  static constexpr const KindLayout& layout = node_layouts[K];
+  for (uint32_t f = 0; f < layout.field_count; ++f) {
+    const FieldLayout& field = layout.fields[f];
+    if (field.form == FieldForm::child || field.form == FieldForm::list) words[field.position] &= ~top_level;
+  }
+  // A member's key in brackets is read outside the member.
+  NodeIndex key = node_none;
+  bool computed = false;
+  if constexpr (K == static_cast<uint32_t>(NodeKind::property_definition)) {
+    key = fields::property_definition::key.get(n);
+    computed = fields::property_definition::computed.get(n);
+  } else if constexpr (K == static_cast<uint32_t>(NodeKind::method_definition)) {
+    key = fields::method_definition::key.get(n);
+    computed = fields::method_definition::computed.get(n);
+  } else if constexpr (K == static_cast<uint32_t>(NodeKind::ts_property_signature)) {
+    key = fields::ts_property_signature::key.get(n);
+    computed = fields::ts_property_signature::computed.get(n);
+  } else if constexpr (K == static_cast<uint32_t>(NodeKind::ts_method_signature)) {
+    key = fields::ts_method_signature::key.get(n);
+    computed = fields::ts_method_signature::computed.get(n);
+  }
+  if (computed && key != node_none) {
+    for (uint32_t f = 0; f < layout.field_count; ++f) {
+      const FieldLayout& field = layout.fields[f];
+      if (field.form == FieldForm::child && n.words[field.position] == key)
+        words[field.position] |= context & top_level;
+    }
+  }
 }
 
 template <size_t... K>
@@ -1946,6 +2137,7 @@ ErrorCode RuleWalk::run() {
   if (named != nullptr) std::memset(named, 0, named_words * sizeof(uint64_t));
   // A root that is no program is a fragment: it may come from a function.
   Context root = reached;
+  root |= top_level;
   if (module) root |= strict_code | await_keyword | in_async;
   if (tree.source_type == SourceType::commonjs) root |= return_allowed | new_target;
   if (tree.language == Language::dts) root |= ambient;

@@ -194,7 +194,7 @@ bool isPlainProperty(const Tree& tree, NodeIndex p) {
 }
 }  // namespace
 
-bool importTypeOptionsFit(const Tree& tree, NodeIndex options, bool (*reserved)(std::string_view name)) {
+bool importTypeOptionsFit(const Tree& tree, NodeIndex options) {
   if (options == node_none) return true;
   if (kindAt(tree, options) != NodeKind::object_expression) return false;
   const ExtraRange outer = fields::object_expression::properties.get(nodeAt(tree, options));
@@ -202,26 +202,80 @@ bool importTypeOptionsFit(const Tree& tree, NodeIndex options, bool (*reserved)(
   const Node& with = nodeAt(tree, extraEntries(tree, outer)[0]);
   const NodeIndex key = fields::object_property::key.get(with);
   const NodeIndex value = fields::object_property::value.get(with);
-  if (kindAt(tree, key) != NodeKind::identifier_name ||
-      textOf(tree, fields::identifier_name::name.get(nodeAt(tree, key))) != "with" ||
-      kindAt(tree, value) != NodeKind::object_expression) {
+  if (kindAt(tree, key) != NodeKind::identifier_name || kindAt(tree, value) != NodeKind::object_expression)
     return false;
-  }
+  const std::string_view word = textOf(tree, fields::identifier_name::name.get(nodeAt(tree, key)));
+  if (word != "with" && word != "assert") return false;
+  // Each attribute is named by a word or a string; its value is any
+  // expression.
   const ExtraRange attributes = fields::object_expression::properties.get(nodeAt(tree, value));
   for (uint32_t k = 0; k < attributes.count; ++k) {
     const NodeIndex attribute = extraEntries(tree, attributes)[k];
     if (!isPlainProperty(tree, attribute)) return false;
-    const Node& a = nodeAt(tree, attribute);
-    const NodeIndex name = fields::object_property::key.get(a);
-    const NodeIndex text = fields::object_property::value.get(a);
-    if (kindAt(tree, name) == NodeKind::identifier_name) {
-      if (reserved(textOf(tree, fields::identifier_name::name.get(nodeAt(tree, name))))) return false;
-    } else if (kindAt(tree, name) != NodeKind::string_literal) {
-      return false;
-    }
-    if (kindAt(tree, text) != NodeKind::string_literal) return false;
+    const NodeKind name = kindAt(tree, fields::object_property::key.get(nodeAt(tree, attribute)));
+    if (name != NodeKind::identifier_name && name != NodeKind::string_literal) return false;
   }
   return true;
+}
+
+std::string_view firstNameOfType(const Tree& tree, NodeIndex type) {
+  for (NodeIndex n = type; n != node_none;) {
+    const Node& node = nodeAt(tree, n);
+    switch (node.kind) {
+      case NodeKind::ts_parenthesized_type:
+        n = fields::ts_parenthesized_type::type.get(node);
+        break;
+      case NodeKind::ts_union_type:
+      case NodeKind::ts_intersection_type: {
+        static_assert(fields::ts_union_type::types.word == fields::ts_intersection_type::types.word);
+        const ExtraRange members = fields::ts_union_type::types.get(node);
+        // A lone member is written after its operator.
+        if (members.count < 2) return {};
+        n = extraEntries(tree, members)[0];
+        break;
+      }
+      case NodeKind::ts_array_type:
+        n = fields::ts_array_type::element_type.get(node);
+        break;
+      case NodeKind::ts_indexed_access_type:
+        n = fields::ts_indexed_access_type::object_type.get(node);
+        break;
+      case NodeKind::ts_conditional_type:
+        n = fields::ts_conditional_type::check_type.get(node);
+        break;
+      case NodeKind::ts_optional_type:
+        n = fields::ts_optional_type::type.get(node);
+        break;
+      case NodeKind::ts_jsdoc_nullable_type:
+        if (!fields::ts_jsdoc_nullable_type::postfix.get(node)) return {};
+        n = fields::ts_jsdoc_nullable_type::type.get(node);
+        break;
+      case NodeKind::ts_jsdoc_non_nullable_type:
+        if (!fields::ts_jsdoc_non_nullable_type::postfix.get(node)) return {};
+        n = fields::ts_jsdoc_non_nullable_type::type.get(node);
+        break;
+      case NodeKind::ts_type_reference:
+        n = fields::ts_type_reference::name.get(node);
+        break;
+      case NodeKind::ts_qualified_name:
+        n = fields::ts_qualified_name::left.get(node);
+        break;
+      case NodeKind::ts_named_tuple_member:
+        n = fields::ts_named_tuple_member::label.get(node);
+        break;
+      case NodeKind::ts_type_predicate:
+        if (fields::ts_type_predicate::asserts.get(node)) return {};
+        n = fields::ts_type_predicate::parameter_name.get(node);
+        break;
+      case NodeKind::identifier_reference:
+        return textOf(tree, fields::identifier_reference::name.get(node));
+      case NodeKind::identifier_name:
+        return textOf(tree, fields::identifier_name::name.get(node));
+      default:
+        return {};
+    }
+  }
+  return {};
 }
 
 bool endsInElselessIf(const Tree& tree, NodeIndex statement) {

@@ -163,9 +163,10 @@ constexpr KindSet classKinds(SlotClass holds) {
     case S::module_item:
       return kindsIn(statement | module_item | declaration_form);
     case S::type:
-      return kindsIn(type);
+      // `this is T` is a type wherever a type stands.
+      return kindsIn(type) | kindSet({NodeKind::ts_type_predicate});
     case S::tuple_element:
-      return kindsIn(type | tuple_element);
+      return kindsIn(type | tuple_element) | kindSet({NodeKind::ts_type_predicate});
     case S::key:
     case S::member_name:
       return kindsIn(plain_key | expression | declaration_form);
@@ -195,7 +196,7 @@ constexpr KindSet classKinds(SlotClass holds) {
       return kindSet({NodeKind::identifier_reference, NodeKind::binding_identifier, NodeKind::identifier_name,
                       NodeKind::this_expression, NodeKind::ts_qualified_name});
     case S::heritage:
-      return kindSet({NodeKind::identifier_reference, NodeKind::member_expression});
+      return kindSet({NodeKind::identifier_reference, NodeKind::member_expression, NodeKind::this_expression});
     case S::return_type:
       return kindSet({NodeKind::ts_type_annotation});
   }
@@ -483,12 +484,19 @@ struct Tree;
 /// bind to that inner `if` ("if (a) for (;;) if (b) x; else y").
 bool endsInElselessIf(const Tree& tree, NodeIndex statement);
 
-/// Whether the options of `import("m", options)` in a type have the one form
-/// TypeScript and @babel/parser both read there: `{ with: { a: "b" } }`, a
-/// `with` of keys written as names (none that `reserved` refuses, which
-/// @babel/parser does not take there) or strings, and string values. The
-/// parser reports any other form, and the tree reader refuses it.
-bool importTypeOptionsFit(const Tree& tree, NodeIndex options, bool (*reserved)(std::string_view name));
+/// Whether the options of `import("m", options)` in a type have the form
+/// TypeScript reads there: one `with` or `assert` key whose value is an
+/// object of `key: value` attributes, each key a name or a string and each
+/// value any expression. The parser reports any other form, and the tree
+/// reader refuses it.
+bool importTypeOptionsFit(const Tree& tree, NodeIndex options);
+
+/// The name a type's text begins with, past any parentheses: the first name
+/// of the type reference, tuple member's label or predicate's parameter on
+/// its left edge; "" when another token begins it. TypeScript reads no type
+/// argument or tuple element that begins with a reserved word (but those
+/// that begin a type form).
+std::string_view firstNameOfType(const Tree& tree, NodeIndex type);
 
 /// Packs a node's byte fields into the 16-bit transfer flags word.
 uint16_t packTransferFlags(const Node& node);
