@@ -640,13 +640,17 @@ test('each judge tells programs apart and lets the printer\'s rewrites pass', ()
 
 // The judge of a tree the reader refuses: our parser's report of the code
 // makes the refusal our parser's, and in TypeScript only where TypeScript's
-// parser or binder reports the code too. Through a reader that refuses every
-// tree, a bare super() (which the peers read, and our checks report) is our
-// parser's refusal where a stand-in TypeScript reports it, in JavaScript,
-// and the reader's fault where TypeScript reads it.
+// parser or binder reports the code too (or our report is of JavaScript's
+// grammar or our own rules alone). Through a reader that refuses every
+// tree, a type named by a word strict code reserves (which @babel/parser
+// reads, and our checks report) is our parser's refusal where a stand-in
+// TypeScript reports it, and the reader's fault where TypeScript reads it;
+// a bare super() is our parser's refusal, by JavaScript's grammar, and so in
+// JavaScript.
 test('a refused tree whose code TypeScript reads is the reader\'s fault', () => {
   const mode = TURNS.find((t) => t.tree);
-  const kinds = (language) => judgeSource('super();', language, 'script', [mode]).faults.map((f) => f.kind);
+  const kinds = (language, source = '"use strict"; let v: package;') =>
+    judgeSource(source, language, 'script', [mode]).faults.map((f) => f.kind);
   const printTree = zelk.printTree;
   const verdict = typeScriptJudge.typeScriptVerdict;
   const reporting = (messages) => (code, language, settings) => ({ ...verdict(code, language, settings), messages });
@@ -658,7 +662,8 @@ test('a refused tree whose code TypeScript reads is the reader\'s fault', () => 
     assert.deepStrictEqual(kinds('ts'), ['our parser refuses the input']);
     typeScriptJudge.typeScriptVerdict = reporting([]);
     assert.deepStrictEqual(kinds('ts'), ['printTree refuses the tree']);
-    assert.deepStrictEqual(kinds('js'), ['our parser refuses the input']);
+    assert.deepStrictEqual(kinds('ts', 'super();'), ['our parser refuses the input']);
+    assert.deepStrictEqual(kinds('js', 'super();'), ['our parser refuses the input']);
   } finally {
     zelk.printTree = printTree;
     typeScriptJudge.typeScriptVerdict = verdict;

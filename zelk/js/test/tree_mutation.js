@@ -893,6 +893,11 @@ class FaultLog {
 const RENAME_WORDS = [...new Set([...KEYWORDS, ...TYPE_WORDS, 'implements', 'package', 'interface', 'private',
   'protected', 'public', 'is', 'keyof', 'infer', 'asserts', 'satisfies', 'accessor', 'override', 'out', 'intrinsic',
   'global', 'require', 'undefined', 'null', 'true', 'enum', 'super', 'new'])];
+// TypeScript reads a declaration's word before `in` or `instanceof` as a
+// name in an expression (`interface in {}`): so renamed, the code is
+// another program, not one to judge a refusal of.
+const TYPESCRIPT_RENAME_WORDS = RENAME_WORDS.filter((w) => w !== 'in' && w !== 'instanceof');
+const TYPESCRIPT_LANGUAGES = new Set([options.language.ts, options.language.tsx, options.language.dts]);
 const PLACEHOLDER = 'zq9placeholder';
 
 /// The faults of refused renames in `input`: each name node, with chance
@@ -906,7 +911,8 @@ function renameFaults(input, random, share) {
   const word = PRINT_MODES[0].word;
   for (const { node } of names) {
     const before = node.texts.name;
-    const renamed = random.pick(RENAME_WORDS);
+    const typescript = TYPESCRIPT_LANGUAGES.has(options.fieldOf(options.parseFields.language, input.word));
+    const renamed = random.pick(typescript ? TYPESCRIPT_RENAME_WORDS : RENAME_WORDS);
     node.texts.name = PLACEHOLDER;
     let code;
     try {

@@ -23,11 +23,37 @@ const PRINT_MODES = [
 const MALFORMED = 'zelk: the tree is malformed';
 
 // Our diagnostics that TypeScript's checker, not its parser or binder,
-// reports: our grammar holds them, so on these alone we report what
-// TypeScript's parser reads.
-const OWN_RULES = new Set([
-  'A required element cannot follow an optional element',
-]);
+// reports: the rules of JavaScript's grammar (a module reserves `await` in
+// all its code, strict code `eval` and `arguments` as every binding's name,
+// `super` and the meta properties stand only where they mean something), and
+// a few of our grammar's own. On these alone we report what TypeScript's
+// parser reads.
+const OWN_RULES = [
+  /^'await' is a reserved word in async functions and modules and cannot be used as (an|a binding) identifier$/,
+  /^'(eval|arguments)' cannot be used as a binding identifier in strict mode$/,
+  /^'let' is not allowed to be used as a name in 'let' or 'const' declarations$/,
+  /^'super' can only be referenced in members of derived classes or object literal expressions$/,
+  /^'super' can only be referenced in a derived class$/,
+  /^Super calls are not permitted outside constructors or in nested functions inside constructors$/,
+  /^'.*' is not a valid meta-property for keyword '(new|import)'$/,
+  /^'new\.target' is only allowed in functions, class field initializers, and static blocks$/,
+  /^Cannot use 'import\.meta' outside a module$/,
+  /^'delete' cannot be called on an identifier in strict mode$/,
+  /^'super' cannot be the target of a 'new' expression$/,
+  /^The operand of an increment or decrement operator must be a variable or a property access$/,
+  /^Binding patterns can only contain identifiers and nested patterns$/,
+  // What a class implements or an interface extends is a name to us, which
+  // TypeScript's parser reads as any expression; what `import A =` binds is
+  // a binding's name.
+  /^'(true|false|null|new|import|super)' is a reserved word and cannot be used as an identifier$/,
+  /^'(this|true|false|null)' is a reserved word and cannot be used as a binding identifier$/,
+  /^'declare' modifier can only appear on a property declaration$/,
+  /^A required element cannot follow an optional element$/,
+  /^A 'set' accessor cannot have a return type annotation$/,
+  /^An implementation cannot be declared in ambient contexts$/,
+];
+
+const isOwnRule = (message) => OWN_RULES.some((rule) => rule.test(message));
 
 const SCRIPT_KINDS = { ts: typescript.ScriptKind.TS, tsx: typescript.ScriptKind.TSX, dts: typescript.ScriptKind.TS };
 const FILE_NAMES = { ts: 'a.ts', tsx: 'a.tsx', dts: 'a.d.ts' };
@@ -63,8 +89,9 @@ function ourVerdict(code, word) {
   return { buffer, messages: decode(buffer, code).diagnostics.map((d) => d.message) };
 }
 
-/// Whether our messages are all of rules TypeScript leaves to its checker.
-const ownRulesOnly = (messages) => messages.length > 0 && messages.every((m) => OWN_RULES.has(m));
+/// Whether our report is of a rule TypeScript leaves to its checker: the
+/// first of our messages is (what follows it is its consequence).
+const ownRulesOnly = (messages) => messages.length > 0 && isOwnRule(messages[0]);
 
 /// Whether our parser's report of code the reader refuses stands: for
 /// TypeScript, TypeScript's parser or binder reports the code too, or our
@@ -131,5 +158,6 @@ exports.typeScriptVerdict = typeScriptVerdict;
 exports.wordOf = wordOf;
 exports.ourVerdict = ourVerdict;
 exports.ownRulesOnly = ownRulesOnly;
+exports.isOwnRule = isOwnRule;
 exports.refusalUnconfirmed = refusalUnconfirmed;
 exports.readBackFailure = readBackFailure;
