@@ -77,6 +77,15 @@ inline bool listedTypeMayBegin(std::string_view name) {
   return !tokenHas(word, k_reserved) || startsListedType(word);
 }
 
+/// Whether a type parameter's constraint that begins with `name` is read as
+/// a type: TypeScript reads one that begins with a word that begins an
+/// expression but no type (`class`, `delete`, `super`) as an expression.
+inline bool constraintMayBegin(std::string_view name) {
+  if (name.empty()) return true;
+  const TokenKind word = lookupKeyword(name.data(), name.size());
+  return word != tok::kw_class && word != tok::kw_delete && word != tok::kw_super;
+}
+
 /// A word that, alone as a type, is a keyword type or begins another form;
 /// TypeScript reads no type reference so named, escaped or not.
 constexpr bool isTypeKeywordWord(TokenKind word) {

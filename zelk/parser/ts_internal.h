@@ -62,9 +62,11 @@ inline bool isGreaterThanFamily(TokenKind k) {
 /// tokens); the list end is returned through `end`.
 Stepped consumeGreaterThan(Parser& p, uint32_t* end);
 
-/// Reports a type of a list (a type argument, a tuple element) that begins
-/// with a reserved word TypeScript reads no type from there.
-[[nodiscard]] ErrorCode checkListedType(Parser& p, NodeIndex type);
+/// Reports a type that begins with a reserved word TypeScript reads no type
+/// from where it stands: a type argument, a tuple element, an index in
+/// brackets, what a conditional type gives when true; with `constraint`, a type parameter's constraint, which
+/// TypeScript reads as an expression when it begins like one.
+[[nodiscard]] ErrorCode checkListedType(Parser& p, NodeIndex type, bool constraint = false);
 
 /// Whether checkBindingIdentifier has anything to say about this token.
 bool needsBindingCheck(const Parser& p, TokenKind kind);

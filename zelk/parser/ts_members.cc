@@ -227,8 +227,9 @@ bool isTupleOptional(const Parser& p, NodeIndex element) {
   return kind == NodeKind::ts_named_tuple_member && fields::ts_named_tuple_member::optional.get(nodeAt(p, element));
 }
 
-/// One element of a tuple.
-NodeResult parseTupleElement(Parser& p) {
+/// One element of a tuple; after `...` a `T?` stays a nullable type, as
+/// TypeScript reads it.
+NodeResult parseTupleElement(Parser& p, bool rest) {
   bool labelled = false;
   if (tokenHas(currentKind(p), k_identifier_like)) {
     TokenKind after = peekKind(p);
@@ -250,7 +251,7 @@ NodeResult parseTupleElement(Parser& p) {
     // `T?` in a tuple is an optional element, not a nullable type: the node
     // is rewritten in place, so none is left unreferenced.
     Node& node = nodeAt(p, t);
-    if (node.kind == NodeKind::ts_jsdoc_nullable_type && fields::ts_jsdoc_nullable_type::postfix.get(node)) {
+    if (!rest && node.kind == NodeKind::ts_jsdoc_nullable_type && fields::ts_jsdoc_nullable_type::postfix.get(node)) {
       node = toNode(draft::ts_optional_type{.type = fields::ts_jsdoc_nullable_type::type.get(node)});
     }
     return type;
@@ -432,11 +433,11 @@ NodeResult parseTupleType(Parser& p) {
     if (at(p, tok::dot_dot_dot)) {
       uint32_t rest = current(p).start;
       if (Stepped s = next(p); !s.ok()) return s.result();
-      NodeResult inner = parseTupleElement(p);
+      NodeResult inner = parseTupleElement(p, true);
       if (!inner.present()) return inner;
       element = emit(p, draft::ts_rest_type{.type = inner.index()}, Span{rest, spanAt(p, inner.index()).end});
     } else {
-      element = parseTupleElement(p);
+      element = parseTupleElement(p, false);
       if (element.present()) {
         if (ErrorCode e = checkListedType(p, element.index()); e != ErrorCode::none) return fail(e);
       }

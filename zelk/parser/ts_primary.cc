@@ -382,6 +382,14 @@ NodeResult parseEntityName(Parser& p) {
     if (Stepped s = advancePastKeyword(p); !s.ok()) return s.result();
     name = appendNode(p, NodeKind::this_expression, spanOf(t));
   } else {
+    // TypeScript reads `implements` there as a clause of its own.
+    if (t.kind == tok::kw_implements && (t.flags & has_escape) == 0) {
+      if (ErrorCode e =
+              report(p, spanOf(t), "'implements' begins a clause of its own here", "Name what is extended otherwise");
+          e != ErrorCode::none) {
+        return fail(e);
+      }
+    }
     // What a class implements or an interface extends is named as TypeScript
     // names types: a module's `await` is the checks' to report.
     if (needsTsNameCheck(p, t.kind)) {

@@ -346,6 +346,7 @@ IndexResult parseTypeParameters(Parser& p) {
       if (Stepped s = advancePastKeyword(p); !s.ok()) return abandon(s.error);
       NodeResult type = parseType(p);
       if (!type.present()) return abandon(type.error());
+      if (ErrorCode e = checkListedType(p, type.index(), true); e != ErrorCode::none) return abandon(e);
       constraint = type.index();
       end = spanAt(p, constraint).end;
     }

@@ -113,6 +113,7 @@ NodeResult parseConditionalRest(Parser& p, NodeIndex check) {
   if (Stepped q = next(p); !q.ok()) return expectedType(p, q.result());
   NodeResult true_type = parseType(p);
   if (!true_type.present()) return expectedType(p, true_type);
+  if (ErrorCode e = checkListedType(p, true_type.index()); e != ErrorCode::none) return fail(e);
   if (!at(p, tok::colon)) {
     if (ErrorCode e = reportExpectedHere(p, "Expected ':' in the conditional type", kHint); e != ErrorCode::none) {
       return fail(e);
@@ -228,6 +229,7 @@ NodeResult parseArrayOrIndexedAccessType(Parser& p, NodeIndex object) {
   }
   NodeResult index = parseType(p);
   if (!index.present()) return index;
+  if (ErrorCode e = checkListedType(p, index.index()); e != ErrorCode::none) return fail(e);
   if (!at(p, tok::right_bracket)) {
     return expected(p, "Expected ']' to close the indexed access type",
                     "Check that every '[' in the type has a matching ']'");
@@ -365,12 +367,11 @@ ErrorCode rememberFailedTypeArguments(Parser& p, uint32_t start) {
   return rememberFailedSpeculation(speculationKey(p, start, attempt_type_arguments, 3), p);
 }
 
-ErrorCode checkListedType(Parser& p, NodeIndex type) {
+ErrorCode checkListedType(Parser& p, NodeIndex type, bool constraint) {
   const std::string_view first = firstNameOfType(p.tree, type);
-  if (listedTypeMayBegin(first)) return ErrorCode::none;
+  if (constraint ? constraintMayBegin(first) : listedTypeMayBegin(first)) return ErrorCode::none;
   std::string_view message;
-  if (ErrorCode e = joinText(p, &message, {"A type argument or tuple element cannot begin with '", first, "'"});
-      e != ErrorCode::none) {
+  if (ErrorCode e = joinText(p, &message, {"A type cannot begin with '", first, "' here"}); e != ErrorCode::none) {
     return e;
   }
   return report(p, spanAt(p, type), message, "TypeScript reads no type there that begins with a reserved word");

@@ -124,11 +124,20 @@ TEST(TypeScriptTypes, Grammar) {
       {"function.A", "(ts_type_reference (ts_qualified_name function (identifier_name 'A')) _)",
        "'function' names a type only alone [TypeScript reads no dot or type arguments after it] @7-15"},
       {"A<if>", "(ts_type_reference A (ts_type_argument_list [(ts_type_reference if _)]))",
-       "A type argument or tuple element cannot begin with 'if' [TypeScript reads no type there that begins with a "
-       "reserved word] @9-11"},
+       "A type cannot begin with 'if' here [TypeScript reads no type there that begins with a reserved word] @9-11"},
       {"A<(if)[]>", "(ts_type_reference A (ts_type_argument_list [(ts_array_type (ts_type_reference if _))]))",
-       "A type argument or tuple element cannot begin with 'if' [TypeScript reads no type there that begins with a "
-       "reserved word] @9-15"},
+       "A type cannot begin with 'if' here [TypeScript reads no type there that begins with a reserved word] @9-15"},
+      {"T[const]", "(ts_indexed_access_type (ts_type_reference T _) (ts_type_reference const _))",
+       "A type cannot begin with 'const' here [TypeScript reads no type there that begins with a reserved word] "
+       "@9-14"},
+      {"A extends B ? if : C",
+       "(ts_conditional_type (ts_type_reference A _) (ts_type_reference B _) (ts_type_reference if _) "
+       "(ts_type_reference C _))",
+       "A type cannot begin with 'if' here [TypeScript reads no type there that begins with a reserved word] @21-23"},
+      {"A extends B ? C : if",
+       "(ts_conditional_type (ts_type_reference A _) (ts_type_reference B _) (ts_type_reference C _) "
+       "(ts_type_reference if _))",
+       ""},
       {"A<B | if, function, typeof if>",
        "(ts_type_reference A (ts_type_argument_list [(ts_union_type [(ts_type_reference B _) (ts_type_reference if "
        "_)]) (ts_type_reference function _) (ts_type_query if _)]))",
@@ -404,8 +413,8 @@ TEST(TypeScriptTypes, ObjectMappedAndTupleTypes) {
       {"[readonly: A, class: B]",
        "(ts_tuple_type [(ts_named_tuple_member (identifier_name 'readonly') (ts_type_reference A _)) "
        "(ts_named_tuple_member (identifier_name 'class') (ts_type_reference B _))])",
-       "A type argument or tuple element cannot begin with 'class' [TypeScript reads no type there that begins "
-       "with a reserved word] @21-29"},
+       "A type cannot begin with 'class' here [TypeScript reads no type there that begins with a reserved word] "
+       "@21-29"},
       {"[function: A, import: B, new?: C]",
        "(ts_tuple_type [(ts_named_tuple_member (identifier_name 'function') (ts_type_reference A _)) "
        "(ts_named_tuple_member (identifier_name 'import') (ts_type_reference B _)) (ts_named_tuple_member "

@@ -372,7 +372,9 @@ bool RuleWalk::heritageFits(NodeIndex expression) const {
     }
     expression = fields::member_expression::object.get(n);
   }
-  return is(expression, NodeKind::identifier_reference) || is(expression, NodeKind::this_expression);
+  // TypeScript reads `implements` there as a clause of its own.
+  if (is(expression, NodeKind::identifier_reference)) return nameOf(expression) != "implements";
+  return is(expression, NodeKind::this_expression);
 }
 
 // A binding's decorators, annotation and optional mark stand only where its
@@ -1578,7 +1580,10 @@ bool checkTypeParameter(RuleWalk& w, NodeIndex, const Node& n, Context c) {
   // "<out extends T>" reads `out` as a modifier, and TypeScript does so with
   // any word of its modifiers; the printer ends the line after the name,
   // which only `static` does not survive. `infer` takes no modifier.
-  if (fields::ts_type_parameter::constraint.get(n) == node_none || (c & infer_parameter) != 0) return true;
+  const NodeIndex constraint = fields::ts_type_parameter::constraint.get(n);
+  if (constraint == node_none) return true;
+  if (!constraintMayBegin(firstNameOfType(w.tree, constraint))) return false;
+  if ((c & infer_parameter) != 0) return true;
   return w.nameOf(fields::ts_type_parameter::name.get(n)) != "static";
 }
 
@@ -1639,6 +1644,16 @@ bool checkTupleType(RuleWalk& w, NodeIndex, const Node& n, Context) {
 // reserves there.
 bool checkTupleMember(RuleWalk& w, NodeIndex, const Node& n, Context c) {
   return w.typeWordAllowed(w.nameOf(fields::ts_named_tuple_member::label.get(n)), c);
+}
+
+// A type that begins with a reserved word TypeScript reads no type from
+// there: an index in brackets, what a conditional gives when true (and a
+// type parameter's constraint, checkTypeParameter).
+bool checkIndexedAccess(RuleWalk& w, NodeIndex, const Node& n, Context) {
+  return listedTypeMayBegin(firstNameOfType(w.tree, fields::ts_indexed_access_type::index_type.get(n)));
+}
+bool checkConditional(RuleWalk& w, NodeIndex, const Node& n, Context) {
+  return listedTypeMayBegin(firstNameOfType(w.tree, fields::ts_conditional_type::true_type.get(n)));
 }
 
 bool checkTypeList(RuleWalk&, NodeIndex, const Node& n, Context) {
@@ -1938,6 +1953,8 @@ constexpr auto kind_rules = [] {
   row(ts_template_literal_type, checkTemplateType);
   row(ts_tuple_type, checkTupleType);
   row(ts_union_type, checkTypeList);
+  row(ts_indexed_access_type, checkIndexedAccess);
+  row(ts_conditional_type, checkConditional);
   row(ts_intersection_type, checkTypeList);
   row(ts_infer_type, checkInfer, inferContext);
   row(ts_function_type, checkFunctionType);

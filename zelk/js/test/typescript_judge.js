@@ -48,6 +48,8 @@ const OWN_RULES = [
   /^'(true|false|null|new|import|super)' is a reserved word and cannot be used as an identifier$/,
   /^'(this|true|false|null)' is a reserved word and cannot be used as a binding identifier$/,
   /^'declare' modifier can only appear on a property declaration$/,
+  // TypeScript reads what follows as another construct.
+  /^'implements' begins a clause of its own here$/,
   /^A required element cannot follow an optional element$/,
   /^A 'set' accessor cannot have a return type annotation$/,
   /^An implementation cannot be declared in ambient contexts$/,
