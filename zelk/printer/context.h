@@ -174,6 +174,8 @@ struct PrintContext {
   // Per node, computed on the first question: whether its subtree holds
   // type arguments, type parameters or a type assertion.
   ArenaList<uint64_t> type_syntax_bits;
+  // The same for type syntax or an operator that starts with ">".
+  ArenaList<uint64_t> closing_token_bits;
   uint32_t depth = 0;
   bool comments_enabled = false;
   bool pending_semicolon = false;     // minified statements end with ";" only before the next one
