@@ -201,14 +201,16 @@ uint8_t binaryPrecedence(const PrintContext& ctx, NodeIndex left, BinaryOperator
   if (startsWithGreaterThan(op) && endsWithLessThan(ctx, left)) return level_always;
   switch (op) {
     case BinaryOperator::less_than:
-    case BinaryOperator::shift_left:
       // (a < b) < c >> (d): TypeScript would take "<c>" as the type
       // arguments of b, and the second ">" as the end of a's. A line
       // break before the second "<" keeps it from that, but the printer
-      // need not keep one.
+      // need not keep one. Before "<<" a "<" is parenthesized by its
+      // level, and a << b << c needs a ">" after it, which parenthesizes
+      // it already.
       if (chainEndsWithLessThan(ctx, left)) return level_always;
       [[fallthrough]];
     case BinaryOperator::less_equal:
+    case BinaryOperator::shift_left:
       if (openEnd(ctx, left) != OpenEnd::none) return level_always;
       break;
     case BinaryOperator::pipe:

@@ -568,7 +568,7 @@ TEST(PrintTypeScriptExpressions, TrailingCommentsWhereTheyReadBack) {
           {"class C { x? // c\n; y! // d\n: T; }", "class C {\n  x? // c\n  ;\n  y! // d\n  : T;\n}",
            "class C{x?// c\n;y!// d\n:T}", "class C{x?// c\n;y!// d\n:T}"},
           {"var v29 = /** c31 */ (/** c30 */ false())!;", "var v29 = /** c31 */ /** c30 */ false()!;",
-           "var v29=/** c31 */ /** c30 */false()!", "var v29=/** c31 */ /** c30 */(!1)()!"},
+           "var v29=/** c31 */ /** c30 */false()!", "var v29=/** c31 */ /** c30 */false()!"},
           {"type A = (B // c\n)[];", "type A = B[] // c\n;", "type A=B[]// c\n;", "type A=B[]// c\n;"},
           {"a< [e28: (B // c29\n) /* c30 */]>();", "a<[e28: B // c29\n/* c30 */\n]>();",
            "a<[e28:B// c29\n/* c30 */\n]>()", "a<[e28:B// c29\n/* c30 */\n]>()"},
@@ -1085,6 +1085,18 @@ TEST(PrintTypeScriptExpressions, LessThanAndALaterGreaterThan) {
            "``);",
            "if(((1 as T)() satisfies`x${(keyof A)[]}y`)<<(([]) as 1>/r/));x<<(y>>1);x<<new c(c>``)",
            "if(((1 as T)() satisfies`x${(keyof A)[]}y`)<<(([]) as 1>/r/));x<<(y>>1);x<<new c(c>``)"},
+          // Parentheses the printer would add after a ">" could close them
+          // too: true stays a word where "!0" needs them, a "<<" in a cast's
+          // operand after which TypeScript reads the words on as type
+          // parameters stands in them, and so does no "<<" after a ">".
+          {"x = a < (b > true()); y = [(a < b), c > false.d]; z = (a << b) as T<U>; w = [d[(a << d) as "
+           "satisfies<0x10>]]; v = abstract < (d > d << z << z);",
+           "x = a < (b > true());\ny = [(a < b), c > false.d];\nz = (a << b) as T<U>;\nw = [d[(a << d) as "
+           "satisfies<0x10>]];\nv = abstract < (d > d << z << z);",
+           "x=a<(b>true());y=[(a<b),c>false.d];z=(a<<b) as T<U>;w=[d[(a<<d) as satisfies<0x10>]];v=abstract<(d>d<<z<<"
+           "z)",
+           "x=a<(b>true());y=[(a<b),c>false.d];z=(a<<b) as T<U>;w=[d[(a<<d) as satisfies<0x10>]];v=abstract<(d>d<<z<<"
+           "z)"},
           // Read as a type, import.meta takes the ")" after it.
           {"f(((a < import.meta)), b | c > (d, e)); x = ((a < import.meta.x)) > (c, d); y = [((a === a < "
            "!import.meta)), b > `t`];",
@@ -1109,6 +1121,8 @@ TEST(PrintTypeScriptExpressions, LessThanAndALaterGreaterThan) {
            "x={p:(a<b),// c\n[c>(d,g)]:e};y=(a<<b)?/* c */<T[]>c:d"},
       },
       moduleIn(Language::ts, kAllComments));
+  // JavaScript has no such reading: "!0" goes in parentheses.
+  expectPrinted("x = a < (b > true()); y = false.d;", "x=a<(b>(!0)());y=(!1).d", kMinifiedSyntax);
 }
 
 TEST(PrintTypeScriptExpressions, ImportMetaAsTheCalleeOfNew) {
