@@ -159,7 +159,7 @@ std::string_view identifierName(const PrintContext& ctx, NodeIndex node);
 // Operators (operators.cc).
 
 /// The level the left operand of a binary expression requires.
-uint8_t binaryPrecedence(const PrintContext& ctx, NodeIndex left, BinaryOperator op);
+uint8_t binaryPrecedence(const PrintContext& ctx, NodeIndex left, BinaryOperator op, PrintFlags flags = 0);
 
 /// Whether the node, printed at `level`, ends in "async()" at the start of
 /// an assignment expression, where TypeScript tries an arrow function: a

@@ -195,22 +195,24 @@ constexpr bool startsWithGreaterThan(BinaryOperator op) {
          op == BinaryOperator::shift_right || op == BinaryOperator::shift_right_unsigned;
 }
 
-uint8_t binaryPrecedence(const PrintContext& ctx, NodeIndex left, BinaryOperator op) {
+uint8_t binaryPrecedence(const PrintContext& ctx, NodeIndex left, BinaryOperator op, PrintFlags flags) {
   // (-a) ** b and (a ** b) ** c.
   if (op == BinaryOperator::star_star) return level_postfix;
   if (startsWithGreaterThan(op) && endsWithLessThan(ctx, left)) return level_always;
   switch (op) {
     case BinaryOperator::less_than:
+    case BinaryOperator::shift_left:
       // (a < b) < c >> (d): TypeScript would take "<c>" as the type
-      // arguments of b, and the second ">" as the end of a's. A line
-      // break before the second "<" keeps it from that, but the printer
-      // need not keep one. Before "<<" a "<" is parenthesized by its
-      // level, and a << b << c needs a ">" after it, which parenthesizes
-      // it already.
-      if (chainEndsWithLessThan(ctx, left)) return level_always;
+      // arguments of b, and the second ">" as the end of a's; after "<<"
+      // it reads the words on as type parameters ((a << b) << (c >> d)).
+      // A line break before the second operator keeps it from that, but
+      // the printer need not keep one. Right after a ">" the "(" would
+      // close them: a > b << c << d keeps its text.
+      if (chainEndsWithLessThan(ctx, left) && (op == BinaryOperator::less_than || (flags & after_greater) == 0)) {
+        return level_always;
+      }
       [[fallthrough]];
     case BinaryOperator::less_equal:
-    case BinaryOperator::shift_left:
       if (openEnd(ctx, left) != OpenEnd::none) return level_always;
       break;
     case BinaryOperator::pipe:
@@ -249,8 +251,11 @@ ChainOperand binaryLeft(const PrintContext& ctx, NodeIndex node, PrintFlags flag
   NodeIndex left = fields::binary_expression::left.get(n);
   // The left operand's trailing comments follow the operator, where they
   // read back as the right operand's.
-  PrintFlags left_flags = binaryPrecedence(ctx, left, op) | (flags & no_in) | list_element |
+  uint8_t level = binaryPrecedence(ctx, left, op, flags);
+  PrintFlags left_flags = level | (flags & no_in) | list_element |
                           (leftIsMemberOperand(ctx, op) ? PrintFlags{member_operand} : PrintFlags{0});
+  // The left operand starts the text: still right after the ">".
+  if (level != level_always) left_flags |= flags & after_greater;
   return {left, left_flags};
 }
 
@@ -276,9 +281,15 @@ void finishBinary(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
     // right operand's comments, and those waiting, go before the operator.
     // Those of a node on the operand's left spine count unless a "(" comes
     // first: printed after the operator, they read back as the operand's.
+    // Right after ">" (or the ">" of ">=") the operand opens with no
+    // parentheses the printer could leave out.
+    PrintFlags right_flags = rightLevel(op) | (flags & (no_in | member_operand));
+    if ((op == BinaryOperator::greater_than || op == BinaryOperator::greater_equal) && ctx.typescript()) {
+      right_flags |= after_greater;
+    }
     bool comments_ahead = false;
     if (startsWithGreaterThan(op) && ctx.comments_enabled && ctx.typescript()) [[unlikely]] {
-      comments_ahead = emitSpineCommentsAhead(ctx, right, rightLevel(op) | (flags & (no_in | member_operand)));
+      comments_ahead = emitSpineCommentsAhead(ctx, right, right_flags);
     }
     if (w.pending_spaces == 0) w.prettySpace();
     // "a<T> >= b", "<a/> > b": a closing ">" must not fuse with the operator.
@@ -286,7 +297,7 @@ void finishBinary(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
     w.writeToken(text);
     spaceAfterToken(ctx, false);
     if (comments_ahead) [[unlikely]] {
-      printNode(ctx, right, rightLevel(op) | (flags & (no_in | member_operand)));
+      printNode(ctx, right, right_flags);
       endCommentsAhead(ctx);
       return;
     }
@@ -309,6 +320,8 @@ void finishBinary(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
         return;
       }
     }
+    printNode(ctx, right, right_flags);
+    return;
   }
   printNode(ctx, right, rightLevel(op) | (flags & (no_in | member_operand)));
 }
@@ -342,7 +355,8 @@ const ChainSteps logical_chain_steps = {logicalParenthesize, logicalLeft, finish
 namespace {
 
 /// Whether the operand's text starts with "import.meta" and goes on as a
-/// type would (import.meta.a, import.meta[a], !import.meta, import.meta!).
+/// type would (import.meta.a, import.meta[a], !import.meta, import.meta!,
+/// <T>import.meta).
 bool startsWithImportMeta(const PrintContext& ctx, NodeIndex operand) {
   for (NodeIndex n = operand; n != node_none;) {
     const Node& x = ctx.node(n);
@@ -366,6 +380,9 @@ bool startsWithImportMeta(const PrintContext& ctx, NodeIndex operand) {
         break;
       case NodeKind::unary_expression:
         n = fields::unary_expression::argument.get(x);
+        break;
+      case NodeKind::ts_type_assertion:
+        n = fields::ts_type_assertion::expression.get(x);
         break;
       default:
         return false;

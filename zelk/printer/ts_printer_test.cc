@@ -1066,6 +1066,14 @@ TEST(PrintTypeScriptExpressions, LessThanAndALaterGreaterThan) {
           {"a < b\n< c >> (d, e); x = f<A\n<B>> `t`; y = a << b\n< c >>> `t`;",
            "(a < b) < c >> (d, e);\nx = (f < A) < B >> `t`;\ny = (a << b) < c >>> `t`;",
            "(a<b)<c>>(d,e);x=(f<A)<B>>`t`;y=(a<<b)<c>>>`t`", "(a<b)<c>>(d,e);x=(f<A)<B>>`t`;y=(a<<b)<c>>>`t`"},
+          // After "<<" the words read on as type parameters; right after a
+          // ">" parentheses would close them.
+          {"x = a << b\n<< (c >> as); y = a < (b > c << d << e); z = a < (b >= c << d << e); b(((c < "
+           "<any>import.meta)), z > (() => a));",
+           "x = (a << b) << (c >> as);\ny = a < (b > c << d << e);\nz = a < (b >= c << d << e);\nb(((c < "
+           "<any>import.meta)), z > (() => a));",
+           "x=(a<<b)<<(c>>as);y=a<(b>c<<d<<e);z=a<(b>=c<<d<<e);b(((c< <any>import.meta)),z>(()=>a))",
+           "x=(a<<b)<<(c>>as);y=a<(b>c<<d<<e);z=a<(b>=c<<d<<e);b(((c< <any>import.meta)),z>(()=>a))"},
           // After "<<" a "?" reads as a nullable type, and the attempt goes
           // on into the consequent; after "<" it ends there.
           {"x = (a << b) ? <T[]>(c) : d; y = (a & b << c) ? d | e > (f, g) : h; z = a < b ? <T[]>(c) : d; w = a << b "
@@ -1115,6 +1123,10 @@ TEST(PrintTypeScriptExpressions, LessThanAndALaterGreaterThan) {
            "f((a < b), /* c */ c | d > (e, g));\nx = [( /* c */ a < b), c & d // e\n > `t`];",
            "f((a<b),/* c */c|d>(e,g));x=[(/* c */a<b),c&d// e\n>`t`]",
            "f((a<b),/* c */c|d>(e,g));x=[(/* c */a<b),c&d// e\n>`t`]"},
+          {"v = from << c /*\n   c14\n  */ << (c >> as); for (;; b << b // c\n<< (d >> (x === get))) ;",
+           "v = (from << c) << ( /*\n   c14\n  */ c >> as);\nfor (;; (b << b) << ( // c\nd >> (x === get))) ;",
+           "v=(from<<c)<<(/*\n   c14\n  */c>>as);for(;;(b<<b)<<(// c\nd>>(x===get)));",
+           "v=(from<<c)<<(/*\n   c14\n  */c>>as);for(;;(b<<b)<<(// c\nd>>(x===get)));"},
           {"x = {p: (a < b) // c\n, [c > (d, g)]: e}; y = (a << b) /* c */ ? <T[]>(c) : d;",
            "x = { p: (a < b), // c\n  [c > (d, g)]: e };\ny = (a << b) ? /* c */ <T[]>c : d;",
            "x={p:(a<b),// c\n[c>(d,g)]:e};y=(a<<b)?/* c */<T[]>c:d",

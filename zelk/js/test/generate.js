@@ -587,7 +587,8 @@ function greaterThanAsType(g, c) {
 // one: f((a < b), c | d > (e, g)), [(x = a << b), `t${d > /r/}`],
 // {p: (a < b), [c > (d, e)]: f}.
 function buildSplitComparison(g, c) {
-  const lessThan = { t: 'binary', op: g.rng.pick(['<', '<', '<<']), left: typeLikeName(g, c), right: g.rng.chance(0.6) ? typeLikeName(g, c) : g.expr(c), paren: g.rng.chance(0.85) };
+  // Without its parentheses the input itself is read apart by the peers.
+  const lessThan = { t: 'binary', op: g.rng.pick(['<', '<', '<<']), left: typeLikeName(g, c), right: g.rng.chance(0.6) ? typeLikeName(g, c) : g.expr(c), paren: true };
   const first = g.rng.chance(0.2) ? { t: 'assign', op: '=', target: g.simpleTarget(c), value: lessThan } : lessThan;
   const later = greaterThanAsType(g, c);
   const items = [first, ...g.list(1, () => g.expr(c)), later, ...g.list(1, () => g.expr(c))];
