@@ -36,6 +36,10 @@ inline constexpr PrintFlags tagged_template = 0x2000;
 inline constexpr PrintFlags list_element = 0x4000;
 /// The class's decorators were written before `export`.
 inline constexpr PrintFlags decorators_printed = 0x8000;
+/// Right after a ">" that could close type arguments (TypeScript): the
+/// printer opens no parentheses of its own for a "<<" chain here, where
+/// "(" would have TypeScript take them.
+inline constexpr PrintFlags after_greater = 0x10000;
 /// The handler is re-entered from emitChild: no depth count, no comments.
 inline constexpr PrintFlags comments_done = 0x20000;
 /// The type parameter of an `infer` type: its constraint is read without
@@ -174,6 +178,8 @@ struct PrintContext {
   // Per node, computed on the first question: whether its subtree holds
   // type arguments, type parameters or a type assertion.
   ArenaList<uint64_t> type_syntax_bits;
+  // The same for type syntax or an operator that starts with ">".
+  ArenaList<uint64_t> closing_token_bits;
   uint32_t depth = 0;
   bool comments_enabled = false;
   bool pending_semicolon = false;     // minified statements end with ";" only before the next one

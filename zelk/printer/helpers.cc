@@ -209,56 +209,22 @@ void restoreListIndent(PrintContext& ctx, bool raised) {
   if (ctx.w.endsWithNewline()) ctx.w.writeNewline();
 }
 
-namespace {
-
-/// Whether the item starts with an operand and an operator that starts with
-/// ">" (b > (c)): after "a < x," TypeScript would close type arguments there.
-bool startsWithGreaterThanOperator(const PrintContext& ctx, NodeIndex node) {
-  while (node != node_none) {
-    const Node& n = ctx.node(node);
-    switch (n.kind) {
-      case NodeKind::binary_expression:
-        switch (fields::binary_expression::operator_.get(n)) {
-          case BinaryOperator::greater_than:
-          case BinaryOperator::greater_equal:
-          case BinaryOperator::shift_right:
-          case BinaryOperator::shift_right_unsigned:
-            return true;
-          default:
-            break;
-        }
-        node = fields::binary_expression::left.get(n);
-        break;
-      case NodeKind::logical_expression:
-        node = fields::logical_expression::left.get(n);
-        break;
-      case NodeKind::conditional_expression:
-        node = fields::conditional_expression::test.get(n);
-        break;
-      case NodeKind::assignment_expression:
-        // b >>= c and b >>>= c.
-        if (spelling(fields::assignment_expression::operator_.get(n))[0] == '>') return true;
-        node = fields::assignment_expression::target.get(n);
-        break;
-      default:
-        return false;
-    }
-  }
-  return false;
-}
-
-}  // namespace
-
-uint32_t guardedListPrefix(PrintContext& ctx, const uint32_t* items, uint32_t count, NodeIndex rest) {
+uint32_t guardedListPrefix(PrintContext& ctx, const uint32_t* items, uint32_t count, NodeIndex rest,
+                           bool computed_keys) {
   if (!ctx.typescript()) return 0;
   uint32_t first = 0;
   while (first < count && !(items[first] != node_none && lessThanAtEnd(ctx, items[first]) != node_none)) ++first;
   if (first == count) return 0;
-  if (rest != node_none && containsTypeSyntax(ctx, rest)) return count;
+  if (rest != node_none && mayCloseTypeArguments(ctx, rest)) return count;
   for (uint32_t j = count; j-- > first + 1;) {
-    if (items[j] != node_none && (containsTypeSyntax(ctx, items[j]) || startsWithGreaterThanOperator(ctx, items[j]))) {
-      return j;
+    NodeIndex item = items[j];
+    if (computed_keys) {
+      const Node& n = ctx.node(item);
+      item = n.kind == NodeKind::object_property && fields::object_property::computed.get(n)
+                 ? fields::object_property::key.get(n)
+                 : node_none;
     }
+    if (item != node_none && mayCloseTypeArguments(ctx, item)) return j;
   }
   return 0;
 }
@@ -434,12 +400,37 @@ constexpr bool isTypeSyntax(NodeKind kind) {
          kind == NodeKind::ts_type_assertion;
 }
 
-/// Looks through a small subtree whole: 1 when it holds type syntax, 0 when
-/// not, -1 when it has more than kSmallSubtree nodes. Most operands asked
-/// about ("i < n") are small, and need no pass over the tree.
+bool holdsTypeSyntax(const Node& n) { return isTypeSyntax(n.kind); }
+
+/// Type syntax, or an operator whose text starts with ">".
+bool holdsClosingToken(const Node& n) {
+  switch (n.kind) {
+    case NodeKind::binary_expression:
+      switch (fields::binary_expression::operator_.get(n)) {
+        case BinaryOperator::greater_than:
+        case BinaryOperator::greater_equal:
+        case BinaryOperator::shift_right:
+        case BinaryOperator::shift_right_unsigned:
+          return true;
+        default:
+          return false;
+      }
+    case NodeKind::assignment_expression: {
+      AssignmentOperator op = fields::assignment_expression::operator_.get(n);
+      return op == AssignmentOperator::shift_right_equal || op == AssignmentOperator::shift_right_unsigned_equal;
+    }
+    default:
+      return isTypeSyntax(n.kind);
+  }
+}
+
+/// Looks through a small subtree whole: 1 when a node of it holds, 0 when
+/// none does, -1 when it has more than kSmallSubtree nodes. Most operands
+/// asked about ("i < n") are small, and need no pass over the tree.
 constexpr uint32_t kSmallSubtree = 16;
 
-int smallSubtreeHoldsTypeSyntax(const PrintContext& ctx, NodeIndex node) {
+template <bool (*holds)(const Node&)>
+int smallSubtreeHolds(const PrintContext& ctx, NodeIndex node) {
   NodeIndex stack[kSmallSubtree];
   uint32_t depth = 0;
   uint32_t seen = 0;
@@ -455,7 +446,7 @@ int smallSubtreeHoldsTypeSyntax(const PrintContext& ctx, NodeIndex node) {
   push(node);
   while (depth != 0 && !overflow) {
     const Node& n = ctx.nodes[stack[--depth]];
-    if (isTypeSyntax(n.kind)) return 1;
+    if (holds(n)) return 1;
     if (++seen > kSmallSubtree) return -1;
     forEachChildSlot(n, push, [&](ExtraRange list, bool) {
       for (uint32_t k = 0; k < list.count; ++k) push(ctx.entries(list)[k]);
@@ -464,13 +455,14 @@ int smallSubtreeHoldsTypeSyntax(const PrintContext& ctx, NodeIndex node) {
   return overflow ? -1 : 0;
 }
 
-}  // namespace
-
-bool containsTypeSyntax(PrintContext& ctx, NodeIndex node) {
-  ArenaList<uint64_t>& bits = ctx.type_syntax_bits;
+/// Whether a node of the subtree holds; a bit per node in `bits`, filled in
+/// one pass over every node the first time a large subtree is asked about.
+/// False when the bits cannot grow (the writer's failed flag is then set).
+template <bool (*holds)(const Node&)>
+bool subtreeHolds(PrintContext& ctx, ArenaList<uint64_t>& bits, NodeIndex node) {
   if (bits.length == 0) {
-    if (int small = smallSubtreeHoldsTypeSyntax(ctx, node); small >= 0) return small == 1;
-    // One pass over every node: children come before their parents.
+    if (int small = smallSubtreeHolds<holds>(ctx, node); small >= 0) return small == 1;
+    // Children come before their parents.
     uint32_t words = (ctx.node_count + 63) / 64;
     if (words == 0 || bits.setCapacity(ctx.arena, words) != ErrorCode::none) {
       ctx.w.failed = words != 0;
@@ -481,7 +473,7 @@ bool containsTypeSyntax(PrintContext& ctx, NodeIndex node) {
     auto get = [&](NodeIndex n) { return n < ctx.node_count && ((bits.data[n / 64] >> (n % 64)) & 1) != 0; };
     for (uint32_t i = 0; i < ctx.node_count; ++i) {
       const Node& n = ctx.nodes[i];
-      bool found = isTypeSyntax(n.kind);
+      bool found = holds(n);
       if (!found) {
         forEachChildSlot(
             n, [&](NodeIndex child) { found = found || (child < i && get(child)); },
@@ -498,11 +490,21 @@ bool containsTypeSyntax(PrintContext& ctx, NodeIndex node) {
   return node < ctx.node_count && ((bits.data[node / 64] >> (node % 64)) & 1) != 0;
 }
 
-NodeIndex lessThanAtEnd(const PrintContext& ctx, NodeIndex node) {
+}  // namespace
+
+bool containsTypeSyntax(PrintContext& ctx, NodeIndex node) {
+  return subtreeHolds<holdsTypeSyntax>(ctx, ctx.type_syntax_bits, node);
+}
+
+bool mayCloseTypeArguments(PrintContext& ctx, NodeIndex node) {
+  return ctx.typescript() && subtreeHolds<holdsClosingToken>(ctx, ctx.closing_token_bits, node);
+}
+
+NodeIndex lessThanAtEnd(const PrintContext& ctx, NodeIndex node, bool shift_only) {
   for (NodeIndex n = node; n != node_none; n = lastChild(ctx, n)) {
     if (!ctx.is(n, NodeKind::binary_expression)) continue;
     BinaryOperator op = fields::binary_expression::operator_.get(ctx.node(n));
-    if (op == BinaryOperator::less_than || op == BinaryOperator::shift_left) return n;
+    if ((op == BinaryOperator::less_than && !shift_only) || op == BinaryOperator::shift_left) return n;
   }
   return node_none;
 }

@@ -127,17 +127,27 @@ void closeArrayBracket(PrintContext& ctx, ExtraRange elements, NodeIndex rest);
 /// the lists it needs cannot grow (the writer's failed flag is then set).
 bool containsTypeSyntax(PrintContext& ctx, NodeIndex node);
 
-/// The "<" or "<<" expression whose right operand ends the node's text, or
-/// node_none: what follows it may be read as its type arguments in
-/// TypeScript.
-NodeIndex lessThanAtEnd(const PrintContext& ctx, NodeIndex node);
+/// The "<" or "<<" expression (only "<<" when `shift_only`) whose right
+/// operand ends the node's text, or node_none: what follows it may be read
+/// as its type arguments in TypeScript.
+NodeIndex lessThanAtEnd(const PrintContext& ctx, NodeIndex node, bool shift_only = false);
 
-/// In a TypeScript list, the elements before the last one with type syntax
-/// (count when the rest element has it): among them the "<" or "<<" that
-/// ends an element stands in parentheses (PrintContext::wrapped_binary),
-/// since TypeScript reads on past the comma for type arguments. 0 when
-/// none.
-uint32_t guardedListPrefix(PrintContext& ctx, const uint32_t* items, uint32_t count, NodeIndex rest);
+/// Whether the node's subtree holds type syntax or an operator that starts
+/// with ">": TypeScript, trying type arguments after a "<" before it, reads
+/// leniently (past a missing "]", ")" or "}") and may reach that ">" and
+/// close them there ([a < b, c | d[e > (f)]] is a call a<b, c | d[e]>(f)).
+/// False outside TypeScript.
+bool mayCloseTypeArguments(PrintContext& ctx, NodeIndex node);
+
+/// In a TypeScript list, the elements before the last one that may close
+/// type arguments (count when the rest element may): among them the "<" or
+/// "<<" that ends an element stands in parentheses
+/// (PrintContext::wrapped_binary), since TypeScript reads on past the comma
+/// for type arguments. 0 when none. With `computed_keys` (an object
+/// literal's properties) only a computed key counts: TypeScript reads "[" on
+/// as a tuple type, but stops at ":", "(" or "...".
+uint32_t guardedListPrefix(PrintContext& ctx, const uint32_t* items, uint32_t count, NodeIndex rest,
+                           bool computed_keys = false);
 
 /// Both identifier-like with byte-equal names.
 bool sameIdentifierName(const PrintContext& ctx, NodeIndex a, NodeIndex b);
@@ -149,7 +159,7 @@ std::string_view identifierName(const PrintContext& ctx, NodeIndex node);
 // Operators (operators.cc).
 
 /// The level the left operand of a binary expression requires.
-uint8_t binaryPrecedence(const PrintContext& ctx, NodeIndex left, BinaryOperator op);
+uint8_t binaryPrecedence(const PrintContext& ctx, NodeIndex left, BinaryOperator op, PrintFlags flags = 0);
 
 /// Whether the node, printed at `level`, ends in "async()" at the start of
 /// an assignment expression, where TypeScript tries an arrow function: a

@@ -631,7 +631,10 @@ void print_bigint_literal(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
 void print_boolean_literal(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
   // Under minify syntax "!0" and "!1" have the precedence of a prefix
   // operator. An ambient initializer must be a literal: the words stay.
-  bool shorten = ctx.minify_syntax && !ctx.ambient;
+  // Where "!0" would need parentheses TypeScript keeps the word: "(" after
+  // a ">" could close type arguments tried after a "<" before it
+  // (a < (b > (!0)()) reads as a call), and the word is no longer.
+  bool shorten = ctx.minify_syntax && !ctx.ambient && !(ctx.typescript() && levelOf(flags) > level_prefix);
   bool parenthesize = shorten && levelOf(flags) > level_prefix;
   if (!enterLeaf(ctx, node, flags, parenthesize)) return;
   bool value = fields::boolean_literal::value.get(ctx.node(node));

@@ -36,8 +36,17 @@ void print_object_expression(PrintContext& ctx, NodeIndex node, PrintFlags flags
     w.prettySpace();
     const uint32_t* list = ctx.entries(properties);
     bool raised = false;
+    // {p: (a < b), [c > (d, e)]: f}: as in an array literal.
+    uint32_t guarded = guardedListPrefix(ctx, list, properties.count, node_none, true);
     for (uint32_t i = 0; i < properties.count; ++i) {
-      printNode(ctx, list[i], property_flags);
+      if (i < guarded) [[unlikely]] {
+        NodeIndex wrapped = ctx.wrapped_binary;
+        ctx.wrapped_binary = lessThanAtEnd(ctx, list[i]);
+        printNode(ctx, list[i], property_flags);
+        ctx.wrapped_binary = wrapped;
+      } else {
+        printNode(ctx, list[i], property_flags);
+      }
       if (i + 1 < properties.count) {
         w.writeByte(',');
         separateListItem(ctx, raised);

@@ -195,14 +195,24 @@ constexpr bool startsWithGreaterThan(BinaryOperator op) {
          op == BinaryOperator::shift_right || op == BinaryOperator::shift_right_unsigned;
 }
 
-uint8_t binaryPrecedence(const PrintContext& ctx, NodeIndex left, BinaryOperator op) {
+uint8_t binaryPrecedence(const PrintContext& ctx, NodeIndex left, BinaryOperator op, PrintFlags flags) {
   // (-a) ** b and (a ** b) ** c.
   if (op == BinaryOperator::star_star) return level_postfix;
   if (startsWithGreaterThan(op) && endsWithLessThan(ctx, left)) return level_always;
   switch (op) {
     case BinaryOperator::less_than:
-    case BinaryOperator::less_equal:
     case BinaryOperator::shift_left:
+      // (a < b) < c >> (d): TypeScript would take "<c>" as the type
+      // arguments of b, and the second ">" as the end of a's; after "<<"
+      // it reads the words on as type parameters ((a << b) << (c >> d)).
+      // A line break before the second operator keeps it from that, but
+      // the printer need not keep one. Right after a ">" the "(" would
+      // close them: a > b << c << d keeps its text.
+      if (chainEndsWithLessThan(ctx, left) && (op == BinaryOperator::less_than || (flags & after_greater) == 0)) {
+        return level_always;
+      }
+      [[fallthrough]];
+    case BinaryOperator::less_equal:
       if (openEnd(ctx, left) != OpenEnd::none) return level_always;
       break;
     case BinaryOperator::pipe:
@@ -241,8 +251,11 @@ ChainOperand binaryLeft(const PrintContext& ctx, NodeIndex node, PrintFlags flag
   NodeIndex left = fields::binary_expression::left.get(n);
   // The left operand's trailing comments follow the operator, where they
   // read back as the right operand's.
-  PrintFlags left_flags = binaryPrecedence(ctx, left, op) | (flags & no_in) | list_element |
+  uint8_t level = binaryPrecedence(ctx, left, op, flags);
+  PrintFlags left_flags = level | (flags & no_in) | list_element |
                           (leftIsMemberOperand(ctx, op) ? PrintFlags{member_operand} : PrintFlags{0});
+  // The left operand starts the text: still right after the ">".
+  if (level != level_always) left_flags |= flags & after_greater;
   return {left, left_flags};
 }
 
@@ -268,9 +281,15 @@ void finishBinary(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
     // right operand's comments, and those waiting, go before the operator.
     // Those of a node on the operand's left spine count unless a "(" comes
     // first: printed after the operator, they read back as the operand's.
+    // Right after ">" (or the ">" of ">=") the operand opens with no
+    // parentheses the printer could leave out.
+    PrintFlags right_flags = rightLevel(op) | (flags & (no_in | member_operand));
+    if ((op == BinaryOperator::greater_than || op == BinaryOperator::greater_equal) && ctx.typescript()) {
+      right_flags |= after_greater;
+    }
     bool comments_ahead = false;
     if (startsWithGreaterThan(op) && ctx.comments_enabled && ctx.typescript()) [[unlikely]] {
-      comments_ahead = emitSpineCommentsAhead(ctx, right, rightLevel(op) | (flags & (no_in | member_operand)));
+      comments_ahead = emitSpineCommentsAhead(ctx, right, right_flags);
     }
     if (w.pending_spaces == 0) w.prettySpace();
     // "a<T> >= b", "<a/> > b": a closing ">" must not fuse with the operator.
@@ -278,23 +297,31 @@ void finishBinary(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
     w.writeToken(text);
     spaceAfterToken(ctx, false);
     if (comments_ahead) [[unlikely]] {
-      printNode(ctx, right, rightLevel(op) | (flags & (no_in | member_operand)));
+      printNode(ctx, right, right_flags);
       endCommentsAhead(ctx);
       return;
     }
     // TypeScript tries type arguments after "<" and "<<" (reading "<<" as
     // "<" and the start of a generic function type), leniently up to a
     // ">": type syntax in the right operand stands where it cannot be
-    // reached, after "<<" inside parentheses too.
-    if ((op == BinaryOperator::less_than || op == BinaryOperator::shift_left) && ctx.typescript() &&
-        containsTypeSyntax(ctx, right)) [[unlikely]] {
-      uint8_t guard = ctx.type_guard;
-      bool shift = op == BinaryOperator::shift_left;
-      ctx.type_guard = shift ? type_guard_shift : type_guard_less;
-      printNode(ctx, right, (shift ? level_always : rightLevel(op)) | (flags & (no_in | member_operand)));
-      ctx.type_guard = guard;
-      return;
+    // reached, after "<<" inside parentheses too. After "<<" so does what
+    // leads to a ">" in parentheses the operand needs anyway: "(b as" would
+    // read as parameters (a << ([] as 1 > /r/) as a<...>/r/); parentheses
+    // of the guard's own would open such a list.
+    bool shift = op == BinaryOperator::shift_left;
+    if ((op == BinaryOperator::less_than || shift) && ctx.typescript()) {
+      bool type_syntax = containsTypeSyntax(ctx, right);
+      if (type_syntax || (shift && mayCloseTypeArguments(ctx, right))) [[unlikely]] {
+        uint8_t guard = ctx.type_guard;
+        ctx.type_guard = shift ? type_guard_shift : type_guard_less;
+        printNode(ctx, right,
+                  (shift && type_syntax ? level_always : rightLevel(op)) | (flags & (no_in | member_operand)));
+        ctx.type_guard = guard;
+        return;
+      }
     }
+    printNode(ctx, right, right_flags);
+    return;
   }
   printNode(ctx, right, rightLevel(op) | (flags & (no_in | member_operand)));
 }
@@ -325,13 +352,104 @@ void finishLogical(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
 const ChainSteps binary_chain_steps = {binaryParenthesize, binaryLeft, finishBinary};
 const ChainSteps logical_chain_steps = {logicalParenthesize, logicalLeft, finishLogical};
 
+namespace {
+
+/// Whether the operand's text starts with "import.meta" and goes on as a
+/// type would (import.meta.a, import.meta[a], !import.meta, import.meta!,
+/// <T>import.meta).
+bool startsWithImportMeta(const PrintContext& ctx, NodeIndex operand) {
+  for (NodeIndex n = operand; n != node_none;) {
+    const Node& x = ctx.node(n);
+    switch (x.kind) {
+      case NodeKind::meta_property:
+        return identifierName(ctx, fields::meta_property::meta.get(x)) == "import";
+      case NodeKind::member_expression:
+        n = fields::member_expression::object.get(x);
+        break;
+      case NodeKind::call_expression:
+        n = fields::call_expression::callee.get(x);
+        break;
+      case NodeKind::tagged_template_expression:
+        n = fields::tagged_template_expression::tag.get(x);
+        break;
+      case NodeKind::chain_expression:
+        n = fields::chain_expression::chain.get(x);
+        break;
+      case NodeKind::ts_non_null_expression:
+        n = fields::ts_non_null_expression::expression.get(x);
+        break;
+      case NodeKind::unary_expression:
+        n = fields::unary_expression::argument.get(x);
+        break;
+      case NodeKind::ts_type_assertion:
+        n = fields::ts_type_assertion::expression.get(x);
+        break;
+      default:
+        return false;
+    }
+  }
+  return false;
+}
+
+/// Whether a "<" or "<<" ends the node's text with "import.meta" after it:
+/// TypeScript, trying type arguments there, reads an import type that
+/// takes the ")" after it as its own, so that one pair of parentheses
+/// around the node does not end the attempt ((a < import.meta) > (b) reads
+/// as a call). The right operands that bind tighter are all that stand
+/// without parentheses of their own: a few at most.
+bool importTypeAtEnd(const PrintContext& ctx, NodeIndex node) {
+  for (NodeIndex n = node;;) {
+    const Node& b = ctx.node(n);
+    BinaryOperator op = fields::binary_expression::operator_.get(b);
+    NodeIndex right = fields::binary_expression::right.get(b);
+    if ((op == BinaryOperator::less_than || op == BinaryOperator::shift_left) && startsWithImportMeta(ctx, right)) {
+      return true;
+    }
+    if (!ctx.is(right, NodeKind::binary_expression) ||
+        binaryOperatorPrecedence(fields::binary_expression::operator_.get(ctx.node(right))) <=
+            binaryOperatorPrecedence(op)) {
+      return false;
+    }
+    n = right;
+  }
+}
+
+}  // namespace
+
 void print_binary_expression(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
+  if (ctx.typescript() && (flags & comments_done) == 0 && binaryParenthesize(ctx, node, flags) &&
+      importTypeAtEnd(ctx, node)) [[unlikely]] {
+    // A second pair for the import type to take.
+    ctx.w.writeByte('(');
+    printChainNode(ctx, node, flags, binary_chain_steps);
+    ctx.w.writeByte(')');
+    if (ctx.pending_count != 0 && (flags & list_element) == 0) placePendingAtNodeEnd(ctx);
+    return;
+  }
   printChainNode(ctx, node, flags, binary_chain_steps);
 }
 
 void print_logical_expression(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
   printChainNode(ctx, node, flags, logical_chain_steps);
 }
+
+namespace {
+
+/// The "<<" that ends a conditional's test where the consequent may close
+/// type arguments: after "<<" TypeScript tries type arguments that start
+/// with a generic function type, reads "?" there as a nullable type, and so
+/// goes on into the consequent (a << b ? <T[]>(c) : d). After "<" the "?"
+/// ends the attempt.
+NodeIndex shiftBeforeConsequent(PrintContext& ctx, NodeIndex test, const Node& n) {
+  if (!ctx.typescript()) return node_none;
+  NodeIndex shift = lessThanAtEnd(ctx, test, true);
+  if (shift == node_none || !mayCloseTypeArguments(ctx, fields::conditional_expression::consequent.get(n))) {
+    return node_none;
+  }
+  return shift;
+}
+
+}  // namespace
 
 void print_conditional_expression(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
   EnterNode entry(ctx, node, flags, levelOf(flags) > level_assignment || (flags & member_operand) != 0);
@@ -352,6 +470,11 @@ void print_conditional_expression(PrintContext& ctx, NodeIndex node, PrintFlags 
     // parameter and the rest as an arrow function missing its "=>". A "("
     // of a call or a statement head is not told apart, harmlessly.
     printWrappedOperand(ctx, test, list_element);
+  } else if (NodeIndex shift = shiftBeforeConsequent(ctx, test, n); shift != node_none) [[unlikely]] {
+    NodeIndex wrapped = ctx.wrapped_binary;
+    ctx.wrapped_binary = shift;
+    printNode(ctx, test, test_level | (flags & no_in) | list_element);
+    ctx.wrapped_binary = wrapped;
   } else {
     printNode(ctx, test, test_level | (flags & no_in) | list_element);
   }

@@ -72,6 +72,11 @@ ChainOperand castOperand(const PrintContext& ctx, NodeIndex node, NodeIndex oper
   } else if (wrap == 0 && start != 0 && start != 2 && ctx.is(operand, NodeKind::await_expression)) {
     NodeIndex argument = fields::await_expression::argument.get(ctx.node(operand));
     if (ctx.is(argument, NodeKind::identifier_reference) && identifierName(ctx, argument) == "using") wrap = kWrappedOperand;
+  } else if (wrap == 0 && ctx.is(operand, NodeKind::binary_expression) &&
+             lessThanAtEnd(ctx, operand, true) != node_none) [[unlikely]] {
+    // After "<<" TypeScript reads the words on as type parameters, and a
+    // ">" of the type could end them: (a << b) as T<U>.
+    wrap = kWrappedOperand;
   }
   return {operand, level_relational | list_element | (flags & no_in), wrap};
 }

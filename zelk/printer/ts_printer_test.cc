@@ -568,7 +568,7 @@ TEST(PrintTypeScriptExpressions, TrailingCommentsWhereTheyReadBack) {
           {"class C { x? // c\n; y! // d\n: T; }", "class C {\n  x? // c\n  ;\n  y! // d\n  : T;\n}",
            "class C{x?// c\n;y!// d\n:T}", "class C{x?// c\n;y!// d\n:T}"},
           {"var v29 = /** c31 */ (/** c30 */ false())!;", "var v29 = /** c31 */ /** c30 */ false()!;",
-           "var v29=/** c31 */ /** c30 */false()!", "var v29=/** c31 */ /** c30 */(!1)()!"},
+           "var v29=/** c31 */ /** c30 */false()!", "var v29=/** c31 */ /** c30 */false()!"},
           {"type A = (B // c\n)[];", "type A = B[] // c\n;", "type A=B[]// c\n;", "type A=B[]// c\n;"},
           {"a< [e28: (B // c29\n) /* c30 */]>();", "a<[e28: B // c29\n/* c30 */\n]>();",
            "a<[e28:B// c29\n/* c30 */\n]>()", "a<[e28:B// c29\n/* c30 */\n]>()"},
@@ -1026,6 +1026,115 @@ TEST(PrintTypeScriptExpressions, WordsAndTypeArgumentsThatPeersMisread) {
            "for(meta[u][/** c17 */\"r\"] in a);", "for(meta[u]/** c17 */.r in a);"},
       },
       moduleIn(Language::ts, kAllComments));
+}
+
+TEST(PrintTypeScriptExpressions, LessThanAndALaterGreaterThan) {
+  // After "<" and "<<" TypeScript tries type arguments, reads on leniently
+  // (through unions, members, brackets, arrows and templates, past commas
+  // and missing closers) up to a ">", and takes them when "(", a template
+  // or an operator follows: a "<" the input keeps apart from a later ">"
+  // stands in parentheses where the printer would join them.
+  testing::expectThreeModes(
+      {
+          // A "<" that ends a list element, a ">" in a later one.
+          {"f((a < b), c | d > (e, g)); x = [(a << b), c & d > `t`]; y = ((a < b), c.d[e] > /r/); new F((a < b), [c "
+           "> (d, g)], y);",
+           "f((a < b), c | d > (e, g));\nx = [(a << b), c & d > `t`];\ny = ((a < b), c.d[e] > /r/);\nnew F((a < b), [c "
+           "> (d, g)], y);",
+           "f((a<b),c|d>(e,g));x=[(a<<b),c&d>`t`];y=((a<b),c.d[e]>/r/);new F((a<b),[c>(d,g)],y)",
+           "f((a<b),c|d>(e,g));x=[(a<<b),c&d>`t`];y=((a<b),c.d[e]>/r/);new F((a<b),[c>(d,g)],y)"},
+          {"f((a < b), (e) => d > `t`); x = [(a < b), `a${d > (e, g)}b`]; y = [(a < b), c[d >> (e, g)]]; z = [(x = a "
+           "< b), !c > `t`];",
+           "f((a < b), (e) => d > `t`);\nx = [(a < b), `a${d > (e, g)}b`];\ny = [(a < b), c[d >> (e, g)]];\nz = [x = "
+           "(a < b), !c > `t`];",
+           "f((a<b),(e)=>d>`t`);x=[(a<b),`a${d>(e,g)}b`];y=[(a<b),c[d>>(e,g)]];z=[x=(a<b),!c>`t`]",
+           "f((a<b),(e)=>d>`t`);x=[(a<b),`a${d>(e,g)}b`];y=[(a<b),c[d>>(e,g)]];z=[x=(a<b),!c>`t`]"},
+          // In an object literal only a computed key reads on.
+          {"x = {p: (a < b), [c > (d, g)]: e}; y = {p: (a < b), get [c | d > `t`]() {}}; z = {p: a < b, q: c > (d, "
+           "g)};",
+           "x = { p: (a < b), [c > (d, g)]: e };\ny = { p: (a < b), get [c | d > `t`]() {} };\nz = { p: a < b, q: c > "
+           "(d, g) };",
+           "x={p:(a<b),[c>(d,g)]:e};y={p:(a<b),get[c|d>`t`](){}};z={p:a<b,q:c>(d,g)}",
+           "x={p:(a<b),[c>(d,g)]:e};y={p:(a<b),get[c|d>`t`](){}};z={p:a<b,q:c>(d,g)}"},
+          // Common code keeps its form.
+          {"assert(a < b, m); if (a < b && c > d) {} x = [a < b, c]; f(i < n, () => {}); w = [a < b, c | d];",
+           "assert(a < b, m);\nif (a < b && c > d) {}\nx = [a < b, c];\nf(i < n, () => {});\nw = [a < b, c | d];",
+           "assert(a<b,m);if(a<b&&c>d){}x=[a<b,c];f(i<n,()=>{});w=[a<b,c|d]",
+           "assert(a<b,m);if(a<b&&c>d){}x=[a<b,c];f(i<n,()=>{});w=[a<b,c|d]"},
+          // A line break before the second "<" kept b from taking "<c>" as
+          // its type arguments.
+          {"a < b\n< c >> (d, e); x = f<A\n<B>> `t`; y = a << b\n< c >>> `t`;",
+           "(a < b) < c >> (d, e);\nx = (f < A) < B >> `t`;\ny = (a << b) < c >>> `t`;",
+           "(a<b)<c>>(d,e);x=(f<A)<B>>`t`;y=(a<<b)<c>>>`t`", "(a<b)<c>>(d,e);x=(f<A)<B>>`t`;y=(a<<b)<c>>>`t`"},
+          // After "<<" the words read on as type parameters; right after a
+          // ">" parentheses would close them.
+          {"x = a << b\n<< (c >> as); y = a < (b > c << d << e); z = a < (b >= c << d << e); b(((c < "
+           "<any>import.meta)), z > (() => a));",
+           "x = (a << b) << (c >> as);\ny = a < (b > c << d << e);\nz = a < (b >= c << d << e);\nb(((c < "
+           "<any>import.meta)), z > (() => a));",
+           "x=(a<<b)<<(c>>as);y=a<(b>c<<d<<e);z=a<(b>=c<<d<<e);b(((c< <any>import.meta)),z>(()=>a))",
+           "x=(a<<b)<<(c>>as);y=a<(b>c<<d<<e);z=a<(b>=c<<d<<e);b(((c< <any>import.meta)),z>(()=>a))"},
+          // After "<<" a "?" reads as a nullable type, and the attempt goes
+          // on into the consequent; after "<" it ends there.
+          {"x = (a << b) ? <T[]>(c) : d; y = (a & b << c) ? d | e > (f, g) : h; z = a < b ? <T[]>(c) : d; w = a << b "
+           "? c : <T[]>(d);",
+           "x = (a << b) ? <T[]>c : d;\ny = a & (b << c) ? d | e > (f, g) : h;\nz = a < b ? <T[]>c : d;\nw = a << b ? "
+           "c : <T[]>d;",
+           "x=(a<<b)?<T[]>c:d;y=a&(b<<c)?d|e>(f,g):h;z=a<b?<T[]>c:d;w=a<<b?c:<T[]>d",
+           "x=(a<<b)?<T[]>c:d;y=a&(b<<c)?d|e>(f,g):h;z=a<b?<T[]>c:d;w=a<<b?c:<T[]>d"},
+          {"x = ((<any>({})) & ((new C()) << (c))) ? (<T[]>((b++) as typeof x<(global)>)) : d;",
+           "x = <any>{} & (new C() << c) ? <T[]>(b++ as typeof x<global>) : d;",
+           "x=<any>{}&(new C()<<c)?<T[]>(b++ as typeof x<global>):d",
+           "x=<any>{}&(new C()<<c)?<T[]>(b++ as typeof x<global>):d"},
+          // Under "<<" "(b as" reads as parameters up to a ">" after it.
+          {"if (((((1) as T)()) satisfies `x${((keyof A)[])}y`) << ((([]) as 1) > (/r/))) ; x << (y >> 1); x << new "
+           "c(c > ``);",
+           "if (((1 as T)() satisfies `x${(keyof A)[]}y`) << (([]) as 1 > /r/)) ;\nx << (y >> 1);\nx << new c(c > "
+           "``);",
+           "if(((1 as T)() satisfies`x${(keyof A)[]}y`)<<(([]) as 1>/r/));x<<(y>>1);x<<new c(c>``)",
+           "if(((1 as T)() satisfies`x${(keyof A)[]}y`)<<(([]) as 1>/r/));x<<(y>>1);x<<new c(c>``)"},
+          // Parentheses the printer would add after a ">" could close them
+          // too: true stays a word where "!0" needs them, a "<<" in a cast's
+          // operand after which TypeScript reads the words on as type
+          // parameters stands in them, and so does no "<<" after a ">".
+          {"x = a < (b > true()); y = [(a < b), c > false.d]; z = (a << b) as T<U>; w = [d[(a << d) as "
+           "satisfies<0x10>]]; v = abstract < (d > d << z << z);",
+           "x = a < (b > true());\ny = [(a < b), c > false.d];\nz = (a << b) as T<U>;\nw = [d[(a << d) as "
+           "satisfies<0x10>]];\nv = abstract < (d > d << z << z);",
+           "x=a<(b>true());y=[(a<b),c>false.d];z=(a<<b) as T<U>;w=[d[(a<<d) as satisfies<0x10>]];v=abstract<(d>d<<z<<"
+           "z)",
+           "x=a<(b>true());y=[(a<b),c>false.d];z=(a<<b) as T<U>;w=[d[(a<<d) as satisfies<0x10>]];v=abstract<(d>d<<z<<"
+           "z)"},
+          // Read as a type, import.meta takes the ")" after it.
+          {"f(((a < import.meta)), b | c > (d, e)); x = ((a < import.meta.x)) > (c, d); y = [((a === a < "
+           "!import.meta)), b > `t`];",
+           "f(((a < import.meta)), b | c > (d, e));\nx = ((a < import.meta.x)) > (c, d);\ny = [a === ((a < "
+           "!import.meta)), b > `t`];",
+           "f(((a<import.meta)),b|c>(d,e));x=((a<import.meta.x))>(c,d);y=[a===((a< !import.meta)),b>`t`]",
+           "f(((a<import.meta)),b|c>(d,e));x=((a<import.meta.x))>(c,d);y=[a===((a< !import.meta)),b>`t`]"},
+      },
+      moduleIn(Language::ts));
+  testing::expectThreeModesPrintAgain(
+      {
+          {"x = a.b<A // c\n<B>> as\nT.U; y = a < b /*\n*/ < c >> (d, e);",
+           "x = (a.b < A) < // c\nB >> as;\nT.U;\ny = (a < b) < /*\n */ c >> (d, e);",
+           "x=(a.b<A)<// c\nB>>as;T.U;y=(a<b)</*\n*/c>>(d,e)", "x=(a.b<A)<// c\nB>>as;T.U;y=(a<b)</*\n*/c>>(d,e)"},
+          {"f((a < b) /* c */, c | d > (e, g)); x = [/* c */ (a < b), c & d // e\n > `t`];",
+           "f((a < b), /* c */ c | d > (e, g));\nx = [( /* c */ a < b), c & d // e\n > `t`];",
+           "f((a<b),/* c */c|d>(e,g));x=[(/* c */a<b),c&d// e\n>`t`]",
+           "f((a<b),/* c */c|d>(e,g));x=[(/* c */a<b),c&d// e\n>`t`]"},
+          {"v = from << c /*\n   c14\n  */ << (c >> as); for (;; b << b // c\n<< (d >> (x === get))) ;",
+           "v = (from << c) << ( /*\n   c14\n  */ c >> as);\nfor (;; (b << b) << ( // c\nd >> (x === get))) ;",
+           "v=(from<<c)<<(/*\n   c14\n  */c>>as);for(;;(b<<b)<<(// c\nd>>(x===get)));",
+           "v=(from<<c)<<(/*\n   c14\n  */c>>as);for(;;(b<<b)<<(// c\nd>>(x===get)));"},
+          {"x = {p: (a < b) // c\n, [c > (d, g)]: e}; y = (a << b) /* c */ ? <T[]>(c) : d;",
+           "x = { p: (a < b), // c\n  [c > (d, g)]: e };\ny = (a << b) ? /* c */ <T[]>c : d;",
+           "x={p:(a<b),// c\n[c>(d,g)]:e};y=(a<<b)?/* c */<T[]>c:d",
+           "x={p:(a<b),// c\n[c>(d,g)]:e};y=(a<<b)?/* c */<T[]>c:d"},
+      },
+      moduleIn(Language::ts, kAllComments));
+  // JavaScript has no such reading: "!0" goes in parentheses.
+  expectPrinted("x = a < (b > true()); y = false.d;", "x=a<(b>(!0)());y=(!1).d", kMinifiedSyntax);
 }
 
 TEST(PrintTypeScriptExpressions, ImportMetaAsTheCalleeOfNew) {

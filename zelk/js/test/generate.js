@@ -532,6 +532,102 @@ function buildLessThan(g, c) {
   return { t: 'binary', op: g.rng.pick(['<', '<<', '<=']), left, right };
 }
 
+// TypeScript tries type arguments after "<" and "<<" (reading "<<" as "<"
+// and the start of a generic function type) up to a ">", leniently: it
+// reads on through what reads as a type (a union, members, brackets, an
+// arrow, a template), past a comma or a missing "]" or ")", and takes the
+// attempt when "(", a template or an operator follows the ">". The shapes
+// below put such a ">" after a "<" that the input keeps apart.
+
+// What TypeScript takes the attempt before: "(" (a sequence, an arrow), a
+// template, a regular expression, the word as; or anything.
+function afterGreaterThan(g, c) {
+  const r = g.rng.below(7);
+  if (r === 0) return { t: 'seq', list: [g.expr(c), g.expr(c)] };
+  if (r === 1) return g.template(c, false);
+  if (r === 2) return buildArrow(g, c);
+  if (r === 3) return { t: 'regex', raw: g.rng.pick(REGEXPS) };
+  if (r === 4) return { t: 'id', name: g.rng.pick(['as', 'satisfies']) };
+  return g.expr(c);
+}
+
+// What reads as a type name: b, b.c, typeof b.
+function typeLikeName(g, c) {
+  const r = g.rng.below(5);
+  const name = g.reference(c);
+  if (r === 0) return { t: 'member', obj: name, prop: g.propertyName() };
+  if (r === 1) return { t: 'unary', op: 'typeof', arg: name };
+  return name;
+}
+
+// A ">" whose left operand reads as a type, in what TypeScript reads on
+// as one: c | d > x, c & d.e > x, [d > x], c[d > x], (e) => d > x,
+// `t${d > x}`, -1 > x, c! > x.
+function greaterThanAsType(g, c) {
+  const r = g.rng.below(9);
+  let left;
+  if (r === 0) left = { t: 'member', obj: typeLikeName(g, c), computed: g.reference(c) };
+  else if (r === 1) left = { t: 'unary', op: '-', arg: { t: 'num', raw: '1' } };
+  else if (r === 2) left = { t: 'nonnull', expr: g.reference(c) };
+  else left = typeLikeName(g, c);
+  const greater = (cc) => ({ t: 'binary', op: g.rng.pick(['>', '>', '>', '>>', '>=']), left, right: afterGreaterThan(g, cc) });
+  const s = g.rng.below(9);
+  if (s < 3) return { t: 'binary', op: g.rng.pick(['|', '&']), left: g.rng.chance(0.7) ? typeLikeName(g, c) : g.expr(c), right: greater(c) };
+  if (s === 3) return { t: 'array', elems: [greater(c)] };
+  if (s === 4) return { t: 'member', obj: g.reference(c), computed: greater(c) };
+  if (s === 5) {
+    const fc = functionContext(c, { arrow: true });
+    return { t: 'arrow', async: false, params: buildParams(g, fc, { max: 1 }), single: false, body: greater(fc) };
+  }
+  if (s === 6) return { t: 'tpl', quasis: ['a', 'b'], exprs: [greater(c)] };
+  return greater(c);
+}
+
+// A "<" or "<<" that ends one list element before such a ">" in a later
+// one: f((a < b), c | d > (e, g)), [(x = a << b), `t${d > /r/}`],
+// {p: (a < b), [c > (d, e)]: f}.
+function buildSplitComparison(g, c) {
+  // Without its parentheses the input itself is read apart by the peers.
+  const lessThan = { t: 'binary', op: g.rng.pick(['<', '<', '<<']), left: typeLikeName(g, c), right: g.rng.chance(0.6) ? typeLikeName(g, c) : g.expr(c), paren: true };
+  const first = g.rng.chance(0.2) ? { t: 'assign', op: '=', target: g.simpleTarget(c), value: lessThan } : lessThan;
+  const later = greaterThanAsType(g, c);
+  const items = [first, ...g.list(1, () => g.expr(c)), later, ...g.list(1, () => g.expr(c))];
+  const callee = { t: 'id', name: g.rng.pick(PLAIN_NAMES) };
+  switch (g.rng.below(5)) {
+    case 0: return { t: 'call', callee, args: { t: 'args', list: items } };
+    case 1: return { t: 'array', elems: items };
+    case 2: return { t: 'seq', list: items };
+    case 3: return { t: 'new', callee, args: { t: 'args', list: items } };
+    default: {
+      const props = items.map((e) => ({ t: 'prop', key: { t: 'kid', name: g.propertyName() }, value: e }));
+      props[items.indexOf(later)] = { t: 'prop', key: { t: 'kcomp', expr: later }, value: g.expr(c) };
+      return { t: 'object', props };
+    }
+  }
+}
+
+// A second "<" after a name and a line break (or a comment that holds
+// one), which keeps TypeScript from reading it as the name's type
+// arguments: a < b⏎< c >> (d, e), f<A // c⏎<B>> `t`.
+function buildBrokenLessThan(g, c) {
+  const inner = { t: 'binary', op: g.rng.pick(['<', '<', '<<']), left: typeLikeName(g, c), right: typeLikeName(g, c) };
+  const rest = { t: 'binary', op: g.rng.pick(['>>', '>>', '>>>', '>', '>=']), left: typeLikeName(g, c), right: afterGreaterThan(g, c) };
+  const br = g.rng.chance(0.5) ? { kind: 'break' } : { ...g.comment(), kind: g.rng.pick(['line', 'multi']) };
+  return { t: 'binary', op: g.rng.pick(['<', '<', '<<']), left: inner, right: rest, br };
+}
+
+// A "<<" that ends a conditional's test: TypeScript reads "?" after it as
+// part of a type, on into the consequent ((a << b) ? c | d > (e) : f); and
+// a cast under "<<", which reads as parameters (x << ((b as T) > (c, d))).
+function buildShiftBeforeGreater(g, c) {
+  if (g.rng.chance(0.3)) {
+    const cast = { t: 'as', op: g.rng.pick(['as', 'satisfies']), expr: g.expr(c), type: g.type(c), paren: true };
+    return { t: 'binary', op: '<<', left: g.expr(c), right: { t: 'binary', op: g.rng.pick(['>', '>', '>>']), left: cast, right: afterGreaterThan(g, c) } };
+  }
+  const test = { t: 'binary', op: '<<', left: g.expr(c), right: g.rng.chance(0.5) ? g.reference(c) : g.expr(c), paren: g.rng.chance(0.7) };
+  return { t: 'cond', test, cons: g.rng.chance(0.6) ? greaterThanAsType(g, c) : g.expr(c), alt: g.expr(c) };
+}
+
 const EXPRESSIONS = [
   row('identifier', 10, (g, c) => g.reference(c), { leaf: true }),
   row('literal', 8, (g, c) => g.literal(c), { leaf: true }),
@@ -553,6 +649,9 @@ const EXPRESSIONS = [
   row('let chain', 3, buildLetChain, { when: (c) => c.letName }),
   row('async call', 2, buildAsyncCall, { when: (c) => c.ts }),
   row('less than', 3, buildLessThan, { when: (c) => c.jsx }),
+  row('split comparison', 3, buildSplitComparison, { when: (c) => c.ts }),
+  row('line break before "<"', 2, buildBrokenLessThan, { when: (c) => c.ts }),
+  row('"<<" before ">"', 2, buildShiftBeforeGreater, { when: (c) => c.ts }),
   row('sequence', 3, (g, c) => ({ t: 'seq', list: [g.expr(c), g.expr(c), ...g.list(1, () => g.expr(c))] })),
   row('arrow', 4, buildArrow),
   row('function', 2, (g, c) => buildFunction(g, c, { expression: true })),
@@ -1390,7 +1489,10 @@ const WRITE = {
     }
     const left = w.expr(n.left, n.op === '**' ? 15 : p, { force: leftForce });
     const right = w.expr(n.right, n.op === '**' ? 13 : p + 1, { force: rightForce });
-    return `${left} ${n.op} ${right}`;
+    // A line break before the operator, or a comment that holds one.
+    let gap = ' ';
+    if (n.br && !w.inlineAll) gap = n.br.kind === 'break' ? '\n' : ` ${w.comments([n.br])}${n.br.kind === 'line' ? '' : ' '}`;
+    return `${left}${gap}${n.op} ${right}`;
   },
   privin: (w, n) => `${n.name} in ${w.expr(n.right, 10)}`,
   unary: (w, n) => `${n.op}${/^[a-z]/.test(n.op) ? ' ' : ' '}${w.expr(n.arg, 14)}`,
@@ -1605,7 +1707,7 @@ for (const t of ['exprstmt', 'vars', 'if', 'for', 'forin', 'forof', 'while', 'do
 for (const t of ['bid', 'arrpat', 'objpat']) CATEGORY[t] = 'pattern';
 
 // The fields a writer does without (flags aside, which all may go).
-const OPTIONAL_FIELDS = new Set(['lc', 'tc', 'ic', 'init', 'alt', 'arg', 'dflt', 'type', 'ret', 'tparams', 'targs', 'args',
+const OPTIONAL_FIELDS = new Set(['lc', 'tc', 'ic', 'br', 'init', 'alt', 'arg', 'dflt', 'type', 'ret', 'tparams', 'targs', 'args',
   'decorators', 'sup', 'supArgs', 'impls', 'value', 'constraint', 'as', 'label', 'test', 'update', 'param', 'handler',
   'finalizer', 'ts', 'mods', 'ext', 'rest', 'access', 'source', 'dflt', 'ns', 'nc', 'cnc', 'sub', 'open', 'close']);
 
