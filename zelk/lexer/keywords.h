@@ -79,11 +79,13 @@ inline bool listedTypeMayBegin(std::string_view name) {
 
 /// Whether a type parameter's constraint that begins with `name` is read as
 /// a type: TypeScript reads one that begins with a word that begins an
-/// expression but no type (`class`, `delete`, `super`) as an expression.
+/// expression but no type (`class`, `delete`, `super`, and the operators
+/// `in` and `instanceof`) as an expression.
 inline bool constraintMayBegin(std::string_view name) {
   if (name.empty()) return true;
   const TokenKind word = lookupKeyword(name.data(), name.size());
-  return word != tok::kw_class && word != tok::kw_delete && word != tok::kw_super;
+  return word != tok::kw_class && word != tok::kw_delete && word != tok::kw_super && word != tok::kw_in &&
+         word != tok::kw_instanceof;
 }
 
 /// A word that, alone as a type, is a keyword type or begins another form;

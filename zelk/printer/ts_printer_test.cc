@@ -1105,6 +1105,9 @@ TEST(PrintTypeScriptExpressions, LessThanAndALaterGreaterThan) {
            "z)",
            "x=a<(b>true());y=[(a<b),c>false.d];z=(a<<b) as T<U>;w=[d[(a<<d) as satisfies<0x10>]];v=abstract<(d>d<<z<<"
            "z)"},
+          // `infer b` takes no "!": TypeScript reads two statements.
+          {"x = a < c & infer\nb! > `t`;", "x = (a < c) & infer;\nb! > `t`;", "x=(a<c)&infer;b!>`t`",
+           "x=(a<c)&infer;b!>`t`"},
           // Read as a type, import.meta takes the ")" after it.
           {"f(((a < import.meta)), b | c > (d, e)); x = ((a < import.meta.x)) > (c, d); y = [((a === a < "
            "!import.meta)), b > `t`];",
