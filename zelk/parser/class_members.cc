@@ -271,6 +271,10 @@ NodeResult completeMethod(Parser& p, const ClassMemberHead& h) {
        "Remove 'abstract'"},
       {is_constructor && h.is_async, "'async' modifier cannot appear on a constructor declaration", "Remove 'async'"},
       {is_constructor && h.generator, "Class constructor may not be a generator", hints::remove_star},
+      // TypeScript reads a static method so named as the constructor.
+      {isTypeScript(p) && h.is_static && h.kind == MethodKind::method && !h.computed &&
+           plainKeyName(p, h) == "constructor",
+       "'static' modifier cannot appear on a constructor declaration", "Remove 'static'"},
       {h.kind == MethodKind::set && h.generator, "A 'set' accessor cannot be a generator", hints::remove_star},
       {h.kind == MethodKind::get && h.generator, "A 'get' accessor cannot be a generator", hints::remove_star},
   };

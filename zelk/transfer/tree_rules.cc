@@ -83,7 +83,6 @@ constexpr Context case_clause = Context{1} << 37;         // an entry of a case 
 constexpr Context alias_body = Context{1} << 38;          // a type alias's whole type
 constexpr Context return_type = Context{1} << 39;         // a return type: "x is T" may stand
 constexpr Context for_init = Context{1} << 40;            // the declaration that begins a for loop
-constexpr Context const_assertion = Context{1} << 41;     // the type of `as` or `<T>x`: `const` may name it
 constexpr Context word_name = Context{1} << 42;           // a dotted name's part that is read as a name
 // Inherited: names follow TypeScript's rules for a type's names (inside a
 // type, and what only types use): `await` is reserved only at a module's
@@ -552,14 +551,14 @@ bool RuleWalk::nameAllowed(std::string_view name, Context context, bool binding)
     if (c < 'a' || c > 'z') return true;
   }
   TokenKind word = lookupKeyword(name.data(), name.size());
-  // A type's whole name is any word but one the parser reads as a keyword
-  // type or another type form: the printer could only escape it, and
-  // TypeScript refuses an escaped keyword.
   // `typeof` queries any word but `import`; `this` is a node of its own.
   if ((context & query_name) != 0) {
     if (word == tok::kw_import || word == tok::kw_this) return false;
     return typeWordAllowed(name, context);
   }
+  // A type's whole name is any word but one the parser reads as a keyword
+  // type or another type form: the printer could only escape it, and
+  // TypeScript refuses an escaped keyword.
   if ((context & type_name) != 0) {
     if (beginsTypeForm(word) || isTypeKeywordWord(word)) return false;
     return typeWordAllowed(name, context);
@@ -1013,8 +1012,10 @@ bool checkMethod(RuleWalk& w, NodeIndex, const Node& n, Context) {
   const Node& value = w.node(fields::method_definition::value.get(n));
   if (is_static && name == "prototype") return false;
   if (w.is(key, NodeKind::private_identifier) && w.nameOf(key) == "constructor") return false;
-  // A plain method named "constructor" is the constructor, and only it.
+  // A plain method named "constructor" is the constructor, and only it;
+  // TypeScript reads a static one as the constructor too.
   if ((!is_static && name == "constructor") != (kind == MethodKind::constructor)) return false;
+  if (w.typescript && is_static && kind == MethodKind::method && name == "constructor") return false;
   const FunctionKind function_kind = fields::function::kind.get(value);
   if (function_kind != FunctionKind::expression && function_kind != FunctionKind::expression_without_body) {
     return false;
@@ -1513,8 +1514,8 @@ bool checkTypeReference(RuleWalk& w, NodeIndex, const Node& n, Context) {
          w.nameOf(name) != "function";
 }
 
-void typeReferenceContext(const RuleWalk&, const Node&, Context c, Context* words) {
-  slotAt<fields::ts_type_reference::name>(words) |= type_name | (c & const_assertion);
+void typeReferenceContext(const RuleWalk&, const Node&, Context, Context* words) {
+  slotAt<fields::ts_type_reference::name>(words) |= type_name;
 }
 
 void qualifiedNameContext(const RuleWalk&, const Node&, Context c, Context* words) {
@@ -1532,14 +1533,6 @@ void importTypeContext(const RuleWalk&, const Node&, Context, Context* words) {
 // type.
 bool checkImportType(RuleWalk& w, NodeIndex, const Node& n, Context) {
   return importTypeOptionsFit(w.tree, fields::ts_import_type::options.get(n));
-}
-
-// `x as const` and `<const>x`.
-void asContext(const RuleWalk&, const Node&, Context, Context* words) {
-  slotAt<fields::ts_as_expression::type>(words) |= const_assertion;
-}
-void typeAssertionContext(const RuleWalk&, const Node&, Context, Context* words) {
-  slotAt<fields::ts_type_assertion::type>(words) |= const_assertion;
 }
 
 void annotationContext(const RuleWalk&, const Node&, Context c, Context* words) {
@@ -1779,14 +1772,17 @@ void namespaceContext(const RuleWalk&, const Node&, Context, Context* words) {
   slotAt<fields::ts_module_declaration::id>(words) |= qualifier_binding | word_name | eval_free | type_names;
 }
 
-// `import A = B.C` and `export as namespace A`: each part is read as a
-// name, which @babel/parser holds to the rules of a reference's.
+// `import A = B.C`: the first part is read as a type's name, the others as
+// a property's (no reserved word).
 void importEqualsContext(const RuleWalk&, const Node&, Context, Context* words) {
   slotAt<fields::ts_import_equals_declaration::module_reference>(words) |= word_name | type_names;
   slotAt<fields::ts_import_equals_declaration::id>(words) |= eval_free;
 }
-void namespaceExportContext(const RuleWalk&, const Node&, Context, Context* words) {
-  slotAt<fields::ts_namespace_export_declaration::id>(words) |= word_name;
+// `export as namespace A`: no reserved word, and none strict code reserves
+// outside ambient code.
+bool checkNamespaceExport(RuleWalk& w, NodeIndex, const Node& n, Context c) {
+  const std::string_view name = w.nameOf(fields::ts_namespace_export_declaration::id.get(n));
+  return !isReservedWord(name) && w.typeWordAllowed(name, c);
 }
 
 bool checkNamespace(RuleWalk& w, NodeIndex, const Node& n, Context) {
@@ -1937,7 +1933,6 @@ constexpr auto kind_rules = [] {
   row(ts_type_reference, checkTypeReference, typeReferenceContext);
   row(ts_qualified_name, nullptr, qualifiedNameContext);
   row(ts_import_type, checkImportType, importTypeContext);
-  row(ts_as_expression, nullptr, asContext);
   row(ts_type_annotation, nullptr, annotationContext);
   row(ts_type_alias_declaration, nullptr, aliasContext);
   row(ts_interface_declaration, nullptr, interfaceContext);
@@ -1968,9 +1963,9 @@ constexpr auto kind_rules = [] {
   row(ts_module_declaration, checkNamespace, namespaceContext);
   row(ts_global_declaration, checkGlobal);
   row(ts_import_equals_declaration, checkImportEquals, importEqualsContext);
-  row(ts_namespace_export_declaration, nullptr, namespaceExportContext);
+  row(ts_namespace_export_declaration, checkNamespaceExport);
   row(ts_parameter_property, checkParameterProperty);
-  row(ts_type_assertion, checkTypeAssertion, typeAssertionContext);
+  row(ts_type_assertion, checkTypeAssertion);
   row(jsx_element, checkJsxElement);
   row(jsx_fragment, checkJsxFragment);
   row(jsx_attribute, nullptr, jsxAttributeContext);

@@ -50,6 +50,7 @@ const OWN_RULES = [
   /^'declare' modifier can only appear on a property declaration$/,
   // TypeScript reads what follows as another construct.
   /^'implements' begins a clause of its own here$/,
+  /^'static' modifier cannot appear on a constructor declaration$/,
   /^A required element cannot follow an optional element$/,
   /^A 'set' accessor cannot have a return type annotation$/,
   /^An implementation cannot be declared in ambient contexts$/,
