@@ -286,6 +286,13 @@ TEST(Classes, TypeScriptMembers) {
            "(class_definition [] (binding_identifier 'A' [] _) _ _ _ [] (class_body [(property_definition [] "
            "(identifier_name 'x') (ts_type_annotation (ts_number_keyword)) _ definite)]))",
            ""},
+          // TypeScript reads a static method so named as the constructor.
+          {"class A { static constructor() {} static ['constructor']() {} }",
+           "(class_definition [] (binding_identifier 'A' [] _) _ _ _ [] (class_body [(method_definition [] "
+           "(identifier_name 'constructor') (function _ _ (formal_parameters [] _ kind=1) _ (function_body []) "
+           "kind=1) kind=1 static_) (method_definition [] 'constructor' (function _ _ (formal_parameters [] _ "
+           "kind=1) _ (function_body []) kind=1) kind=1 computed static_)]))",
+           "'static' modifier cannot appear on a constructor declaration [Remove 'static'] @17-28"},
           {"class A { [key: string]: number; static readonly [k: string]: T }",
            "(class_definition [] (binding_identifier 'A' [] _) _ _ _ [] (class_body [(ts_index_signature "
            "[(binding_identifier 'key' [] (ts_type_annotation (ts_string_keyword)))] (ts_type_annotation "
