@@ -48,7 +48,8 @@ NodeResult parseTupleType(Parser& p);
 /// private name); advances. The caller has checked the name.
 NodeResult parseTypeBindingName(Parser& p);
 
-/// Whether the token after the current one is `.` on the same line.
+/// Whether the token after the current one is `.`, on its line or the next
+/// (TypeScript reads `string⏎.A` as a dotted name).
 bool nextTokenIsDot(Parser& p);
 
 /// Any of `>`, `>=`, `>>`, `>>>`, `>>=`, `>>>=`: the tokens a type list can

@@ -371,8 +371,7 @@ bool nextTokenIsDot(Parser& p) {
     unsigned char c = static_cast<unsigned char>(p.source[i]);
     if (c >= 0x21 && c <= 0x7E && c != '-' && c != '.' && c != '/' && c != '<' && c != '\\') return false;
   }
-  Token after = peekToken(p);
-  return after.kind == tok::dot && !hasLineBreakBefore(after);
+  return peekToken(p).kind == tok::dot;
 }
 
 NodeResult parseEntityName(Parser& p) {

@@ -107,6 +107,11 @@ TEST(TypeScriptTypes, Grammar) {
       {"\\u006beyof.A", "(ts_type_reference (ts_qualified_name keyof (identifier_name 'A')) _)",
        "Keywords cannot contain escape characters [Write the keyword without escapes] @7-17"},
       {"\\u0073tring.A", "(ts_type_reference (ts_qualified_name string (identifier_name 'A')) _)", ""},
+      // A line break before the dot keeps a dotted name, as TypeScript reads it.
+      {"bigint // c\n.A<T>",
+       "(ts_type_reference (ts_qualified_name bigint (identifier_name 'A')) (ts_type_argument_list "
+       "[(ts_type_reference T _)]))",
+       ""},
       {"\\u0061bstract", "(ts_type_reference abstract _)", ""},
       // Any word names a type that begins no other form, reserved words too,
       // as TypeScript's parser reads them.
