@@ -440,7 +440,7 @@ NodeResult parsePrimaryExpression(Parser& p) { return primaryExpression(p); }
 NodeResult parseIdentifierReferenceToken(Parser& p) {
   Token t = current(p);
   bool check = tokenHas(t.kind, k_reserved) ||
-               (t.kind == tok::kw_await && ((p.context_flags & in_async) != 0 || isModule(p))) ||
+               (t.kind == tok::kw_await && ((p.context_flags & in_async) != 0 || isModule(p) || p.declared_async)) ||
                (t.kind == tok::kw_yield && (p.context_flags & in_generator) != 0);
   if (check) {
     if (ErrorCode e = checkIdentifierReference(p, t.kind, t.start, t.end); e != ErrorCode::none) {

@@ -191,9 +191,10 @@ inline bool needsTsNameCheck(const Parser& p, TokenKind kind) {
 [[nodiscard]] ErrorCode formatReservedBindingMessage(Parser& p, const Token& t, std::string_view* out);
 NodeResult parseIdentifierName(Parser& p);
 NodeResult parseNameAfterDot(Parser& p);
-/// `.b.c` after `left`; with `names`, no part is a reserved word
-/// (`import A = B.C`: TypeScript reads them as names, which strict code and
-/// modules reserve nothing of after the dot).
+/// `.b.c` after `left`; with `names`, no part is a reserved word, nor
+/// `await` in async code or `yield` in a generator (`import A = B.C`:
+/// TypeScript reads them as names, which strict code and modules reserve
+/// nothing of after the dot).
 NodeResult parseQualifiedNameRest(Parser& p, NodeIndex left, bool names = false);
 NodeResult parseStringLiteral(Parser& p);
 /// The name of an identifier token: its span, or the decoded text when escaped;

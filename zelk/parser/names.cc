@@ -50,7 +50,10 @@ ErrorCode checkName(Parser& p, TokenKind kind, uint32_t start, uint32_t end, con
   if (kind != tok::kw_await && kind != tok::kw_yield) return ErrorCode::none;
   // A binding in ambient code only names what other code defines.
   if (!typescript && m.binding && (p.type_context_flags & in_ambient_context) != 0) return ErrorCode::none;
-  if (kind == tok::kw_await && (typescript ? asyncCode(p) : awaitReserved(p))) return report(p, span, m.await_message);
+  // A reference in what a declaration declares in async code: TypeScript
+  // reads no `await` there as a name.
+  const bool await_reserved = typescript ? asyncCode(p) : awaitReserved(p) || (!m.binding && p.declared_async != 0);
+  if (kind == tok::kw_await && await_reserved) return report(p, span, m.await_message);
   if (kind == tok::kw_yield && (p.context_flags & in_generator) != 0) return report(p, span, m.yield_message);
   return ErrorCode::none;
 }
@@ -133,8 +136,10 @@ NodeResult parseNameAfterDot(Parser& p) {
 NodeResult parseQualifiedNameRest(Parser& p, NodeIndex left, bool names) {
   while (at(p, tok::dot)) {
     if (Stepped s = next(p); !s.ok()) return s.result();
-    if (const Token& t = current(p); names && tokenHas(t.kind, k_reserved)) {
-      if (ErrorCode e = checkIdentifierReference(p, t.kind, t.start, t.end); e != ErrorCode::none) {
+    if (const Token& t = current(p);
+        names && (tokenHas(t.kind, k_reserved) ||
+                  ((t.kind == tok::kw_await || t.kind == tok::kw_yield) && needsTsNameCheck(p, t.kind)))) {
+      if (ErrorCode e = checkTsName(p, t.kind, t.start, t.end, false); e != ErrorCode::none) {
         return NodeResult::failure(e);
       }
     }

@@ -30,7 +30,8 @@ NodeResult parseTsModuleDeclaration(Parser& p, bool declare, uint32_t start, Mod
     if (!name.present()) return name;
   } else {
     // The parts after the first are any words but `await` in async code
-    // and `yield` in a generator; strict code's are the checks' to report.
+    // and `yield` in a generator outside ambient code; strict code's are the
+    // checks' to report.
     NodeResult first = parseTsDeclarationName(p);
     if (!first.present()) return first;
     name = parseQualifiedNameRest(p, first.index());
@@ -40,10 +41,9 @@ NodeResult parseTsModuleDeclaration(Parser& p, bool declare, uint32_t start, Mod
       const Span span = spanAt(p, right);
       const std::string_view word = textOf(p.tree, fields::identifier_name::name.get(nodeAt(p, right)));
       const TokenKind kind = lookupKeyword(word.data(), word.size());
-      // A generator's `yield` is TypeScript's binder's to report, which
-      // passes over ambient code.
+      // TypeScript's binder reports them, and passes over ambient code.
       const bool ambient = (p.type_context_flags & in_ambient_context) != 0;
-      if ((kind == tok::kw_await || (kind == tok::kw_yield && !ambient)) && needsTsNameCheck(p, kind)) {
+      if ((kind == tok::kw_await || kind == tok::kw_yield) && !ambient && needsTsNameCheck(p, kind)) {
         if (ErrorCode e = checkTsName(p, kind, span.start, span.end); e != ErrorCode::none) return fail(e);
       }
     }

@@ -1263,12 +1263,15 @@ bool checkBindingName(RuleWalk& w, NodeIndex i, const Node& n, Context c) {
 bool checkPlainName(RuleWalk& w, NodeIndex i, const Node&, Context c) {
   const std::string_view name = w.nameOf(i);
   if (name.empty()) return false;
-  // The first name after an import type, and the parts of a namespace's
-  // name after the first, are read as a type's names.
-  if ((c & (qualifier_name | qualifier_binding)) != 0) return w.typeWordAllowed(name, c);
-  // The parts after the first of `import A = B.C`, and the name of `export
-  // as namespace`: any word but a reserved one.
-  return (c & word_name) == 0 || !isReservedWord(name);
+  // The first name after an import type is read as a type's name, and so
+  // are the parts of a namespace's name after the first but in ambient code.
+  if ((c & qualifier_name) != 0) return w.typeWordAllowed(name, c);
+  if ((c & qualifier_binding) != 0) return (c & ambient) != 0 || w.typeWordAllowed(name, c);
+  // The parts after the first of `import A = B.C`: any word but a reserved
+  // one, or one the code around reserves.
+  if ((c & word_name) == 0) return true;
+  if (name == "await") return (c & async_code) == 0;
+  return name == "yield" ? (c & yield_keyword) == 0 : !isReservedWord(name);
 }
 
 bool checkLabelName(RuleWalk& w, NodeIndex i, const Node&, Context c) { return w.nameAllowed(w.nameOf(i), c); }

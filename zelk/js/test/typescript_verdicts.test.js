@@ -194,6 +194,10 @@ const FIXED_ROWS = [
   ['var await; async function f() { let x: typeof await; }', { where: 'top code' }],
   ['function* g() { let x: typeof yield; }', { where: 'code' }],
   ['async function f() { let x: await; }', { where: 'code' }],
+  // `await` and `yield` after a dot, where a namespace or `import =` reads
+  // names, and in what a declaration declares in async code.
+  'import A = a.await;', 'import A = a.yield;', 'namespace a.await {}', '$a namespace a.yield.b {}',
+  '$dclass C extends await {}', '$a class C implements await {}',
   // Early errors of JavaScript beside types.
   ['delete (x);', { where: 'code' }], ['delete x;', { where: 'code' }], ['let f = (this) => 1;', { where: 'code' }],
   ['x = super.a;', { where: 'code' }], ['x = new.a;', { where: 'code' }], ['x = import.a;', { where: 'code' }],
