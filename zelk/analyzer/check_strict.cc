@@ -60,24 +60,10 @@ bool atModuleTopLevel(const AnalyzerState& state) {
       case ts_index_signature:
         return false;
       case property_definition:
-        if (!fields::property_definition::computed.get(n) || fields::property_definition::key.get(n) != child) {
-          return false;
-        }
-        break;
       case method_definition:
-        if (!fields::method_definition::computed.get(n) || fields::method_definition::key.get(n) != child) {
-          return false;
-        }
-        break;
       case ts_property_signature:
-        if (!fields::ts_property_signature::computed.get(n) || fields::ts_property_signature::key.get(n) != child) {
-          return false;
-        }
-        break;
       case ts_method_signature:
-        if (!fields::ts_method_signature::computed.get(n) || fields::ts_method_signature::key.get(n) != child) {
-          return false;
-        }
+        if (computedKey(n) != child) return false;
         break;
       default:
         break;

@@ -157,23 +157,33 @@ inline bool inAmbientCode(const AnalyzerState& state) {
   return state.context.ambient != 0 || state.context.declared != 0;
 }
 
+/// Whether a name is as long as one of the words the gates below look for:
+/// the nine strict code reserves, `arguments`, `await` (3, 5, 6, 7, 9 or 10
+/// bytes).
+[[gnu::always_inline]] inline bool wordGateLengthFits(StringRef ref) {
+  constexpr uint32_t lengths = 1u << 3 | 1u << 5 | 1u << 6 | 1u << 7 | 1u << 9 | 1u << 10;
+  const uint32_t length = ref.end - ref.start;
+  return length <= 10 && ((lengths >> length) & 1) != 0;
+}
+
+/// Whether a name begins as one of those words does, read in the source (a
+/// decoded name always may).
+[[gnu::always_inline]] inline bool wordGateFirstLetterFits(const AnalyzerState& state, StringRef ref) {
+  const StringPool& pool = state.tree->strings;
+  if (ref.start >= pool.base_length) return true;
+  constexpr uint32_t firsts = 1u << ('a' - 'a') | 1u << ('i' - 'a') | 1u << ('l' - 'a') | 1u << ('p' - 'a') |
+                              1u << ('s' - 'a') | 1u << ('y' - 'a');
+  const uint32_t first = static_cast<unsigned char>(pool.base[ref.start]) - uint32_t{'a'};
+  return first < 26 && ((firsts >> first) & 1) != 0;
+}
+
 /// The gate of the rule on a reference inside a type (checkTypeWord): a
 /// word strict code reserves, or `await` in a module. Most names are told
 /// apart by their length and first letter, without reading their text.
 [[gnu::always_inline]] inline bool typeWordRuleApplies(const AnalyzerState& state, const Node& node) {
   StringRef ref = fields::identifier_reference::name.get(node);
-  uint32_t length = ref.end - ref.start;
-  // The lengths of the nine words and of await.
-  constexpr uint32_t lengths = 1u << 3 | 1u << 5 | 1u << 6 | 1u << 7 | 1u << 9 | 1u << 10;
-  if (length > 10 || ((lengths >> length) & 1) == 0 || !currentStrict(state)) return false;
-  const StringPool& pool = state.tree->strings;
-  if (ref.start < pool.base_length) {
-    constexpr uint32_t firsts = 1u << ('a' - 'a') | 1u << ('i' - 'a') | 1u << ('l' - 'a') | 1u << ('p' - 'a') |
-                                1u << ('s' - 'a') | 1u << ('y' - 'a');
-    uint32_t first = static_cast<unsigned char>(pool.base[ref.start]) - uint32_t{'a'};
-    if (first >= 26 || ((firsts >> first) & 1) == 0) return false;
-  }
-  return true;
+  // The lengths of await and of the nine words (module code is strict).
+  return wordGateLengthFits(ref) && currentStrict(state) && wordGateFirstLetterFits(state, ref);
 }
 
 /// The rule on a name inside a type, or one that only types use (a type
@@ -192,20 +202,10 @@ bool referenceWordRuleApplies(const AnalyzerState& state, StringRef ref);
 /// by their length, without reading their text.
 [[gnu::always_inline]] inline bool referenceRuleApplies(const AnalyzerState& state, const Node& node) {
   StringRef ref = fields::identifier_reference::name.get(node);
-  uint32_t length = ref.end - ref.start;
   // The lengths of arguments and of the nine words.
-  constexpr uint32_t lengths = 1u << 3 | 1u << 5 | 1u << 6 | 1u << 7 | 1u << 9 | 1u << 10;
-  if (length > 10 || ((lengths >> length) & 1) == 0) return false;
-  if (length != 9 && !currentStrict(state)) return false;
-  const StringPool& pool = state.tree->strings;
-  if (ref.start < pool.base_length) {
-    // Their first letters, read in the source.
-    constexpr uint32_t firsts = 1u << ('a' - 'a') | 1u << ('i' - 'a') | 1u << ('l' - 'a') | 1u << ('p' - 'a') |
-                                1u << ('s' - 'a') | 1u << ('y' - 'a');
-    uint32_t first = static_cast<unsigned char>(pool.base[ref.start]) - uint32_t{'a'};
-    if (first >= 26 || ((firsts >> first) & 1) == 0) return false;
-  }
-  return referenceWordRuleApplies(state, ref);
+  if (!wordGateLengthFits(ref)) return false;
+  if (ref.end - ref.start != 9 && !currentStrict(state)) return false;
+  return wordGateFirstLetterFits(state, ref) && referenceWordRuleApplies(state, ref);
 }
 
 /// Strips parenthesized_expression layers.
