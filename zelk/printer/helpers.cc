@@ -100,8 +100,7 @@ NodeIndex lastChild(const PrintContext& ctx, NodeIndex node) {
       return fields::chain_expression::chain.get(n);
     case NodeKind::member_expression: {
       NodeIndex property = fields::member_expression::property.get(n);
-      bool bare = !fields::member_expression::computed.get(n) ||
-                  (ctx.minify_syntax && !stringAsIdentifierName(ctx, property).empty());
+      bool bare = !fields::member_expression::computed.get(n) || !bareComputedName(ctx, property).empty();
       return bare ? property : node_none;
     }
     case NodeKind::ts_type_annotation:
@@ -335,6 +334,12 @@ std::string_view stringAsIdentifierName(const PrintContext& ctx, NodeIndex node)
     i += c.length;
   }
   return value;
+}
+
+std::string_view bareComputedName(const PrintContext& ctx, NodeIndex property) {
+  // Where TypeScript tries type arguments up to a ">", "]" ends the try
+  // after "<<" and ".b" reads on.
+  return ctx.minify_syntax && !ctx.type_argument_try ? stringAsIdentifierName(ctx, property) : std::string_view{};
 }
 
 void emitNodeText(PrintContext& ctx, NodeIndex node, std::string_view text) {

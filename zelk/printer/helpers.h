@@ -99,6 +99,10 @@ void emitInlineDecorators(PrintContext& ctx, ExtraRange decorators);
 /// (reserved words included); empty otherwise.
 std::string_view stringAsIdentifierName(const PrintContext& ctx, NodeIndex node);
 
+/// The name a computed access prints as under minify syntax (a["b"] is
+/// a.b), or empty when it prints in brackets.
+std::string_view bareComputedName(const PrintContext& ctx, NodeIndex property);
+
 /// `text` in place of the node, with the node's comments and position.
 void emitNodeText(PrintContext& ctx, NodeIndex node, std::string_view text);
 

@@ -189,6 +189,35 @@ bool chainEndsWithLessThan(const PrintContext& ctx, NodeIndex operand) {
   return false;
 }
 
+/// Whether the operand's text may end with a name, which a "<" after it
+/// gives type arguments in TypeScript's try at them: c, a.c, !c, b + c.
+bool endsWithName(const PrintContext& ctx, NodeIndex operand) {
+  for (NodeIndex n = operand; n != node_none;) {
+    const Node& x = ctx.node(n);
+    switch (x.kind) {
+      case NodeKind::identifier_reference:
+        return true;
+      case NodeKind::member_expression:
+        return !fields::member_expression::computed.get(x);
+      case NodeKind::chain_expression:
+        n = fields::chain_expression::chain.get(x);
+        continue;
+      case NodeKind::binary_expression:
+        n = fields::binary_expression::right.get(x);
+        continue;
+      case NodeKind::unary_expression:
+        n = fields::unary_expression::argument.get(x);
+        continue;
+      case NodeKind::await_expression:
+        n = fields::await_expression::argument.get(x);
+        continue;
+      default:
+        return false;
+    }
+  }
+  return false;
+}
+
 /// Whether the operator starts with ">", which can close type arguments.
 constexpr bool startsWithGreaterThan(BinaryOperator op) {
   return op == BinaryOperator::greater_than || op == BinaryOperator::greater_equal ||
@@ -256,6 +285,13 @@ ChainOperand binaryLeft(const PrintContext& ctx, NodeIndex node, PrintFlags flag
                           (leftIsMemberOperand(ctx, op) ? PrintFlags{member_operand} : PrintFlags{0});
   // The left operand starts the text: still right after the ">".
   if (level != level_always) left_flags |= flags & after_greater;
+  // Inside a try at type arguments a name before "<" or "<<" reads on as
+  // one with arguments of its own; "(c) <<" ends the try, as a type in
+  // parentheses takes none.
+  if ((op == BinaryOperator::less_than || op == BinaryOperator::shift_left) && ctx.type_argument_try &&
+      (flags & after_greater) == 0 && endsWithName(ctx, left)) [[unlikely]] {
+    return {left, left_flags, kWrappedOperand};
+  }
   return {left, left_flags};
 }
 
@@ -263,6 +299,59 @@ ChainOperand binaryLeft(const PrintContext& ctx, NodeIndex node, PrintFlags flag
 uint8_t rightLevel(BinaryOperator op) {
   uint8_t precedence = binaryOperatorPrecedence(op);
   return op == BinaryOperator::star_star ? precedence : precedence + 1;
+}
+
+/// Whether the operand's text starts with a type assertion.
+bool startsWithTypeAssertion(const PrintContext& ctx, NodeIndex operand) {
+  for (NodeIndex n = operand; n != node_none;) {
+    const Node& x = ctx.node(n);
+    switch (x.kind) {
+      case NodeKind::ts_type_assertion:
+        return true;
+      case NodeKind::member_expression:
+        n = fields::member_expression::object.get(x);
+        continue;
+      case NodeKind::call_expression:
+        n = fields::call_expression::callee.get(x);
+        continue;
+      case NodeKind::tagged_template_expression:
+        n = fields::tagged_template_expression::tag.get(x);
+        continue;
+      case NodeKind::chain_expression:
+        n = fields::chain_expression::chain.get(x);
+        continue;
+      case NodeKind::ts_non_null_expression:
+        n = fields::ts_non_null_expression::expression.get(x);
+        continue;
+      case NodeKind::binary_expression:
+        n = fields::binary_expression::left.get(x);
+        continue;
+      default:
+        return false;
+    }
+  }
+  return false;
+}
+
+/// The right operand of a "<" or "<<" that holds a ">" TypeScript's try at
+/// type arguments could reach. Type syntax in it stands where the try
+/// cannot reach it, after "<<" inside parentheses too, but for an operand
+/// that starts with a type assertion, whose ">" the try takes as the end
+/// of a generic function type's parameters. After "<<" so does what leads
+/// to a ">" in parentheses the operand needs anyway: "(b as" would read as
+/// parameters (a << ([] as 1 > /r/) as a<...>/r/); parentheses of the
+/// guard's own would open such a list.
+[[gnu::noinline]] void printTriedOperand(PrintContext& ctx, NodeIndex right, BinaryOperator op, PrintFlags flags) {
+  bool shift = op == BinaryOperator::shift_left;
+  bool type_syntax = containsTypeSyntax(ctx, right);
+  uint8_t guard = ctx.type_guard;
+  bool tried = ctx.type_argument_try;
+  if (type_syntax || shift) ctx.type_guard = shift ? type_guard_shift : type_guard_less;
+  ctx.type_argument_try = true;
+  bool wrap = shift && type_syntax && !startsWithTypeAssertion(ctx, right);
+  printNode(ctx, right, (wrap ? level_always : rightLevel(op)) | (flags & (no_in | member_operand)));
+  ctx.type_guard = guard;
+  ctx.type_argument_try = tried;
 }
 
 void finishBinary(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
@@ -281,10 +370,10 @@ void finishBinary(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
     // right operand's comments, and those waiting, go before the operator.
     // Those of a node on the operand's left spine count unless a "(" comes
     // first: printed after the operator, they read back as the operand's.
-    // Right after ">" (or the ">" of ">=") the operand opens with no
-    // parentheses the printer could leave out.
+    // In a try at type arguments, right after ">" (or the ">" of ">=") the
+    // operand opens with no parentheses the printer could leave out.
     PrintFlags right_flags = rightLevel(op) | (flags & (no_in | member_operand));
-    if ((op == BinaryOperator::greater_than || op == BinaryOperator::greater_equal) && ctx.typescript()) {
+    if ((op == BinaryOperator::greater_than || op == BinaryOperator::greater_equal) && ctx.type_argument_try) {
       right_flags |= after_greater;
     }
     bool comments_ahead = false;
@@ -303,22 +392,11 @@ void finishBinary(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
     }
     // TypeScript tries type arguments after "<" and "<<" (reading "<<" as
     // "<" and the start of a generic function type), leniently up to a
-    // ">": type syntax in the right operand stands where it cannot be
-    // reached, after "<<" inside parentheses too. After "<<" so does what
-    // leads to a ">" in parentheses the operand needs anyway: "(b as" would
-    // read as parameters (a << ([] as 1 > /r/) as a<...>/r/); parentheses
-    // of the guard's own would open such a list.
-    bool shift = op == BinaryOperator::shift_left;
-    if ((op == BinaryOperator::less_than || shift) && ctx.typescript()) {
-      bool type_syntax = containsTypeSyntax(ctx, right);
-      if (type_syntax || (shift && mayCloseTypeArguments(ctx, right))) [[unlikely]] {
-        uint8_t guard = ctx.type_guard;
-        ctx.type_guard = shift ? type_guard_shift : type_guard_less;
-        printNode(ctx, right,
-                  (shift && type_syntax ? level_always : rightLevel(op)) | (flags & (no_in | member_operand)));
-        ctx.type_guard = guard;
-        return;
-      }
+    // ">".
+    if ((op == BinaryOperator::less_than || op == BinaryOperator::shift_left) && mayCloseTypeArguments(ctx, right))
+        [[unlikely]] {
+      printTriedOperand(ctx, right, op, flags);
+      return;
     }
     printNode(ctx, right, right_flags);
     return;

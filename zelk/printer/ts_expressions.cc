@@ -147,17 +147,38 @@ void print_ts_satisfies_expression(PrintContext& ctx, NodeIndex node, PrintFlags
   printChainNode(ctx, node, flags, satisfies_chain_steps);
 }
 
-void print_ts_type_assertion(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
-  if (ctx.type_guard == type_guard_shift && shiftGuarded(ctx, node, flags)) [[unlikely]] {
-    printDoublyWrapped(ctx, node);
-    return;
+namespace {
+
+/// Under "<<" TypeScript's try reads "<T>" as the parameters of a generic
+/// function type, and goes on past its ">" when the type does not read as
+/// such a list. A type that closes a "<" of its own (A<B>, `a${T}`) reads
+/// on to a second ">" in one pair of parentheses, where the try stops;
+/// others read as the list bare, or in two pairs where parentheses are due.
+bool closesItsOwnAngle(PrintContext& ctx, NodeIndex type) {
+  if (ctx.is(type, NodeKind::ts_template_literal_type)) {
+    return fields::ts_template_literal_type::types.get(ctx.node(type)).count != 0;
   }
-  EnterNode entry(ctx, node, flags, levelOf(flags) > level_prefix);
-  if (!entry) return;
+  return containsTypeSyntax(ctx, type);
+}
+
+}  // namespace
+
+void print_ts_type_assertion(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
   const Node& n = ctx.node(node);
-  OutputWriter& w = ctx.w;
   NodeIndex type = fields::ts_type_assertion::type.get(n);
   NodeIndex expression = fields::ts_type_assertion::expression.get(n);
+  bool parenthesize = levelOf(flags) > level_prefix;
+  if (ctx.type_guard == type_guard_shift && (flags & (comments_done | after_greater)) == 0) [[unlikely]] {
+    if (closesItsOwnAngle(ctx, type)) {
+      parenthesize = true;
+    } else if (parenthesize) {
+      printDoublyWrapped(ctx, node);
+      return;
+    }
+  }
+  EnterNode entry(ctx, node, flags, parenthesize);
+  if (!entry) return;
+  OutputWriter& w = ctx.w;
   w.writeByte('<');
   // "<<T>(a: T) => T>f": "<<" would read as a shift.
   bool generic_function_type = (ctx.is(type, NodeKind::ts_function_type) &&
@@ -179,6 +200,7 @@ void print_ts_type_assertion(PrintContext& ctx, NodeIndex node, PrintFlags flags
   // Those of a node on the operand's left spine count unless a "(" comes
   // first: printed after ">", they read back as the operand's.
   PrintFlags operand_flags = level_prefix | (flags & (member_operand | no_in));
+  if (ctx.type_argument_try) operand_flags |= after_greater;
   bool comments_ahead = ctx.comments_enabled && emitSpineCommentsAhead(ctx, expression, operand_flags);
   w.writeByte('>');
   printNode(ctx, expression, operand_flags);

@@ -966,7 +966,9 @@ TEST(PrintTypeScriptExpressions, WordsAndTypeArgumentsThatPeersMisread) {
            "x=(a<b[c])|d>`t`;y=(a===a<b)&c>d;z=(a+b<c[d])|e|f>g;w=(a<b)|c"},
           // After "<<" what has type arguments, and a parenthesized <T>x,
           // stands in two pairs of parentheses ("(f)<typeof y>()" and
-          // "(<T>(x))" would still be read on), an optional chain as a whole.
+          // "(<T>(x))" would still be read on), an optional chain as a whole;
+          // a bare <T>x stays bare, its ">" the end of a generic function
+          // type's parameters to TypeScript.
           {"x = a << new ((from)<boolean>); y = a << ((y< any>)[a]); z = a << c< (-1)>;",
            "x = a << (new ((from<boolean>))());\ny = a << (((y<any>))[a]);\nz = a << ((c<-1>));",
            "x=a<<(new((from<boolean>))());y=a<<(((y<any>))[a]);z=a<<((c<-1>))",
@@ -975,16 +977,16 @@ TEST(PrintTypeScriptExpressions, WordsAndTypeArgumentsThatPeersMisread) {
            "x = a << ((<T = unknown,>() => {}));\ny = z << ((y<() => any>));",
            "x=a<<((<T=unknown,>()=>{}));y=z<<((y<()=>any>))", "x=a<<((<T=unknown,>()=>{}));y=z<<((y<()=>any>))"},
           {"let v34 = x << < any>``; d << < number>(() => {}); a << [z< typeof y>, f<typeof y>(), f<typeof y>``];",
-           "let v34 = x << ((<any>``));\nd << ((<number>(() => {})));\na << [((z<typeof y>)), ((f<typeof "
+           "let v34 = x << <any>``;\nd << <number>(() => {});\na << [((z<typeof y>)), ((f<typeof "
            "y>())), ((f<typeof y>``))];",
-           "let v34=x<<((<any>``));d<<((<number>(()=>{})));a<<[((z<typeof y>)),((f<typeof y>())),((f<typeof "
+           "let v34=x<< <any>``;d<< <number>(()=>{});a<<[((z<typeof y>)),((f<typeof y>())),((f<typeof "
            "y>``))]",
-           "let v34=x<<((<any>``));d<<((<number>(()=>{})));a<<[((z<typeof y>)),((f<typeof y>())),((f<typeof "
+           "let v34=x<< <any>``;d<< <number>(()=>{});a<<[((z<typeof y>)),((f<typeof y>())),((f<typeof "
            "y>``))]"},
           {"x << a?.b<T>().c; x << (<any>x)!; x << [f<T>()<U>()];",
-           "x << ((a?.b<T>().c));\nx << (((<any>x))!);\nx << [((f<T>()<U>()))];",
-           "x<<((a?.b<T>().c));x<<(((<any>x))!);x<<[((f<T>()<U>()))]",
-           "x<<((a?.b<T>().c));x<<(((<any>x))!);x<<[((f<T>()<U>()))]"},
+           "x << ((a?.b<T>().c));\nx << ((<any>x))!;\nx << [((f<T>()<U>()))];",
+           "x<<((a?.b<T>().c));x<<((<any>x))!;x<<[((f<T>()<U>()))]",
+           "x<<((a?.b<T>().c));x<<((<any>x))!;x<<[((f<T>()<U>()))]"},
           {"x = a << ((true) ? new b< any> : d); y = c < (a ? (this) : b as B<symbol>);",
            "x = a << ((true) ? new ((b))<any>() : d);\ny = c < ((a) ? this : (b) as B<symbol>);",
            "x=a<<((true)?new((b))<any>():d);y=c<((a)?this:(b) as B<symbol>)",
