@@ -220,6 +220,12 @@ TEST(PrintTypeScriptTypes, MinifySyntaxKeepsBooleanLiteralTypes) {
   // are shortened in types as everywhere.
   expectPrinted("let a: true | 1.50 = true", "let a:true|1.5=!0", moduleIn(Language::ts, kMinifiedSyntax));
   expectPrinted("type T = [1000, false]", "type T=[1e3,false]", moduleIn(Language::ts, kMinifiedSyntax));
+  // In a member's computed key @babel/parser reads a template as a template
+  // literal type, where ${true} is a type and ${!0} none: the key keeps its
+  // text.
+  expectPrinted("interface I {new: number // c\n[`{${true}`]; [`${a[\"b\"]}`](): void} type T = {[`${false}`]: 1}",
+                "interface I{new:number;[`{${true}`];[`${a[\"b\"]}`]():void}type T={[`${false}`]:1}",
+                moduleIn(Language::ts, kMinifiedSyntax));
 }
 
 TEST(PrintTypeScriptTypes, ArrowTypeParameterListsGetATrailingComma) {
@@ -1110,6 +1116,40 @@ TEST(PrintTypeScriptExpressions, LessThanAndALaterGreaterThan) {
           // `infer b` takes no "!": TypeScript reads two statements.
           {"x = a < c & infer\nb! > `t`;", "x = (a < c) & infer;\nb! > `t`;", "x=(a<c)&infer;b!>`t`",
            "x=(a<c)&infer;b!>`t`"},
+          // After "<<" TypeScript reads "<T>" as the type parameters of a
+          // generic function type: a type assertion that starts the operand
+          // stays bare, or stands in one pair where its type closes a "<" of
+          // its own and the try meets a second ">"; in two pairs where it
+          // needs parentheses.
+          {"a << < (() => unknown)[any]>/\\//i; b << (<A<B>>/r/); c << (<A<B>>/r/).y; d << ((<T>/r/)).y; e << (< () => "
+           "bigint>a< any> as any);",
+           "a << <(() => unknown)[any]>/\\//i;\nb << (<A<B>>/r/);\nc << (<A<B>>/r/).y;\nd << ((<T>/r/)).y;\ne << ((<() "
+           "=> bigint>a<any>) as any);",
+           "a<< <(()=>unknown)[any]>/\\//i;b<<(<A<B>>/r/);c<<(<A<B>>/r/).y;d<<((<T>/r/)).y;e<<((<()=>bigint>a<any>) as "
+           "any)",
+           "a<< <(()=>unknown)[any]>/\\//i;b<<(<A<B>>/r/);c<<(<A<B>>/r/).y;d<<((<T>/r/)).y;e<<((<()=>bigint>a<any>) as "
+           "any)"},
+          // Inside the try a name before "<" or "<<" would take type
+          // arguments of its own, through parentheses, brackets and braces;
+          // "(x) <" ends it, as a line break did.
+          {"x = [v0 = y < (x\n< out >> (a & a))]; y = a < [(c\n<< out) ? y > `` : d]; for (; a << (({declare: (y << "
+           "a), [y > ``]: keyof}) << a); );",
+           "x = [v0 = y < ((x) < out >> (a & a))];\ny = a < [((c) << out) ? y > `` : d];\nfor (; a << ({ declare: ((y) "
+           "<< a), [y > ``]: keyof } << a);) ;",
+           "x=[v0=y<((x)<out>>(a&a))];y=a<[((c)<<out)?y>``:d];for(;a<<({declare:((y)<<a),[y>``]:keyof}<<a););",
+           "x=[v0=y<((x)<out>>(a&a))];y=a<[((c)<<out)?y>``:d];for(;a<<({declare:((y)<<a),[y>``]:keyof}<<a););"},
+          // Only inside the try does a ">" keep the printer from opening
+          // parentheses after it.
+          {"v = d > d << z\n<< (z >> / /); w = a < (b > !c.d << e << f); u = a < (b > x < y);",
+           "v = d > (d << z) << (z >> / /);\nw = a < (b > !c.d << e << f);\nu = a < ((b > x) < y);",
+           "v=d>(d<<z)<<(z>>/ /);w=a<(b>!c.d<<e<<f);u=a<((b>x)<y)",
+           "v=d>(d<<z)<<(z>>/ /);w=a<(b>!c.d<<e<<f);u=a<((b>x)<y)"},
+          // Under minify syntax a["b"] keeps its brackets inside the try: "]"
+          // ends it after "<<", where ".b" reads on.
+          {"undefined << (a[\"constructor\"] > ``); x < (a[\"b\"] > c.d[0]); y = a[\"b\"] < c;",
+           "undefined << (a[\"constructor\"] > ``);\nx < (a[\"b\"] > c.d[0]);\ny = a[\"b\"] < c;",
+           "undefined<<(a[\"constructor\"]>``);x<(a[\"b\"]>c.d[0]);y=a[\"b\"]<c",
+           "undefined<<(a[\"constructor\"]>``);x<(a[\"b\"]>c.d[0]);y=a.b<c"},
           // Read as a type, import.meta takes the ")" after it.
           {"f(((a < import.meta)), b | c > (d, e)); x = ((a < import.meta.x)) > (c, d); y = [((a === a < "
            "!import.meta)), b > `t`];",
@@ -1136,6 +1176,12 @@ TEST(PrintTypeScriptExpressions, LessThanAndALaterGreaterThan) {
            "x = { p: (a < b), // c\n  [c > (d, g)]: e };\ny = (a << b) ? /* c */ <T[]>c : d;",
            "x={p:(a<b),// c\n[c>(d,g)]:e};y=(a<<b)?/* c */<T[]>c:d",
            "x={p:(a<b),// c\n[c>(d,g)]:e};y=(a<<b)?/* c */<T[]>c:d"},
+          {"const v9 = d > d << z /*\n   c11\n  */ << (z >> / /); a << /* c */ (<A<B>>/r/); x = [y < (x // c\n< out >> "
+           "(a & a))];",
+           "const v9 = d > (d << z) << ( /*\n   c11\n  */ z >> / /);\na << ( /* c */ <A<B>>/r/);\nx = [y < ((x) < // "
+           "c\nout >> (a & a))];",
+           "const v9=d>(d<<z)<<(/*\n   c11\n  */z>>/ /);a<<(/* c */<A<B>>/r/);x=[y<((x)<// c\nout>>(a&a))]",
+           "const v9=d>(d<<z)<<(/*\n   c11\n  */z>>/ /);a<<(/* c */<A<B>>/r/);x=[y<((x)<// c\nout>>(a&a))]"},
       },
       moduleIn(Language::ts, kAllComments));
   // JavaScript has no such reading: "!0" goes in parentheses.
