@@ -514,6 +514,52 @@ NodeIndex lessThanAtEnd(const PrintContext& ctx, NodeIndex node, bool shift_only
   return node_none;
 }
 
+bool opensArguments(const PrintContext& ctx, NodeIndex operand) {
+  for (NodeIndex n = operand; n != node_none;) {
+    const Node& x = ctx.node(n);
+    switch (x.kind) {
+      case NodeKind::template_literal:
+      case NodeKind::regexp_literal:
+      case NodeKind::sequence_expression:
+      case NodeKind::arrow_function:
+      case NodeKind::binary_expression:
+      case NodeKind::logical_expression:
+      case NodeKind::conditional_expression:
+      case NodeKind::assignment_expression:
+      case NodeKind::yield_expression:
+      case NodeKind::ts_as_expression:
+      case NodeKind::ts_satisfies_expression:
+        return true;
+      case NodeKind::unary_expression:
+      case NodeKind::await_expression:
+      case NodeKind::update_expression:
+      case NodeKind::ts_type_assertion:
+      case NodeKind::ts_instantiation_expression:
+        // In parentheses as the start of a member access or call; at the
+        // start, an operand of a prefix level.
+        return n != operand;
+      case NodeKind::member_expression:
+        n = fields::member_expression::object.get(x);
+        continue;
+      case NodeKind::call_expression:
+        n = fields::call_expression::callee.get(x);
+        continue;
+      case NodeKind::tagged_template_expression:
+        n = fields::tagged_template_expression::tag.get(x);
+        continue;
+      case NodeKind::chain_expression:
+        n = fields::chain_expression::chain.get(x);
+        continue;
+      case NodeKind::ts_non_null_expression:
+        n = fields::ts_non_null_expression::expression.get(x);
+        continue;
+      default:
+        return false;
+    }
+  }
+  return false;
+}
+
 bool sameIdentifierName(const PrintContext& ctx, NodeIndex a, NodeIndex b) {
   std::string_view x = identifierName(ctx, a);
   std::string_view y = identifierName(ctx, b);

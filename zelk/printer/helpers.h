@@ -153,6 +153,11 @@ bool mayCloseTypeArguments(PrintContext& ctx, NodeIndex node);
 uint32_t guardedListPrefix(PrintContext& ctx, const uint32_t* items, uint32_t count, NodeIndex rest,
                            bool computed_keys = false);
 
+/// Whether the node's text, printed at a prefix level, starts with a token
+/// after which a ">" ends the type arguments TypeScript tries: "(", a
+/// template or "/".
+bool opensArguments(const PrintContext& ctx, NodeIndex node);
+
 /// Both identifier-like with byte-equal names.
 bool sameIdentifierName(const PrintContext& ctx, NodeIndex a, NodeIndex b);
 

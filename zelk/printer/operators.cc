@@ -287,10 +287,16 @@ ChainOperand binaryLeft(const PrintContext& ctx, NodeIndex node, PrintFlags flag
   if (level != level_always) left_flags |= flags & after_greater;
   // Inside a try at type arguments a name before "<" or "<<" reads on as
   // one with arguments of its own; "(c) <<" ends the try, as a type in
-  // parentheses takes none.
+  // parentheses takes none. In a list "<" would start the next type there,
+  // a generic function type that reads "(" as its parameters, and type
+  // syntax in them past its ">": a < (f<T>).y keeps its name.
   if ((op == BinaryOperator::less_than || op == BinaryOperator::shift_left) && ctx.type_argument_try &&
       (flags & after_greater) == 0 && endsWithName(ctx, left)) [[unlikely]] {
-    return {left, left_flags, kWrappedOperand};
+    NodeIndex right = fields::binary_expression::right.get(n);
+    if (op == BinaryOperator::shift_left || !opensArguments(ctx, right) ||
+        !containsTypeSyntax(const_cast<PrintContext&>(ctx), right)) {
+      return {left, left_flags, kWrappedOperand};
+    }
   }
   return {left, left_flags};
 }
@@ -517,10 +523,11 @@ namespace {
 /// type arguments: after "<<" TypeScript tries type arguments that start
 /// with a generic function type, reads "?" there as a nullable type, and so
 /// goes on into the consequent (a << b ? <T[]>(c) : d). After "<" the "?"
-/// ends the attempt.
+/// ends the attempt, but inside a try at type arguments, where a list (a
+/// tuple for [...]) takes "<" as the start of a generic function type too.
 NodeIndex shiftBeforeConsequent(PrintContext& ctx, NodeIndex test, const Node& n) {
   if (!ctx.typescript()) return node_none;
-  NodeIndex shift = lessThanAtEnd(ctx, test, true);
+  NodeIndex shift = lessThanAtEnd(ctx, test, !ctx.type_argument_try);
   if (shift == node_none || !mayCloseTypeArguments(ctx, fields::conditional_expression::consequent.get(n))) {
     return node_none;
   }

@@ -160,55 +160,6 @@ bool closesItsOwnAngle(PrintContext& ctx, NodeIndex type) {
   return containsTypeSyntax(ctx, type);
 }
 
-/// Whether the text of an assertion's operand starts with a token after
-/// which a ">" ends type arguments: "(", a template or "/".
-bool opensAfterAngle(const PrintContext& ctx, NodeIndex operand) {
-  for (NodeIndex n = operand; n != node_none;) {
-    const Node& x = ctx.node(n);
-    switch (x.kind) {
-      case NodeKind::template_literal:
-      case NodeKind::regexp_literal:
-      case NodeKind::sequence_expression:
-      case NodeKind::arrow_function:
-      case NodeKind::binary_expression:
-      case NodeKind::logical_expression:
-      case NodeKind::conditional_expression:
-      case NodeKind::assignment_expression:
-      case NodeKind::yield_expression:
-      case NodeKind::ts_as_expression:
-      case NodeKind::ts_satisfies_expression:
-        return true;
-      case NodeKind::unary_expression:
-      case NodeKind::await_expression:
-      case NodeKind::update_expression:
-      case NodeKind::ts_type_assertion:
-        // In parentheses as the start of a member access or call.
-        return n != operand;
-      case NodeKind::member_expression:
-        n = fields::member_expression::object.get(x);
-        continue;
-      case NodeKind::call_expression:
-        n = fields::call_expression::callee.get(x);
-        continue;
-      case NodeKind::tagged_template_expression:
-        n = fields::tagged_template_expression::tag.get(x);
-        continue;
-      case NodeKind::chain_expression:
-        n = fields::chain_expression::chain.get(x);
-        continue;
-      case NodeKind::ts_non_null_expression:
-        n = fields::ts_non_null_expression::expression.get(x);
-        continue;
-      case NodeKind::ts_instantiation_expression:
-        n = fields::ts_instantiation_expression::expression.get(x);
-        continue;
-      default:
-        return false;
-    }
-  }
-  return false;
-}
-
 }  // namespace
 
 void print_ts_type_assertion(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
@@ -220,7 +171,7 @@ void print_ts_type_assertion(PrintContext& ctx, NodeIndex node, PrintFlags flags
     // In one pair of parentheses the try meets the ">" of such a type's own
     // first, where what follows (">" in A<B>) may end it; bare or in two
     // pairs, the assertion's own.
-    if (closesItsOwnAngle(ctx, type) && (parenthesize || opensAfterAngle(ctx, expression))) {
+    if (closesItsOwnAngle(ctx, type) && (parenthesize || opensArguments(ctx, expression))) {
       parenthesize = true;
     } else if (parenthesize) {
       printDoublyWrapped(ctx, node);

@@ -1129,6 +1129,9 @@ TEST(PrintTypeScriptExpressions, LessThanAndALaterGreaterThan) {
            "any)",
            "a<< <(()=>unknown)[any]>/\\//i;b<<(<A<B>>/r/);c<<(<A<B>>/r/).y;d<<((<T>/r/)).y;e<<((<()=>bigint>a<any>) as "
            "any)"},
+          {"b << < out< any> | any>a; c << (<A<B>>x).y; d << (<A<B>>`t`)!;",
+           "b << <out<any> | any>a;\nc << (<A<B>>x).y;\nd << (<A<B>>`t`)!;",
+           "b<< <out<any>|any>a;c<<(<A<B>>x).y;d<<(<A<B>>`t`)!", "b<< <out<any>|any>a;c<<(<A<B>>x).y;d<<(<A<B>>`t`)!"},
           // Inside the try a name before "<" or "<<" would take type
           // arguments of its own, through parentheses, brackets and braces;
           // "(x) <" ends it, as a line break did.
