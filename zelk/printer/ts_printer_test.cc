@@ -1141,6 +1141,14 @@ TEST(PrintTypeScriptExpressions, LessThanAndALaterGreaterThan) {
            "<< a), [y > ``]: keyof } << a);) ;",
            "x=[v0=y<((x)<out>>(a&a))];y=a<[((c)<<out)?y>``:d];for(;a<<({declare:((y)<<a),[y>``]:keyof}<<a););",
            "x=[v0=y<((x)<out>>(a&a))];y=a<[((c)<<out)?y>``:d];for(;a<<({declare:((y)<<a),[y>``]:keyof}<<a););"},
+          // In a list the try takes "<" as the start of the next type, a
+          // generic function type: a "<" that ends a conditional's test
+          // stands in parentheses, and a name before one whose right operand
+          // opens with "(" and holds type syntax stays bare.
+          {"y = b < [(a\n< x) ? w > `` : v]; z = q < [a < (f<T>).y] > (w); q < ((a) < <(() => T)[K]>/r/);",
+           "y = b < [((a) < x) ? w > `` : v];\nz = (q < [a < (f<T>).y]) > w;\nq < ((a) < <(() => T)[K]>/r/);",
+           "y=b<[((a)<x)?w>``:v];z=(q<[a<(f<T>).y])>w;q<((a)< <(()=>T)[K]>/r/)",
+           "y=b<[((a)<x)?w>``:v];z=(q<[a<(f<T>).y])>w;q<((a)< <(()=>T)[K]>/r/)"},
           // Only inside the try does a ">" keep the printer from opening
           // parentheses after it.
           {"v = d > d << z\n<< (z >> / /); w = a < (b > !c.d << e << f); u = a < (b > x < y);",
