@@ -386,7 +386,17 @@ void finishBinary(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
     if (startsWithGreaterThan(op) && ctx.comments_enabled && ctx.typescript()) [[unlikely]] {
       comments_ahead = emitSpineCommentsAhead(ctx, right, right_flags);
     }
-    if (w.pending_spaces == 0) w.prettySpace();
+    // a > b << c\n<< (d >> e): after "<<" TypeScript reads the words on as
+    // type parameters, and "<<" as the start of type arguments of their own
+    // but at a line start, up to a ">" in the right operand; right after a
+    // ">" parentheses would close the ones tried before it.
+    if (op == BinaryOperator::shift_left && (flags & after_greater) != 0 &&
+        chainEndsWithLessThan(ctx, fields::binary_expression::left.get(n)) && mayCloseTypeArguments(ctx, right))
+        [[unlikely]] {
+      w.writeNewline();
+    } else if (w.pending_spaces == 0) {
+      w.prettySpace();
+    }
     // "a<T> >= b", "<a/> > b": a closing ">" must not fuse with the operator.
     if (w.pending_spaces == 0 && w.lastByte() == '>' && (text[0] == '=' || text[0] == '>')) w.pending_spaces = 1;
     w.writeToken(text);

@@ -1155,6 +1155,12 @@ TEST(PrintTypeScriptExpressions, LessThanAndALaterGreaterThan) {
            "v = d > (d << z) << (z >> / /);\nw = a < (b > !c.d << e << f);\nu = a < ((b > x) < y);",
            "v=d>(d<<z)<<(z>>/ /);w=a<(b>!c.d<<e<<f);u=a<((b>x)<y)",
            "v=d>(d<<z)<<(z>>/ /);w=a<(b>!c.d<<e<<f);u=a<((b>x)<y)"},
+          // There a "<<" after a chain that ends with "<<" keeps a line break
+          // before it where its right operand holds a ">": a name takes no
+          // type arguments across one.
+          {"x = abstract < (d > d << z\n<< (z >> / /)); y = a < (b > c << d << e);",
+           "x = abstract < (d > d << z\n<< (z >> / /));\ny = a < (b > c << d << e);",
+           "x=abstract<(d>d<<z\n<<(z>>/ /));y=a<(b>c<<d<<e)", "x=abstract<(d>d<<z\n<<(z>>/ /));y=a<(b>c<<d<<e)"},
           // Under minify syntax a["b"] keeps its brackets inside the try: "]"
           // ends it after "<<", where ".b" reads on.
           {"undefined << (a[\"constructor\"] > ``); x < (a[\"b\"] > c.d[0]); y = a[\"b\"] < c;",
@@ -1193,6 +1199,10 @@ TEST(PrintTypeScriptExpressions, LessThanAndALaterGreaterThan) {
            "c\nout >> (a & a))];",
            "const v9=d>(d<<z)<<(/*\n   c11\n  */z>>/ /);a<<(/* c */<A<B>>/r/);x=[y<((x)<// c\nout>>(a&a))]",
            "const v9=d>(d<<z)<<(/*\n   c11\n  */z>>/ /);a<<(/* c */<A<B>>/r/);x=[y<((x)<// c\nout>>(a&a))]"},
+          {"const v9 = abstract < (d > d << z /*\n   c11\n  */ << (z >> / /));",
+           "const v9 = abstract < (d > d << z\n<< ( /*\n   c11\n  */ z >> / /));",
+           "const v9=abstract<(d>d<<z\n<<(/*\n   c11\n  */z>>/ /))",
+           "const v9=abstract<(d>d<<z\n<<(/*\n   c11\n  */z>>/ /))"},
       },
       moduleIn(Language::ts, kAllComments));
   // JavaScript has no such reading: "!0" goes in parentheses.
