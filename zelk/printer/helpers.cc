@@ -514,6 +514,49 @@ NodeIndex lessThanAtEnd(const PrintContext& ctx, NodeIndex node, bool shift_only
   return node_none;
 }
 
+bool closesOwnAngle(PrintContext& ctx, NodeIndex type) {
+  if (ctx.is(type, NodeKind::ts_template_literal_type)) {
+    return fields::ts_template_literal_type::types.get(ctx.node(type)).count != 0;
+  }
+  return containsTypeSyntax(ctx, type);
+}
+
+bool leadsWithOwnAngle(PrintContext& ctx, NodeIndex node) {
+  NodeIndex assertion = leadingTypeAssertion(ctx, node);
+  return assertion != node_none && closesOwnAngle(ctx, fields::ts_type_assertion::type.get(ctx.node(assertion)));
+}
+
+NodeIndex leadingTypeAssertion(const PrintContext& ctx, NodeIndex node) {
+  for (NodeIndex n = node; n != node_none;) {
+    const Node& x = ctx.node(n);
+    switch (x.kind) {
+      case NodeKind::ts_type_assertion:
+        return n;
+      case NodeKind::member_expression:
+        n = fields::member_expression::object.get(x);
+        continue;
+      case NodeKind::call_expression:
+        n = fields::call_expression::callee.get(x);
+        continue;
+      case NodeKind::tagged_template_expression:
+        n = fields::tagged_template_expression::tag.get(x);
+        continue;
+      case NodeKind::chain_expression:
+        n = fields::chain_expression::chain.get(x);
+        continue;
+      case NodeKind::ts_non_null_expression:
+        n = fields::ts_non_null_expression::expression.get(x);
+        continue;
+      case NodeKind::binary_expression:
+        n = fields::binary_expression::left.get(x);
+        continue;
+      default:
+        return node_none;
+    }
+  }
+  return node_none;
+}
+
 bool opensArguments(const PrintContext& ctx, NodeIndex operand) {
   for (NodeIndex n = operand; n != node_none;) {
     const Node& x = ctx.node(n);

@@ -153,6 +153,22 @@ bool mayCloseTypeArguments(PrintContext& ctx, NodeIndex node);
 uint32_t guardedListPrefix(PrintContext& ctx, const uint32_t* items, uint32_t count, NodeIndex rest,
                            bool computed_keys = false);
 
+/// Whether a type closes a "<" of its own (A<B>, `a${T}`): TypeScript's
+/// try at type arguments reads "<T>" of an assertion as a generic function
+/// type's parameters and stops at the ">", but with such a type it meets
+/// the ">" at its top, and takes what follows as arguments when it can.
+bool closesOwnAngle(PrintContext& ctx, NodeIndex type);
+
+/// The type assertion the node's text starts with, or node_none.
+NodeIndex leadingTypeAssertion(const PrintContext& ctx, NodeIndex node);
+
+/// Whether the node's text starts with a type assertion whose type closes a
+/// "<" of its own (<A<B>>x, <`a${T}`>x): in parentheses, TypeScript's try at
+/// type arguments after a "<<" before it meets the ">" of the type first,
+/// and the one after it may end the try (a << (<A<B>>/r/)); in two pairs,
+/// the assertion's own.
+bool leadsWithOwnAngle(PrintContext& ctx, NodeIndex node);
+
 /// Whether the node's text, printed at a prefix level, starts with a token
 /// after which a ">" ends the type arguments TypeScript tries: "(", a
 /// template or "/".

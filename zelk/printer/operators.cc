@@ -307,38 +307,6 @@ uint8_t rightLevel(BinaryOperator op) {
   return op == BinaryOperator::star_star ? precedence : precedence + 1;
 }
 
-/// Whether the operand's text starts with a type assertion.
-bool startsWithTypeAssertion(const PrintContext& ctx, NodeIndex operand) {
-  for (NodeIndex n = operand; n != node_none;) {
-    const Node& x = ctx.node(n);
-    switch (x.kind) {
-      case NodeKind::ts_type_assertion:
-        return true;
-      case NodeKind::member_expression:
-        n = fields::member_expression::object.get(x);
-        continue;
-      case NodeKind::call_expression:
-        n = fields::call_expression::callee.get(x);
-        continue;
-      case NodeKind::tagged_template_expression:
-        n = fields::tagged_template_expression::tag.get(x);
-        continue;
-      case NodeKind::chain_expression:
-        n = fields::chain_expression::chain.get(x);
-        continue;
-      case NodeKind::ts_non_null_expression:
-        n = fields::ts_non_null_expression::expression.get(x);
-        continue;
-      case NodeKind::binary_expression:
-        n = fields::binary_expression::left.get(x);
-        continue;
-      default:
-        return false;
-    }
-  }
-  return false;
-}
-
 /// The right operand of a "<" or "<<" that holds a ">" TypeScript's try at
 /// type arguments could reach. Type syntax in it stands where the try
 /// cannot reach it, after "<<" inside parentheses too, but for an operand
@@ -354,7 +322,7 @@ bool startsWithTypeAssertion(const PrintContext& ctx, NodeIndex operand) {
   bool tried = ctx.type_argument_try;
   if (type_syntax || shift) ctx.type_guard = shift ? type_guard_shift : type_guard_less;
   ctx.type_argument_try = true;
-  bool wrap = shift && type_syntax && !startsWithTypeAssertion(ctx, right);
+  bool wrap = shift && type_syntax && leadingTypeAssertion(ctx, right) == node_none;
   printNode(ctx, right, (wrap ? level_always : rightLevel(op)) | (flags & (no_in | member_operand)));
   ctx.type_guard = guard;
   ctx.type_argument_try = tried;
@@ -556,10 +524,11 @@ void print_conditional_expression(PrintContext& ctx, NodeIndex node, PrintFlags 
   uint8_t test_level = openEnd(ctx, test) == OpenEnd::type ? level_always : level_nullish_or;
   // The trailing comments of the test and the consequent follow "?" and
   // ":", where they read back as the next operand's.
-  if (ctx.type_guard != 0) [[unlikely]] {
+  if (ctx.type_guard != 0 && !leadsWithOwnAngle(ctx, test)) [[unlikely]] {
     // Under a type guard "(c ?" would read as an optional parameter.
     printWrappedOperand(ctx, test, list_element);
-  } else if (ctx.typescript() && (ctx.is(test, NodeKind::object_expression) || ctx.is(test, NodeKind::array_expression)) &&
+  } else if (ctx.typescript() &&
+             (ctx.is(test, NodeKind::object_expression) || ctx.is(test, NodeKind::array_expression)) &&
              (w.lastByte() == '(' || ctx.after_open_paren == node)) [[unlikely]] {
     // In "({} ? z : import.meta)) {" TypeScript reads "({}?" as an optional
     // parameter and the rest as an arrow function missing its "=>". A "("

@@ -149,15 +149,33 @@ void print_ts_satisfies_expression(PrintContext& ctx, NodeIndex node, PrintFlags
 
 namespace {
 
-/// Whether a type closes a "<" of its own (A<B>, `a${T}`): under "<<"
-/// TypeScript's try reads "<T>" as the parameters of a generic function
-/// type and stops at the ">", but with such a type it meets the ">" at its
-/// top, and takes what follows as arguments when it can.
-bool closesItsOwnAngle(PrintContext& ctx, NodeIndex type) {
-  if (ctx.is(type, NodeKind::ts_template_literal_type)) {
-    return fields::ts_template_literal_type::types.get(ctx.node(type)).count != 0;
+/// Whether a type reads as a type parameter where TypeScript's try takes
+/// "<T>" as a generic function type's: a keyword or a plain name.
+bool readsAsTypeParameter(const PrintContext& ctx, NodeIndex type) {
+  const Node& n = ctx.node(type);
+  switch (n.kind) {
+    case NodeKind::ts_any_keyword:
+    case NodeKind::ts_unknown_keyword:
+    case NodeKind::ts_never_keyword:
+    case NodeKind::ts_undefined_keyword:
+    case NodeKind::ts_string_keyword:
+    case NodeKind::ts_number_keyword:
+    case NodeKind::ts_bigint_keyword:
+    case NodeKind::ts_boolean_keyword:
+    case NodeKind::ts_symbol_keyword:
+    case NodeKind::ts_object_keyword:
+    case NodeKind::ts_intrinsic_keyword:
+      return true;
+    case NodeKind::ts_type_reference: {
+      // in, out and const are the modifiers of one.
+      std::string_view name = identifierName(ctx, fields::ts_type_reference::name.get(n));
+      return fields::ts_type_reference::targs.get(n) == node_none &&
+             ctx.is(fields::ts_type_reference::name.get(n), NodeKind::identifier_reference) && name != "in" &&
+             name != "out" && name != "const";
+    }
+    default:
+      return false;
   }
-  return containsTypeSyntax(ctx, type);
 }
 
 }  // namespace
@@ -167,13 +185,12 @@ void print_ts_type_assertion(PrintContext& ctx, NodeIndex node, PrintFlags flags
   NodeIndex type = fields::ts_type_assertion::type.get(n);
   NodeIndex expression = fields::ts_type_assertion::expression.get(n);
   bool parenthesize = levelOf(flags) > level_prefix;
-  if (ctx.type_guard == type_guard_shift && (flags & (comments_done | after_greater)) == 0) [[unlikely]] {
+  bool guarded = ctx.type_guard != 0 && (flags & (comments_done | after_greater)) == 0;
+  if (guarded && parenthesize && ctx.type_guard == type_guard_shift) [[unlikely]] {
     // In one pair of parentheses the try meets the ">" of such a type's own
-    // first, where what follows (">" in A<B>) may end it; bare or in two
-    // pairs, the assertion's own.
-    if (closesItsOwnAngle(ctx, type) && (parenthesize || opensArguments(ctx, expression))) {
-      parenthesize = true;
-    } else if (parenthesize) {
+    // first, where what follows (">" in A<B>) may end it; in two, the
+    // assertion's own.
+    if (!closesOwnAngle(ctx, type)) {
       printDoublyWrapped(ctx, node);
       return;
     }
@@ -181,20 +198,34 @@ void print_ts_type_assertion(PrintContext& ctx, NodeIndex node, PrintFlags flags
   EnterNode entry(ctx, node, flags, parenthesize);
   if (!entry) return;
   OutputWriter& w = ctx.w;
+  // Re-entered after its comments, it learns from emitChild whether it
+  // stands in parentheses; a guard writes them before it too.
+  bool in_parentheses = (flags & comments_done) != 0 ? ctx.after_open_paren == node : parenthesize;
+  in_parentheses = in_parentheses || w.lastByte() == '(';
   w.writeByte('<');
+  // <(T extends U ? A : B)>x: "<T extends" reads as a generic arrow's type
+  // parameters. A bare assertion the try reaches takes its type in two
+  // pairs where the operand opens with what would have it take the
+  // assertion's ">" as the end of type arguments, or the type has a ">" of
+  // its own, unless the type reads as the parameters of the generic
+  // function type the try reads "<" as (<T>/r/): then it reads the first
+  // "(" as its parameters and the second as a type in their place, whose
+  // ")" is followed by one it does not take (a << <((T[]))>/r/).
+  uint8_t wraps = ctx.is(type, NodeKind::ts_conditional_type) ? 1 : 0;
+  if (ctx.type_guard != 0 && (flags & after_greater) == 0 && !in_parentheses && !readsAsTypeParameter(ctx, type) &&
+      (closesOwnAngle(ctx, type) || opensArguments(ctx, expression))) [[unlikely]] {
+    wraps = 2;
+  }
   // "<<T>(a: T) => T>f": "<<" would read as a shift.
   bool generic_function_type = (ctx.is(type, NodeKind::ts_function_type) &&
                                 fields::ts_function_type::tparams.get(ctx.node(type)) != node_none) ||
                                (ctx.is(type, NodeKind::ts_constructor_type) &&
                                 fields::ts_constructor_type::tparams.get(ctx.node(type)) != node_none &&
                                 !fields::ts_constructor_type::abstract.get(ctx.node(type)));
-  if (generic_function_type) w.requiredSpace();
-  // <(T extends U ? A : B)>x: "<T extends" reads as a generic arrow's type
-  // parameters.
-  bool wrap = ctx.is(type, NodeKind::ts_conditional_type);
-  if (wrap) w.writeByte('(');
+  if (generic_function_type && wraps == 0) w.requiredSpace();
+  for (uint8_t i = 0; i < wraps; ++i) w.writeByte('(');
   printNode(ctx, type, 0);
-  if (wrap) w.writeByte(')');
+  for (uint8_t i = 0; i < wraps; ++i) w.writeByte(')');
   // A line end after ">" would end the type arguments TypeScript tries
   // after a "<" before it (a < <T>\n b is a<<T>> and b): when one would
   // end a line, the comments between the type and the operand, which read

@@ -1123,15 +1123,29 @@ TEST(PrintTypeScriptExpressions, LessThanAndALaterGreaterThan) {
           // needs parentheses.
           {"a << < (() => unknown)[any]>/\\//i; b << (<A<B>>/r/); c << (<A<B>>/r/).y; d << ((<T>/r/)).y; e << (< () => "
            "bigint>a< any> as any);",
-           "a << <(() => unknown)[any]>/\\//i;\nb << (<A<B>>/r/);\nc << (<A<B>>/r/).y;\nd << ((<T>/r/)).y;\ne << ((<() "
-           "=> bigint>a<any>) as any);",
-           "a<< <(()=>unknown)[any]>/\\//i;b<<(<A<B>>/r/);c<<(<A<B>>/r/).y;d<<((<T>/r/)).y;e<<((<()=>bigint>a<any>) as "
-           "any)",
-           "a<< <(()=>unknown)[any]>/\\//i;b<<(<A<B>>/r/);c<<(<A<B>>/r/).y;d<<((<T>/r/)).y;e<<((<()=>bigint>a<any>) as "
-           "any)"},
+           "a << <(((() => unknown)[any]))>/\\//i;\nb << <((A<B>))>/r/;\nc << (<A<B>>/r/).y;\nd << ((<T>/r/)).y;\ne << "
+           "((<() => bigint>a<any>) as any);",
+           "a<< <(((()=>unknown)[any]))>/\\//i;b<< "
+           "<((A<B>))>/r/;c<<(<A<B>>/r/).y;d<<((<T>/r/)).y;e<<((<()=>bigint>a<any>) as any)",
+           "a<< <(((()=>unknown)[any]))>/\\//i;b<< "
+           "<((A<B>))>/r/;c<<(<A<B>>/r/).y;d<<((<T>/r/)).y;e<<((<()=>bigint>a<any>) as any)"},
           {"b << < out< any> | any>a; c << (<A<B>>x).y; d << (<A<B>>`t`)!;",
-           "b << <out<any> | any>a;\nc << (<A<B>>x).y;\nd << (<A<B>>`t`)!;",
-           "b<< <out<any>|any>a;c<<(<A<B>>x).y;d<<(<A<B>>`t`)!", "b<< <out<any>|any>a;c<<(<A<B>>x).y;d<<(<A<B>>`t`)!"},
+           "b << <((out<any> | any))>a;\nc << (<A<B>>x).y;\nd << (<A<B>>`t`)!;",
+           "b<< <((out<any>|any))>a;c<<(<A<B>>x).y;d<<(<A<B>>`t`)!",
+           "b<< <((out<any>|any))>a;c<<(<A<B>>x).y;d<<(<A<B>>`t`)!"},
+          // A bare one takes its type in two pairs where it reads as no
+          // type parameters and the operand opens with "(", a template or
+          // "/", or the type has a ">" of its own: the try reads the first
+          // "(" as parameters and the second as a type, after which ")" ends
+          // it. Starting a conditional's test it counts as in parentheses.
+          {"throw a << (< declare< undefined>>`` ? satisfies : meta); b << (<T>/r/ ? s : m); y << < ({ [K38 in "
+           "object]? })>/ /; z < <((T[]))>/r/; w << <T>x;",
+           "throw a << (<declare<undefined>>`` ? satisfies : meta);\nb << ((<T>/r/) ? s : m);\ny << <(({ [K38 in "
+           "object]?; }))>/ /;\nz < <((T[]))>/r/;\nw << <T>x;",
+           "throw a<<(<declare<undefined>>``?satisfies:meta);b<<((<T>/r/)?s:m);y<< <(({[K38 in object]?}))>/ /;z< "
+           "<((T[]))>/r/;w<< <T>x",
+           "throw a<<(<declare<undefined>>``?satisfies:meta);b<<((<T>/r/)?s:m);y<< <(({[K38 in object]?}))>/ /;z< "
+           "<((T[]))>/r/;w<< <T>x"},
           // Inside the try a name before "<" or "<<" would take type
           // arguments of its own, through parentheses, brackets and braces;
           // "(x) <" ends it, as a line break did.
@@ -1146,9 +1160,9 @@ TEST(PrintTypeScriptExpressions, LessThanAndALaterGreaterThan) {
           // stands in parentheses, and a name before one whose right operand
           // opens with "(" and holds type syntax stays bare.
           {"y = b < [(a\n< x) ? w > `` : v]; z = q < [a < (f<T>).y] > (w); q < ((a) < <(() => T)[K]>/r/);",
-           "y = b < [((a) < x) ? w > `` : v];\nz = (q < [a < (f<T>).y]) > w;\nq < ((a) < <(() => T)[K]>/r/);",
-           "y=b<[((a)<x)?w>``:v];z=(q<[a<(f<T>).y])>w;q<((a)< <(()=>T)[K]>/r/)",
-           "y=b<[((a)<x)?w>``:v];z=(q<[a<(f<T>).y])>w;q<((a)< <(()=>T)[K]>/r/)"},
+           "y = b < [((a) < x) ? w > `` : v];\nz = (q < [a < (f<T>).y]) > w;\nq < ((a) < <(((() => T)[K]))>/r/);",
+           "y=b<[((a)<x)?w>``:v];z=(q<[a<(f<T>).y])>w;q<((a)< <(((()=>T)[K]))>/r/)",
+           "y=b<[((a)<x)?w>``:v];z=(q<[a<(f<T>).y])>w;q<((a)< <(((()=>T)[K]))>/r/)"},
           // Only inside the try does a ">" keep the printer from opening
           // parentheses after it.
           {"v = d > d << z\n<< (z >> / /); w = a < (b > !c.d << e << f); u = a < (b > x < y);",
@@ -1195,10 +1209,10 @@ TEST(PrintTypeScriptExpressions, LessThanAndALaterGreaterThan) {
            "x={p:(a<b),// c\n[c>(d,g)]:e};y=(a<<b)?/* c */<T[]>c:d"},
           {"const v9 = d > d << z /*\n   c11\n  */ << (z >> / /); a << /* c */ (<A<B>>/r/); x = [y < (x // c\n< out >> "
            "(a & a))];",
-           "const v9 = d > (d << z) << ( /*\n   c11\n  */ z >> / /);\na << ( /* c */ <A<B>>/r/);\nx = [y < ((x) < // "
+           "const v9 = d > (d << z) << ( /*\n   c11\n  */ z >> / /);\na << /* c */ <((A<B>))>/r/;\nx = [y < ((x) < // "
            "c\nout >> (a & a))];",
-           "const v9=d>(d<<z)<<(/*\n   c11\n  */z>>/ /);a<<(/* c */<A<B>>/r/);x=[y<((x)<// c\nout>>(a&a))]",
-           "const v9=d>(d<<z)<<(/*\n   c11\n  */z>>/ /);a<<(/* c */<A<B>>/r/);x=[y<((x)<// c\nout>>(a&a))]"},
+           "const v9=d>(d<<z)<<(/*\n   c11\n  */z>>/ /);a<</* c */<((A<B>))>/r/;x=[y<((x)<// c\nout>>(a&a))]",
+           "const v9=d>(d<<z)<<(/*\n   c11\n  */z>>/ /);a<</* c */<((A<B>))>/r/;x=[y<((x)<// c\nout>>(a&a))]"},
           {"const v9 = abstract < (d > d << z /*\n   c11\n  */ << (z >> / /));",
            "const v9 = abstract < (d > d << z\n<< ( /*\n   c11\n  */ z >> / /));",
            "const v9=abstract<(d>d<<z\n<<(/*\n   c11\n  */z>>/ /))",
