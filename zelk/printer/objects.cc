@@ -23,7 +23,12 @@ void print_object_expression(PrintContext& ctx, NodeIndex node, PrintFlags flags
   // ({}).x; and () => ({}): a statement or concise body may not begin with
   // "{"; after "export default" it may.
   uint8_t start = ctx.w.statement_start;
-  EnterNode entry(ctx, node, flags, start == 1 || start == 2);
+  // a << (({p: q, [c > (d)]: e}) << f): after "<<" TypeScript's try reads
+  // "({" as a pattern among parameters, up to the ">" of a computed key,
+  // and "(({" as a type literal, whose computed keys are expressions.
+  bool pattern_read = ctx.type_guard == type_guard_shift && ctx.w.lastByte() == '(' && (flags & comments_done) == 0 &&
+                      mayCloseTypeArguments(ctx, node);
+  EnterNode entry(ctx, node, flags, start == 1 || start == 2 || pattern_read);
   if (!entry) return;
   OutputWriter& w = ctx.w;
   // TypeScript reads a spread's argument and a method's parameters with no
@@ -31,6 +36,9 @@ void print_object_expression(PrintContext& ctx, NodeIndex node, PrintFlags flags
   PrintFlags property_flags = list_element | (flags & pattern_target) | ctx.typeScriptNoIn(flags);
   w.writeByte('{');
   emitInnerComments(ctx, node);
+  // A try at type arguments reads the braces as a type literal.
+  bool tried_in_braces = ctx.tried_in_braces;
+  ctx.tried_in_braces = ctx.type_argument_try;
   ExtraRange properties = fields::object_expression::properties.get(ctx.node(node));
   if (properties.count != 0) {
     w.prettySpace();
@@ -57,6 +65,7 @@ void print_object_expression(PrintContext& ctx, NodeIndex node, PrintFlags flags
     restoreListIndent(ctx, raised);
     if (!w.endsWithNewline()) w.prettySpace();
   }
+  ctx.tried_in_braces = tried_in_braces;
   w.writeByte('}');
 }
 

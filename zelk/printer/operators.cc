@@ -287,14 +287,19 @@ ChainOperand binaryLeft(const PrintContext& ctx, NodeIndex node, PrintFlags flag
   if (level != level_always) left_flags |= flags & after_greater;
   // Inside a try at type arguments a name before "<" or "<<" reads on as
   // one with arguments of its own; "(c) <<" ends the try, as a type in
-  // parentheses takes none. In a list "<" would start the next type there,
-  // a generic function type that reads "(" as its parameters, and type
-  // syntax in them past its ">": a < (f<T>).y keeps its name.
+  // parentheses takes none. "<" does not end it in a list or in braces,
+  // where it starts the next type or member (a < [(c) < d, e > (f)]), nor
+  // where a generic function type reads "(" after it as its parameters and
+  // type syntax in them past its ">" (a < ((c) < (f<T>).y)): only the
+  // operand the try starts on and one right after "(" take them, and then
+  // not there; nor in braces, where the ")" after "<" would close the
+  // parentheses around the braces (a << ({p: ((c) < d), [e > ``]: f})).
   if ((op == BinaryOperator::less_than || op == BinaryOperator::shift_left) && ctx.type_argument_try &&
       (flags & after_greater) == 0 && endsWithName(ctx, left)) [[unlikely]] {
     NodeIndex right = fields::binary_expression::right.get(n);
-    if (op == BinaryOperator::shift_left || !opensArguments(ctx, right) ||
-        !containsTypeSyntax(const_cast<PrintContext&>(ctx), right)) {
+    if (op == BinaryOperator::shift_left ||
+        ((node == ctx.tried_operand || (ctx.w.lastByte() == '(' && !ctx.tried_in_braces)) &&
+         (!opensArguments(ctx, right) || !containsTypeSyntax(const_cast<PrintContext&>(ctx), right)))) {
       return {left, left_flags, kWrappedOperand};
     }
   }
@@ -320,12 +325,18 @@ uint8_t rightLevel(BinaryOperator op) {
   bool type_syntax = containsTypeSyntax(ctx, right);
   uint8_t guard = ctx.type_guard;
   bool tried = ctx.type_argument_try;
+  NodeIndex tried_operand = ctx.tried_operand;
+  bool tried_in_braces = ctx.tried_in_braces;
   if (type_syntax || shift) ctx.type_guard = shift ? type_guard_shift : type_guard_less;
   ctx.type_argument_try = true;
+  ctx.tried_operand = right;
+  ctx.tried_in_braces = false;
   bool wrap = shift && type_syntax && leadingTypeAssertion(ctx, right) == node_none;
   printNode(ctx, right, (wrap ? level_always : rightLevel(op)) | (flags & (no_in | member_operand)));
   ctx.type_guard = guard;
   ctx.type_argument_try = tried;
+  ctx.tried_operand = tried_operand;
+  ctx.tried_in_braces = tried_in_braces;
 }
 
 void finishBinary(PrintContext& ctx, NodeIndex node, PrintFlags flags) {

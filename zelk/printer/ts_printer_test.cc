@@ -1151,10 +1151,10 @@ TEST(PrintTypeScriptExpressions, LessThanAndALaterGreaterThan) {
           // "(x) <" ends it, as a line break did.
           {"x = [v0 = y < (x\n< out >> (a & a))]; y = a < [(c\n<< out) ? y > `` : d]; for (; a << (({declare: (y << "
            "a), [y > ``]: keyof}) << a); );",
-           "x = [v0 = y < ((x) < out >> (a & a))];\ny = a < [((c) << out) ? y > `` : d];\nfor (; a << ({ declare: ((y) "
-           "<< a), [y > ``]: keyof } << a);) ;",
-           "x=[v0=y<((x)<out>>(a&a))];y=a<[((c)<<out)?y>``:d];for(;a<<({declare:((y)<<a),[y>``]:keyof}<<a););",
-           "x=[v0=y<((x)<out>>(a&a))];y=a<[((c)<<out)?y>``:d];for(;a<<({declare:((y)<<a),[y>``]:keyof}<<a););"},
+           "x = [v0 = y < ((x) < out >> (a & a))];\ny = a < [((c) << out) ? y > `` : d];\nfor (; a << (({ declare: "
+           "((y) << a), [y > ``]: keyof }) << a);) ;",
+           "x=[v0=y<((x)<out>>(a&a))];y=a<[((c)<<out)?y>``:d];for(;a<<(({declare:((y)<<a),[y>``]:keyof})<<a););",
+           "x=[v0=y<((x)<out>>(a&a))];y=a<[((c)<<out)?y>``:d];for(;a<<(({declare:((y)<<a),[y>``]:keyof})<<a););"},
           // In a list the try takes "<" as the start of the next type, a
           // generic function type: a "<" that ends a conditional's test
           // stands in parentheses, and a name before one whose right operand
@@ -1163,6 +1163,17 @@ TEST(PrintTypeScriptExpressions, LessThanAndALaterGreaterThan) {
            "y = b < [((a) < x) ? w > `` : v];\nz = (q < [a < (f<T>).y]) > w;\nq < ((a) < <(((() => T)[K]))>/r/);",
            "y=b<[((a)<x)?w>``:v];z=(q<[a<(f<T>).y])>w;q<((a)< <(((()=>T)[K]))>/r/)",
            "y=b<[((a)<x)?w>``:v];z=(q<[a<(f<T>).y])>w;q<((a)< <(((()=>T)[K]))>/r/)"},
+          // After "<<" the try reads "({" as a pattern among parameters up to
+          // the ">" of a computed key, "(({" as a type literal; in braces "<"
+          // starts a member, and a name before it keeps its text.
+          {"do ; while (from << (({constructor: c.let, [z > (() => a)]: asserts}) << a)); v = a << (({new: (a\n< d), "
+           "[y > ``]: a} as boolean) > a); w = z < [(type // c2\n< b) ? y > `` : a];",
+           "do ; while (from << (({ constructor: c.let, [z > (() => a)]: asserts }) << a));\nv = a << ((({ new: (a < "
+           "d), [y > ``]: a })) as boolean > a);\nw = z < [((type) < b) ? y > `` : a];",
+           "do;while(from<<(({constructor:c.let,[z>(()=>a)]:asserts})<<a));v=a<<((({new:(a<d),[y>``]:a})) as "
+           "boolean>a);w=z<[((type)<b)?y>``:a]",
+           "do;while(from<<(({constructor:c.let,[z>(()=>a)]:asserts})<<a));v=a<<((({new:(a<d),[y>``]:a})) as "
+           "boolean>a);w=z<[((type)<b)?y>``:a]"},
           // Only inside the try does a ">" keep the printer from opening
           // parentheses after it.
           {"v = d > d << z\n<< (z >> / /); w = a < (b > !c.d << e << f); u = a < (b > x < y);",
