@@ -566,12 +566,7 @@ function typeLikeName(g, c) {
 function greaterThanAsType(g, c) {
   const r = g.rng.below(9);
   let left;
-  if (r === 0)
-    left = {
-      t: 'member',
-      obj: typeLikeName(g, c),
-      computed: g.rng.chance(0.3) ? {t: 'str', raw: `'${g.rng.pick(PROPERTY_NAMES)}'`} : g.reference(c)
-    };
+  if (r === 0) left = { t: 'member', obj: typeLikeName(g, c), computed: g.rng.chance(0.3) ? { t: 'str', raw: `'${g.rng.pick(PROPERTY_NAMES)}'` } : g.reference(c) };
   else if (r === 1) left = { t: 'unary', op: '-', arg: { t: 'num', raw: '1' } };
   else if (r === 2) left = { t: 'nonnull', expr: g.reference(c) };
   else left = typeLikeName(g, c);
@@ -642,32 +637,21 @@ function buildShiftBeforeGreater(g, c) {
 function buildAssertionAfterLessThan(g, c) {
   const r = g.rng.below(4);
   let operand;
-  if (r === 0)
-    operand = {t: 'regex', raw: g.rng.pick(REGEXPS)};
-  else if (r === 1)
-    operand = g.template(c, false);
-  else if (r === 2)
-    operand = {...g.expr(c), paren: true};
-  else
-    operand = g.reference(c);
-  const assertion = {t: 'tassert', type: g.type(c), expr: operand};
+  if (r === 0) operand = { t: 'regex', raw: g.rng.pick(REGEXPS) };
+  else if (r === 1) operand = g.template(c, false);
+  else if (r === 2) operand = { ...g.expr(c), paren: true };
+  else operand = g.reference(c);
+  const assertion = { t: 'tassert', type: g.type(c), expr: operand };
   // A sequence of one is a pair of parentheses of its own.
-  const twice = (x) => ({t: 'seq', list: [{...x, paren: true}]});
+  const twice = (x) => ({ t: 'seq', list: [{ ...x, paren: true }] });
   let right;
   switch (g.rng.below(5)) {
-    case 0:
-      right = {...assertion, paren: true};
-      break;
-    case 1:
-      right = twice(assertion);
-      break;
-    case 2:
-      right = {t: 'member', obj: g.rng.chance(0.5) ? twice(assertion) : assertion, prop: g.propertyName()};
-      break;
-    default:
-      right = assertion;
+    case 0: right = { ...assertion, paren: true }; break;
+    case 1: right = twice(assertion); break;
+    case 2: right = { t: 'member', obj: g.rng.chance(0.5) ? twice(assertion) : assertion, prop: g.propertyName() }; break;
+    default: right = assertion;
   }
-  return {t: 'binary', op: g.rng.pick(['<<', '<<', '<']), left: g.rng.chance(0.6) ? g.reference(c) : g.expr(c), right};
+  return { t: 'binary', op: g.rng.pick(['<<', '<<', '<']), left: g.rng.chance(0.6) ? g.reference(c) : g.expr(c), right };
 }
 
 // A "<" or "<<" inside the right operand of another, in brackets,
@@ -677,149 +661,80 @@ function buildAssertionAfterLessThan(g, c) {
 // y < (x⏎< b >> (c)), a << (({k: (y⏎<< a), [y > ``]: t}) << a),
 // a < (d > d << z⏎<< (z >> /r/)).
 function buildNestedLessThan(g, c) {
-  const br = () => (g.rng.chance(0.5) ? {kind: 'break'} : {...g.comment(), kind: g.rng.pick(['line', 'multi'])});
+  const br = () => (g.rng.chance(0.5) ? { kind: 'break' } : { ...g.comment(), kind: g.rng.pick(['line', 'multi']) });
   const name = () => (g.rng.chance(0.7) ? typeLikeName(g, c) : g.expr(c));
-  const inner = (right) => ({t: 'binary', op: g.rng.pick(['<', '<<']), left: name(), right, br: br()});
+  const inner = (right) => ({ t: 'binary', op: g.rng.pick(['<', '<<']), left: name(), right, br: br() });
   const later = greaterThanAsType(g, c);
   let right;
   switch (g.rng.below(5)) {
-    case 0:
-      right = {t: 'array', elems: [{t: 'cond', test: {...inner(name()), paren: true}, cons: later, alt: g.expr(c)}]};
-      break;
-    case 1:
-      right = {
-        ...inner(
-            {t: 'binary', op: g.rng.pick(['>>', '>>>', '>']), left: typeLikeName(g, c), right: afterGreaterThan(g, c)}),
-        paren: true
-      };
-      break;
+    case 0: right = { t: 'array', elems: [{ t: 'cond', test: { ...inner(name()), paren: true }, cons: later, alt: g.expr(c) }] }; break;
+    case 1: right = { ...inner({ t: 'binary', op: g.rng.pick(['>>', '>>>', '>']), left: typeLikeName(g, c), right: afterGreaterThan(g, c) }), paren: true }; break;
     case 2: {
-      const object = {
-        t: 'object',
-        props: [
-          {t: 'prop', key: {t: 'kid', name: g.propertyName()}, value: {...inner(name()), paren: true}},
-          {t: 'prop', key: {t: 'kcomp', expr: later}, value: g.expr(c)}
-        ],
-        paren: true
-      };
-      right = {t: 'binary', op: '<<', left: object, right: g.reference(c)};
+      const object = { t: 'object', props: [{ t: 'prop', key: { t: 'kid', name: g.propertyName() }, value: { ...inner(name()), paren: true } }, { t: 'prop', key: { t: 'kcomp', expr: later }, value: g.expr(c) }], paren: true };
+      right = { t: 'binary', op: '<<', left: object, right: g.reference(c) };
       break;
     }
     case 3: {
-      const chain = {
-        t: 'binary',
-        op: '<<',
-        left: {t: 'binary', op: '<<', left: typeLikeName(g, c), right: typeLikeName(g, c)},
-        right: {t: 'binary', op: g.rng.pick(['>>', '>']), left: typeLikeName(g, c), right: afterGreaterThan(g, c)},
-        br: br()
-      };
-      right = {t: 'binary', op: '>', left: typeLikeName(g, c), right: chain, paren: true};
+      const chain = { t: 'binary', op: '<<', left: { t: 'binary', op: '<<', left: typeLikeName(g, c), right: typeLikeName(g, c) }, right: { t: 'binary', op: g.rng.pick(['>>', '>']), left: typeLikeName(g, c), right: afterGreaterThan(g, c) }, br: br() };
+      right = { t: 'binary', op: '>', left: typeLikeName(g, c), right: chain, paren: true };
       break;
     }
-    default:
-      right = {t: 'seq', list: [{...inner(name()), paren: true}, later], paren: true};
+    default: right = { t: 'seq', list: [{ ...inner(name()), paren: true }, later], paren: true };
   }
-  return {t: 'binary', op: g.rng.pick(['<', '<<']), left: typeLikeName(g, c), right};
+  return { t: 'binary', op: g.rng.pick(['<', '<<']), left: typeLikeName(g, c), right };
 }
 
-const EXPRESSIONS =
-    [
-      row('identifier', 10, (g, c) => g.reference(c), {leaf: true}),
-      row('literal', 8, (g, c) => g.literal(c), {leaf: true}),
-      row('template', 2, (g, c) => g.template(c, false), {leaf: true}),
-      row('binary', 12, (g, c) => ({t: 'binary', op: g.rng.pick(BINARY), left: g.expr(c), right: g.expr(c)})),
-      row('private in', 3, (g, c) => ({t: 'privin', name: g.rng.pick(c.privates), right: g.expr(c)}),
-          {when: (c) => c.privates.length > 0}),
-      row('unary', 5,
-          (g, c) => {
-            const op = g.rng.pick(UNARY);
-            // delete of a name is an error in strict code.
-            const arg = op === 'delete' && c.strict ? buildMember(g, {...c, privates: []}) : g.expr(c);
-            return {t: 'unary', op, arg};
-          }),
-      row('update', 4,
-          (g, c) => ({t: 'update', op: g.rng.pick(['++', '--']), prefix: g.rng.chance(0.5), arg: g.simpleTarget(c)})),
-      row('assignment', 6,
-          (g, c) => {
-            const op = g.rng.pick(ASSIGN);
-            return {t: 'assign', op, target: op === '=' ? g.target(c) : g.simpleTarget(c), value: g.expr(c)};
-          }),
-      row('conditional', 4, (g, c) => ({
-                              t: 'cond',
-                              test: g.expr(c),
-                              cons: c.ts && g.rng.chance(0.1) ? buildAsyncCall(g, c) : g.expr(c),
-                              alt: g.expr(c)
-                            })),
-      row('let chain', 3, buildLetChain, {when: (c) => c.letName}),
-      row('async call', 2, buildAsyncCall, {when: (c) => c.ts}),
-      row('less than', 3, buildLessThan, {when: (c) => c.jsx}),
-      row('split comparison', 3, buildSplitComparison, {when: (c) => c.ts}),
-      row('line break before "<"', 2, buildBrokenLessThan, {when: (c) => c.ts}),
-      row('"<<" before ">"', 2, buildShiftBeforeGreater, {when: (c) => c.ts}),
-      row('assertion after "<<"', 2, buildAssertionAfterLessThan, {when: (c) => c.ts && c.angleAssertions}),
-      row('"<" inside a try', 2, buildNestedLessThan, {when: (c) => c.ts}),
-      row('sequence', 3, (g, c) => ({t: 'seq', list: [g.expr(c), g.expr(c), ...g.list(1, () => g.expr(c))]})),
-      row('arrow', 4, buildArrow),
-      row('function', 2, (g, c) => buildFunction(g, c, {expression: true})),
-      row('class', 2, (g, c) => buildClass(g, c, {expression: true})),
-      row('call', 6, (g, c) => ({
-                       t: 'call',
-                       callee: g.expr(c),
-                       args: buildArguments(g, c),
-                       optional: g.rng.chance(0.15),
-                       targs: g.typeArgs(c)
-                     })),
-      row('member', 8, buildMember),
-      row('super member', 2,
-          (g, c) =>
-              (g.rng.chance(0.5) ? {t: 'member', obj: {t: 'super'}, prop: g.propertyName()} :
-                                   {t: 'member', obj: {t: 'super'}, computed: g.expr(c)}),
-          {when: (c) => c.superProp}),
-      row('super call', 2, (g, c) => ({t: 'call', callee: {t: 'super'}, args: buildArguments(g, c)}),
-          {when: (c) => c.superCall}),
-      row('new', 4, (g, c) => ({
-                      t: 'new',
-                      callee: g.expr(c),
-                      args: g.rng.chance(0.7) ? buildArguments(g, c) : undefined,
-                      targs: g.typeArgs(c)
-                    })),
-      row('tagged template', 3,
-          (g, c) => ({t: 'tagged', tag: g.expr(c), targs: g.typeArgs(c), quasi: g.template(c, true)})),
-      row('array', 4, (g, c) => ({
-                        t: 'array',
-                        elems: g.list(
-                            LIMITS.listLength,
-                            () =>
-                                (g.rng.chance(0.1)      ? null :
-                                     g.rng.chance(0.15) ? g.commented({t: 'spread', arg: g.expr(c)}) :
-                                                          g.expr(c))),
-                        ic: g.rng.chance(COMMENT_RATE) ? [g.comment()] : undefined
-                      })),
-      row('object', 4, (g, c) => ({
-                         t: 'object',
-                         props: g.list(LIMITS.listLength, () => buildObjectMember(g, c)),
-                         ic: g.rng.chance(COMMENT_RATE) ? [g.comment()] : undefined
-                       })),
-      row('yield', 12,
-          (g, c) => ({t: 'yield', delegate: g.rng.chance(0.3), arg: g.rng.chance(0.7) ? g.expr(c) : undefined}),
-          {when: (c) => c.generator}),
-      row('await', 8, (g, c) => ({t: 'await', arg: g.expr(c)}), {when: (c) => c.async}),
-      row('new.target', 1, () => ({t: 'meta', text: 'new.target'}), {when: (c) => c.newTarget, leaf: true}),
-      row('import.meta', 1, () => ({t: 'meta', text: 'import.meta'}), {when: (c) => c.module, leaf: true}),
-      row('import()', 1, (g, c) => ({t: 'importcall', arg: g.expr(c)})),
-      row('JSX', 3, buildJsx, {when: (c) => c.elements}),
-      // TypeScript
-      row('as', 5,
-          (g, c) => (
-              {t: 'as', op: 'as', expr: g.expr(c), type: g.rng.chance(0.1) ? {t: 'tref', name: ['const']} : g.type(c)}),
-          {when: (c) => c.ts}),
-      row('satisfies', 3, (g, c) => ({t: 'as', op: 'satisfies', expr: g.expr(c), type: g.type(c)}),
-          {when: (c) => c.ts}),
-      row('type assertion', 3, (g, c) => ({t: 'tassert', type: g.type(c), expr: g.expr(c)}),
-          {when: (c) => c.ts && c.angleAssertions}),
-      row('non-null', 5, (g, c) => ({t: 'nonnull', expr: g.expr(c)}), {when: (c) => c.ts}),
-      row('instantiation', 2, (g, c) => ({t: 'inst', expr: g.expr(c), targs: [g.type(c)]}), {when: (c) => c.ts}),
-    ];
+const EXPRESSIONS = [
+  row('identifier', 10, (g, c) => g.reference(c), { leaf: true }),
+  row('literal', 8, (g, c) => g.literal(c), { leaf: true }),
+  row('template', 2, (g, c) => g.template(c, false), { leaf: true }),
+  row('binary', 12, (g, c) => ({ t: 'binary', op: g.rng.pick(BINARY), left: g.expr(c), right: g.expr(c) })),
+  row('private in', 3, (g, c) => ({ t: 'privin', name: g.rng.pick(c.privates), right: g.expr(c) }), { when: (c) => c.privates.length > 0 }),
+  row('unary', 5, (g, c) => {
+    const op = g.rng.pick(UNARY);
+    // delete of a name is an error in strict code.
+    const arg = op === 'delete' && c.strict ? buildMember(g, { ...c, privates: [] }) : g.expr(c);
+    return { t: 'unary', op, arg };
+  }),
+  row('update', 4, (g, c) => ({ t: 'update', op: g.rng.pick(['++', '--']), prefix: g.rng.chance(0.5), arg: g.simpleTarget(c) })),
+  row('assignment', 6, (g, c) => {
+    const op = g.rng.pick(ASSIGN);
+    return { t: 'assign', op, target: op === '=' ? g.target(c) : g.simpleTarget(c), value: g.expr(c) };
+  }),
+  row('conditional', 4, (g, c) => ({ t: 'cond', test: g.expr(c), cons: c.ts && g.rng.chance(0.1) ? buildAsyncCall(g, c) : g.expr(c), alt: g.expr(c) })),
+  row('let chain', 3, buildLetChain, { when: (c) => c.letName }),
+  row('async call', 2, buildAsyncCall, { when: (c) => c.ts }),
+  row('less than', 3, buildLessThan, { when: (c) => c.jsx }),
+  row('split comparison', 3, buildSplitComparison, { when: (c) => c.ts }),
+  row('line break before "<"', 2, buildBrokenLessThan, { when: (c) => c.ts }),
+  row('"<<" before ">"', 2, buildShiftBeforeGreater, { when: (c) => c.ts }),
+  row('assertion after "<<"', 2, buildAssertionAfterLessThan, { when: (c) => c.ts && c.angleAssertions }),
+  row('"<" inside a try', 2, buildNestedLessThan, { when: (c) => c.ts }),
+  row('sequence', 3, (g, c) => ({ t: 'seq', list: [g.expr(c), g.expr(c), ...g.list(1, () => g.expr(c))] })),
+  row('arrow', 4, buildArrow),
+  row('function', 2, (g, c) => buildFunction(g, c, { expression: true })),
+  row('class', 2, (g, c) => buildClass(g, c, { expression: true })),
+  row('call', 6, (g, c) => ({ t: 'call', callee: g.expr(c), args: buildArguments(g, c), optional: g.rng.chance(0.15), targs: g.typeArgs(c) })),
+  row('member', 8, buildMember),
+  row('super member', 2, (g, c) => (g.rng.chance(0.5) ? { t: 'member', obj: { t: 'super' }, prop: g.propertyName() } : { t: 'member', obj: { t: 'super' }, computed: g.expr(c) }), { when: (c) => c.superProp }),
+  row('super call', 2, (g, c) => ({ t: 'call', callee: { t: 'super' }, args: buildArguments(g, c) }), { when: (c) => c.superCall }),
+  row('new', 4, (g, c) => ({ t: 'new', callee: g.expr(c), args: g.rng.chance(0.7) ? buildArguments(g, c) : undefined, targs: g.typeArgs(c) })),
+  row('tagged template', 3, (g, c) => ({ t: 'tagged', tag: g.expr(c), targs: g.typeArgs(c), quasi: g.template(c, true) })),
+  row('array', 4, (g, c) => ({ t: 'array', elems: g.list(LIMITS.listLength, () => (g.rng.chance(0.1) ? null : g.rng.chance(0.15) ? g.commented({ t: 'spread', arg: g.expr(c) }) : g.expr(c))), ic: g.rng.chance(COMMENT_RATE) ? [g.comment()] : undefined })),
+  row('object', 4, (g, c) => ({ t: 'object', props: g.list(LIMITS.listLength, () => buildObjectMember(g, c)), ic: g.rng.chance(COMMENT_RATE) ? [g.comment()] : undefined })),
+  row('yield', 12, (g, c) => ({ t: 'yield', delegate: g.rng.chance(0.3), arg: g.rng.chance(0.7) ? g.expr(c) : undefined }), { when: (c) => c.generator }),
+  row('await', 8, (g, c) => ({ t: 'await', arg: g.expr(c) }), { when: (c) => c.async }),
+  row('new.target', 1, () => ({ t: 'meta', text: 'new.target' }), { when: (c) => c.newTarget, leaf: true }),
+  row('import.meta', 1, () => ({ t: 'meta', text: 'import.meta' }), { when: (c) => c.module, leaf: true }),
+  row('import()', 1, (g, c) => ({ t: 'importcall', arg: g.expr(c) })),
+  row('JSX', 3, buildJsx, { when: (c) => c.elements }),
+  // TypeScript
+  row('as', 5, (g, c) => ({ t: 'as', op: 'as', expr: g.expr(c), type: g.rng.chance(0.1) ? { t: 'tref', name: ['const'] } : g.type(c) }), { when: (c) => c.ts }),
+  row('satisfies', 3, (g, c) => ({ t: 'as', op: 'satisfies', expr: g.expr(c), type: g.type(c) }), { when: (c) => c.ts }),
+  row('type assertion', 3, (g, c) => ({ t: 'tassert', type: g.type(c), expr: g.expr(c) }), { when: (c) => c.ts && c.angleAssertions }),
+  row('non-null', 5, (g, c) => ({ t: 'nonnull', expr: g.expr(c) }), { when: (c) => c.ts }),
+  row('instantiation', 2, (g, c) => ({ t: 'inst', expr: g.expr(c), targs: [g.type(c)] }), { when: (c) => c.ts }),
+];
 
 // ---------------------------------------------------------------------------
 // JSX: elements and fragments with member and namespaced names, whose dots
@@ -1135,14 +1050,9 @@ function buildPredicate(g, c) {
 // A computed key of a type member: @babel/parser reads a template there as
 // a template literal type (`${true}`, `${a['b']}`).
 function typeMemberKey(g, c) {
-  if (!g.rng.chance(0.05)) return g.key(c, {computedOk: false});
-  const word = g.rng.chance(0.5) ?
-      {t: 'word', word: g.rng.pick(['true', 'false'])} :
-      {t: 'member', obj: g.reference(c), computed: {t: 'str', raw: `'${g.rng.pick(PROPERTY_NAMES)}'`}};
-  return {
-    t: 'kcomp',
-    expr: {t: 'tpl', quasis: [g.templateText(TEMPLATE_TEXTS), g.templateText(TEMPLATE_TEXTS)], exprs: [word]}
-  };
+  if (!g.rng.chance(0.05)) return g.key(c, { computedOk: false });
+  const word = g.rng.chance(0.5) ? { t: 'word', word: g.rng.pick(['true', 'false']) } : { t: 'member', obj: g.reference(c), computed: { t: 'str', raw: `'${g.rng.pick(PROPERTY_NAMES)}'` } };
+  return { t: 'kcomp', expr: { t: 'tpl', quasis: [g.templateText(TEMPLATE_TEXTS), g.templateText(TEMPLATE_TEXTS)], exprs: [word] } };
 }
 
 function buildTypeMembers(g, c) {
