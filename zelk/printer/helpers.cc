@@ -521,9 +521,40 @@ bool closesOwnAngle(PrintContext& ctx, NodeIndex type) {
   return containsTypeSyntax(ctx, type);
 }
 
-bool leadsWithOwnAngle(PrintContext& ctx, NodeIndex node) {
+bool readsAsTypeParameters(const PrintContext& ctx, NodeIndex type) {
+  const Node& n = ctx.node(type);
+  switch (n.kind) {
+    case NodeKind::ts_any_keyword:
+    case NodeKind::ts_unknown_keyword:
+    case NodeKind::ts_never_keyword:
+    case NodeKind::ts_undefined_keyword:
+    case NodeKind::ts_string_keyword:
+    case NodeKind::ts_number_keyword:
+    case NodeKind::ts_bigint_keyword:
+    case NodeKind::ts_boolean_keyword:
+    case NodeKind::ts_symbol_keyword:
+    case NodeKind::ts_object_keyword:
+    case NodeKind::ts_intrinsic_keyword:
+      return true;
+    case NodeKind::ts_type_operator:
+      // keyof T, unique symbol: two of them.
+      return readsAsTypeParameters(ctx, fields::ts_type_operator::type.get(n));
+    case NodeKind::ts_type_reference: {
+      // in, out and const are the modifiers of one.
+      std::string_view name = identifierName(ctx, fields::ts_type_reference::name.get(n));
+      return fields::ts_type_reference::targs.get(n) == node_none &&
+             ctx.is(fields::ts_type_reference::name.get(n), NodeKind::identifier_reference) && name != "in" &&
+             name != "out" && name != "const";
+    }
+    default:
+      return false;
+  }
+}
+
+bool leadsPastAssertion(const PrintContext& ctx, NodeIndex node) {
   NodeIndex assertion = leadingTypeAssertion(ctx, node);
-  return assertion != node_none && closesOwnAngle(ctx, fields::ts_type_assertion::type.get(ctx.node(assertion)));
+  return assertion != node_none &&
+         !readsAsTypeParameters(ctx, fields::ts_type_assertion::type.get(ctx.node(assertion)));
 }
 
 NodeIndex leadingTypeAssertion(const PrintContext& ctx, NodeIndex node) {

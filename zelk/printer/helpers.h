@@ -162,12 +162,17 @@ bool closesOwnAngle(PrintContext& ctx, NodeIndex type);
 /// The type assertion the node's text starts with, or node_none.
 NodeIndex leadingTypeAssertion(const PrintContext& ctx, NodeIndex node);
 
-/// Whether the node's text starts with a type assertion whose type closes a
-/// "<" of its own (<A<B>>x, <`a${T}`>x): in parentheses, TypeScript's try at
-/// type arguments after a "<<" before it meets the ">" of the type first,
-/// and the one after it may end the try (a << (<A<B>>/r/)); in two pairs,
-/// the assertion's own.
-bool leadsWithOwnAngle(PrintContext& ctx, NodeIndex node);
+/// Whether a type reads as type parameters where TypeScript's try at type
+/// arguments takes "<T>" of an assertion as a generic function type's: a
+/// keyword, a plain name, keyof or unique before one.
+bool readsAsTypeParameters(const PrintContext& ctx, NodeIndex type);
+
+/// Whether the node's text starts with a type assertion whose type does not
+/// read as type parameters: in parentheses, TypeScript's try at type
+/// arguments after a "<<" before it meets a ">" of the type or its own and
+/// may stop there (a << (<A<B>>/r/ ? b : c)); in two pairs it reads on past
+/// the assertion's.
+bool leadsPastAssertion(const PrintContext& ctx, NodeIndex node);
 
 /// Whether the node's text, printed at a prefix level, starts with a token
 /// after which a ">" ends the type arguments TypeScript tries: "(", a

@@ -190,12 +190,14 @@ bool chainEndsWithLessThan(const PrintContext& ctx, NodeIndex operand) {
 }
 
 /// Whether the operand's text may end with a name, which a "<" after it
-/// gives type arguments in TypeScript's try at them: c, a.c, !c, b + c.
+/// gives type arguments in TypeScript's try at them: c, a.c, !c, b + c,
+/// import.meta.
 bool endsWithName(const PrintContext& ctx, NodeIndex operand) {
   for (NodeIndex n = operand; n != node_none;) {
     const Node& x = ctx.node(n);
     switch (x.kind) {
       case NodeKind::identifier_reference:
+      case NodeKind::meta_property:
         return true;
       case NodeKind::member_expression:
         return !fields::member_expression::computed.get(x);
@@ -286,20 +288,15 @@ ChainOperand binaryLeft(const PrintContext& ctx, NodeIndex node, PrintFlags flag
   // The left operand starts the text: still right after the ">".
   if (level != level_always) left_flags |= flags & after_greater;
   // Inside a try at type arguments a name before "<" or "<<" reads on as
-  // one with arguments of its own; "(c) <<" ends the try, as a type in
-  // parentheses takes none. "<" does not end it in a list or in braces,
-  // where it starts the next type or member (a < [(c) < d, e > (f)]), nor
-  // where a generic function type reads "(" after it as its parameters and
-  // type syntax in them past its ">" (a < ((c) < (f<T>).y)): only the
-  // operand the try starts on and one right after "(" take them, and then
-  // not there; nor in braces, where the ")" after "<" would close the
-  // parentheses around the braces (a << ({p: ((c) < d), [e > ``]: f})).
+  // one with type arguments of its own; "(c) <<" ends the try, as a type in
+  // parentheses takes none. A "<" ends it only where the try starts or in
+  // parentheses: in brackets or braces it starts the next type or member
+  // (a < [(c) < (f<T>).y, e > (f)]), and a ")" after it could close the
+  // parentheses around them (a << ({p: ((c) < d), [e > ``]: f})).
   if ((op == BinaryOperator::less_than || op == BinaryOperator::shift_left) && ctx.type_argument_try &&
       (flags & after_greater) == 0 && endsWithName(ctx, left)) [[unlikely]] {
-    NodeIndex right = fields::binary_expression::right.get(n);
-    if (op == BinaryOperator::shift_left ||
-        ((node == ctx.tried_operand || (ctx.w.lastByte() == '(' && !ctx.tried_in_braces)) &&
-         (!opensArguments(ctx, right) || !containsTypeSyntax(const_cast<PrintContext&>(ctx), right)))) {
+    if (op == BinaryOperator::shift_left || node == ctx.tried_operand ||
+        (ctx.w.lastByte() == '(' && !ctx.tried_in_braces)) {
       return {left, left_flags, kWrappedOperand};
     }
   }
@@ -535,7 +532,7 @@ void print_conditional_expression(PrintContext& ctx, NodeIndex node, PrintFlags 
   uint8_t test_level = openEnd(ctx, test) == OpenEnd::type ? level_always : level_nullish_or;
   // The trailing comments of the test and the consequent follow "?" and
   // ":", where they read back as the next operand's.
-  if (ctx.type_guard != 0 && !leadsWithOwnAngle(ctx, test)) [[unlikely]] {
+  if (ctx.type_guard != 0 && !leadsPastAssertion(ctx, test)) [[unlikely]] {
     // Under a type guard "(c ?" would read as an optional parameter.
     printWrappedOperand(ctx, test, list_element);
   } else if (ctx.typescript() &&

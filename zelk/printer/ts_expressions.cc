@@ -147,53 +147,19 @@ void print_ts_satisfies_expression(PrintContext& ctx, NodeIndex node, PrintFlags
   printChainNode(ctx, node, flags, satisfies_chain_steps);
 }
 
-namespace {
-
-/// Whether a type reads as a type parameter where TypeScript's try takes
-/// "<T>" as a generic function type's: a keyword or a plain name.
-bool readsAsTypeParameter(const PrintContext& ctx, NodeIndex type) {
-  const Node& n = ctx.node(type);
-  switch (n.kind) {
-    case NodeKind::ts_any_keyword:
-    case NodeKind::ts_unknown_keyword:
-    case NodeKind::ts_never_keyword:
-    case NodeKind::ts_undefined_keyword:
-    case NodeKind::ts_string_keyword:
-    case NodeKind::ts_number_keyword:
-    case NodeKind::ts_bigint_keyword:
-    case NodeKind::ts_boolean_keyword:
-    case NodeKind::ts_symbol_keyword:
-    case NodeKind::ts_object_keyword:
-    case NodeKind::ts_intrinsic_keyword:
-      return true;
-    case NodeKind::ts_type_reference: {
-      // in, out and const are the modifiers of one.
-      std::string_view name = identifierName(ctx, fields::ts_type_reference::name.get(n));
-      return fields::ts_type_reference::targs.get(n) == node_none &&
-             ctx.is(fields::ts_type_reference::name.get(n), NodeKind::identifier_reference) && name != "in" &&
-             name != "out" && name != "const";
-    }
-    default:
-      return false;
-  }
-}
-
-}  // namespace
-
 void print_ts_type_assertion(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
   const Node& n = ctx.node(node);
   NodeIndex type = fields::ts_type_assertion::type.get(n);
   NodeIndex expression = fields::ts_type_assertion::expression.get(n);
   bool parenthesize = levelOf(flags) > level_prefix;
   bool guarded = ctx.type_guard != 0 && (flags & (comments_done | after_greater)) == 0;
-  if (guarded && parenthesize && ctx.type_guard == type_guard_shift) [[unlikely]] {
-    // In one pair of parentheses the try meets the ">" of such a type's own
-    // first, where what follows (">" in A<B>) may end it; in two, the
-    // assertion's own.
-    if (!closesOwnAngle(ctx, type)) {
-      printDoublyWrapped(ctx, node);
-      return;
-    }
+  if (guarded && parenthesize && ctx.type_guard == type_guard_shift && readsAsTypeParameters(ctx, type)) [[unlikely]] {
+    // In parentheses of its own the try reads "(<" as parameters, and those
+    // of a type that reads as type parameters past its ">"; in two pairs it
+    // reads them as such (((<T>/r/)).x). Other types it reads on past in
+    // two pairs, and stops in one ((<A<B>>/r/).x).
+    printDoublyWrapped(ctx, node);
+    return;
   }
   EnterNode entry(ctx, node, flags, parenthesize);
   if (!entry) return;
@@ -212,7 +178,7 @@ void print_ts_type_assertion(PrintContext& ctx, NodeIndex node, PrintFlags flags
   // "(" as its parameters and the second as a type in their place, whose
   // ")" is followed by one it does not take (a << <((T[]))>/r/).
   uint8_t wraps = ctx.is(type, NodeKind::ts_conditional_type) ? 1 : 0;
-  if (ctx.type_guard != 0 && (flags & after_greater) == 0 && !in_parentheses && !readsAsTypeParameter(ctx, type) &&
+  if (ctx.type_guard != 0 && (flags & after_greater) == 0 && !in_parentheses && !readsAsTypeParameters(ctx, type) &&
       (closesOwnAngle(ctx, type) || opensArguments(ctx, expression))) [[unlikely]] {
     wraps = 2;
   }

@@ -1146,6 +1146,17 @@ TEST(PrintTypeScriptExpressions, LessThanAndALaterGreaterThan) {
            "<((T[]))>/r/;w<< <T>x",
            "throw a<<(<declare<undefined>>``?satisfies:meta);b<<((<T>/r/)?s:m);y<< <(({[K38 in object]?}))>/ /;z< "
            "<((T[]))>/r/;w<< <T>x"},
+          // In parentheses of its own one whose type reads as type
+          // parameters stands in two pairs, others in one; a name before "<"
+          // where the try starts stands in parentheses whatever follows.
+          {"as << (< [e2: any]>/[\\]]*/).of; a << (< { [K24 in undefined]-? }>/[/]/).declare; c << ((<keyof T>`t`)).z; "
+           "const v1 = b < (abstract // c8\n< a >> (<T7>() => a));",
+           "as << (<[e2: any]>/[\\]]*/).of;\na << (<{ [K24 in undefined]-?; }>/[/]/).declare;\nc << ((<keyof "
+           "T>`t`)).z;\nconst v1 = b < ((abstract) < a >> ((<T7,>() => a)));",
+           "as<<(<[e2:any]>/[\\]]*/).of;a<<(<{[K24 in undefined]-?}>/[/]/).declare;c<<((<keyof T>`t`)).z;const "
+           "v1=b<((abstract)<a>>((<T7,>()=>a)))",
+           "as<<(<[e2:any]>/[\\]]*/).of;a<<(<{[K24 in undefined]-?}>/[/]/).declare;c<<((<keyof T>`t`)).z;const "
+           "v1=b<((abstract)<a>>((<T7,>()=>a)))"},
           // Inside the try a name before "<" or "<<" would take type
           // arguments of its own, through parentheses, brackets and braces;
           // "(x) <" ends it, as a line break did.

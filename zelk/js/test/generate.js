@@ -1048,10 +1048,11 @@ function buildPredicate(g, c) {
 }
 
 // A computed key of a type member: @babel/parser reads a template there as
-// a template literal type (`${true}`, `${a['b']}`).
+// a template literal type (`${true}`, `${a['b']}`), and so reads a word
+// such as keyof, written with an escape, apart from TypeScript.
 function typeMemberKey(g, c) {
   if (!g.rng.chance(0.05)) return g.key(c, { computedOk: false });
-  const word = g.rng.chance(0.5) ? { t: 'word', word: g.rng.pick(['true', 'false']) } : { t: 'member', obj: g.reference(c), computed: { t: 'str', raw: `'${g.rng.pick(PROPERTY_NAMES)}'` } };
+  const word = g.rng.chance(0.5) ? { t: 'word', word: g.rng.pick(['true', 'false']) } : { t: 'member', obj: { t: 'id', name: g.rng.pick(PLAIN_NAMES) }, computed: { t: 'str', raw: `'${g.rng.pick(PROPERTY_NAMES)}'` } };
   return { t: 'kcomp', expr: { t: 'tpl', quasis: [g.templateText(TEMPLATE_TEXTS), g.templateText(TEMPLATE_TEXTS)], exprs: [word] } };
 }
 
