@@ -177,7 +177,7 @@ struct PrintContext {
   // would read as nested type arguments, and a ">" there stops nothing.
   bool type_argument_try = false;
   NodeIndex tried_operand = node_none;       // the right operand that try starts on
-  bool tried_in_braces = false;              // in an object literal inside it
+  bool tried_in_braces = false;              // in an object literal inside one
   NodeIndex after_open_paren = node_none;    // the node emitChild wrote "(" for, before its comments
   NodeIndex after_open_bracket = node_none;  // the computed key written after "[", before its comments
   NodeIndex wrapped_binary = node_none;    // a "<" or "<<" that stands in parentheses

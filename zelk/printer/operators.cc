@@ -323,17 +323,14 @@ uint8_t rightLevel(BinaryOperator op) {
   uint8_t guard = ctx.type_guard;
   bool tried = ctx.type_argument_try;
   NodeIndex tried_operand = ctx.tried_operand;
-  bool tried_in_braces = ctx.tried_in_braces;
   if (type_syntax || shift) ctx.type_guard = shift ? type_guard_shift : type_guard_less;
   ctx.type_argument_try = true;
   ctx.tried_operand = right;
-  ctx.tried_in_braces = false;
   bool wrap = shift && type_syntax && leadingTypeAssertion(ctx, right) == node_none;
   printNode(ctx, right, (wrap ? level_always : rightLevel(op)) | (flags & (no_in | member_operand)));
   ctx.type_guard = guard;
   ctx.type_argument_try = tried;
   ctx.tried_operand = tried_operand;
-  ctx.tried_in_braces = tried_in_braces;
 }
 
 void finishBinary(PrintContext& ctx, NodeIndex node, PrintFlags flags) {

@@ -153,11 +153,13 @@ void print_ts_type_assertion(PrintContext& ctx, NodeIndex node, PrintFlags flags
   NodeIndex expression = fields::ts_type_assertion::expression.get(n);
   bool parenthesize = levelOf(flags) > level_prefix;
   bool guarded = ctx.type_guard != 0 && (flags & (comments_done | after_greater)) == 0;
-  if (guarded && parenthesize && ctx.type_guard == type_guard_shift && readsAsTypeParameters(ctx, type)) [[unlikely]] {
+  if (guarded && parenthesize && ctx.type_guard == type_guard_shift &&
+      (readsAsTypeParameters(ctx, type) || !opensArguments(ctx, expression))) [[unlikely]] {
     // In parentheses of its own the try reads "(<" as parameters, and those
     // of a type that reads as type parameters past its ">"; in two pairs it
     // reads them as such (((<T>/r/)).x). Other types it reads on past in
-    // two pairs, and stops in one ((<A<B>>/r/).x).
+    // two pairs, and stops in one where "(", a template or "/" follows
+    // ((<A<B>>/r/).x), though not where a ">" of the type's own does.
     printDoublyWrapped(ctx, node);
     return;
   }
@@ -176,10 +178,12 @@ void print_ts_type_assertion(PrintContext& ctx, NodeIndex node, PrintFlags flags
   // its own, unless the type reads as the parameters of the generic
   // function type the try reads "<" as (<T>/r/): then it reads the first
   // "(" as its parameters and the second as a type in their place, whose
-  // ")" is followed by one it does not take (a << <((T[]))>/r/).
+  // ")" is followed by one it does not take (a << <((T[]))>/r/). Braces
+  // that a try reads as a type literal would take that ")" instead.
   uint8_t wraps = ctx.is(type, NodeKind::ts_conditional_type) ? 1 : 0;
-  if (ctx.type_guard != 0 && (flags & after_greater) == 0 && !in_parentheses && !readsAsTypeParameters(ctx, type) &&
-      (closesOwnAngle(ctx, type) || opensArguments(ctx, expression))) [[unlikely]] {
+  if (ctx.type_guard != 0 && (flags & after_greater) == 0 && !in_parentheses && !ctx.tried_in_braces &&
+      !readsAsTypeParameters(ctx, type) && (closesOwnAngle(ctx, type) || opensArguments(ctx, expression)))
+      [[unlikely]] {
     wraps = 2;
   }
   // "<<T>(a: T) => T>f": "<<" would read as a shift.

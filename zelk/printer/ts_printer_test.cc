@@ -1130,9 +1130,9 @@ TEST(PrintTypeScriptExpressions, LessThanAndALaterGreaterThan) {
            "a<< <(((()=>unknown)[any]))>/\\//i;b<< "
            "<((A<B>))>/r/;c<<(<A<B>>/r/).y;d<<((<T>/r/)).y;e<<((<()=>bigint>a<any>) as any)"},
           {"b << < out< any> | any>a; c << (<A<B>>x).y; d << (<A<B>>`t`)!;",
-           "b << <((out<any> | any))>a;\nc << (<A<B>>x).y;\nd << (<A<B>>`t`)!;",
-           "b<< <((out<any>|any))>a;c<<(<A<B>>x).y;d<<(<A<B>>`t`)!",
-           "b<< <((out<any>|any))>a;c<<(<A<B>>x).y;d<<(<A<B>>`t`)!"},
+           "b << <((out<any> | any))>a;\nc << ((<A<B>>x)).y;\nd << (<A<B>>`t`)!;",
+           "b<< <((out<any>|any))>a;c<<((<A<B>>x)).y;d<<(<A<B>>`t`)!",
+           "b<< <((out<any>|any))>a;c<<((<A<B>>x)).y;d<<(<A<B>>`t`)!"},
           // A bare one takes its type in two pairs where it reads as no
           // type parameters and the operand opens with "(", a template or
           // "/", or the type has a ">" of its own: the try reads the first
@@ -1157,6 +1157,17 @@ TEST(PrintTypeScriptExpressions, LessThanAndALaterGreaterThan) {
            "v1=b<((abstract)<a>>((<T7,>()=>a)))",
            "as<<(<[e2:any]>/[\\]]*/).of;a<<(<{[K24 in undefined]-?}>/[/]/).declare;c<<((<keyof T>`t`)).z;const "
            "v1=b<((abstract)<a>>((<T7,>()=>a)))"},
+          // One whose operand opens with no such token stands in two pairs
+          // too; in braces a try reads as a type literal, the type keeps one
+          // pair at most.
+          {"let v0 = c << ((< override< any> | any>\\u0063)).set; const v1 = z < {let: 0b101 < < B< any>>a}; const v2 "
+           "= z < [0b101 < <((B<any>))>/r/];",
+           "let v0 = c << ((<override<any> | any>c)).set;\nconst v1 = z < { let: 0b101 < <B<any>>a };\nconst v2 = z < "
+           "[0b101 < <((B<any>))>/r/];",
+           "let v0=c<<((<override<any>|any>c)).set;const v1=z<{let:0b101< <B<any>>a};const v2=z<[0b101< "
+           "<((B<any>))>/r/]",
+           "let v0=c<<((<override<any>|any>c)).set;const v1=z<{let:0b101< <B<any>>a};const v2=z<[0b101< "
+           "<((B<any>))>/r/]"},
           // Inside the try a name before "<" or "<<" would take type
           // arguments of its own, through parentheses, brackets and braces;
           // "(x) <" ends it, as a line break did.
