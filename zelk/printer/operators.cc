@@ -190,14 +190,12 @@ bool chainEndsWithLessThan(const PrintContext& ctx, NodeIndex operand) {
 }
 
 /// Whether the operand's text may end with a name, which a "<" after it
-/// gives type arguments in TypeScript's try at them: c, a.c, !c, b + c,
-/// import.meta.
+/// gives type arguments in TypeScript's try at them: c, a.c, !c, b + c.
 bool endsWithName(const PrintContext& ctx, NodeIndex operand) {
   for (NodeIndex n = operand; n != node_none;) {
     const Node& x = ctx.node(n);
     switch (x.kind) {
       case NodeKind::identifier_reference:
-      case NodeKind::meta_property:
         return true;
       case NodeKind::member_expression:
         return !fields::member_expression::computed.get(x);
@@ -296,7 +294,7 @@ ChainOperand binaryLeft(const PrintContext& ctx, NodeIndex node, PrintFlags flag
   if ((op == BinaryOperator::less_than || op == BinaryOperator::shift_left) && ctx.type_argument_try &&
       (flags & after_greater) == 0 && endsWithName(ctx, left)) [[unlikely]] {
     if (op == BinaryOperator::shift_left || node == ctx.tried_operand ||
-        (ctx.w.lastByte() == '(' && !ctx.tried_in_braces)) {
+        (ctx.w.lastByteBeforeComments() == '(' && !ctx.tried_in_braces)) {
       return {left, left_flags, kWrappedOperand};
     }
   }

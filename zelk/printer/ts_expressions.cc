@@ -169,7 +169,7 @@ void print_ts_type_assertion(PrintContext& ctx, NodeIndex node, PrintFlags flags
   // Re-entered after its comments, it learns from emitChild whether it
   // stands in parentheses; a guard writes them before it too.
   bool in_parentheses = (flags & comments_done) != 0 ? ctx.after_open_paren == node : parenthesize;
-  in_parentheses = in_parentheses || w.lastByte() == '(';
+  in_parentheses = in_parentheses || w.lastByteBeforeComments() == '(';
   w.writeByte('<');
   // <(T extends U ? A : B)>x: "<T extends" reads as a generic arrow's type
   // parameters. A bare assertion the try reaches takes its type in two

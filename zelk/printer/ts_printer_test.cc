@@ -1250,6 +1250,12 @@ TEST(PrintTypeScriptExpressions, LessThanAndALaterGreaterThan) {
            "const v9 = abstract < (d > d << z\n<< ( /*\n   c11\n  */ z >> / /));",
            "const v9=abstract<(d>d<<z\n<<(/*\n   c11\n  */z>>/ /))",
            "const v9=abstract<(d>d<<z\n<<(/*\n   c11\n  */z>>/ /))"},
+          {"for (let v8 of override << ((/* c11 */ a\n< target), abstract > ``)) ; a << [c < [(/* c18 */ out\n< x) ? a "
+           ">> (() => {}) : a]];",
+           "for (let v8 of override << (( /* c11 */ (a) < target), abstract > ``)) ;\na << [c < [( /* c18 */ (out) < "
+           "x) ? a >> (() => {}) : a]];",
+           "for(let v8 of override<<((/* c11 */(a)<target),abstract>``));a<<[c<[(/* c18 */(out)<x)?a>>(()=>{}):a]]",
+           "for(let v8 of override<<((/* c11 */(a)<target),abstract>``));a<<[c<[(/* c18 */(out)<x)?a>>(()=>{}):a]]"},
       },
       moduleIn(Language::ts, kAllComments));
   // JavaScript has no such reading: "!0" goes in parentheses.
