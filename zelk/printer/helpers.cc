@@ -592,6 +592,11 @@ bool opensArguments(const PrintContext& ctx, NodeIndex operand) {
   for (NodeIndex n = operand; n != node_none;) {
     const Node& x = ctx.node(n);
     switch (x.kind) {
+      case NodeKind::identifier_reference: {
+        // The words as and satisfies read as operators there.
+        std::string_view name = identifierName(ctx, n);
+        return n == operand && (name == "as" || name == "satisfies");
+      }
       case NodeKind::template_literal:
       case NodeKind::regexp_literal:
       case NodeKind::sequence_expression:

@@ -176,7 +176,7 @@ bool leadsPastAssertion(const PrintContext& ctx, NodeIndex node);
 
 /// Whether the node's text, printed at a prefix level, starts with a token
 /// after which a ">" ends the type arguments TypeScript tries: "(", a
-/// template or "/".
+/// template, "/", or the word as or satisfies.
 bool opensArguments(const PrintContext& ctx, NodeIndex node);
 
 /// Both identifier-like with byte-equal names.

@@ -190,13 +190,22 @@ bool chainEndsWithLessThan(const PrintContext& ctx, NodeIndex operand) {
 }
 
 /// Whether the operand's text may end with a name, which a "<" after it
-/// gives type arguments in TypeScript's try at them: c, a.c, !c, b + c.
-bool endsWithName(const PrintContext& ctx, NodeIndex operand) {
+/// gives type arguments in TypeScript's try at them: c, a.c, !c, b + c;
+/// with `literals`, or with a literal, which "<<" after it (read as the
+/// type arguments of a missing name) does.
+bool endsWithName(const PrintContext& ctx, NodeIndex operand, bool literals) {
   for (NodeIndex n = operand; n != node_none;) {
     const Node& x = ctx.node(n);
     switch (x.kind) {
       case NodeKind::identifier_reference:
         return true;
+      case NodeKind::boolean_literal:
+      case NodeKind::numeric_literal:
+      case NodeKind::string_literal:
+      case NodeKind::bigint_literal:
+      case NodeKind::null_expression:
+      case NodeKind::this_expression:
+        return literals;
       case NodeKind::member_expression:
         return !fields::member_expression::computed.get(x);
       case NodeKind::chain_expression:
@@ -259,7 +268,8 @@ uint8_t binaryPrecedence(const PrintContext& ctx, NodeIndex left, BinaryOperator
 namespace {
 
 bool binaryParenthesize(const PrintContext& ctx, NodeIndex node, PrintFlags flags) {
-  if (node == ctx.wrapped_binary) [[unlikely]]
+  // Right after a ">" in a try at type arguments "(" would take them.
+  if (node == ctx.wrapped_binary && (flags & after_greater) == 0) [[unlikely]]
     return true;
   const Node& n = ctx.node(node);
   BinaryOperator op = fields::binary_expression::operator_.get(n);
@@ -292,7 +302,7 @@ ChainOperand binaryLeft(const PrintContext& ctx, NodeIndex node, PrintFlags flag
   // (a < [(c) < (f<T>).y, e > (f)]), and a ")" after it could close the
   // parentheses around them (a << ({p: ((c) < d), [e > ``]: f})).
   if ((op == BinaryOperator::less_than || op == BinaryOperator::shift_left) && ctx.type_argument_try &&
-      (flags & after_greater) == 0 && endsWithName(ctx, left)) [[unlikely]] {
+      (flags & after_greater) == 0 && endsWithName(ctx, left, op == BinaryOperator::shift_left)) [[unlikely]] {
     if (op == BinaryOperator::shift_left || node == ctx.tried_operand ||
         (ctx.w.lastByteBeforeComments() == '(' && !ctx.tried_in_braces)) {
       return {left, left_flags, kWrappedOperand};

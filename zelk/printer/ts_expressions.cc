@@ -154,12 +154,14 @@ void print_ts_type_assertion(PrintContext& ctx, NodeIndex node, PrintFlags flags
   bool parenthesize = levelOf(flags) > level_prefix;
   bool guarded = ctx.type_guard != 0 && (flags & (comments_done | after_greater)) == 0;
   if (guarded && parenthesize && ctx.type_guard == type_guard_shift &&
-      (readsAsTypeParameters(ctx, type) || !opensArguments(ctx, expression))) [[unlikely]] {
+      (readsAsTypeParameters(ctx, type) || ctx.is(type, NodeKind::ts_conditional_type) ||
+       !opensArguments(ctx, expression))) [[unlikely]] {
     // In parentheses of its own the try reads "(<" as parameters, and those
     // of a type that reads as type parameters past its ">"; in two pairs it
     // reads them as such (((<T>/r/)).x). Other types it reads on past in
     // two pairs, and stops in one where "(", a template or "/" follows
-    // ((<A<B>>/r/).x), though not where a ">" of the type's own does.
+    // ((<A<B>>/r/).x), though not where a ">" of the type's own does, nor
+    // where the type opens with "(".
     printDoublyWrapped(ctx, node);
     return;
   }

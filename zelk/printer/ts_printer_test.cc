@@ -1196,6 +1196,16 @@ TEST(PrintTypeScriptExpressions, LessThanAndALaterGreaterThan) {
            "boolean>a);w=z<[((type)<b)?y>``:a]",
            "do;while(from<<(({constructor:c.let,[z>(()=>a)]:asserts})<<a));v=a<<((({new:(a<d),[y>``]:a})) as "
            "boolean>a);w=z<[((type)<b)?y>``:a]"},
+          // Right after a ">" a "<<" that ends a conditional's test keeps no
+          // parentheses; a literal before "<<" takes them as a name does, "<<"
+          // reading as the type arguments of a missing one; the word as
+          // opens an operand as "(" does.
+          {"const v22 = c < (x > z << a) ? as >> c : c; x << (false\n<< (namespace >> /[\\]]*/)); class C12 { "
+           "__proto__ = y << < (('s')[])>as; }",
+           "const v22 = c < (x > z << a) ? as >> c : c;\nx << ((false) << (namespace >> /[\\]]*/));\nclass C12 {\n  "
+           "__proto__ = y << <(('s'[]))>as;\n}",
+           "const v22=c<(x>z<<a)?as>>c:c;x<<((false)<<(namespace>>/[\\]]*/));class C12{__proto__=y<< <(('s'[]))>as}",
+           "const v22=c<(x>z<<a)?as>>c:c;x<<((!1)<<(namespace>>/[\\]]*/));class C12{__proto__=y<< <(('s'[]))>as}"},
           // Only inside the try does a ">" keep the printer from opening
           // parentheses after it.
           {"v = d > d << z\n<< (z >> / /); w = a < (b > !c.d << e << f); u = a < (b > x < y);",
