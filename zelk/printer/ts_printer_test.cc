@@ -1206,6 +1206,19 @@ TEST(PrintTypeScriptExpressions, LessThanAndALaterGreaterThan) {
            "__proto__ = y << <(('s'[]))>as;\n}",
            "const v22=c<(x>z<<a)?as>>c:c;x<<((false)<<(namespace>>/[\\]]*/));class C12{__proto__=y<< <(('s'[]))>as}",
            "const v22=c<(x>z<<a)?as>>c:c;x<<((!1)<<(namespace>>/[\\]]*/));class C12{__proto__=y<< <(('s'[]))>as}"},
+          // A value that is a comparison reads on in a type literal: there
+          // the braces keep no parentheses of their own.
+          {"a << ({in: c < (async()), [a > ``]: abstract} << y);",
+           "a << ({ in: (c < async()), [a > ``]: abstract } << y);", "a<<({in:(c<async()),[a>``]:abstract}<<y)",
+           "a<<({in:(c<async()),[a>``]:abstract}<<y)"},
+          {"do ; while (from << (({constructor: (c < d), [z > (() => a)]: asserts}) << a)); x = using << ({p: (y\n< "
+           ".5), [meta > /a+b/g]: a} << abstract);",
+           "do ; while (from << (({ constructor: (c < d), [z > (() => a)]: asserts }) << a));\nx = using << (({ p: (y "
+           "< .5), [meta > /a+b/g]: a }) << abstract);",
+           "do;while(from<<(({constructor:(c<d),[z>(()=>a)]:asserts})<<a));x=using<<(({p:(y<.5),[meta>/a+b/"
+           "g]:a})<<abstract)",
+           "do;while(from<<(({constructor:(c<d),[z>(()=>a)]:asserts})<<a));x=using<<(({p:(y<.5),[meta>/a+b/"
+           "g]:a})<<abstract)"},
           // Only inside the try does a ">" keep the printer from opening
           // parentheses after it.
           {"v = d > d << z\n<< (z >> / /); w = a < (b > !c.d << e << f); u = a < (b > x < y);",
