@@ -30,9 +30,13 @@ bool holdsComparisonValue(const PrintContext& ctx, NodeIndex object) {
     BinaryOperator op = fields::binary_expression::operator_.get(ctx.node(value));
     NodeIndex right = fields::binary_expression::right.get(ctx.node(value));
     NodeKind kind = ctx.kind(right);
+    // true and !0 alike: minify syntax writes one as the other.
     bool name = kind == NodeKind::identifier_reference || kind == NodeKind::numeric_literal ||
-                kind == NodeKind::string_literal || kind == NodeKind::boolean_literal ||
-                kind == NodeKind::null_expression ||
+                kind == NodeKind::string_literal || kind == NodeKind::null_expression ||
+                kind == NodeKind::boolean_literal ||
+                (kind == NodeKind::unary_expression &&
+                 fields::unary_expression::operator_.get(ctx.node(right)) == UnaryOperator::bang &&
+                 ctx.is(fields::unary_expression::argument.get(ctx.node(right)), NodeKind::numeric_literal)) ||
                 (kind == NodeKind::member_expression && !fields::member_expression::computed.get(ctx.node(right)));
     if ((op == BinaryOperator::less_than || op == BinaryOperator::shift_left) && !name) return true;
   }

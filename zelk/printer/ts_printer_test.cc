@@ -1219,6 +1219,12 @@ TEST(PrintTypeScriptExpressions, LessThanAndALaterGreaterThan) {
            "g]:a})<<abstract)",
            "do;while(from<<(({constructor:(c<d),[z>(()=>a)]:asserts})<<a));x=using<<(({p:(y<.5),[meta>/a+b/"
            "g]:a})<<abstract)"},
+          // true and !0 count alike, so the print prints again to itself.
+          {"unique << ({static: (a < true), [y > satisfies]: c} << b); c << ({await: c << false, [x > a]: a} << z);",
+           "unique << (({ static: (a < true), [y > satisfies]: c }) << b);\nc << (({ await: ((c) << false), [x > a]: a "
+           "}) << z);",
+           "unique<<(({static:(a<true),[y>satisfies]:c})<<b);c<<(({await:((c)<<false),[x>a]:a})<<z)",
+           "unique<<(({static:(a< !0),[y>satisfies]:c})<<b);c<<(({await:((c)<< !1),[x>a]:a})<<z)"},
           // Only inside the try does a ">" keep the printer from opening
           // parentheses after it.
           {"v = d > d << z\n<< (z >> / /); w = a < (b > !c.d << e << f); u = a < (b > x < y);",
