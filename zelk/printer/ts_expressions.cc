@@ -147,6 +147,19 @@ void print_ts_satisfies_expression(PrintContext& ctx, NodeIndex node, PrintFlags
   printChainNode(ctx, node, flags, satisfies_chain_steps);
 }
 
+namespace {
+
+/// Whether an assertion's type is written in parentheses of its own: a
+/// conditional type, a mapped type over a function or constructor type.
+bool opensWithParenthesis(const PrintContext& ctx, NodeIndex type) {
+  if (ctx.is(type, NodeKind::ts_conditional_type)) return true;
+  if (!ctx.is(type, NodeKind::ts_mapped_type)) return false;
+  NodeIndex constraint = fields::ts_mapped_type::constraint.get(ctx.node(type));
+  return ctx.is(constraint, NodeKind::ts_function_type) || ctx.is(constraint, NodeKind::ts_constructor_type);
+}
+
+}  // namespace
+
 void print_ts_type_assertion(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
   const Node& n = ctx.node(node);
   NodeIndex type = fields::ts_type_assertion::type.get(n);
@@ -154,8 +167,8 @@ void print_ts_type_assertion(PrintContext& ctx, NodeIndex node, PrintFlags flags
   bool parenthesize = levelOf(flags) > level_prefix;
   bool guarded = ctx.type_guard != 0 && (flags & (comments_done | after_greater)) == 0;
   if (guarded && parenthesize && ctx.type_guard == type_guard_shift &&
-      (readsAsTypeParameters(ctx, type) || ctx.is(type, NodeKind::ts_conditional_type) ||
-       !opensArguments(ctx, expression))) [[unlikely]] {
+      (readsAsTypeParameters(ctx, type) || opensWithParenthesis(ctx, type) || !opensArguments(ctx, expression)))
+      [[unlikely]] {
     // In parentheses of its own the try reads "(<" as parameters, and those
     // of a type that reads as type parameters past its ">"; in two pairs it
     // reads them as such (((<T>/r/)).x). Other types it reads on past in

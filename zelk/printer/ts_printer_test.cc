@@ -1157,6 +1157,11 @@ TEST(PrintTypeScriptExpressions, LessThanAndALaterGreaterThan) {
            "v1=b<((abstract)<a>>((<T7,>()=>a)))",
            "as<<(<[e2:any]>/[\\]]*/).of;a<<(<{[K24 in undefined]-?}>/[/]/).declare;c<<((<keyof T>`t`)).z;const "
            "v1=b<((abstract)<a>>((<T7,>()=>a)))"},
+          // So does one whose type stands in parentheses of its own.
+          {"for ((asserts << (< { +readonly [K10 in () => bigint]-? }>``).constructor).readonly in a) ;",
+           "for ((asserts << ((<({ +readonly [K10 in () => bigint]-?; })>``)).constructor).readonly in a) ;",
+           "for((asserts<<((<({+readonly[K10 in()=>bigint]-?})>``)).constructor).readonly in a);",
+           "for((asserts<<((<({+readonly[K10 in()=>bigint]-?})>``)).constructor).readonly in a);"},
           // One whose operand opens with no such token stands in two pairs
           // too; in braces a try reads as a type literal, the type keeps one
           // pair at most.
