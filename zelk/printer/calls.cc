@@ -13,12 +13,6 @@ namespace {
 // ---------------------------------------------------------------------------
 // Member access.
 
-/// The name a computed access prints as under minify syntax (a["b"] is
-/// a.b), or empty when it prints in brackets.
-std::string_view bareComputedName(const PrintContext& ctx, NodeIndex property) {
-  return ctx.minify_syntax ? stringAsIdentifierName(ctx, property) : std::string_view{};
-}
-
 /// "(let[0]) = 1": a statement may not begin with the tokens of a `let`
 /// declaration; "let.s" and "let?.[0]" may, and parentheses around the
 /// latter would cut its chain. Out of line: it is rarely asked.
@@ -164,7 +158,7 @@ bool bareDecorator(const PrintContext& ctx, NodeIndex expression) {
     if (n.kind == NodeKind::identifier_reference) return true;
     if (n.kind != NodeKind::member_expression || fields::member_expression::optional.get(n)) return false;
     if (fields::member_expression::computed.get(n) &&
-        (!ctx.minify_syntax || stringAsIdentifierName(ctx, fields::member_expression::property.get(n)).empty())) {
+        bareComputedName(ctx, fields::member_expression::property.get(n)).empty()) {
       return false;
     }
     e = fields::member_expression::object.get(n);

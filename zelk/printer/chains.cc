@@ -174,7 +174,9 @@ bool doublyWrappedUnderShift(PrintContext& ctx, const ChainOperand& operand) {
 }  // namespace
 
 bool shiftGuarded(const PrintContext& ctx, NodeIndex node, PrintFlags flags) {
-  if ((flags & comments_done) != 0) return false;
+  // Right after a ">" the try takes "(" as the start of arguments: what
+  // follows there stands as the input wrote it.
+  if ((flags & (comments_done | after_greater)) != 0) return false;
   const Node& n = ctx.node(node);
   switch (n.kind) {
     case NodeKind::call_expression:

@@ -81,9 +81,10 @@ bool emitSpineCommentsAhead(PrintContext& ctx, NodeIndex node, PrintFlags flags)
 /// Under "<<" TypeScript reads on leniently as type arguments, and commits
 /// at a ">" that "(" or a template follows: a node with type arguments
 /// (f<T>(), f<T>``, f<T>), and a parenthesized <T>x, stands in two pairs of
-/// parentheses, which it does not read through. An optional chain that
-/// holds type syntax stands in them as a whole (the guard is lifted inside):
-/// parentheses around one of its links would end it.
+/// parentheses, which it does not read through, but right after a ">". An
+/// optional chain that holds type syntax stands in them as a whole (the
+/// guard is lifted inside): parentheses around one of its links would end
+/// it.
 bool shiftGuarded(const PrintContext& ctx, NodeIndex node, PrintFlags flags);
 /// The node in two pairs of parentheses, no type guard inside.
 void printDoublyWrapped(PrintContext& ctx, NodeIndex node);

@@ -37,8 +37,8 @@ inline constexpr PrintFlags list_element = 0x4000;
 /// The class's decorators were written before `export`.
 inline constexpr PrintFlags decorators_printed = 0x8000;
 /// Right after a ">" that could close type arguments (TypeScript): the
-/// printer opens no parentheses of its own for a "<<" chain here, where
-/// "(" would have TypeScript take them.
+/// printer opens no parentheses of its own for a "<<" chain or a guard
+/// here, where "(" would have TypeScript take them.
 inline constexpr PrintFlags after_greater = 0x10000;
 /// The handler is re-entered from emitChild: no depth count, no comments.
 inline constexpr PrintFlags comments_done = 0x20000;
@@ -172,6 +172,12 @@ struct PrintContext {
   // parameter list or of type arguments stands in parentheses of its own
   // (type_guard_less after "<", type_guard_shift after "<<").
   uint8_t type_guard = 0;
+  // In such a right operand when it holds a ">" the try could reach, type
+  // syntax or not: a "<" or "<<" there whose left operand ends with a name
+  // would read as nested type arguments, and a ">" there stops nothing.
+  bool type_argument_try = false;
+  NodeIndex tried_operand = node_none;       // the right operand that try starts on
+  bool tried_in_braces = false;              // in an object literal inside one
   NodeIndex after_open_paren = node_none;    // the node emitChild wrote "(" for, before its comments
   NodeIndex after_open_bracket = node_none;  // the computed key written after "[", before its comments
   NodeIndex wrapped_binary = node_none;    // a "<" or "<<" that stands in parentheses

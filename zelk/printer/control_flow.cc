@@ -46,9 +46,8 @@ bool startsWithLet(const PrintContext& ctx, NodeIndex expression, bool any_next,
       case NodeKind::member_expression:
         next = fields::member_expression::object.get(n);
         // Minify syntax writes let["s"] as let.s.
-        computed =
-            fields::member_expression::computed.get(n) && !fields::member_expression::optional.get(n) &&
-            !(ctx.minify_syntax && !stringAsIdentifierName(ctx, fields::member_expression::property.get(n)).empty());
+        computed = fields::member_expression::computed.get(n) && !fields::member_expression::optional.get(n) &&
+                   bareComputedName(ctx, fields::member_expression::property.get(n)).empty();
         level = level_member;
         break;
       case NodeKind::call_expression:

@@ -100,8 +100,7 @@ NodeIndex lastChild(const PrintContext& ctx, NodeIndex node) {
       return fields::chain_expression::chain.get(n);
     case NodeKind::member_expression: {
       NodeIndex property = fields::member_expression::property.get(n);
-      bool bare = !fields::member_expression::computed.get(n) ||
-                  (ctx.minify_syntax && !stringAsIdentifierName(ctx, property).empty());
+      bool bare = !fields::member_expression::computed.get(n) || !bareComputedName(ctx, property).empty();
       return bare ? property : node_none;
     }
     case NodeKind::ts_type_annotation:
@@ -337,6 +336,12 @@ std::string_view stringAsIdentifierName(const PrintContext& ctx, NodeIndex node)
   return value;
 }
 
+std::string_view bareComputedName(const PrintContext& ctx, NodeIndex property) {
+  // Where TypeScript tries type arguments up to a ">", "]" ends the try
+  // after "<<" and ".b" reads on.
+  return ctx.minify_syntax && !ctx.type_argument_try ? stringAsIdentifierName(ctx, property) : std::string_view{};
+}
+
 void emitNodeText(PrintContext& ctx, NodeIndex node, std::string_view text) {
   uint32_t first = emitOwnLeadingComments(ctx, node);
   ctx.w.markSourcePosition(ctx.span(node));
@@ -507,6 +512,131 @@ NodeIndex lessThanAtEnd(const PrintContext& ctx, NodeIndex node, bool shift_only
     if ((op == BinaryOperator::less_than && !shift_only) || op == BinaryOperator::shift_left) return n;
   }
   return node_none;
+}
+
+bool closesOwnAngle(PrintContext& ctx, NodeIndex type) {
+  if (ctx.is(type, NodeKind::ts_template_literal_type)) {
+    return fields::ts_template_literal_type::types.get(ctx.node(type)).count != 0;
+  }
+  return containsTypeSyntax(ctx, type);
+}
+
+bool readsAsTypeParameters(const PrintContext& ctx, NodeIndex type) {
+  const Node& n = ctx.node(type);
+  switch (n.kind) {
+    case NodeKind::ts_any_keyword:
+    case NodeKind::ts_unknown_keyword:
+    case NodeKind::ts_never_keyword:
+    case NodeKind::ts_undefined_keyword:
+    case NodeKind::ts_string_keyword:
+    case NodeKind::ts_number_keyword:
+    case NodeKind::ts_bigint_keyword:
+    case NodeKind::ts_boolean_keyword:
+    case NodeKind::ts_symbol_keyword:
+    case NodeKind::ts_object_keyword:
+    case NodeKind::ts_intrinsic_keyword:
+      return true;
+    case NodeKind::ts_type_operator:
+      // keyof T, unique symbol: two of them.
+      return readsAsTypeParameters(ctx, fields::ts_type_operator::type.get(n));
+    case NodeKind::ts_type_reference: {
+      // in, out and const are the modifiers of one.
+      std::string_view name = identifierName(ctx, fields::ts_type_reference::name.get(n));
+      return fields::ts_type_reference::targs.get(n) == node_none &&
+             ctx.is(fields::ts_type_reference::name.get(n), NodeKind::identifier_reference) && name != "in" &&
+             name != "out" && name != "const";
+    }
+    default:
+      return false;
+  }
+}
+
+bool leadsPastAssertion(const PrintContext& ctx, NodeIndex node) {
+  NodeIndex assertion = leadingTypeAssertion(ctx, node);
+  return assertion != node_none &&
+         !readsAsTypeParameters(ctx, fields::ts_type_assertion::type.get(ctx.node(assertion)));
+}
+
+NodeIndex leadingTypeAssertion(const PrintContext& ctx, NodeIndex node) {
+  for (NodeIndex n = node; n != node_none;) {
+    const Node& x = ctx.node(n);
+    switch (x.kind) {
+      case NodeKind::ts_type_assertion:
+        return n;
+      case NodeKind::member_expression:
+        n = fields::member_expression::object.get(x);
+        continue;
+      case NodeKind::call_expression:
+        n = fields::call_expression::callee.get(x);
+        continue;
+      case NodeKind::tagged_template_expression:
+        n = fields::tagged_template_expression::tag.get(x);
+        continue;
+      case NodeKind::chain_expression:
+        n = fields::chain_expression::chain.get(x);
+        continue;
+      case NodeKind::ts_non_null_expression:
+        n = fields::ts_non_null_expression::expression.get(x);
+        continue;
+      case NodeKind::binary_expression:
+        n = fields::binary_expression::left.get(x);
+        continue;
+      default:
+        return node_none;
+    }
+  }
+  return node_none;
+}
+
+bool opensArguments(const PrintContext& ctx, NodeIndex operand) {
+  for (NodeIndex n = operand; n != node_none;) {
+    const Node& x = ctx.node(n);
+    switch (x.kind) {
+      case NodeKind::identifier_reference: {
+        // The words as and satisfies read as operators there.
+        std::string_view name = identifierName(ctx, n);
+        return n == operand && (name == "as" || name == "satisfies");
+      }
+      case NodeKind::template_literal:
+      case NodeKind::regexp_literal:
+      case NodeKind::sequence_expression:
+      case NodeKind::arrow_function:
+      case NodeKind::binary_expression:
+      case NodeKind::logical_expression:
+      case NodeKind::conditional_expression:
+      case NodeKind::assignment_expression:
+      case NodeKind::yield_expression:
+      case NodeKind::ts_as_expression:
+      case NodeKind::ts_satisfies_expression:
+        return true;
+      case NodeKind::unary_expression:
+      case NodeKind::await_expression:
+      case NodeKind::update_expression:
+      case NodeKind::ts_type_assertion:
+      case NodeKind::ts_instantiation_expression:
+        // In parentheses as the start of a member access or call; at the
+        // start, an operand of a prefix level.
+        return n != operand;
+      case NodeKind::member_expression:
+        n = fields::member_expression::object.get(x);
+        continue;
+      case NodeKind::call_expression:
+        n = fields::call_expression::callee.get(x);
+        continue;
+      case NodeKind::tagged_template_expression:
+        n = fields::tagged_template_expression::tag.get(x);
+        continue;
+      case NodeKind::chain_expression:
+        n = fields::chain_expression::chain.get(x);
+        continue;
+      case NodeKind::ts_non_null_expression:
+        n = fields::ts_non_null_expression::expression.get(x);
+        continue;
+      default:
+        return false;
+    }
+  }
+  return false;
 }
 
 bool sameIdentifierName(const PrintContext& ctx, NodeIndex a, NodeIndex b) {

@@ -99,6 +99,10 @@ void emitInlineDecorators(PrintContext& ctx, ExtraRange decorators);
 /// (reserved words included); empty otherwise.
 std::string_view stringAsIdentifierName(const PrintContext& ctx, NodeIndex node);
 
+/// The name a computed access prints as under minify syntax (a["b"] is
+/// a.b), or empty when it prints in brackets.
+std::string_view bareComputedName(const PrintContext& ctx, NodeIndex property);
+
 /// `text` in place of the node, with the node's comments and position.
 void emitNodeText(PrintContext& ctx, NodeIndex node, std::string_view text);
 
@@ -148,6 +152,32 @@ bool mayCloseTypeArguments(PrintContext& ctx, NodeIndex node);
 /// as a tuple type, but stops at ":", "(" or "...".
 uint32_t guardedListPrefix(PrintContext& ctx, const uint32_t* items, uint32_t count, NodeIndex rest,
                            bool computed_keys = false);
+
+/// Whether a type closes a "<" of its own (A<B>, `a${T}`): TypeScript's
+/// try at type arguments reads "<T>" of an assertion as a generic function
+/// type's parameters and stops at the ">", but with such a type it meets
+/// the ">" at its top, and takes what follows as arguments when it can.
+bool closesOwnAngle(PrintContext& ctx, NodeIndex type);
+
+/// The type assertion the node's text starts with, or node_none.
+NodeIndex leadingTypeAssertion(const PrintContext& ctx, NodeIndex node);
+
+/// Whether a type reads as type parameters where TypeScript's try at type
+/// arguments takes "<T>" of an assertion as a generic function type's: a
+/// keyword, a plain name, keyof or unique before one.
+bool readsAsTypeParameters(const PrintContext& ctx, NodeIndex type);
+
+/// Whether the node's text starts with a type assertion whose type does not
+/// read as type parameters: in parentheses, TypeScript's try at type
+/// arguments after a "<<" before it meets a ">" of the type or its own and
+/// may stop there (a << (<A<B>>/r/ ? b : c)); in two pairs it reads on past
+/// the assertion's.
+bool leadsPastAssertion(const PrintContext& ctx, NodeIndex node);
+
+/// Whether the node's text, printed at a prefix level, starts with a token
+/// after which a ">" ends the type arguments TypeScript tries: "(", a
+/// template, "/", or the word as or satisfies.
+bool opensArguments(const PrintContext& ctx, NodeIndex node);
 
 /// Both identifier-like with byte-equal names.
 bool sameIdentifierName(const PrintContext& ctx, NodeIndex a, NodeIndex b);

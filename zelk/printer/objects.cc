@@ -17,13 +17,44 @@ void emitPropertyValue(PrintContext& ctx, NodeIndex value, PrintFlags flags) {
   }
 }
 
+/// Whether a property's value is a "<" or "<<" expression whose right
+/// operand is more than a name or a literal, which a type literal reads on
+/// into: as type arguments, and its parentheses as a member's parameters.
+bool holdsComparisonValue(const PrintContext& ctx, NodeIndex object) {
+  ExtraRange properties = fields::object_expression::properties.get(ctx.node(object));
+  for (uint32_t i = 0; i < properties.count; ++i) {
+    const Node& property = ctx.node(ctx.entries(properties)[i]);
+    if (property.kind != NodeKind::object_property) continue;
+    NodeIndex value = fields::object_property::value.get(property);
+    if (!ctx.is(value, NodeKind::binary_expression)) continue;
+    BinaryOperator op = fields::binary_expression::operator_.get(ctx.node(value));
+    NodeIndex right = fields::binary_expression::right.get(ctx.node(value));
+    NodeKind kind = ctx.kind(right);
+    // true and !0 alike: minify syntax writes one as the other.
+    bool name = kind == NodeKind::identifier_reference || kind == NodeKind::numeric_literal ||
+                kind == NodeKind::string_literal || kind == NodeKind::null_expression ||
+                kind == NodeKind::boolean_literal ||
+                (kind == NodeKind::unary_expression &&
+                 fields::unary_expression::operator_.get(ctx.node(right)) == UnaryOperator::bang &&
+                 ctx.is(fields::unary_expression::argument.get(ctx.node(right)), NodeKind::numeric_literal)) ||
+                (kind == NodeKind::member_expression && !fields::member_expression::computed.get(ctx.node(right)));
+    if ((op == BinaryOperator::less_than || op == BinaryOperator::shift_left) && !name) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 void print_object_expression(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
   // ({}).x; and () => ({}): a statement or concise body may not begin with
   // "{"; after "export default" it may.
   uint8_t start = ctx.w.statement_start;
-  EnterNode entry(ctx, node, flags, start == 1 || start == 2);
+  // a << (({p: q, [c > (d)]: e}) << f): after "<<" TypeScript's try reads
+  // "({" as a pattern among parameters, up to the ">" of a computed key,
+  // and "(({" as a type literal, whose computed keys are expressions.
+  bool pattern_read = ctx.type_guard == type_guard_shift && ctx.w.lastByte() == '(' && (flags & comments_done) == 0 &&
+                      mayCloseTypeArguments(ctx, node) && !holdsComparisonValue(ctx, node);
+  EnterNode entry(ctx, node, flags, start == 1 || start == 2 || pattern_read);
   if (!entry) return;
   OutputWriter& w = ctx.w;
   // TypeScript reads a spread's argument and a method's parameters with no
@@ -31,6 +62,9 @@ void print_object_expression(PrintContext& ctx, NodeIndex node, PrintFlags flags
   PrintFlags property_flags = list_element | (flags & pattern_target) | ctx.typeScriptNoIn(flags);
   w.writeByte('{');
   emitInnerComments(ctx, node);
+  // A try at type arguments reads the braces as a type literal.
+  bool tried_in_braces = ctx.tried_in_braces;
+  ctx.tried_in_braces = ctx.type_argument_try;
   ExtraRange properties = fields::object_expression::properties.get(ctx.node(node));
   if (properties.count != 0) {
     w.prettySpace();
@@ -57,6 +91,7 @@ void print_object_expression(PrintContext& ctx, NodeIndex node, PrintFlags flags
     restoreListIndent(ctx, raised);
     if (!w.endsWithNewline()) w.prettySpace();
   }
+  ctx.tried_in_braces = tried_in_braces;
   w.writeByte('}');
 }
 

@@ -189,6 +189,44 @@ bool chainEndsWithLessThan(const PrintContext& ctx, NodeIndex operand) {
   return false;
 }
 
+/// Whether the operand's text may end with a name, which a "<" after it
+/// gives type arguments in TypeScript's try at them: c, a.c, !c, b + c;
+/// with `literals`, or with a literal, which "<<" after it (read as the
+/// type arguments of a missing name) does.
+bool endsWithName(const PrintContext& ctx, NodeIndex operand, bool literals) {
+  for (NodeIndex n = operand; n != node_none;) {
+    const Node& x = ctx.node(n);
+    switch (x.kind) {
+      case NodeKind::identifier_reference:
+        return true;
+      case NodeKind::boolean_literal:
+      case NodeKind::numeric_literal:
+      case NodeKind::string_literal:
+      case NodeKind::bigint_literal:
+      case NodeKind::null_expression:
+      case NodeKind::this_expression:
+        return literals;
+      case NodeKind::member_expression:
+        return !fields::member_expression::computed.get(x);
+      case NodeKind::chain_expression:
+        n = fields::chain_expression::chain.get(x);
+        continue;
+      case NodeKind::binary_expression:
+        n = fields::binary_expression::right.get(x);
+        continue;
+      case NodeKind::unary_expression:
+        n = fields::unary_expression::argument.get(x);
+        continue;
+      case NodeKind::await_expression:
+        n = fields::await_expression::argument.get(x);
+        continue;
+      default:
+        return false;
+    }
+  }
+  return false;
+}
+
 /// Whether the operator starts with ">", which can close type arguments.
 constexpr bool startsWithGreaterThan(BinaryOperator op) {
   return op == BinaryOperator::greater_than || op == BinaryOperator::greater_equal ||
@@ -230,7 +268,8 @@ uint8_t binaryPrecedence(const PrintContext& ctx, NodeIndex left, BinaryOperator
 namespace {
 
 bool binaryParenthesize(const PrintContext& ctx, NodeIndex node, PrintFlags flags) {
-  if (node == ctx.wrapped_binary) [[unlikely]]
+  // Right after a ">" in a try at type arguments "(" would take them.
+  if (node == ctx.wrapped_binary && (flags & after_greater) == 0) [[unlikely]]
     return true;
   const Node& n = ctx.node(node);
   BinaryOperator op = fields::binary_expression::operator_.get(n);
@@ -256,6 +295,19 @@ ChainOperand binaryLeft(const PrintContext& ctx, NodeIndex node, PrintFlags flag
                           (leftIsMemberOperand(ctx, op) ? PrintFlags{member_operand} : PrintFlags{0});
   // The left operand starts the text: still right after the ">".
   if (level != level_always) left_flags |= flags & after_greater;
+  // Inside a try at type arguments a name before "<" or "<<" reads on as
+  // one with type arguments of its own; "(c) <<" ends the try, as a type in
+  // parentheses takes none. A "<" ends it only where the try starts or in
+  // parentheses: in brackets or braces it starts the next type or member
+  // (a < [(c) < (f<T>).y, e > (f)]), and a ")" after it could close the
+  // parentheses around them (a << ({p: ((c) < d), [e > ``]: f})).
+  if ((op == BinaryOperator::less_than || op == BinaryOperator::shift_left) && ctx.type_argument_try &&
+      (flags & after_greater) == 0 && endsWithName(ctx, left, op == BinaryOperator::shift_left)) [[unlikely]] {
+    if (op == BinaryOperator::shift_left || node == ctx.tried_operand ||
+        (ctx.w.lastByteBeforeComments() == '(' && !ctx.tried_in_braces)) {
+      return {left, left_flags, kWrappedOperand};
+    }
+  }
   return {left, left_flags};
 }
 
@@ -263,6 +315,30 @@ ChainOperand binaryLeft(const PrintContext& ctx, NodeIndex node, PrintFlags flag
 uint8_t rightLevel(BinaryOperator op) {
   uint8_t precedence = binaryOperatorPrecedence(op);
   return op == BinaryOperator::star_star ? precedence : precedence + 1;
+}
+
+/// The right operand of a "<" or "<<" that holds a ">" TypeScript's try at
+/// type arguments could reach. Type syntax in it stands where the try
+/// cannot reach it, after "<<" inside parentheses too, but for an operand
+/// that starts with a type assertion, whose ">" the try takes as the end
+/// of a generic function type's parameters. After "<<" so does what leads
+/// to a ">" in parentheses the operand needs anyway: "(b as" would read as
+/// parameters (a << ([] as 1 > /r/) as a<...>/r/); parentheses of the
+/// guard's own would open such a list.
+[[gnu::noinline]] void printTriedOperand(PrintContext& ctx, NodeIndex right, BinaryOperator op, PrintFlags flags) {
+  bool shift = op == BinaryOperator::shift_left;
+  bool type_syntax = containsTypeSyntax(ctx, right);
+  uint8_t guard = ctx.type_guard;
+  bool tried = ctx.type_argument_try;
+  NodeIndex tried_operand = ctx.tried_operand;
+  if (type_syntax || shift) ctx.type_guard = shift ? type_guard_shift : type_guard_less;
+  ctx.type_argument_try = true;
+  ctx.tried_operand = right;
+  bool wrap = shift && type_syntax && leadingTypeAssertion(ctx, right) == node_none;
+  printNode(ctx, right, (wrap ? level_always : rightLevel(op)) | (flags & (no_in | member_operand)));
+  ctx.type_guard = guard;
+  ctx.type_argument_try = tried;
+  ctx.tried_operand = tried_operand;
 }
 
 void finishBinary(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
@@ -281,17 +357,27 @@ void finishBinary(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
     // right operand's comments, and those waiting, go before the operator.
     // Those of a node on the operand's left spine count unless a "(" comes
     // first: printed after the operator, they read back as the operand's.
-    // Right after ">" (or the ">" of ">=") the operand opens with no
-    // parentheses the printer could leave out.
+    // In a try at type arguments, right after ">" (or the ">" of ">=") the
+    // operand opens with no parentheses the printer could leave out.
     PrintFlags right_flags = rightLevel(op) | (flags & (no_in | member_operand));
-    if ((op == BinaryOperator::greater_than || op == BinaryOperator::greater_equal) && ctx.typescript()) {
+    if ((op == BinaryOperator::greater_than || op == BinaryOperator::greater_equal) && ctx.type_argument_try) {
       right_flags |= after_greater;
     }
     bool comments_ahead = false;
     if (startsWithGreaterThan(op) && ctx.comments_enabled && ctx.typescript()) [[unlikely]] {
       comments_ahead = emitSpineCommentsAhead(ctx, right, right_flags);
     }
-    if (w.pending_spaces == 0) w.prettySpace();
+    // a > b << c\n<< (d >> e): after "<<" TypeScript reads the words on as
+    // type parameters, and "<<" as the start of type arguments of their own
+    // but at a line start, up to a ">" in the right operand; right after a
+    // ">" parentheses would close the ones tried before it.
+    if (op == BinaryOperator::shift_left && (flags & after_greater) != 0 &&
+        chainEndsWithLessThan(ctx, fields::binary_expression::left.get(n)) && mayCloseTypeArguments(ctx, right))
+        [[unlikely]] {
+      w.writeNewline();
+    } else if (w.pending_spaces == 0) {
+      w.prettySpace();
+    }
     // "a<T> >= b", "<a/> > b": a closing ">" must not fuse with the operator.
     if (w.pending_spaces == 0 && w.lastByte() == '>' && (text[0] == '=' || text[0] == '>')) w.pending_spaces = 1;
     w.writeToken(text);
@@ -303,22 +389,11 @@ void finishBinary(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
     }
     // TypeScript tries type arguments after "<" and "<<" (reading "<<" as
     // "<" and the start of a generic function type), leniently up to a
-    // ">": type syntax in the right operand stands where it cannot be
-    // reached, after "<<" inside parentheses too. After "<<" so does what
-    // leads to a ">" in parentheses the operand needs anyway: "(b as" would
-    // read as parameters (a << ([] as 1 > /r/) as a<...>/r/); parentheses
-    // of the guard's own would open such a list.
-    bool shift = op == BinaryOperator::shift_left;
-    if ((op == BinaryOperator::less_than || shift) && ctx.typescript()) {
-      bool type_syntax = containsTypeSyntax(ctx, right);
-      if (type_syntax || (shift && mayCloseTypeArguments(ctx, right))) [[unlikely]] {
-        uint8_t guard = ctx.type_guard;
-        ctx.type_guard = shift ? type_guard_shift : type_guard_less;
-        printNode(ctx, right,
-                  (shift && type_syntax ? level_always : rightLevel(op)) | (flags & (no_in | member_operand)));
-        ctx.type_guard = guard;
-        return;
-      }
+    // ">".
+    if ((op == BinaryOperator::less_than || op == BinaryOperator::shift_left) && mayCloseTypeArguments(ctx, right))
+        [[unlikely]] {
+      printTriedOperand(ctx, right, op, flags);
+      return;
     }
     printNode(ctx, right, right_flags);
     return;
@@ -439,10 +514,11 @@ namespace {
 /// type arguments: after "<<" TypeScript tries type arguments that start
 /// with a generic function type, reads "?" there as a nullable type, and so
 /// goes on into the consequent (a << b ? <T[]>(c) : d). After "<" the "?"
-/// ends the attempt.
+/// ends the attempt, but inside a try at type arguments, where a list (a
+/// tuple for [...]) takes "<" as the start of a generic function type too.
 NodeIndex shiftBeforeConsequent(PrintContext& ctx, NodeIndex test, const Node& n) {
   if (!ctx.typescript()) return node_none;
-  NodeIndex shift = lessThanAtEnd(ctx, test, true);
+  NodeIndex shift = lessThanAtEnd(ctx, test, !ctx.type_argument_try);
   if (shift == node_none || !mayCloseTypeArguments(ctx, fields::conditional_expression::consequent.get(n))) {
     return node_none;
   }
@@ -461,10 +537,11 @@ void print_conditional_expression(PrintContext& ctx, NodeIndex node, PrintFlags 
   uint8_t test_level = openEnd(ctx, test) == OpenEnd::type ? level_always : level_nullish_or;
   // The trailing comments of the test and the consequent follow "?" and
   // ":", where they read back as the next operand's.
-  if (ctx.type_guard != 0) [[unlikely]] {
+  if (ctx.type_guard != 0 && !leadsPastAssertion(ctx, test)) [[unlikely]] {
     // Under a type guard "(c ?" would read as an optional parameter.
     printWrappedOperand(ctx, test, list_element);
-  } else if (ctx.typescript() && (ctx.is(test, NodeKind::object_expression) || ctx.is(test, NodeKind::array_expression)) &&
+  } else if (ctx.typescript() &&
+             (ctx.is(test, NodeKind::object_expression) || ctx.is(test, NodeKind::array_expression)) &&
              (w.lastByte() == '(' || ctx.after_open_paren == node)) [[unlikely]] {
     // In "({} ? z : import.meta)) {" TypeScript reads "({}?" as an optional
     // parameter and the rest as an arrow function missing its "=>". A "("

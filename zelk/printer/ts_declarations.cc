@@ -200,6 +200,20 @@ void print_ts_global_declaration(PrintContext& ctx, NodeIndex node, PrintFlags f
 // ---------------------------------------------------------------------------
 // Members of interfaces and type literals.
 
+namespace {
+
+/// A member's key: @babel/parser reads a template in brackets there as a
+/// template literal type, whose ${true} is a type and ${!0} none, and
+/// ${a["b"]} another type than ${a.b}: minify syntax rewrites nothing in it.
+void emitSignatureKey(PrintContext& ctx, NodeIndex key, bool computed) {
+  bool minify_syntax = ctx.minify_syntax;
+  if (computed) ctx.minify_syntax = false;
+  emitPropertyKey(ctx, key, computed);
+  ctx.minify_syntax = minify_syntax;
+}
+
+}  // namespace
+
 void print_ts_property_signature(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
   EnterNode entry(ctx, node, flags, false);
   if (!entry) return;
@@ -208,7 +222,7 @@ void print_ts_property_signature(PrintContext& ctx, NodeIndex node, PrintFlags f
   // A key in brackets keeps its comments inside them.
   if (!fields::ts_property_signature::computed.get(n)) emitCommentsAhead(ctx, key);
   if (fields::ts_property_signature::readonly.get(n)) ctx.w.writeToken("readonly ");
-  emitPropertyKey(ctx, key, fields::ts_property_signature::computed.get(n));
+  emitSignatureKey(ctx, key, fields::ts_property_signature::computed.get(n));
   ctx.suppressed_leading = node_none;
   if (fields::ts_property_signature::optional.get(n)) {
     ctx.w.writeByte('?');
@@ -234,7 +248,7 @@ void print_ts_method_signature(PrintContext& ctx, NodeIndex node, PrintFlags fla
     default:
       break;
   }
-  emitPropertyKey(ctx, key, fields::ts_method_signature::computed.get(n));
+  emitSignatureKey(ctx, key, fields::ts_method_signature::computed.get(n));
   ctx.suppressed_leading = node_none;
   if (fields::ts_method_signature::optional.get(n)) ctx.w.writeByte('?');
   emitSignatureTail(ctx, node, fields::ts_method_signature::tparams.get(n), fields::ts_method_signature::params.get(n),

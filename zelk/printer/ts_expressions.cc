@@ -147,31 +147,70 @@ void print_ts_satisfies_expression(PrintContext& ctx, NodeIndex node, PrintFlags
   printChainNode(ctx, node, flags, satisfies_chain_steps);
 }
 
+namespace {
+
+/// Whether an assertion's type is written in parentheses of its own: a
+/// conditional type, a mapped type over a function or constructor type.
+bool opensWithParenthesis(const PrintContext& ctx, NodeIndex type) {
+  if (ctx.is(type, NodeKind::ts_conditional_type)) return true;
+  if (!ctx.is(type, NodeKind::ts_mapped_type)) return false;
+  NodeIndex constraint = fields::ts_mapped_type::constraint.get(ctx.node(type));
+  return ctx.is(constraint, NodeKind::ts_function_type) || ctx.is(constraint, NodeKind::ts_constructor_type);
+}
+
+}  // namespace
+
 void print_ts_type_assertion(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
-  if (ctx.type_guard == type_guard_shift && shiftGuarded(ctx, node, flags)) [[unlikely]] {
+  const Node& n = ctx.node(node);
+  NodeIndex type = fields::ts_type_assertion::type.get(n);
+  NodeIndex expression = fields::ts_type_assertion::expression.get(n);
+  bool parenthesize = levelOf(flags) > level_prefix;
+  bool guarded = ctx.type_guard != 0 && (flags & (comments_done | after_greater)) == 0;
+  if (guarded && parenthesize && ctx.type_guard == type_guard_shift &&
+      (readsAsTypeParameters(ctx, type) || opensWithParenthesis(ctx, type) || !opensArguments(ctx, expression)))
+      [[unlikely]] {
+    // In parentheses of its own the try reads "(<" as parameters, and those
+    // of a type that reads as type parameters past its ">"; in two pairs it
+    // reads them as such (((<T>/r/)).x). Other types it reads on past in
+    // two pairs, and stops in one where "(", a template or "/" follows
+    // ((<A<B>>/r/).x), though not where a ">" of the type's own does, nor
+    // where the type opens with "(".
     printDoublyWrapped(ctx, node);
     return;
   }
-  EnterNode entry(ctx, node, flags, levelOf(flags) > level_prefix);
+  EnterNode entry(ctx, node, flags, parenthesize);
   if (!entry) return;
-  const Node& n = ctx.node(node);
   OutputWriter& w = ctx.w;
-  NodeIndex type = fields::ts_type_assertion::type.get(n);
-  NodeIndex expression = fields::ts_type_assertion::expression.get(n);
+  // Re-entered after its comments, it learns from emitChild whether it
+  // stands in parentheses; a guard writes them before it too.
+  bool in_parentheses = (flags & comments_done) != 0 ? ctx.after_open_paren == node : parenthesize;
+  in_parentheses = in_parentheses || w.lastByteBeforeComments() == '(';
   w.writeByte('<');
+  // <(T extends U ? A : B)>x: "<T extends" reads as a generic arrow's type
+  // parameters. A bare assertion the try reaches takes its type in two
+  // pairs where the operand opens with what would have it take the
+  // assertion's ">" as the end of type arguments, or the type has a ">" of
+  // its own, unless the type reads as the parameters of the generic
+  // function type the try reads "<" as (<T>/r/): then it reads the first
+  // "(" as its parameters and the second as a type in their place, whose
+  // ")" is followed by one it does not take (a << <((T[]))>/r/). Braces
+  // that a try reads as a type literal would take that ")" instead.
+  uint8_t wraps = ctx.is(type, NodeKind::ts_conditional_type) ? 1 : 0;
+  if (ctx.type_guard != 0 && (flags & after_greater) == 0 && !in_parentheses && !ctx.tried_in_braces &&
+      !readsAsTypeParameters(ctx, type) && (closesOwnAngle(ctx, type) || opensArguments(ctx, expression)))
+      [[unlikely]] {
+    wraps = 2;
+  }
   // "<<T>(a: T) => T>f": "<<" would read as a shift.
   bool generic_function_type = (ctx.is(type, NodeKind::ts_function_type) &&
                                 fields::ts_function_type::tparams.get(ctx.node(type)) != node_none) ||
                                (ctx.is(type, NodeKind::ts_constructor_type) &&
                                 fields::ts_constructor_type::tparams.get(ctx.node(type)) != node_none &&
                                 !fields::ts_constructor_type::abstract.get(ctx.node(type)));
-  if (generic_function_type) w.requiredSpace();
-  // <(T extends U ? A : B)>x: "<T extends" reads as a generic arrow's type
-  // parameters.
-  bool wrap = ctx.is(type, NodeKind::ts_conditional_type);
-  if (wrap) w.writeByte('(');
+  if (generic_function_type && wraps == 0) w.requiredSpace();
+  for (uint8_t i = 0; i < wraps; ++i) w.writeByte('(');
   printNode(ctx, type, 0);
-  if (wrap) w.writeByte(')');
+  for (uint8_t i = 0; i < wraps; ++i) w.writeByte(')');
   // A line end after ">" would end the type arguments TypeScript tries
   // after a "<" before it (a < <T>\n b is a<<T>> and b): when one would
   // end a line, the comments between the type and the operand, which read
@@ -179,6 +218,7 @@ void print_ts_type_assertion(PrintContext& ctx, NodeIndex node, PrintFlags flags
   // Those of a node on the operand's left spine count unless a "(" comes
   // first: printed after ">", they read back as the operand's.
   PrintFlags operand_flags = level_prefix | (flags & (member_operand | no_in));
+  if (ctx.type_argument_try) operand_flags |= after_greater;
   bool comments_ahead = ctx.comments_enabled && emitSpineCommentsAhead(ctx, expression, operand_flags);
   w.writeByte('>');
   printNode(ctx, expression, operand_flags);

@@ -220,6 +220,12 @@ TEST(PrintTypeScriptTypes, MinifySyntaxKeepsBooleanLiteralTypes) {
   // are shortened in types as everywhere.
   expectPrinted("let a: true | 1.50 = true", "let a:true|1.5=!0", moduleIn(Language::ts, kMinifiedSyntax));
   expectPrinted("type T = [1000, false]", "type T=[1e3,false]", moduleIn(Language::ts, kMinifiedSyntax));
+  // In a member's computed key @babel/parser reads a template as a template
+  // literal type, where ${true} is a type and ${!0} none: the key keeps its
+  // text.
+  expectPrinted("interface I {new: number // c\n[`{${true}`]; [`${a[\"b\"]}`](): void} type T = {[`${false}`]: 1}",
+                "interface I{new:number;[`{${true}`];[`${a[\"b\"]}`]():void}type T={[`${false}`]:1}",
+                moduleIn(Language::ts, kMinifiedSyntax));
 }
 
 TEST(PrintTypeScriptTypes, ArrowTypeParameterListsGetATrailingComma) {
@@ -966,7 +972,9 @@ TEST(PrintTypeScriptExpressions, WordsAndTypeArgumentsThatPeersMisread) {
            "x=(a<b[c])|d>`t`;y=(a===a<b)&c>d;z=(a+b<c[d])|e|f>g;w=(a<b)|c"},
           // After "<<" what has type arguments, and a parenthesized <T>x,
           // stands in two pairs of parentheses ("(f)<typeof y>()" and
-          // "(<T>(x))" would still be read on), an optional chain as a whole.
+          // "(<T>(x))" would still be read on), an optional chain as a whole;
+          // a bare <T>x stays bare, its ">" the end of a generic function
+          // type's parameters to TypeScript.
           {"x = a << new ((from)<boolean>); y = a << ((y< any>)[a]); z = a << c< (-1)>;",
            "x = a << (new ((from<boolean>))());\ny = a << (((y<any>))[a]);\nz = a << ((c<-1>));",
            "x=a<<(new((from<boolean>))());y=a<<(((y<any>))[a]);z=a<<((c<-1>))",
@@ -975,16 +983,16 @@ TEST(PrintTypeScriptExpressions, WordsAndTypeArgumentsThatPeersMisread) {
            "x = a << ((<T = unknown,>() => {}));\ny = z << ((y<() => any>));",
            "x=a<<((<T=unknown,>()=>{}));y=z<<((y<()=>any>))", "x=a<<((<T=unknown,>()=>{}));y=z<<((y<()=>any>))"},
           {"let v34 = x << < any>``; d << < number>(() => {}); a << [z< typeof y>, f<typeof y>(), f<typeof y>``];",
-           "let v34 = x << ((<any>``));\nd << ((<number>(() => {})));\na << [((z<typeof y>)), ((f<typeof "
+           "let v34 = x << <any>``;\nd << <number>(() => {});\na << [((z<typeof y>)), ((f<typeof "
            "y>())), ((f<typeof y>``))];",
-           "let v34=x<<((<any>``));d<<((<number>(()=>{})));a<<[((z<typeof y>)),((f<typeof y>())),((f<typeof "
+           "let v34=x<< <any>``;d<< <number>(()=>{});a<<[((z<typeof y>)),((f<typeof y>())),((f<typeof "
            "y>``))]",
-           "let v34=x<<((<any>``));d<<((<number>(()=>{})));a<<[((z<typeof y>)),((f<typeof y>())),((f<typeof "
+           "let v34=x<< <any>``;d<< <number>(()=>{});a<<[((z<typeof y>)),((f<typeof y>())),((f<typeof "
            "y>``))]"},
           {"x << a?.b<T>().c; x << (<any>x)!; x << [f<T>()<U>()];",
-           "x << ((a?.b<T>().c));\nx << (((<any>x))!);\nx << [((f<T>()<U>()))];",
-           "x<<((a?.b<T>().c));x<<(((<any>x))!);x<<[((f<T>()<U>()))]",
-           "x<<((a?.b<T>().c));x<<(((<any>x))!);x<<[((f<T>()<U>()))]"},
+           "x << ((a?.b<T>().c));\nx << ((<any>x))!;\nx << [((f<T>()<U>()))];",
+           "x<<((a?.b<T>().c));x<<((<any>x))!;x<<[((f<T>()<U>()))]",
+           "x<<((a?.b<T>().c));x<<((<any>x))!;x<<[((f<T>()<U>()))]"},
           {"x = a << ((true) ? new b< any> : d); y = c < (a ? (this) : b as B<symbol>);",
            "x = a << ((true) ? new ((b))<any>() : d);\ny = c < ((a) ? this : (b) as B<symbol>);",
            "x=a<<((true)?new((b))<any>():d);y=c<((a)?this:(b) as B<symbol>)",
@@ -1108,6 +1116,138 @@ TEST(PrintTypeScriptExpressions, LessThanAndALaterGreaterThan) {
           // `infer b` takes no "!": TypeScript reads two statements.
           {"x = a < c & infer\nb! > `t`;", "x = (a < c) & infer;\nb! > `t`;", "x=(a<c)&infer;b!>`t`",
            "x=(a<c)&infer;b!>`t`"},
+          // After "<<" TypeScript reads "<T>" as the type parameters of a
+          // generic function type: a type assertion that starts the operand
+          // stays bare, or stands in one pair where its type closes a "<" of
+          // its own and the try meets a second ">"; in two pairs where it
+          // needs parentheses.
+          {"a << < (() => unknown)[any]>/\\//i; b << (<A<B>>/r/); c << (<A<B>>/r/).y; d << ((<T>/r/)).y; e << (< () => "
+           "bigint>a< any> as any);",
+           "a << <(((() => unknown)[any]))>/\\//i;\nb << <((A<B>))>/r/;\nc << (<A<B>>/r/).y;\nd << ((<T>/r/)).y;\ne << "
+           "((<() => bigint>a<any>) as any);",
+           "a<< <(((()=>unknown)[any]))>/\\//i;b<< "
+           "<((A<B>))>/r/;c<<(<A<B>>/r/).y;d<<((<T>/r/)).y;e<<((<()=>bigint>a<any>) as any)",
+           "a<< <(((()=>unknown)[any]))>/\\//i;b<< "
+           "<((A<B>))>/r/;c<<(<A<B>>/r/).y;d<<((<T>/r/)).y;e<<((<()=>bigint>a<any>) as any)"},
+          {"b << < out< any> | any>a; c << (<A<B>>x).y; d << (<A<B>>`t`)!;",
+           "b << <((out<any> | any))>a;\nc << ((<A<B>>x)).y;\nd << (<A<B>>`t`)!;",
+           "b<< <((out<any>|any))>a;c<<((<A<B>>x)).y;d<<(<A<B>>`t`)!",
+           "b<< <((out<any>|any))>a;c<<((<A<B>>x)).y;d<<(<A<B>>`t`)!"},
+          // A bare one takes its type in two pairs where it reads as no
+          // type parameters and the operand opens with "(", a template or
+          // "/", or the type has a ">" of its own: the try reads the first
+          // "(" as parameters and the second as a type, after which ")" ends
+          // it. Starting a conditional's test it counts as in parentheses.
+          {"throw a << (< declare< undefined>>`` ? satisfies : meta); b << (<T>/r/ ? s : m); y << < ({ [K38 in "
+           "object]? })>/ /; z < <((T[]))>/r/; w << <T>x;",
+           "throw a << (<declare<undefined>>`` ? satisfies : meta);\nb << ((<T>/r/) ? s : m);\ny << <(({ [K38 in "
+           "object]?; }))>/ /;\nz < <((T[]))>/r/;\nw << <T>x;",
+           "throw a<<(<declare<undefined>>``?satisfies:meta);b<<((<T>/r/)?s:m);y<< <(({[K38 in object]?}))>/ /;z< "
+           "<((T[]))>/r/;w<< <T>x",
+           "throw a<<(<declare<undefined>>``?satisfies:meta);b<<((<T>/r/)?s:m);y<< <(({[K38 in object]?}))>/ /;z< "
+           "<((T[]))>/r/;w<< <T>x"},
+          // In parentheses of its own one whose type reads as type
+          // parameters stands in two pairs, others in one; a name before "<"
+          // where the try starts stands in parentheses whatever follows.
+          {"as << (< [e2: any]>/[\\]]*/).of; a << (< { [K24 in undefined]-? }>/[/]/).declare; c << ((<keyof T>`t`)).z; "
+           "const v1 = b < (abstract // c8\n< a >> (<T7>() => a));",
+           "as << (<[e2: any]>/[\\]]*/).of;\na << (<{ [K24 in undefined]-?; }>/[/]/).declare;\nc << ((<keyof "
+           "T>`t`)).z;\nconst v1 = b < ((abstract) < a >> ((<T7,>() => a)));",
+           "as<<(<[e2:any]>/[\\]]*/).of;a<<(<{[K24 in undefined]-?}>/[/]/).declare;c<<((<keyof T>`t`)).z;const "
+           "v1=b<((abstract)<a>>((<T7,>()=>a)))",
+           "as<<(<[e2:any]>/[\\]]*/).of;a<<(<{[K24 in undefined]-?}>/[/]/).declare;c<<((<keyof T>`t`)).z;const "
+           "v1=b<((abstract)<a>>((<T7,>()=>a)))"},
+          // So does one whose type stands in parentheses of its own.
+          {"for ((asserts << (< { +readonly [K10 in () => bigint]-? }>``).constructor).readonly in a) ;",
+           "for ((asserts << ((<({ +readonly [K10 in () => bigint]-?; })>``)).constructor).readonly in a) ;",
+           "for((asserts<<((<({+readonly[K10 in()=>bigint]-?})>``)).constructor).readonly in a);",
+           "for((asserts<<((<({+readonly[K10 in()=>bigint]-?})>``)).constructor).readonly in a);"},
+          // One whose operand opens with no such token stands in two pairs
+          // too; in braces a try reads as a type literal, the type keeps one
+          // pair at most.
+          {"let v0 = c << ((< override< any> | any>\\u0063)).set; const v1 = z < {let: 0b101 < < B< any>>a}; const v2 "
+           "= z < [0b101 < <((B<any>))>/r/];",
+           "let v0 = c << ((<override<any> | any>c)).set;\nconst v1 = z < { let: 0b101 < <B<any>>a };\nconst v2 = z < "
+           "[0b101 < <((B<any>))>/r/];",
+           "let v0=c<<((<override<any>|any>c)).set;const v1=z<{let:0b101< <B<any>>a};const v2=z<[0b101< "
+           "<((B<any>))>/r/]",
+           "let v0=c<<((<override<any>|any>c)).set;const v1=z<{let:0b101< <B<any>>a};const v2=z<[0b101< "
+           "<((B<any>))>/r/]"},
+          // Inside the try a name before "<" or "<<" would take type
+          // arguments of its own, through parentheses, brackets and braces;
+          // "(x) <" ends it, as a line break did.
+          {"x = [v0 = y < (x\n< out >> (a & a))]; y = a < [(c\n<< out) ? y > `` : d]; for (; a << (({declare: (y << "
+           "a), [y > ``]: keyof}) << a); );",
+           "x = [v0 = y < ((x) < out >> (a & a))];\ny = a < [((c) << out) ? y > `` : d];\nfor (; a << (({ declare: "
+           "((y) << a), [y > ``]: keyof }) << a);) ;",
+           "x=[v0=y<((x)<out>>(a&a))];y=a<[((c)<<out)?y>``:d];for(;a<<(({declare:((y)<<a),[y>``]:keyof})<<a););",
+           "x=[v0=y<((x)<out>>(a&a))];y=a<[((c)<<out)?y>``:d];for(;a<<(({declare:((y)<<a),[y>``]:keyof})<<a););"},
+          // In a list the try takes "<" as the start of the next type, a
+          // generic function type: a "<" that ends a conditional's test
+          // stands in parentheses, and a name before one whose right operand
+          // opens with "(" and holds type syntax stays bare.
+          {"y = b < [(a\n< x) ? w > `` : v]; z = q < [a < (f<T>).y] > (w); q < ((a) < <(() => T)[K]>/r/);",
+           "y = b < [((a) < x) ? w > `` : v];\nz = (q < [a < (f<T>).y]) > w;\nq < ((a) < <(((() => T)[K]))>/r/);",
+           "y=b<[((a)<x)?w>``:v];z=(q<[a<(f<T>).y])>w;q<((a)< <(((()=>T)[K]))>/r/)",
+           "y=b<[((a)<x)?w>``:v];z=(q<[a<(f<T>).y])>w;q<((a)< <(((()=>T)[K]))>/r/)"},
+          // After "<<" the try reads "({" as a pattern among parameters up to
+          // the ">" of a computed key, "(({" as a type literal; in braces "<"
+          // starts a member, and a name before it keeps its text.
+          {"do ; while (from << (({constructor: c.let, [z > (() => a)]: asserts}) << a)); v = a << (({new: (a\n< d), "
+           "[y > ``]: a} as boolean) > a); w = z < [(type // c2\n< b) ? y > `` : a];",
+           "do ; while (from << (({ constructor: c.let, [z > (() => a)]: asserts }) << a));\nv = a << ((({ new: (a < "
+           "d), [y > ``]: a })) as boolean > a);\nw = z < [((type) < b) ? y > `` : a];",
+           "do;while(from<<(({constructor:c.let,[z>(()=>a)]:asserts})<<a));v=a<<((({new:(a<d),[y>``]:a})) as "
+           "boolean>a);w=z<[((type)<b)?y>``:a]",
+           "do;while(from<<(({constructor:c.let,[z>(()=>a)]:asserts})<<a));v=a<<((({new:(a<d),[y>``]:a})) as "
+           "boolean>a);w=z<[((type)<b)?y>``:a]"},
+          // Right after a ">" a "<<" that ends a conditional's test keeps no
+          // parentheses; a literal before "<<" takes them as a name does, "<<"
+          // reading as the type arguments of a missing one; the word as
+          // opens an operand as "(" does.
+          {"const v22 = c < (x > z << a) ? as >> c : c; x << (false\n<< (namespace >> /[\\]]*/)); class C12 { "
+           "__proto__ = y << < (('s')[])>as; }",
+           "const v22 = c < (x > z << a) ? as >> c : c;\nx << ((false) << (namespace >> /[\\]]*/));\nclass C12 {\n  "
+           "__proto__ = y << <(('s'[]))>as;\n}",
+           "const v22=c<(x>z<<a)?as>>c:c;x<<((false)<<(namespace>>/[\\]]*/));class C12{__proto__=y<< <(('s'[]))>as}",
+           "const v22=c<(x>z<<a)?as>>c:c;x<<((!1)<<(namespace>>/[\\]]*/));class C12{__proto__=y<< <(('s'[]))>as}"},
+          // A value that is a comparison reads on in a type literal: there
+          // the braces keep no parentheses of their own.
+          {"a << ({in: c < (async()), [a > ``]: abstract} << y);",
+           "a << ({ in: (c < async()), [a > ``]: abstract } << y);", "a<<({in:(c<async()),[a>``]:abstract}<<y)",
+           "a<<({in:(c<async()),[a>``]:abstract}<<y)"},
+          {"do ; while (from << (({constructor: (c < d), [z > (() => a)]: asserts}) << a)); x = using << ({p: (y\n< "
+           ".5), [meta > /a+b/g]: a} << abstract);",
+           "do ; while (from << (({ constructor: (c < d), [z > (() => a)]: asserts }) << a));\nx = using << (({ p: (y "
+           "< .5), [meta > /a+b/g]: a }) << abstract);",
+           "do;while(from<<(({constructor:(c<d),[z>(()=>a)]:asserts})<<a));x=using<<(({p:(y<.5),[meta>/a+b/"
+           "g]:a})<<abstract)",
+           "do;while(from<<(({constructor:(c<d),[z>(()=>a)]:asserts})<<a));x=using<<(({p:(y<.5),[meta>/a+b/"
+           "g]:a})<<abstract)"},
+          // true and !0 count alike, so the print prints again to itself.
+          {"unique << ({static: (a < true), [y > satisfies]: c} << b); c << ({await: c << false, [x > a]: a} << z);",
+           "unique << (({ static: (a < true), [y > satisfies]: c }) << b);\nc << (({ await: ((c) << false), [x > a]: a "
+           "}) << z);",
+           "unique<<(({static:(a<true),[y>satisfies]:c})<<b);c<<(({await:((c)<<false),[x>a]:a})<<z)",
+           "unique<<(({static:(a< !0),[y>satisfies]:c})<<b);c<<(({await:((c)<< !1),[x>a]:a})<<z)"},
+          // Only inside the try does a ">" keep the printer from opening
+          // parentheses after it.
+          {"v = d > d << z\n<< (z >> / /); w = a < (b > !c.d << e << f); u = a < (b > x < y);",
+           "v = d > (d << z) << (z >> / /);\nw = a < (b > !c.d << e << f);\nu = a < ((b > x) < y);",
+           "v=d>(d<<z)<<(z>>/ /);w=a<(b>!c.d<<e<<f);u=a<((b>x)<y)",
+           "v=d>(d<<z)<<(z>>/ /);w=a<(b>!c.d<<e<<f);u=a<((b>x)<y)"},
+          // There a "<<" after a chain that ends with "<<" keeps a line break
+          // before it where its right operand holds a ">": a name takes no
+          // type arguments across one.
+          {"x = abstract < (d > d << z\n<< (z >> / /)); y = a < (b > c << d << e);",
+           "x = abstract < (d > d << z\n<< (z >> / /));\ny = a < (b > c << d << e);",
+           "x=abstract<(d>d<<z\n<<(z>>/ /));y=a<(b>c<<d<<e)", "x=abstract<(d>d<<z\n<<(z>>/ /));y=a<(b>c<<d<<e)"},
+          // Under minify syntax a["b"] keeps its brackets inside the try: "]"
+          // ends it after "<<", where ".b" reads on.
+          {"undefined << (a[\"constructor\"] > ``); x < (a[\"b\"] > c.d[0]); y = a[\"b\"] < c;",
+           "undefined << (a[\"constructor\"] > ``);\nx < (a[\"b\"] > c.d[0]);\ny = a[\"b\"] < c;",
+           "undefined<<(a[\"constructor\"]>``);x<(a[\"b\"]>c.d[0]);y=a[\"b\"]<c",
+           "undefined<<(a[\"constructor\"]>``);x<(a[\"b\"]>c.d[0]);y=a.b<c"},
           // Read as a type, import.meta takes the ")" after it.
           {"f(((a < import.meta)), b | c > (d, e)); x = ((a < import.meta.x)) > (c, d); y = [((a === a < "
            "!import.meta)), b > `t`];",
@@ -1134,6 +1274,22 @@ TEST(PrintTypeScriptExpressions, LessThanAndALaterGreaterThan) {
            "x = { p: (a < b), // c\n  [c > (d, g)]: e };\ny = (a << b) ? /* c */ <T[]>c : d;",
            "x={p:(a<b),// c\n[c>(d,g)]:e};y=(a<<b)?/* c */<T[]>c:d",
            "x={p:(a<b),// c\n[c>(d,g)]:e};y=(a<<b)?/* c */<T[]>c:d"},
+          {"const v9 = d > d << z /*\n   c11\n  */ << (z >> / /); a << /* c */ (<A<B>>/r/); x = [y < (x // c\n< out >> "
+           "(a & a))];",
+           "const v9 = d > (d << z) << ( /*\n   c11\n  */ z >> / /);\na << /* c */ <((A<B>))>/r/;\nx = [y < ((x) < // "
+           "c\nout >> (a & a))];",
+           "const v9=d>(d<<z)<<(/*\n   c11\n  */z>>/ /);a<</* c */<((A<B>))>/r/;x=[y<((x)<// c\nout>>(a&a))]",
+           "const v9=d>(d<<z)<<(/*\n   c11\n  */z>>/ /);a<</* c */<((A<B>))>/r/;x=[y<((x)<// c\nout>>(a&a))]"},
+          {"const v9 = abstract < (d > d << z /*\n   c11\n  */ << (z >> / /));",
+           "const v9 = abstract < (d > d << z\n<< ( /*\n   c11\n  */ z >> / /));",
+           "const v9=abstract<(d>d<<z\n<<(/*\n   c11\n  */z>>/ /))",
+           "const v9=abstract<(d>d<<z\n<<(/*\n   c11\n  */z>>/ /))"},
+          {"for (let v8 of override << ((/* c11 */ a\n< target), abstract > ``)) ; a << [c < [(/* c18 */ out\n< x) ? a "
+           ">> (() => {}) : a]];",
+           "for (let v8 of override << (( /* c11 */ (a) < target), abstract > ``)) ;\na << [c < [( /* c18 */ (out) < "
+           "x) ? a >> (() => {}) : a]];",
+           "for(let v8 of override<<((/* c11 */(a)<target),abstract>``));a<<[c<[(/* c18 */(out)<x)?a>>(()=>{}):a]]",
+           "for(let v8 of override<<((/* c11 */(a)<target),abstract>``));a<<[c<[(/* c18 */(out)<x)?a>>(()=>{}):a]]"},
       },
       moduleIn(Language::ts, kAllComments));
   // JavaScript has no such reading: "!0" goes in parentheses.

@@ -566,7 +566,7 @@ function typeLikeName(g, c) {
 function greaterThanAsType(g, c) {
   const r = g.rng.below(9);
   let left;
-  if (r === 0) left = { t: 'member', obj: typeLikeName(g, c), computed: g.reference(c) };
+  if (r === 0) left = { t: 'member', obj: typeLikeName(g, c), computed: g.rng.chance(0.3) ? { t: 'str', raw: `'${g.rng.pick(PROPERTY_NAMES)}'` } : g.reference(c) };
   else if (r === 1) left = { t: 'unary', op: '-', arg: { t: 'num', raw: '1' } };
   else if (r === 2) left = { t: 'nonnull', expr: g.reference(c) };
   else left = typeLikeName(g, c);
@@ -628,6 +628,62 @@ function buildShiftBeforeGreater(g, c) {
   return { t: 'cond', test, cons: g.rng.chance(0.6) ? greaterThanAsType(g, c) : g.expr(c), alt: g.expr(c) };
 }
 
+// A type assertion right after "<<" or "<": bare, in one pair or two, or
+// as the start of a member access. TypeScript reads "<T>" after "<<" as a
+// generic function type's parameters and its ">" as theirs, but a type
+// that does not read so carries it on to a ">" (the type's own or the
+// assertion's), where "(", a template or "/" after it takes the try:
+// a << <(() => T)[K]>/r/, b << (<A<B>>/r/), c << ((<T>`t`)).d.
+function buildAssertionAfterLessThan(g, c) {
+  const r = g.rng.below(4);
+  let operand;
+  if (r === 0) operand = { t: 'regex', raw: g.rng.pick(REGEXPS) };
+  else if (r === 1) operand = g.template(c, false);
+  else if (r === 2) operand = { ...g.expr(c), paren: true };
+  else operand = g.reference(c);
+  const assertion = { t: 'tassert', type: g.type(c), expr: operand };
+  // A sequence of one is a pair of parentheses of its own.
+  const twice = (x) => ({ t: 'seq', list: [{ ...x, paren: true }] });
+  let right;
+  switch (g.rng.below(5)) {
+    case 0: right = { ...assertion, paren: true }; break;
+    case 1: right = twice(assertion); break;
+    case 2: right = { t: 'member', obj: g.rng.chance(0.5) ? twice(assertion) : assertion, prop: g.propertyName() }; break;
+    default: right = assertion;
+  }
+  return { t: 'binary', op: g.rng.pick(['<<', '<<', '<']), left: g.rng.chance(0.6) ? g.reference(c) : g.expr(c), right };
+}
+
+// A "<" or "<<" inside the right operand of another, in brackets,
+// parentheses or braces, kept by a line break (or a comment that holds
+// one) from reading as type arguments of its left operand, before a later
+// ">" that TypeScript's try would reach: a < [(c⏎<< d) ? e > `` : f],
+// y < (x⏎< b >> (c)), a << (({k: (y⏎<< a), [y > ``]: t}) << a),
+// a < (d > d << z⏎<< (z >> /r/)).
+function buildNestedLessThan(g, c) {
+  const br = () => (g.rng.chance(0.5) ? { kind: 'break' } : { ...g.comment(), kind: g.rng.pick(['line', 'multi']) });
+  const name = () => (g.rng.chance(0.7) ? typeLikeName(g, c) : g.expr(c));
+  const inner = (right) => ({ t: 'binary', op: g.rng.pick(['<', '<<']), left: name(), right, br: br() });
+  const later = greaterThanAsType(g, c);
+  let right;
+  switch (g.rng.below(5)) {
+    case 0: right = { t: 'array', elems: [{ t: 'cond', test: { ...inner(name()), paren: true }, cons: later, alt: g.expr(c) }] }; break;
+    case 1: right = { ...inner({ t: 'binary', op: g.rng.pick(['>>', '>>>', '>']), left: typeLikeName(g, c), right: afterGreaterThan(g, c) }), paren: true }; break;
+    case 2: {
+      const object = { t: 'object', props: [{ t: 'prop', key: { t: 'kid', name: g.propertyName() }, value: { ...inner(name()), paren: true } }, { t: 'prop', key: { t: 'kcomp', expr: later }, value: g.expr(c) }], paren: true };
+      right = { t: 'binary', op: '<<', left: object, right: g.reference(c) };
+      break;
+    }
+    case 3: {
+      const chain = { t: 'binary', op: '<<', left: { t: 'binary', op: '<<', left: typeLikeName(g, c), right: typeLikeName(g, c) }, right: { t: 'binary', op: g.rng.pick(['>>', '>']), left: typeLikeName(g, c), right: afterGreaterThan(g, c) }, br: br() };
+      right = { t: 'binary', op: '>', left: typeLikeName(g, c), right: chain, paren: true };
+      break;
+    }
+    default: right = { t: 'seq', list: [{ ...inner(name()), paren: true }, later], paren: true };
+  }
+  return { t: 'binary', op: g.rng.pick(['<', '<<']), left: typeLikeName(g, c), right };
+}
+
 const EXPRESSIONS = [
   row('identifier', 10, (g, c) => g.reference(c), { leaf: true }),
   row('literal', 8, (g, c) => g.literal(c), { leaf: true }),
@@ -652,6 +708,8 @@ const EXPRESSIONS = [
   row('split comparison', 3, buildSplitComparison, { when: (c) => c.ts }),
   row('line break before "<"', 2, buildBrokenLessThan, { when: (c) => c.ts }),
   row('"<<" before ">"', 2, buildShiftBeforeGreater, { when: (c) => c.ts }),
+  row('assertion after "<<"', 2, buildAssertionAfterLessThan, { when: (c) => c.ts && c.angleAssertions }),
+  row('"<" inside a try', 2, buildNestedLessThan, { when: (c) => c.ts }),
   row('sequence', 3, (g, c) => ({ t: 'seq', list: [g.expr(c), g.expr(c), ...g.list(1, () => g.expr(c))] })),
   row('arrow', 4, buildArrow),
   row('function', 2, (g, c) => buildFunction(g, c, { expression: true })),
@@ -989,10 +1047,19 @@ function buildPredicate(g, c) {
   return { t: 'tpred', asserts, param: g.rng.chance(0.2) ? 'this' : g.rng.pick(['x', 'a']), type: !asserts || g.rng.chance(0.5) ? g.type(c) : undefined };
 }
 
+// A computed key of a type member: @babel/parser reads a template there as
+// a template literal type (`${true}`, `${a['b']}`), and so reads a word
+// such as keyof, written with an escape, apart from TypeScript.
+function typeMemberKey(g, c) {
+  if (!g.rng.chance(0.05)) return g.key(c, { computedOk: false });
+  const word = g.rng.chance(0.5) ? { t: 'word', word: g.rng.pick(['true', 'false']) } : { t: 'member', obj: { t: 'id', name: g.rng.pick(PLAIN_NAMES) }, computed: { t: 'str', raw: `'${g.rng.pick(PROPERTY_NAMES)}'` } };
+  return { t: 'kcomp', expr: { t: 'tpl', quasis: [g.templateText(TEMPLATE_TEXTS), g.templateText(TEMPLATE_TEXTS)], exprs: [word] } };
+}
+
 function buildTypeMembers(g, c) {
   return g.list(LIMITS.listLength, () => {
     const r = g.rng.below(100);
-    const key = g.key(c, { computedOk: false });
+    const key = typeMemberKey(g, c);
     if (r < 40) return g.commented({ t: 'tprop', readonly: g.rng.chance(0.3), key, optional: g.rng.chance(0.3), type: g.rng.chance(0.9) ? g.type(c) : undefined });
     if (r < 60) return g.commented({ t: 'tmethod', key, optional: g.rng.chance(0.2), tparams: g.typeParams(c), params: buildSignatureParams(g, c), ret: g.rng.chance(0.7) ? g.type(c) : undefined });
     if (r < 70) return g.commented({ t: 'tcall', tparams: g.typeParams(c), params: buildSignatureParams(g, c), ret: g.rng.chance(0.7) ? (g.rng.chance(0.3) ? buildPredicate(g, c) : g.type(c)) : undefined });
