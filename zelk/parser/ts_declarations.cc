@@ -208,8 +208,10 @@ NodeResult parseTsDeclarationName(Parser& p) {
     if (ErrorCode e = checkTsName(p, t.kind, t.start, t.end); e != ErrorCode::none) return fail(e);
     if (isClosingToken(t.kind)) return NodeResult::absent();
   }
+  Token named = t;
+  if (t.kind == tok::private_identifier_token) named.start = t.start + 1;
   StringRef name;
-  if (ErrorCode e = identifierText(p, t, &name); e != ErrorCode::none) return fail(e);
+  if (ErrorCode e = identifierText(p, named, &name); e != ErrorCode::none) return fail(e);
   if (Stepped s = next(p); !s.ok()) return s.result();
   return emit(p, draft::binding_identifier{.name = name}, spanOf(t));
 }

@@ -176,6 +176,9 @@ TEST(TsDeclarations, Enums) {
           {"enum E { , }", "",
            "Expected an enum member, but found ',' [Name the member with an identifier or a string literal] @9-10"},
           {"enum E { A = }", "", "Expected an expression, but found '}' @13-14"},
+          // A private name is reported, and names the enum without its `#`.
+          {"enum #E {}", enumOf(""),
+           "Expected an identifier, but found '#E' [Identifiers start with a letter, '_', or '$'] @5-7"},
           // A closing token where the name belongs is reported and left in
           // place, so the block still closes and what follows survives.
           {"{ enum }\nlet y",
