@@ -62,7 +62,14 @@ void emitMemberBlock(PrintContext& ctx, NodeIndex owner, ExtraRange members, Pri
       printNode(ctx, ctx.entries(members)[i], member_flags);
     }
     --w.indent_level;
-    dropPendingSemicolon(ctx);
+    // In a try at type arguments TypeScript reads "<{a}>" or "(<{a:1}>"
+    // as parameters with a binding pattern, up to a ">" it then takes as
+    // the end of type arguments: a type literal's last ";" stops that.
+    if (ctx.type_argument_try && ctx.is(owner, NodeKind::ts_type_literal)) [[unlikely]] {
+      writePendingSemicolon(ctx);
+    } else {
+      dropPendingSemicolon(ctx);
+    }
     if (w.pretty) w.writeNewline();
   } else if (ctx.comments_enabled) {
     emitDanglingComments(ctx, owner);

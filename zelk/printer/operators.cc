@@ -341,6 +341,34 @@ uint8_t rightLevel(BinaryOperator op) {
   ctx.tried_operand = tried_operand;
 }
 
+/// Whether a line ends at source[i]: "\n", "\r", U+2028 or U+2029.
+bool lineEndsAt(const char* source, uint32_t i, uint32_t end) {
+  auto byte = [&](uint32_t k) { return static_cast<unsigned char>(source[k]); };
+  if (byte(i) == '\n' || byte(i) == '\r') return true;
+  return byte(i) == 0xE2 && i + 2 < end && byte(i + 1) == 0x80 && (byte(i + 2) | 1) == 0xA9;
+}
+
+/// Whether the source had a line break, or a comment holding one, between
+/// the left operand and the operator after it.
+bool sourceBreakBeforeOperator(const PrintContext& ctx, NodeIndex left, NodeIndex right) {
+  const char* source = ctx.tree.source;
+  uint32_t from = ctx.span(left).end;
+  uint32_t to = ctx.span(right).start;
+  if (source == nullptr || from > to || to > ctx.tree.source_length) return false;
+  for (uint32_t i = from; i < to; ++i) {
+    if (lineEndsAt(source, i, to)) return true;
+    if (source[i] == '<') return false;
+    if (source[i] != '/' || i + 1 == to) continue;
+    if (source[i + 1] == '/') return true;  // a line comment ends with one
+    if (source[i + 1] != '*') continue;
+    for (i += 2; i + 1 < to && !(source[i] == '*' && source[i + 1] == '/'); ++i) {
+      if (lineEndsAt(source, i, to)) return true;
+    }
+    ++i;
+  }
+  return false;
+}
+
 void finishBinary(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
   const Node& n = ctx.node(node);
   BinaryOperator op = fields::binary_expression::operator_.get(n);
@@ -374,6 +402,13 @@ void finishBinary(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
     if (op == BinaryOperator::shift_left && (flags & after_greater) != 0 &&
         chainEndsWithLessThan(ctx, fields::binary_expression::left.get(n)) && mayCloseTypeArguments(ctx, right))
         [[unlikely]] {
+      w.writeNewline();
+    } else if ((op == BinaryOperator::less_than || op == BinaryOperator::shift_left) && ctx.type_argument_try &&
+               sourceBreakBeforeOperator(ctx, fields::binary_expression::left.get(n), right)) [[unlikely]] {
+      // Inside a try at type arguments a line break before "<" is what
+      // keeps a name read as a type from taking type arguments there, or
+      // ends a type member; the source had one, and parentheses need not
+      // stop a try that started outside them.
       w.writeNewline();
     } else if (w.pending_spaces == 0) {
       w.prettySpace();

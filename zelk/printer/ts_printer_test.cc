@@ -157,8 +157,10 @@ TEST(PrintTypeScriptTypes, MappedTypesOverFunctionTypesStandInParentheses) {
   // own, also those that wait before it.
   testing::expectThreeModesPrintAgain(
       {
-          {"new z /* c */< { readonly [K in () => unknown] }>; type Q = A | ( /* d */ { [K in () => unknown] } /* e */ );",
-           "new z< /* c */ ({ readonly [K in () => unknown]; })>();\ntype Q = A | /* d */ ({ [K in () => unknown]; }) /* e "
+          {"new z /* c */< { readonly [K in () => unknown] }>; type Q = A | ( /* d */ { [K in () => unknown] } /* e */ "
+           ");",
+           "new z< /* c */ ({ readonly [K in () => unknown]; })>();\ntype Q = A | /* d */ ({ [K in () => unknown]; }) "
+           "/* e "
            "*/;",
            "new z</* c */({readonly[K in()=>unknown]})>();type Q=A|/* d */({[K in()=>unknown]})/* e */;",
            "new z</* c */({readonly[K in()=>unknown]})>();type Q=A|/* d */({[K in()=>unknown]})/* e */;"},
@@ -425,7 +427,8 @@ TEST(PrintTypeScriptExpressions, ForHeadsAreReadWithNoInUpToABracket) {
              "for(x=<a b={(c in d)} {...(e in f)}>{(g in h)}{...(i in j)}<k l={[(m in n)]}/></a>;;);"},
             {"for (x = <a b={f(c in d)} />, y = [(<a b={c in d} />)];;);",
              "for (x = <a b={f(c in d)} />, y = [<a b={(c in d)} />];;) ;",
-             "for(x=<a b={f(c in d)}/>,y=[<a b={(c in d)}/>];;);", "for(x=<a b={f(c in d)}/>,y=[<a b={(c in d)}/>];;);"},
+             "for(x=<a b={f(c in d)}/>,y=[<a b={(c in d)}/>];;);",
+             "for(x=<a b={f(c in d)}/>,y=[<a b={(c in d)}/>];;);"},
             {"for (x = [(a in b)].c, y = class { m(v = (c in d)) {} };;);",
              "for (x = [(a in b)].c, y = class {\n  m(v = (c in d)) {}\n};;) ;",
              "for(x=[(a in b)].c,y=class{m(v=(c in d)){}};;);", "for(x=[(a in b)].c,y=class{m(v=(c in d)){}};;);"},
@@ -433,11 +436,11 @@ TEST(PrintTypeScriptExpressions, ForHeadsAreReadWithNoInUpToABracket) {
         moduleIn(language));
   }
   // JavaScript itself lets `in` in again there.
-  testing::expectThreeModes({{"for (x = [(a in b)].c, y = class { m(v = (c in d)) {} };;);",
-                              "for (x = [a in b].c, y = class {\n  m(v = c in d) {}\n};;) ;",
-                              "for(x=[a in b].c,y=class{m(v=c in d){}};;);",
-                              "for(x=[a in b].c,y=class{m(v=c in d){}};;);"}},
-                            moduleIn(Language::js));
+  testing::expectThreeModes(
+      {{"for (x = [(a in b)].c, y = class { m(v = (c in d)) {} };;);",
+        "for (x = [a in b].c, y = class {\n  m(v = c in d) {}\n};;) ;", "for(x=[a in b].c,y=class{m(v=c in d){}};;);",
+        "for(x=[a in b].c,y=class{m(v=c in d){}};;);"}},
+      moduleIn(Language::js));
 }
 
 TEST(PrintTypeScriptExpressions, WhatATypeWouldTakeFollowsItInParentheses) {
@@ -483,8 +486,8 @@ TEST(PrintTypeScriptExpressions, TypeArgumentsBeforeAnOperatorThatStartsWithLess
           {"x = (a<T>) < b; y = (a<T>) <= b; z = (a<T>) << b", "x = (a<T>) < b;\ny = (a<T>) <= b;\nz = (a<T>) << b;",
            "x=(a<T>)<b;y=(a<T>)<=b;z=(a<T>)<<b", "x=(a<T>)<b;y=(a<T>)<=b;z=(a<T>)<<b"},
           {"x = (-a<T>) <= b; y = (c + a<T>) << b; z = c <= (a<T>) << b",
-           "x = -(a<T>) <= b;\ny = c + (a<T>) << b;\nz = c <= (a<T>) << b;", "x=-(a<T>)<=b;y=c+(a<T>)<<b;z=c<=(a<T>)<<b",
-           "x=-(a<T>)<=b;y=c+(a<T>)<<b;z=c<=(a<T>)<<b"},
+           "x = -(a<T>) <= b;\ny = c + (a<T>) << b;\nz = c <= (a<T>) << b;",
+           "x=-(a<T>)<=b;y=c+(a<T>)<<b;z=c<=(a<T>)<<b", "x=-(a<T>)<=b;y=c+(a<T>)<<b;z=c<=(a<T>)<<b"},
           {"x = (a<T>) >= b; y = (a<T>) >> b; z = b <= a<T>", "x = (a<T>) >= b;\ny = (a<T>) >> b;\nz = b <= a<T>;",
            "x=(a<T>)>=b;y=(a<T>)>>b;z=b<=a<T>", "x=(a<T>)>=b;y=(a<T>)>>b;z=b<=a<T>"},
       },
@@ -606,9 +609,8 @@ TEST(PrintTypeScriptExpressions, TrailingCommentsWhereTheyReadBack) {
            "x=a<(0xAB// c41\n>b)"},
           // So do those of the nodes down the operand's left spine, through
           // parentheses too, which read back as the operand's.
-          {"y = <any>(// c\n x)!; z = <any>(// c2\n (1.5)!)[a];",
-           "y = <any\n// c\n>x!;\nz = <any\n// c2\n>1.5![a];", "y=<any\n// c\n>x!;z=<any\n// c2\n>1.5![a]",
-           "y=<any\n// c\n>x!;z=<any\n// c2\n>1.5![a]"},
+          {"y = <any>(// c\n x)!; z = <any>(// c2\n (1.5)!)[a];", "y = <any\n// c\n>x!;\nz = <any\n// c2\n>1.5![a];",
+           "y=<any\n// c\n>x!;z=<any\n// c2\n>1.5![a]", "y=<any\n// c\n>x!;z=<any\n// c2\n>1.5![a]"},
           {"for (; ; y >= (/**\n * c9\n */ a()())!) ;", "for (;; y /**\n * c9\n */ >= a()()!) ;",
            "for(;;y/**\n * c9\n */>=a()()!);", "for(;;y/**\n * c9\n */>=a()()!);"},
           // A line end in a comment kept "a < b" from type arguments; once it
@@ -617,8 +619,8 @@ TEST(PrintTypeScriptExpressions, TrailingCommentsWhereTheyReadBack) {
            "(a < b[ /*\n */ c]), d > ``;\nf((a < b[ /*\n */ c]), d > e);\nx = [(a < b), d >= e];",
            "(a<b[/*\n */c]),d>``;f((a<b[/*\n */c]),d>e);x=[(a<b),d>=e]",
            "(a<b[/*\n */c]),d>``;f((a<b[/*\n */c]),d>e);x=[(a<b),d>=e]"},
-          {"if (<object>(// c7\n /re/[a])++) ;", "if (<object\n// c7\n>/re/[a]++) ;",
-           "if(<object\n// c7\n>/re/[a]++);", "if(<object\n// c7\n>/re/[a]++);"},
+          {"if (<object>(// c7\n /re/[a])++) ;", "if (<object\n// c7\n>/re/[a]++) ;", "if(<object\n// c7\n>/re/[a]++);",
+           "if(<object\n// c7\n>/re/[a]++);"},
           {"const v17 = (a as T /*\n c18\n */) /**\n * c19\n */ >= ((// c20\n f()) as any);",
            "const v17 = a as T /*\n c18\n */\n/**\n * c19\n */\n// c20\n >= (f() as any);",
            "const v17=a as T/*\n c18\n */\n/**\n * c19\n */\n// c20\n>=(f() as any)",
@@ -1152,11 +1154,11 @@ TEST(PrintTypeScriptExpressions, LessThanAndALaterGreaterThan) {
           {"as << (< [e2: any]>/[\\]]*/).of; a << (< { [K24 in undefined]-? }>/[/]/).declare; c << ((<keyof T>`t`)).z; "
            "const v1 = b < (abstract // c8\n< a >> (<T7>() => a));",
            "as << (<[e2: any]>/[\\]]*/).of;\na << (<{ [K24 in undefined]-?; }>/[/]/).declare;\nc << ((<keyof "
-           "T>`t`)).z;\nconst v1 = b < ((abstract) < a >> ((<T7,>() => a)));",
+           "T>`t`)).z;\nconst v1 = b < ((abstract)\n< a >> ((<T7,>() => a)));",
            "as<<(<[e2:any]>/[\\]]*/).of;a<<(<{[K24 in undefined]-?}>/[/]/).declare;c<<((<keyof T>`t`)).z;const "
-           "v1=b<((abstract)<a>>((<T7,>()=>a)))",
+           "v1=b<((abstract)\n<a>>((<T7,>()=>a)))",
            "as<<(<[e2:any]>/[\\]]*/).of;a<<(<{[K24 in undefined]-?}>/[/]/).declare;c<<((<keyof T>`t`)).z;const "
-           "v1=b<((abstract)<a>>((<T7,>()=>a)))"},
+           "v1=b<((abstract)\n<a>>((<T7,>()=>a)))"},
           // So does one whose type stands in parentheses of its own.
           {"for ((asserts << (< { +readonly [K10 in () => bigint]-? }>``).constructor).readonly in a) ;",
            "for ((asserts << ((<({ +readonly [K10 in () => bigint]-?; })>``)).constructor).readonly in a) ;",
@@ -1175,42 +1177,42 @@ TEST(PrintTypeScriptExpressions, LessThanAndALaterGreaterThan) {
            "<((B<any>))>/r/]"},
           // Inside the try a name before "<" or "<<" would take type
           // arguments of its own, through parentheses, brackets and braces;
-          // "(x) <" ends it, as a line break did.
+          // "(x) <" ends it; a line break before "<" in the source stays.
           {"x = [v0 = y < (x\n< out >> (a & a))]; y = a < [(c\n<< out) ? y > `` : d]; for (; a << (({declare: (y << "
            "a), [y > ``]: keyof}) << a); );",
-           "x = [v0 = y < ((x) < out >> (a & a))];\ny = a < [((c) << out) ? y > `` : d];\nfor (; a << (({ declare: "
+           "x = [v0 = y < ((x)\n< out >> (a & a))];\ny = a < [((c)\n<< out) ? y > `` : d];\nfor (; a << (({ declare: "
            "((y) << a), [y > ``]: keyof }) << a);) ;",
-           "x=[v0=y<((x)<out>>(a&a))];y=a<[((c)<<out)?y>``:d];for(;a<<(({declare:((y)<<a),[y>``]:keyof})<<a););",
-           "x=[v0=y<((x)<out>>(a&a))];y=a<[((c)<<out)?y>``:d];for(;a<<(({declare:((y)<<a),[y>``]:keyof})<<a););"},
+           "x=[v0=y<((x)\n<out>>(a&a))];y=a<[((c)\n<<out)?y>``:d];for(;a<<(({declare:((y)<<a),[y>``]:keyof})<<a););",
+           "x=[v0=y<((x)\n<out>>(a&a))];y=a<[((c)\n<<out)?y>``:d];for(;a<<(({declare:((y)<<a),[y>``]:keyof})<<a););"},
           // In a list the try takes "<" as the start of the next type, a
           // generic function type: a "<" that ends a conditional's test
           // stands in parentheses, and a name before one whose right operand
           // opens with "(" and holds type syntax stays bare.
           {"y = b < [(a\n< x) ? w > `` : v]; z = q < [a < (f<T>).y] > (w); q < ((a) < <(() => T)[K]>/r/);",
-           "y = b < [((a) < x) ? w > `` : v];\nz = (q < [a < (f<T>).y]) > w;\nq < ((a) < <(((() => T)[K]))>/r/);",
-           "y=b<[((a)<x)?w>``:v];z=(q<[a<(f<T>).y])>w;q<((a)< <(((()=>T)[K]))>/r/)",
-           "y=b<[((a)<x)?w>``:v];z=(q<[a<(f<T>).y])>w;q<((a)< <(((()=>T)[K]))>/r/)"},
+           "y = b < [((a)\n< x) ? w > `` : v];\nz = (q < [a < (f<T>).y]) > w;\nq < ((a) < <(((() => T)[K]))>/r/);",
+           "y=b<[((a)\n<x)?w>``:v];z=(q<[a<(f<T>).y])>w;q<((a)< <(((()=>T)[K]))>/r/)",
+           "y=b<[((a)\n<x)?w>``:v];z=(q<[a<(f<T>).y])>w;q<((a)< <(((()=>T)[K]))>/r/)"},
           // After "<<" the try reads "({" as a pattern among parameters up to
           // the ">" of a computed key, "(({" as a type literal; in braces "<"
           // starts a member, and a name before it keeps its text.
           {"do ; while (from << (({constructor: c.let, [z > (() => a)]: asserts}) << a)); v = a << (({new: (a\n< d), "
            "[y > ``]: a} as boolean) > a); w = z < [(type // c2\n< b) ? y > `` : a];",
-           "do ; while (from << (({ constructor: c.let, [z > (() => a)]: asserts }) << a));\nv = a << ((({ new: (a < "
-           "d), [y > ``]: a })) as boolean > a);\nw = z < [((type) < b) ? y > `` : a];",
-           "do;while(from<<(({constructor:c.let,[z>(()=>a)]:asserts})<<a));v=a<<((({new:(a<d),[y>``]:a})) as "
-           "boolean>a);w=z<[((type)<b)?y>``:a]",
-           "do;while(from<<(({constructor:c.let,[z>(()=>a)]:asserts})<<a));v=a<<((({new:(a<d),[y>``]:a})) as "
-           "boolean>a);w=z<[((type)<b)?y>``:a]"},
+           "do ; while (from << (({ constructor: c.let, [z > (() => a)]: asserts }) << a));\nv = a << ((({ new: (a\n< "
+           "d), [y > ``]: a })) as boolean > a);\nw = z < [((type)\n< b) ? y > `` : a];",
+           "do;while(from<<(({constructor:c.let,[z>(()=>a)]:asserts})<<a));v=a<<((({new:(a\n<d),[y>``]:a})) as "
+           "boolean>a);w=z<[((type)\n<b)?y>``:a]",
+           "do;while(from<<(({constructor:c.let,[z>(()=>a)]:asserts})<<a));v=a<<((({new:(a\n<d),[y>``]:a})) as "
+           "boolean>a);w=z<[((type)\n<b)?y>``:a]"},
           // Right after a ">" a "<<" that ends a conditional's test keeps no
           // parentheses; a literal before "<<" takes them as a name does, "<<"
           // reading as the type arguments of a missing one; the word as
           // opens an operand as "(" does.
           {"const v22 = c < (x > z << a) ? as >> c : c; x << (false\n<< (namespace >> /[\\]]*/)); class C12 { "
            "__proto__ = y << < (('s')[])>as; }",
-           "const v22 = c < (x > z << a) ? as >> c : c;\nx << ((false) << (namespace >> /[\\]]*/));\nclass C12 {\n  "
+           "const v22 = c < (x > z << a) ? as >> c : c;\nx << ((false)\n<< (namespace >> /[\\]]*/));\nclass C12 {\n  "
            "__proto__ = y << <(('s'[]))>as;\n}",
-           "const v22=c<(x>z<<a)?as>>c:c;x<<((false)<<(namespace>>/[\\]]*/));class C12{__proto__=y<< <(('s'[]))>as}",
-           "const v22=c<(x>z<<a)?as>>c:c;x<<((!1)<<(namespace>>/[\\]]*/));class C12{__proto__=y<< <(('s'[]))>as}"},
+           "const v22=c<(x>z<<a)?as>>c:c;x<<((false)\n<<(namespace>>/[\\]]*/));class C12{__proto__=y<< <(('s'[]))>as}",
+           "const v22=c<(x>z<<a)?as>>c:c;x<<((!1)\n<<(namespace>>/[\\]]*/));class C12{__proto__=y<< <(('s'[]))>as}"},
           // A value that is a comparison reads on in a type literal: there
           // the braces keep no parentheses of their own.
           {"a << ({in: c < (async()), [a > ``]: abstract} << y);",
@@ -1218,11 +1220,11 @@ TEST(PrintTypeScriptExpressions, LessThanAndALaterGreaterThan) {
            "a<<({in:(c<async()),[a>``]:abstract}<<y)"},
           {"do ; while (from << (({constructor: (c < d), [z > (() => a)]: asserts}) << a)); x = using << ({p: (y\n< "
            ".5), [meta > /a+b/g]: a} << abstract);",
-           "do ; while (from << (({ constructor: (c < d), [z > (() => a)]: asserts }) << a));\nx = using << (({ p: (y "
-           "< .5), [meta > /a+b/g]: a }) << abstract);",
-           "do;while(from<<(({constructor:(c<d),[z>(()=>a)]:asserts})<<a));x=using<<(({p:(y<.5),[meta>/a+b/"
+           "do ; while (from << (({ constructor: (c < d), [z > (() => a)]: asserts }) << a));\nx = using << (({ p: "
+           "(y\n< .5), [meta > /a+b/g]: a }) << abstract);",
+           "do;while(from<<(({constructor:(c<d),[z>(()=>a)]:asserts})<<a));x=using<<(({p:(y\n<.5),[meta>/a+b/"
            "g]:a})<<abstract)",
-           "do;while(from<<(({constructor:(c<d),[z>(()=>a)]:asserts})<<a));x=using<<(({p:(y<.5),[meta>/a+b/"
+           "do;while(from<<(({constructor:(c<d),[z>(()=>a)]:asserts})<<a));x=using<<(({p:(y\n<.5),[meta>/a+b/"
            "g]:a})<<abstract)"},
           // true and !0 count alike, so the print prints again to itself.
           {"unique << ({static: (a < true), [y > satisfies]: c} << b); c << ({await: c << false, [x > a]: a} << z);",
@@ -1276,20 +1278,37 @@ TEST(PrintTypeScriptExpressions, LessThanAndALaterGreaterThan) {
            "x={p:(a<b),// c\n[c>(d,g)]:e};y=(a<<b)?/* c */<T[]>c:d"},
           {"const v9 = d > d << z /*\n   c11\n  */ << (z >> / /); a << /* c */ (<A<B>>/r/); x = [y < (x // c\n< out >> "
            "(a & a))];",
-           "const v9 = d > (d << z) << ( /*\n   c11\n  */ z >> / /);\na << /* c */ <((A<B>))>/r/;\nx = [y < ((x) < // "
-           "c\nout >> (a & a))];",
-           "const v9=d>(d<<z)<<(/*\n   c11\n  */z>>/ /);a<</* c */<((A<B>))>/r/;x=[y<((x)<// c\nout>>(a&a))]",
-           "const v9=d>(d<<z)<<(/*\n   c11\n  */z>>/ /);a<</* c */<((A<B>))>/r/;x=[y<((x)<// c\nout>>(a&a))]"},
+           "const v9 = d > (d << z) << ( /*\n   c11\n  */ z >> / /);\na << /* c */ <((A<B>))>/r/;\nx = [y < "
+           "((x)\n<\n// c\nout >> (a & a))];",
+           "const v9=d>(d<<z)<<(/*\n   c11\n  */z>>/ /);a<</* c */<((A<B>))>/r/;x=[y<((x)\n<\n// c\nout>>(a&a))]",
+           "const v9=d>(d<<z)<<(/*\n   c11\n  */z>>/ /);a<</* c */<((A<B>))>/r/;x=[y<((x)\n<\n// c\nout>>(a&a))]"},
           {"const v9 = abstract < (d > d << z /*\n   c11\n  */ << (z >> / /));",
            "const v9 = abstract < (d > d << z\n<< ( /*\n   c11\n  */ z >> / /));",
            "const v9=abstract<(d>d<<z\n<<(/*\n   c11\n  */z>>/ /))",
            "const v9=abstract<(d>d<<z\n<<(/*\n   c11\n  */z>>/ /))"},
           {"for (let v8 of override << ((/* c11 */ a\n< target), abstract > ``)) ; a << [c < [(/* c18 */ out\n< x) ? a "
            ">> (() => {}) : a]];",
-           "for (let v8 of override << (( /* c11 */ (a) < target), abstract > ``)) ;\na << [c < [( /* c18 */ (out) < "
+           "for (let v8 of override << (( /* c11 */ (a)\n< target), abstract > ``)) ;\na << [c < [( /* c18 */ (out)\n< "
            "x) ? a >> (() => {}) : a]];",
-           "for(let v8 of override<<((/* c11 */(a)<target),abstract>``));a<<[c<[(/* c18 */(out)<x)?a>>(()=>{}):a]]",
-           "for(let v8 of override<<((/* c11 */(a)<target),abstract>``));a<<[c<[(/* c18 */(out)<x)?a>>(()=>{}):a]]"},
+           "for(let v8 of override<<((/* c11 */(a)\n<target),abstract>``));a<<[c<[(/* c18 */(out)\n<x)?a>>(()=>{}):a]]",
+           "for(let v8 of override<<((/* c11 */(a)\n<target),abstract>``));a<<[c<[(/* c18 "
+           "*/(out)\n<x)?a>>(()=>{}):a]]"},
+          // A try that starts outside the parentheses reads through them: a
+          // line break, or a comment holding one, before "<" or "<<" stays
+          // where the source had it, whatever the operand before it ends
+          // with.
+          {"c << [(import.meta // c\n<< x) ? a > (a, module) : b]; a < [((q ? b : r) /*\n c */ << type) ? x > as : "
+           "a]; k < ((import.meta\n< b), x > (() => {})); t << {r: k < ((m /*\n c */ < u), z > ``)};",
+           "c << [(import.meta\n<<\n// c\nx) ? a > ((a), module) : b];\na < [((q ? b : r)\n<< /*\n c */ type) ? x > "
+           "as : a];\nk < ((import.meta\n< b), x > (() => {}));\nt << { r: k < ((m\n< /*\n c */ u), z > ``) };",
+           "c<<[(import.meta\n<<\n// c\nx)?a>((a),module):b];a<[((q?b:r)\n<</*\n c */type)?x>as:a];k<((import."
+           "meta\n<b),x>(()=>{}));t<<{r:k<((m\n</*\n c */u),z>``)}",
+           "c<<[(import.meta\n<<\n// c\nx)?a>((a),module):b];a<[((q?b:r)\n<</*\n c */type)?x>as:a];k<((import."
+           "meta\n<b),x>(()=>{}));t<<{r:k<((m\n</*\n c */u),z>``)}"},
+          // The try reads "(<{a}>" as parameters with a binding pattern up
+          // to the ">": a type literal's last ";" stays there.
+          {"f << (< {\n1.5;\n}>``).p; g << (<{a: 1}>``).p;", "f << (<{\n1.5;\n}>``).p;\ng << (<{\na: 1;\n}>``).p;",
+           "f<<(<{1.5;}>``).p;g<<(<{a:1;}>``).p", "f<<(<{1.5;}>``).p;g<<(<{a:1;}>``).p"},
       },
       moduleIn(Language::ts, kAllComments));
   // JavaScript has no such reading: "!0" goes in parentheses.
