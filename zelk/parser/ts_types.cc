@@ -182,10 +182,12 @@ NodeResult parseNonConditionalType(Parser& p) {
 }
 
 NodeResult parsePostfixTypes(Parser& p, NodeIndex type) {
-  // `infer U` and a predicate take no postfix form: TypeScript reads `infer
-  // U[]` as `infer U` and a stray `[`, and `this is T[]` as a predicate of
-  // `T[]`.
-  if (kindAt(p, type) == NodeKind::ts_infer_type || kindAt(p, type) == NodeKind::ts_type_predicate) {
+  // `infer U` and a predicate with a type take no postfix form: TypeScript
+  // reads `infer U[]` as `infer U` and a stray `[`, and `this is T[]` as a
+  // predicate of `T[]`; `asserts x[]` is an array of `asserts x`.
+  if (kindAt(p, type) == NodeKind::ts_infer_type ||
+      (kindAt(p, type) == NodeKind::ts_type_predicate &&
+       fields::ts_type_predicate::type.get(nodeAt(p, type)) != node_none)) {
     return NodeResult::node(type);
   }
   for (;;) {
@@ -297,7 +299,9 @@ NodeResult parseReturnType(Parser& p) {
     }
   }
   if (t.kind == tok::kw_asserts && (t.flags & has_escape) == 0 && isAssertsPredicateStart(p)) {
-    return parseAssertsPredicate(p);
+    NodeResult predicate = parseAssertsPredicate(p);
+    if (!predicate.present()) return predicate;
+    return parsePostfixTypes(p, predicate.index());
   }
   return parseType(p);
 }

@@ -275,6 +275,11 @@ TEST(TypeScriptTypes, WordLedFormsAndSignatures) {
        "(ts_type_predicate (identifier_name 'x') (ts_type_annotation (ts_type_reference T _)) asserts)", ""},
       {"this is T[]", "(ts_type_predicate (ts_this_type) (ts_type_annotation (ts_array_type (ts_type_reference T _))))",
        ""},
+      // With no type, `asserts x` takes postfix forms as a primary type does.
+      {"asserts x[]!",
+       "(ts_jsdoc_non_nullable_type (ts_array_type (ts_type_predicate (identifier_name 'x') _ asserts)) postfix)", ""},
+      {"asserts x | U", "(ts_union_type [(ts_type_predicate (identifier_name 'x') _ asserts) (ts_type_reference U _)])",
+       ""},
       {"typeof import(\"m\")\n<T>",
        "(ts_type_query (ts_import_type \"m\" _ _ (ts_type_argument_list [(ts_type_reference T _)])) _)", ""},
   });

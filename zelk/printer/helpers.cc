@@ -260,7 +260,10 @@ void writeInfixKeyword(PrintContext& ctx, std::string_view text) {
 
 void emitTypeChild(PrintContext& ctx, NodeIndex node, uint8_t required, PrintFlags flags) {
   if (node == node_none) return;
-  if (typeLevel(ctx.kind(node)) >= required) {
+  // `asserts x` with no type reads as a primary type: `asserts x | T`.
+  bool primary =
+      ctx.is(node, NodeKind::ts_type_predicate) && fields::ts_type_predicate::type.get(ctx.node(node)) == node_none;
+  if (primary || typeLevel(ctx.kind(node)) >= required) {
     printNode(ctx, node, flags);
     return;
   }

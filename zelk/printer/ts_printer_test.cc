@@ -47,6 +47,11 @@ TEST(PrintTypeScriptTypes, ParenthesesByTypeLevel) {
       {"type T = & A", "type T = & A;", "type T=&A"},
       {"type T = (new () => A)[] | (infer U)[]", "type T = (new () => A)[] | (infer U)[];",
        "type T=(new()=>A)[]|(infer U)[]"},
+      // A predicate with a type reads it on; `asserts x` alone is primary.
+      {"type T = (asserts x is A)[] | (asserts y)[] | (asserts z) | A",
+       "type T = (asserts x is A)[] | asserts y[] | "
+       "asserts z | A;",
+       "type T=(asserts x is A)[]|asserts y[]|asserts z|A"},
   });
 }
 

@@ -153,6 +153,10 @@ const FIXED_ROWS = [
   // Predicates whose parameter is this.
   '$dfunction f(this: unknown): asserts this is T $b', '$dfunction f(): asserts this $b', '$dfunction f(): this is T $b',
   'type A = asserts this;', 'type A = asserts this is T;', '$dclass C { m(): asserts this $b }',
+  // asserts x alone takes postfix forms; with a type, the type takes them.
+  'type A = asserts x[];', 'type A = asserts x[]!;', 'type A = asserts x["a"];', 'type A = asserts x | any;',
+  '$dfunction f(x): asserts x[] $b', 'type A = asserts x is T[];', 'type A = asserts this[];',
+  'type M = { [K in asserts as | any]: 1 };',
   // this is T in every place of a type.
   'type A = this is T;', 'type A<T> = this is T;', '$dlet v: this is T;', '$dlet v: Array<this is T>;',
   '$dlet v: (this is T)[];', '$dlet v: [this is T];', '$dlet v: [a: this is T];', '$dlet v: { a: this is T };',
