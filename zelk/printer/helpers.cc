@@ -542,6 +542,11 @@ bool readsAsTypeParameters(const PrintContext& ctx, NodeIndex type) {
     case NodeKind::ts_type_operator:
       // keyof T, unique symbol: two of them.
       return readsAsTypeParameters(ctx, fields::ts_type_operator::type.get(n));
+    case NodeKind::ts_infer_type:
+      // infer U, asserts x: a word before a name, as keyof T.
+      return true;
+    case NodeKind::ts_type_predicate:
+      return fields::ts_type_predicate::asserts.get(n);
     case NodeKind::ts_type_reference: {
       // in, out and const are the modifiers of one.
       std::string_view name = identifierName(ctx, fields::ts_type_reference::name.get(n));

@@ -71,7 +71,8 @@ ChainOperand castOperand(const PrintContext& ctx, NodeIndex node, NodeIndex oper
     }
   } else if (wrap == 0 && start != 0 && start != 2 && ctx.is(operand, NodeKind::await_expression)) {
     NodeIndex argument = fields::await_expression::argument.get(ctx.node(operand));
-    if (ctx.is(argument, NodeKind::identifier_reference) && identifierName(ctx, argument) == "using") wrap = kWrappedOperand;
+    if (ctx.is(argument, NodeKind::identifier_reference) && identifierName(ctx, argument) == "using")
+      wrap = kWrappedOperand;
   } else if (wrap == 0 && ctx.is(operand, NodeKind::binary_expression) &&
              lessThanAtEnd(ctx, operand, true) != node_none) [[unlikely]] {
     // After "<<" TypeScript reads the words on as type parameters, and a
@@ -200,6 +201,13 @@ void print_ts_type_assertion(PrintContext& ctx, NodeIndex node, PrintFlags flags
       !readsAsTypeParameters(ctx, type) && (closesOwnAngle(ctx, type) || opensArguments(ctx, expression)))
       [[unlikely]] {
     wraps = 2;
+  } else if (ctx.type_guard == type_guard_less && (flags & after_greater) == 0 && in_parentheses &&
+             !readsAsTypeParameters(ctx, type) && !containsTypeSyntax(ctx, type) && opensArguments(ctx, expression))
+      [[unlikely]] {
+    // After "<" the try reads "(<" as a generic function type in
+    // parentheses, and a type that reads as no type parameters as its
+    // return type, up to ">": "(<(" ends it there ((<(`${A}`)>/r/).x).
+    wraps = 1;
   }
   // "<<T>(a: T) => T>f": "<<" would read as a shift.
   bool generic_function_type = (ctx.is(type, NodeKind::ts_function_type) &&

@@ -1164,6 +1164,18 @@ TEST(PrintTypeScriptExpressions, LessThanAndALaterGreaterThan) {
            "v1=b<((abstract)\n<a>>((<T7,>()=>a)))",
            "as<<(<[e2:any]>/[\\]]*/).of;a<<(<{[K24 in undefined]-?}>/[/]/).declare;c<<((<keyof T>`t`)).z;const "
            "v1=b<((abstract)\n<a>>((<T7,>()=>a)))"},
+          // After "<" one in parentheses of its own keeps its type in one
+          // pair where that type reads as no type parameters and the
+          // operand opens with "(", a template or "/"; after "<<" infer U
+          // and asserts x read as type parameters, as keyof T does.
+          {"a < (<(`${A}`)>/r/).q; b < (<(readonly [a: A])>``).q; c < (<(A[\"t\"])>`${x}`).q; d << ((<infer U>``)).q; "
+           "e << ((<asserts x>/r/)).q; f < (<A>/r/).q;",
+           "a < (<(`${A}`)>/r/).q;\nb < (<(readonly [a: A])>``).q;\nc < (<(A[\"t\"])>`${x}`).q;\nd << ((<infer "
+           "U>``)).q;\ne << ((<asserts x>/r/)).q;\nf < (<A>/r/).q;",
+           "a<(<(`${A}`)>/r/).q;b<(<(readonly[a:A])>``).q;c<(<(A[\"t\"])>`${x}`).q;d<<((<infer U>``)).q;e<<((<asserts "
+           "x>/r/)).q;f<(<A>/r/).q",
+           "a<(<(`${A}`)>/r/).q;b<(<(readonly[a:A])>``).q;c<(<(A[\"t\"])>`${x}`).q;d<<((<infer U>``)).q;e<<((<asserts "
+           "x>/r/)).q;f<(<A>/r/).q"},
           // So does one whose type stands in parentheses of its own.
           {"for ((asserts << (< { +readonly [K10 in () => bigint]-? }>``).constructor).readonly in a) ;",
            "for ((asserts << ((<({ +readonly [K10 in () => bigint]-?; })>``)).constructor).readonly in a) ;",
@@ -1312,7 +1324,7 @@ TEST(PrintTypeScriptExpressions, LessThanAndALaterGreaterThan) {
            "meta\n<b),x>(()=>{}));t<<{r:k<((m\n</*\n c */u),z>``)}"},
           // The try reads "(<{a}>" as parameters with a binding pattern up
           // to the ">": a type literal's last ";" stays there.
-          {"f << (< {\n1.5;\n}>``).p; g << (<{a: 1}>``).p;", "f << (<{\n1.5;\n}>``).p;\ng << (<{\na: 1;\n}>``).p;",
+          {"f << (< {\n1.5;\n}>``).p; g << (<{a: 1}>``).p;", "f << (<{\n  1.5;\n}>``).p;\ng << (<{\n  a: 1;\n}>``).p;",
            "f<<(<{1.5;}>``).p;g<<(<{a:1;}>``).p", "f<<(<{1.5;}>``).p;g<<(<{a:1;}>``).p"},
       },
       moduleIn(Language::ts, kAllComments));

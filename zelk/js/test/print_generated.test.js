@@ -670,6 +670,36 @@ test('a refused tree whose code TypeScript reads is the reader\'s fault', () => 
   }
 });
 
+// A type assertion that a try at type arguments after "<" or "<<" reaches:
+// what TypeScript reads of it turns on the type's shape, the operand's
+// first token and the parentheses around either. Every form that both
+// peers read prints to the program it was.
+test('type assertions a try at type arguments reaches print to the programs they were', () => {
+  const types = ['`${any}`', '`a${b}`', 'readonly [null]', 'readonly A[]', 'any["t"]', 'A["t"]["u"]', 'T<1>', 'T<A>',
+    '{a: 1}', '[a]', '"s"', '1', 'A', 'keyof A', 'A[]', 'A | B', '() => A', 'new () => A', 'typeof a', 'unique symbol',
+    'A extends B ? C : D', '-1', 'null', 'this', 'A.B', 'import("a")', '{[K in A]: B}', 'asserts x', 'asserts x is A',
+    '[a: A]', '(A)', 'void', 'infer U', 'keyof A[]', 'A!', '?A', 'symbol', 'readonly [a: A]', '`${A}`[]'];
+  const operands = ['/[/]/', '``', '(x)', 'x', '`a${b}`'];
+  const faults = [];
+  let judged = 0;
+  for (const op of ['<', '<<']) {
+    for (const t of types) {
+      for (const e of operands) {
+        const forms = [`a ${op} (<${t}>${e}).q;`, `a ${op} (<(${t})>${e}).q;`, `a ${op} ((<${t}>${e})).q;`,
+          `a ${op} <${t}>${e};`, `a ${op} <(${t})>${e};`, `f(a ${op} (<(${t})>${e}).q, c > (d));`];
+        for (const source of forms) {
+          const result = judgeSource(source, 'ts', 'module', MODES);
+          if (result.rejected) continue;
+          judged++;
+          for (const f of result.faults) faults.push(`${JSON.stringify(source)} (${f.mode}): ${f.kind}: ${JSON.stringify(f.output)} ${f.message}`);
+        }
+      }
+    }
+  }
+  assert.ok(judged > 500, `${judged} forms judged`);
+  assert.deepStrictEqual(faults, []);
+});
+
 test('generated programs print to the programs they were', () => {
   const result = run({ seed: SEED, count: COUNT, seconds: SECONDS });
   if (process.env.ZELK_GEN_STATS || SECONDS) printStats(result);
