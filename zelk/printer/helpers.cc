@@ -258,12 +258,17 @@ void writeInfixKeyword(PrintContext& ctx, std::string_view text) {
   if (!ctx.w.endsWithNewline()) ctx.w.requiredSpace();
 }
 
+uint8_t typeLevelOf(const PrintContext& ctx, NodeIndex node) {
+  // `asserts x` with no type reads as a primary type: `asserts x | T`.
+  if (ctx.is(node, NodeKind::ts_type_predicate) && fields::ts_type_predicate::type.get(ctx.node(node)) == node_none) {
+    return typeLevel(NodeKind::ts_type_reference);
+  }
+  return typeLevel(ctx.kind(node));
+}
+
 void emitTypeChild(PrintContext& ctx, NodeIndex node, uint8_t required, PrintFlags flags) {
   if (node == node_none) return;
-  // `asserts x` with no type reads as a primary type: `asserts x | T`.
-  bool primary =
-      ctx.is(node, NodeKind::ts_type_predicate) && fields::ts_type_predicate::type.get(ctx.node(node)) == node_none;
-  if (primary || typeLevel(ctx.kind(node)) >= required) {
+  if (typeLevelOf(ctx, node) >= required) {
     printNode(ctx, node, flags);
     return;
   }
@@ -547,13 +552,10 @@ bool readsAsTypeParameters(const PrintContext& ctx, NodeIndex type) {
       return true;
     case NodeKind::ts_type_predicate:
       return fields::ts_type_predicate::asserts.get(n);
-    case NodeKind::ts_type_reference: {
-      // in, out and const are the modifiers of one.
-      std::string_view name = identifierName(ctx, fields::ts_type_reference::name.get(n));
+    case NodeKind::ts_type_reference:
+      // in, out and const too: a modifier before no name reads as one.
       return fields::ts_type_reference::targs.get(n) == node_none &&
-             ctx.is(fields::ts_type_reference::name.get(n), NodeKind::identifier_reference) && name != "in" &&
-             name != "out" && name != "const";
-    }
+             ctx.is(fields::ts_type_reference::name.get(n), NodeKind::identifier_reference);
     default:
       return false;
   }

@@ -36,6 +36,10 @@ void writeInfixKeyword(PrintContext& ctx, std::string_view text);
 /// A required type level above every kind's: the child is parenthesized.
 inline constexpr uint8_t type_level_always = 6;
 
+/// The level of a type: a child whose level is below the one its place
+/// requires is parenthesized.
+uint8_t typeLevelOf(const PrintContext& ctx, NodeIndex node);
+
 /// A type child, parenthesized when its type level is below `required`.
 void emitTypeChild(PrintContext& ctx, NodeIndex node, uint8_t required, PrintFlags flags);
 

@@ -153,10 +153,46 @@ namespace {
 /// Whether an assertion's type is written in parentheses of its own: a
 /// conditional type, a mapped type over a function or constructor type.
 bool opensWithParenthesis(const PrintContext& ctx, NodeIndex type) {
-  if (ctx.is(type, NodeKind::ts_conditional_type)) return true;
-  if (!ctx.is(type, NodeKind::ts_mapped_type)) return false;
-  NodeIndex constraint = fields::ts_mapped_type::constraint.get(ctx.node(type));
-  return ctx.is(constraint, NodeKind::ts_function_type) || ctx.is(constraint, NodeKind::ts_constructor_type);
+  // The type's own parentheses, a function type's parameters, or those of
+  // the member or operand on its left: ((`${A}` | B) & C).
+  for (NodeIndex t = type; t != node_none;) {
+    const Node& n = ctx.node(t);
+    NodeIndex left = node_none;
+    uint8_t required = 0;
+    switch (n.kind) {
+      case NodeKind::ts_conditional_type:
+      case NodeKind::ts_parenthesized_type:
+        return true;
+      case NodeKind::ts_function_type:
+        return fields::ts_function_type::tparams.get(n) == node_none;
+      case NodeKind::ts_mapped_type: {
+        NodeIndex constraint = fields::ts_mapped_type::constraint.get(n);
+        return ctx.is(constraint, NodeKind::ts_function_type) || ctx.is(constraint, NodeKind::ts_constructor_type);
+      }
+      case NodeKind::ts_union_type:
+      case NodeKind::ts_intersection_type: {
+        ExtraRange members = n.kind == NodeKind::ts_union_type ? fields::ts_union_type::types.get(n)
+                                                               : fields::ts_intersection_type::types.get(n);
+        if (members.count < 2) return false;  // "| A" opens with its operator
+        left = ctx.entries(members)[0];
+        required = n.kind == NodeKind::ts_union_type ? 3 : 4;
+        break;
+      }
+      case NodeKind::ts_array_type:
+        left = fields::ts_array_type::element_type.get(n);
+        required = 5;
+        break;
+      case NodeKind::ts_indexed_access_type:
+        left = fields::ts_indexed_access_type::object_type.get(n);
+        required = 5;
+        break;
+      default:
+        return false;
+    }
+    if (left != node_none && typeLevelOf(ctx, left) < required) return true;
+    t = left;
+  }
+  return false;
 }
 
 }  // namespace
@@ -202,8 +238,8 @@ void print_ts_type_assertion(PrintContext& ctx, NodeIndex node, PrintFlags flags
       [[unlikely]] {
     wraps = 2;
   } else if (ctx.type_guard == type_guard_less && (flags & after_greater) == 0 && in_parentheses &&
-             !readsAsTypeParameters(ctx, type) && !containsTypeSyntax(ctx, type) && opensArguments(ctx, expression))
-      [[unlikely]] {
+             !readsAsTypeParameters(ctx, type) && !containsTypeSyntax(ctx, type) && !opensWithParenthesis(ctx, type) &&
+             opensArguments(ctx, expression)) [[unlikely]] {
     // After "<" the try reads "(<" as a generic function type in
     // parentheses, and a type that reads as no type parameters as its
     // return type, up to ">": "(<(" ends it there ((<(`${A}`)>/r/).x).

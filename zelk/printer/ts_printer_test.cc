@@ -1176,6 +1176,12 @@ TEST(PrintTypeScriptExpressions, LessThanAndALaterGreaterThan) {
            "x>/r/)).q;f<(<A>/r/).q",
            "a<(<(`${A}`)>/r/).q;b<(<(readonly[a:A])>``).q;c<(<(A[\"t\"])>`${x}`).q;d<<((<infer U>``)).q;e<<((<asserts "
            "x>/r/)).q;f<(<A>/r/).q"},
+          // out, in and const read as type parameters too; a type whose
+          // text opens with "(" of a member's stands in two pairs too.
+          {"a << ((<out>``)).q; b << ((<(`${A}` | B) & C>/r/)).q; c < (<(`${A}` | B)[]>``).q;",
+           "a << ((<out>``)).q;\nb << ((<(`${A}` | B) & C>/r/)).q;\nc < (<(`${A}` | B)[]>``).q;",
+           "a<<((<out>``)).q;b<<((<(`${A}`|B)&C>/r/)).q;c<(<(`${A}`|B)[]>``).q",
+           "a<<((<out>``)).q;b<<((<(`${A}`|B)&C>/r/)).q;c<(<(`${A}`|B)[]>``).q"},
           // So does one whose type stands in parentheses of its own.
           {"for ((asserts << (< { +readonly [K10 in () => bigint]-? }>``).constructor).readonly in a) ;",
            "for ((asserts << ((<({ +readonly [K10 in () => bigint]-?; })>``)).constructor).readonly in a) ;",
