@@ -191,7 +191,8 @@ void print_call_expression(PrintContext& ctx, NodeIndex node, PrintFlags flags) 
 }
 
 void print_chain_expression(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
-  if (ctx.type_guard == type_guard_shift && (flags & comments_done) == 0 && containsTypeSyntax(ctx, node)) [[unlikely]] {
+  if (ctx.type_guard == type_guard_shift && (flags & comments_done) == 0 && containsTypeSyntax(ctx, node))
+      [[unlikely]] {
     printDoublyWrapped(ctx, node);
     return;
   }
@@ -206,6 +207,21 @@ void print_tagged_template_expression(PrintContext& ctx, NodeIndex node, PrintFl
   printChainNode(ctx, node, flags, tagged_template_chain_steps);
 }
 
+namespace {
+
+/// Whether the node is a name, `this` or a dotted chain of them: a.b.c.
+bool isDottedName(const PrintContext& ctx, NodeIndex node) {
+  for (NodeIndex n = node;;) {
+    if (ctx.is(n, NodeKind::identifier_reference) || ctx.is(n, NodeKind::this_expression)) return true;
+    if (!ctx.is(n, NodeKind::member_expression)) return false;
+    const Node& m = ctx.node(n);
+    if (fields::member_expression::computed.get(m) || fields::member_expression::optional.get(m)) return false;
+    n = fields::member_expression::object.get(m);
+  }
+}
+
+}  // namespace
+
 void print_new_expression(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
   EnterNode entry(ctx, node, flags, levelOf(flags) > level_member);
   if (!entry) return;
@@ -215,9 +231,11 @@ void print_new_expression(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
   // spine is parenthesized, and so is an optional chain.
   NodeIndex callee = fields::new_expression::callee.get(n);
   NodeIndex targs = fields::new_expression::targs.get(n);
-  if (targs != node_none && ctx.type_guard != 0) [[unlikely]] {
+  if (targs != node_none && ctx.type_guard != 0 && !(ctx.type_guard == type_guard_less && isDottedName(ctx, callee)))
+      [[unlikely]] {
     // Under a type guard "new (b" reads as a constructor type: the callee
-    // stands in two pairs of parentheses.
+    // stands in two pairs of parentheses. After "<" a dotted name needs
+    // none, and the try reads "(new ((a))<A & B>()" past its ")".
     ctx.w.writeToken("((");
     printNode(ctx, callee, 0);
     ctx.w.writeToken("))");

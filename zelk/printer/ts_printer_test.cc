@@ -1004,6 +1004,9 @@ TEST(PrintTypeScriptExpressions, WordsAndTypeArgumentsThatPeersMisread) {
            "x = a << ((true) ? new ((b))<any>() : d);\ny = c < ((a) ? this : (b) as B<symbol>);",
            "x=a<<((true)?new((b))<any>():d);y=c<((a)?this:(b) as B<symbol>)",
            "x=a<<((!0)?new((b))<any>():d);y=c<((a)?this:(b) as B<symbol>)"},
+          // After "<" a dotted name before type arguments stands bare.
+          {"a < [new x.y<A & B>() ? b : c];", "a < [(new x.y<A & B>()) ? b : c];", "a<[(new x.y<A&B>())?b:c]",
+           "a<[(new x.y<A&B>())?b:c]"},
           {"if (d < new ((\"a\") satisfies any)< []>) ;", "if (d < new (((\"a\") satisfies any))<[]>()) ;",
            "if(d<new(((\"a\") satisfies any))<[]>());", "if(d<new(((\"a\") satisfies any))<[]>());"},
           {"x = [(c << a), b<d[]>]; namespace((c << a), < {}>``); var {v: v = (c << a), w = new a< any>} = x;",

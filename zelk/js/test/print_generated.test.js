@@ -701,6 +701,30 @@ test('type assertions a try at type arguments reaches print to the programs they
   assert.deepStrictEqual(faults, []);
 });
 
+// `new` with type arguments where such a try reaches it: TypeScript reads
+// "new (" as a constructor type's parameters.
+test('constructions with type arguments a try at type arguments reaches print to the programs they were', () => {
+  const places = [(x) => `a < [${x} ? y : s];`, (x) => `a < (${x} < b), c > (d);`, (x) => `a << [${x}, c > (d)];`,
+    (x) => `a << (${x}).q > (z);`, (x) => `a < [(${x}), c > (d)];`];
+  const faults = [];
+  let judged = 0;
+  for (const place of places) {
+    for (const targs of ['<T>', '<A & B>', '<A | B>', '<1>', '<A[]>', '<A<B>>', '<A.B>']) {
+      for (const callee of ['x', 'x.y', 'this', '(x)', '((x))']) {
+        for (const args of ['()', '(z)', '']) {
+          const source = place(`new ${callee}${targs}${args}`);
+          const result = judgeSource(source, 'ts', 'module', MODES);
+          if (result.rejected) continue;
+          judged++;
+          for (const f of result.faults) faults.push(`${JSON.stringify(source)} (${f.mode}): ${f.kind}: ${JSON.stringify(f.output)} ${f.message}`);
+        }
+      }
+    }
+  }
+  assert.ok(judged > 100, `${judged} forms judged`);
+  assert.deepStrictEqual(faults, []);
+});
+
 test('generated programs print to the programs they were', () => {
   const result = run({ seed: SEED, count: COUNT, seconds: SECONDS });
   if (process.env.ZELK_GEN_STATS || SECONDS) printStats(result);
