@@ -572,8 +572,12 @@ void print_conditional_expression(PrintContext& ctx, NodeIndex node, PrintFlags 
   uint8_t test_level = openEnd(ctx, test) == OpenEnd::type ? level_always : level_nullish_or;
   // The trailing comments of the test and the consequent follow "?" and
   // ":", where they read back as the next operand's.
-  if (ctx.type_guard != 0 && !leadsPastAssertion(ctx, test)) [[unlikely]] {
-    // Under a type guard "(c ?" would read as an optional parameter.
+  if ((ctx.type_guard != 0 && !leadsPastAssertion(ctx, test)) ||
+      (ctx.type_argument_try && (flags & after_greater) == 0 && ctx.is(test, NodeKind::identifier_reference) &&
+       (w.lastByteBeforeComments() == '(' || ctx.after_open_paren == node))) [[unlikely]] {
+    // Under a type guard "(c ?" would read as an optional parameter, and so
+    // would a name right after "(" anywhere a try at type arguments reaches
+    // (x < (c ? a > as : b)).
     printWrappedOperand(ctx, test, list_element);
   } else if (ctx.typescript() &&
              (ctx.is(test, NodeKind::object_expression) || ctx.is(test, NodeKind::array_expression)) &&

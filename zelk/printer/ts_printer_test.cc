@@ -1325,12 +1325,16 @@ TEST(PrintTypeScriptExpressions, LessThanAndALaterGreaterThan) {
           // with.
           {"c << [(import.meta // c\n<< x) ? a > (a, module) : b]; a < [((q ? b : r) /*\n c */ << type) ? x > as : "
            "a]; k < ((import.meta\n< b), x > (() => {})); t << {r: k < ((m /*\n c */ < u), z > ``)};",
-           "c << [(import.meta\n<<\n// c\nx) ? a > ((a), module) : b];\na < [((q ? b : r)\n<< /*\n c */ type) ? x > "
+           "c << [(import.meta\n<<\n// c\nx) ? a > ((a), module) : b];\na < [(((q) ? b : r)\n<< /*\n c */ type) ? x > "
            "as : a];\nk < ((import.meta\n< b), x > (() => {}));\nt << { r: k < ((m\n< /*\n c */ u), z > ``) };",
-           "c<<[(import.meta\n<<\n// c\nx)?a>((a),module):b];a<[((q?b:r)\n<</*\n c */type)?x>as:a];k<((import."
-           "meta\n<b),x>(()=>{}));t<<{r:k<((m\n</*\n c */u),z>``)}",
-           "c<<[(import.meta\n<<\n// c\nx)?a>((a),module):b];a<[((q?b:r)\n<</*\n c */type)?x>as:a];k<((import."
-           "meta\n<b),x>(()=>{}));t<<{r:k<((m\n</*\n c */u),z>``)}"},
+           "c<<[(import.meta\n<<\n// c\nx)?a>((a),module):b];a<[(((q)?b:r)\n<</*\n c "
+           "*/type)?x>as:a];k<((import.meta\n<b),x>(()=>{}));t<<{r:k<((m\n</*\n c */u),z>``)}",
+           "c<<[(import.meta\n<<\n// c\nx)?a>((a),module):b];a<[(((q)?b:r)\n<</*\n c "
+           "*/type)?x>as:a];k<((import.meta\n<b),x>(()=>{}));t<<{r:k<((m\n</*\n c */u),z>``)}"},
+          // "(c ?" reads as an optional parameter wherever the try reaches.
+          {"x < ((y) ? a > as : b); f(x < ((asserts) ? a > `t` : c)); z < (y ? a : b);",
+           "x < ((y) ? a > as : b);\nf(x < ((asserts) ? a > `t` : c));\nz < (y ? a : b);",
+           "x<((y)?a>as:b);f(x<((asserts)?a>`t`:c));z<(y?a:b)", "x<((y)?a>as:b);f(x<((asserts)?a>`t`:c));z<(y?a:b)"},
           // The try reads "(<{a}>" as parameters with a binding pattern up
           // to the ">": a type literal's last ";" stays there.
           {"f << (< {\n1.5;\n}>``).p; g << (<{a: 1}>``).p;", "f << (<{\n  1.5;\n}>``).p;\ng << (<{\n  a: 1;\n}>``).p;",
