@@ -17,10 +17,34 @@ void emitPropertyValue(PrintContext& ctx, NodeIndex value, PrintFlags flags) {
   }
 }
 
-/// Whether a property's value is a "<" or "<<" expression whose right
-/// operand is more than a name or a literal, which a type literal reads on
-/// into: as type arguments, and its parentheses as a member's parameters.
-bool holdsComparisonValue(const PrintContext& ctx, NodeIndex object) {
+/// Whether a call or a `new` stands on the expression's left spine: f(),
+/// f()[0], f()!, new F().
+bool callOnSpine(const PrintContext& ctx, NodeIndex node) {
+  for (NodeIndex n = node; n != node_none;) {
+    const Node& x = ctx.node(n);
+    switch (x.kind) {
+      case NodeKind::call_expression:
+      case NodeKind::new_expression:
+        return true;
+      case NodeKind::member_expression:
+        n = fields::member_expression::object.get(x);
+        break;
+      case NodeKind::ts_non_null_expression:
+        n = fields::ts_non_null_expression::expression.get(x);
+        break;
+      default:
+        return false;
+    }
+  }
+  return false;
+}
+
+/// Whether a property's value is a "<" or "<<" expression that a type
+/// literal reads on into past its own parentheses: as type arguments, and
+/// its parentheses as a member's parameters. A bare one whose right operand
+/// is more than a name or a literal; one of the first `guarded` properties,
+/// which stands in parentheses, where that operand ends with arguments.
+bool holdsComparisonValue(const PrintContext& ctx, NodeIndex object, uint32_t guarded) {
   ExtraRange properties = fields::object_expression::properties.get(ctx.node(object));
   for (uint32_t i = 0; i < properties.count; ++i) {
     const Node& property = ctx.node(ctx.entries(properties)[i]);
@@ -28,7 +52,12 @@ bool holdsComparisonValue(const PrintContext& ctx, NodeIndex object) {
     NodeIndex value = fields::object_property::value.get(property);
     if (!ctx.is(value, NodeKind::binary_expression)) continue;
     BinaryOperator op = fields::binary_expression::operator_.get(ctx.node(value));
+    if (op != BinaryOperator::less_than && op != BinaryOperator::shift_left) continue;
     NodeIndex right = fields::binary_expression::right.get(ctx.node(value));
+    if (i < guarded) {
+      if (callOnSpine(ctx, right)) return true;
+      continue;
+    }
     NodeKind kind = ctx.kind(right);
     // true and !0 alike: minify syntax writes one as the other.
     bool name = kind == NodeKind::identifier_reference || kind == NodeKind::numeric_literal ||
@@ -38,7 +67,7 @@ bool holdsComparisonValue(const PrintContext& ctx, NodeIndex object) {
                  fields::unary_expression::operator_.get(ctx.node(right)) == UnaryOperator::bang &&
                  ctx.is(fields::unary_expression::argument.get(ctx.node(right)), NodeKind::numeric_literal)) ||
                 (kind == NodeKind::member_expression && !fields::member_expression::computed.get(ctx.node(right)));
-    if ((op == BinaryOperator::less_than || op == BinaryOperator::shift_left) && !name) return true;
+    if (!name) return true;
   }
   return false;
 }
@@ -52,8 +81,12 @@ void print_object_expression(PrintContext& ctx, NodeIndex node, PrintFlags flags
   // a << (({p: q, [c > (d)]: e}) << f): after "<<" TypeScript's try reads
   // "({" as a pattern among parameters, up to the ">" of a computed key,
   // and "(({" as a type literal, whose computed keys are expressions.
+  ExtraRange properties = fields::object_expression::properties.get(ctx.node(node));
+  const uint32_t* list = ctx.entries(properties);
+  // {p: (a < b), [c > (d, e)]: f}: as in an array literal.
+  uint32_t guarded = guardedListPrefix(ctx, list, properties.count, node_none, true);
   bool pattern_read = ctx.type_guard == type_guard_shift && ctx.w.lastByte() == '(' && (flags & comments_done) == 0 &&
-                      mayCloseTypeArguments(ctx, node) && !holdsComparisonValue(ctx, node);
+                      mayCloseTypeArguments(ctx, node) && !holdsComparisonValue(ctx, node, guarded);
   EnterNode entry(ctx, node, flags, start == 1 || start == 2 || pattern_read);
   if (!entry) return;
   OutputWriter& w = ctx.w;
@@ -65,13 +98,9 @@ void print_object_expression(PrintContext& ctx, NodeIndex node, PrintFlags flags
   // A try at type arguments reads the braces as a type literal.
   bool tried_in_braces = ctx.tried_in_braces;
   ctx.tried_in_braces = ctx.type_argument_try;
-  ExtraRange properties = fields::object_expression::properties.get(ctx.node(node));
   if (properties.count != 0) {
     w.prettySpace();
-    const uint32_t* list = ctx.entries(properties);
     bool raised = false;
-    // {p: (a < b), [c > (d, e)]: f}: as in an array literal.
-    uint32_t guarded = guardedListPrefix(ctx, list, properties.count, node_none, true);
     for (uint32_t i = 0; i < properties.count; ++i) {
       if (i < guarded) [[unlikely]] {
         NodeIndex wrapped = ctx.wrapped_binary;

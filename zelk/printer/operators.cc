@@ -659,8 +659,9 @@ void print_sequence_expression(PrintContext& ctx, NodeIndex node, PrintFlags fla
   EnterNode entry(ctx, node, flags, levelOf(flags) > level_sequence);
   if (!entry) return;
   ExtraRange expressions = fields::sequence_expression::expressions.get(ctx.node(node));
-  if (ctx.type_guard != 0 && expressions.count > 1) [[unlikely]] {
-    // Under a type guard "(c," would read as a parameter list.
+  if (ctx.type_guard != 0 && !ctx.tried_in_braces && expressions.count > 1) [[unlikely]] {
+    // Under a type guard "(c," would read as a parameter list; in braces
+    // the try reads as a type literal, "((c)," would end its member early.
     printWrappedOperand(ctx, ctx.entries(expressions)[0], list_element);
     ctx.w.writeByte(',');
     bool raised = false;

@@ -1331,6 +1331,15 @@ TEST(PrintTypeScriptExpressions, LessThanAndALaterGreaterThan) {
            "*/type)?x>as:a];k<((import.meta\n<b),x>(()=>{}));t<<{r:k<((m\n</*\n c */u),z>``)}",
            "c<<[(import.meta\n<<\n// c\nx)?a>((a),module):b];a<[(((q)?b:r)\n<</*\n c "
            "*/type)?x>as:a];k<((import.meta\n<b),x>(()=>{}));t<<{r:k<((m\n</*\n c */u),z>``)}"},
+          // A comparison value that stands in parentheses keeps the braces
+          // in two pairs unless its right operand ends with arguments; a
+          // sequence there keeps its first element bare.
+          {"d << (({of: (y < ``), [t > (c >>= a)]: k}) << a); e << ({of: (y < f()), [t > ``]: k} << a); g << (({p: (y "
+           "< (b, c)), [t > ``]: k}) << a);",
+           "d << (({ of: (y < ``), [t > (c >>= a)]: k }) << a);\ne << ({ of: (y < f()), [t > ``]: k } << a);\ng << (({ "
+           "p: (y < (b, c)), [t > ``]: k }) << a);",
+           "d<<(({of:(y<``),[t>(c>>=a)]:k})<<a);e<<({of:(y<f()),[t>``]:k}<<a);g<<(({p:(y<(b,c)),[t>``]:k})<<a)",
+           "d<<(({of:(y<``),[t>(c>>=a)]:k})<<a);e<<({of:(y<f()),[t>``]:k}<<a);g<<(({p:(y<(b,c)),[t>``]:k})<<a)"},
           // "(c ?" reads as an optional parameter wherever the try reaches.
           {"x < ((y) ? a > as : b); f(x < ((asserts) ? a > `t` : c)); z < (y ? a : b);",
            "x < ((y) ? a > as : b);\nf(x < ((asserts) ? a > `t` : c));\nz < (y ? a : b);",

@@ -725,6 +725,29 @@ test('constructions with type arguments a try at type arguments reaches print to
   assert.deepStrictEqual(faults, []);
 });
 
+// An object literal after "<<", which such a try reads as a pattern among
+// parameters or, in two pairs of parentheses, as a type literal, with a
+// comparison for a value and a ">" in a later computed key.
+test('object literals a try at type arguments reaches print to the programs they were', () => {
+  const rights = ['``', 'b', '1', 'b.c', 'f()', 'f(x)', 'a.b()', 'new F()', 'b[c]', 'b!', '-b', '!b', 'typeof b', 'b++',
+    '(() => b)', '/r/', 'this', 'null', 'true', 'f()()', 'f()[0]', 'f()!', 'import("x")', '[b]', '(b, c)'];
+  const faults = [];
+  let judged = 0;
+  for (const r of rights) {
+    for (const value of [`(y < ${r})`, `y < ${r}`, `(y << ${r})`]) {
+      for (const source of [`d << ({of: ${value}, [t > (c >>= a)]: k} << a);`, `d << (({of: ${value}, [t > (c >>= a)]: k}) << a);`,
+        `d << ({of: ${value}, [t > \`\`]: k});`]) {
+        const result = judgeSource(source, 'ts', 'module', MODES);
+        if (result.rejected) continue;
+        judged++;
+        for (const f of result.faults) faults.push(`${JSON.stringify(source)} (${f.mode}): ${f.kind}: ${JSON.stringify(f.output)} ${f.message}`);
+      }
+    }
+  }
+  assert.ok(judged > 50, `${judged} forms judged`);
+  assert.deepStrictEqual(faults, []);
+});
+
 test('generated programs print to the programs they were', () => {
   const result = run({ seed: SEED, count: COUNT, seconds: SECONDS });
   if (process.env.ZELK_GEN_STATS || SECONDS) printStats(result);
