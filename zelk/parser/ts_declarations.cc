@@ -186,14 +186,9 @@ HeritageList parseInterfaceHeritage(Parser& p) {
   return HeritageList{list.range, !list.failed(), list.error};
 }
 
-}  // namespace
-
-NodeResult parseDeclarationName(Parser& p) {
-  Token t = current(p);
-  if (t.kind != tok::identifier_token) {
-    if (ErrorCode e = checkBindingIdentifier(p, t.kind, t.start, t.end); e != ErrorCode::none) return fail(e);
-    if (isClosingToken(t.kind)) return NodeResult::absent();
-  }
+/// The binding of a declaration's name at the current token; a private
+/// name (a report already made) is named without its "#".
+NodeResult emitDeclarationName(Parser& p, Token t) {
   Token named = t;
   if (t.kind == tok::private_identifier_token) named.start = t.start + 1;
   StringRef name;
@@ -202,18 +197,24 @@ NodeResult parseDeclarationName(Parser& p) {
   return emit(p, draft::binding_identifier{.name = name}, spanOf(t));
 }
 
+}  // namespace
+
+NodeResult parseDeclarationName(Parser& p) {
+  Token t = current(p);
+  if (t.kind != tok::identifier_token) {
+    if (ErrorCode e = checkBindingIdentifier(p, t.kind, t.start, t.end); e != ErrorCode::none) return fail(e);
+    if (isClosingToken(t.kind)) return NodeResult::absent();
+  }
+  return emitDeclarationName(p, t);
+}
+
 NodeResult parseTsDeclarationName(Parser& p) {
   Token t = current(p);
   if (needsTsNameCheck(p, t.kind)) {
     if (ErrorCode e = checkTsName(p, t.kind, t.start, t.end); e != ErrorCode::none) return fail(e);
     if (isClosingToken(t.kind)) return NodeResult::absent();
   }
-  Token named = t;
-  if (t.kind == tok::private_identifier_token) named.start = t.start + 1;
-  StringRef name;
-  if (ErrorCode e = identifierText(p, named, &name); e != ErrorCode::none) return fail(e);
-  if (Stepped s = next(p); !s.ok()) return s.result();
-  return emit(p, draft::binding_identifier{.name = name}, spanOf(t));
+  return emitDeclarationName(p, t);
 }
 
 bool isTsDeclarationStart(Parser& p) {
