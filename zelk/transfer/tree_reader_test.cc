@@ -878,6 +878,7 @@ TEST(TreeReader, ErrorFreeParsesReadBack) {
     uint32_t word;
   } rows[] = {
       {"class A extends B { constructor() { for (; super(); ); for (a in super()); } }", module},
+      {"class A extends B { constructor() { for (; super()?.(); ); super()?.x; super()?.[0]?.y(); } }", module},
       {"for ([(b as (asserts) as | any) = a] of b);", ts},
       {"out as { [K in (asserts) as | any] };", ts},
       {"type M = { -readonly /* a */ [K in (asserts) as & any]+? /* b */ };", ts},

@@ -1173,9 +1173,10 @@ void callContext(const RuleWalk&, const Node&, Context c, Context* words) {
 bool checkCall(RuleWalk& w, NodeIndex, const Node& n, Context c) {
   const bool optional = fields::call_expression::optional.get(n);
   if (optional && (c & in_chain) == 0) return false;
-  // super() only in a derived class's constructor, and not in a chain.
+  // super() only in a derived class's constructor, never super?.(); a
+  // chain may start with one (super()?.x).
   if (w.is(fields::call_expression::callee.get(n), NodeKind::super)) {
-    return (c & super_call) != 0 && !optional && (c & in_chain) == 0;
+    return (c & super_call) != 0 && !optional;
   }
   return true;
 }
