@@ -195,6 +195,20 @@ bool opensWithParenthesis(const PrintContext& ctx, NodeIndex type) {
   return false;
 }
 
+/// Whether the type is T<A<B>, C>: TypeScript's try reads "(<T<A<B>," on
+/// past the first argument's ">" unless a second pair stops it.
+bool nestedFirstArgument(const PrintContext& ctx, NodeIndex type) {
+  if (!ctx.is(type, NodeKind::ts_type_reference)) return false;
+  NodeIndex targs = fields::ts_type_reference::targs.get(ctx.node(type));
+  if (targs == node_none) return false;
+  ExtraRange list = fields::ts_type_argument_list::types.get(ctx.node(targs));
+  if (list.count < 2) return false;
+  NodeIndex first = ctx.entries(list)[0];
+  return ctx.is(first, NodeKind::ts_type_reference) &&
+         ctx.is(fields::ts_type_reference::name.get(ctx.node(first)), NodeKind::identifier_reference) &&
+         fields::ts_type_reference::targs.get(ctx.node(first)) != node_none;
+}
+
 }  // namespace
 
 void print_ts_type_assertion(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
@@ -204,8 +218,8 @@ void print_ts_type_assertion(PrintContext& ctx, NodeIndex node, PrintFlags flags
   bool parenthesize = levelOf(flags) > level_prefix;
   bool guarded = ctx.type_guard != 0 && (flags & (comments_done | after_greater)) == 0;
   if (guarded && parenthesize && ctx.type_guard == type_guard_shift &&
-      (readsAsTypeParameters(ctx, type) || opensWithParenthesis(ctx, type) || !opensArguments(ctx, expression)))
-      [[unlikely]] {
+      (readsAsTypeParameters(ctx, type) || opensWithParenthesis(ctx, type) || nestedFirstArgument(ctx, type) ||
+       !opensArguments(ctx, expression))) [[unlikely]] {
     // In parentheses of its own the try reads "(<" as parameters, and those
     // of a type that reads as type parameters past its ">"; in two pairs it
     // reads them as such (((<T>/r/)).x). Other types it reads on past in

@@ -1181,6 +1181,9 @@ TEST(PrintTypeScriptExpressions, LessThanAndALaterGreaterThan) {
            "x>/r/)).q;f<(<A>/r/).q"},
           // out, in and const read as type parameters too; a type whose
           // text opens with "(" of a member's stands in two pairs too.
+          // After "<<" T<A<B>, C> stands in two pairs, T<A, B> in one.
+          {"a << ((<T<A<B>, C>>``)).q; b << (<T<A, B>>``).q;", "a << ((<T<A<B>, C>>``)).q;\nb << (<T<A, B>>``).q;",
+           "a<<((<T<A<B>,C>>``)).q;b<<(<T<A,B>>``).q", "a<<((<T<A<B>,C>>``)).q;b<<(<T<A,B>>``).q"},
           {"a << ((<out>``)).q; b << ((<(`${A}` | B) & C>/r/)).q; c < (<(`${A}` | B)[]>``).q;",
            "a << ((<out>``)).q;\nb << ((<(`${A}` | B) & C>/r/)).q;\nc < (<(`${A}` | B)[]>``).q;",
            "a<<((<out>``)).q;b<<((<(`${A}`|B)&C>/r/)).q;c<(<(`${A}`|B)[]>``).q",

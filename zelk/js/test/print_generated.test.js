@@ -679,7 +679,8 @@ test('type assertions a try at type arguments reaches print to the programs they
     '{a: 1}', '[a]', '"s"', '1', 'A', 'keyof A', 'A[]', 'A | B', '() => A', 'new () => A', 'typeof a', 'unique symbol',
     'A extends B ? C : D', '-1', 'null', 'this', 'A.B', 'import("a")', '{[K in A]: B}', 'asserts x', 'asserts x is A',
     '[a: A]', '(A)', 'void', 'infer U', 'keyof A[]', 'A!', '?A', 'symbol', 'readonly [a: A]', '`${A}`[]', 'out', 'in',
-    'const', '(`${any}` | any) & number', '(A | B)[]', '(`${any}` | any)[]', '(() => A)[]', '(new () => A) | B'];
+    'const', '(`${any}` | any) & number', '(A | B)[]', '(`${any}` | any)[]', '(() => A)[]', '(new () => A) | B',
+    'T<out<any>, any>', 'T<A<B>, C<D>>', 'T<A, B>', 'T<A[], B>', 'T<A.B<C>, D>'];
   const operands = ['/[/]/', '``', '(x)', 'x', '`a${b}`'];
   const faults = [];
   let judged = 0;
