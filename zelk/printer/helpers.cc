@@ -228,20 +228,24 @@ uint32_t guardedListPrefix(PrintContext& ctx, const uint32_t* items, uint32_t co
   return 0;
 }
 
+void printListItem(PrintContext& ctx, NodeIndex item, PrintFlags flags, bool guarded) {
+  if (!guarded) {
+    printNode(ctx, item, flags);
+    return;
+  }
+  NodeIndex wrapped = ctx.wrapped_binary;
+  ctx.wrapped_binary = lessThanAtEnd(ctx, item);
+  printNode(ctx, item, flags);
+  ctx.wrapped_binary = wrapped;
+}
+
 void emitCommaList(PrintContext& ctx, const uint32_t* items, uint32_t count, NodeIndex rest, PrintFlags flags) {
   PrintFlags item_flags = flags | list_element;
   bool raised = false;
   uint32_t guarded = guardedListPrefix(ctx, items, count, rest);
   for (uint32_t i = 0; i < count; ++i) {
     if (i + 1 < count) prefetchSubtree(ctx, items[i + 1]);
-    if (i < guarded && items[i] != node_none) [[unlikely]] {
-      NodeIndex wrapped = ctx.wrapped_binary;
-      ctx.wrapped_binary = lessThanAtEnd(ctx, items[i]);
-      printNode(ctx, items[i], item_flags);
-      ctx.wrapped_binary = wrapped;
-    } else {
-      printNode(ctx, items[i], item_flags);
-    }
+    printListItem(ctx, items[i], item_flags, i < guarded && items[i] != node_none);
     if (i + 1 < count || rest != node_none) {
       ctx.w.writeByte(',');
       separateListItem(ctx, raised, i + 1 < count && items[i + 1] == node_none);
@@ -567,41 +571,36 @@ bool leadsPastAssertion(const PrintContext& ctx, NodeIndex node) {
          !readsAsTypeParameters(ctx, fields::ts_type_assertion::type.get(ctx.node(assertion)));
 }
 
+NodeIndex leftSpineChild(const PrintContext& ctx, NodeIndex node) {
+  const Node& x = ctx.node(node);
+  switch (x.kind) {
+    case NodeKind::member_expression:
+      return fields::member_expression::object.get(x);
+    case NodeKind::call_expression:
+      return fields::call_expression::callee.get(x);
+    case NodeKind::tagged_template_expression:
+      return fields::tagged_template_expression::tag.get(x);
+    case NodeKind::chain_expression:
+      return fields::chain_expression::chain.get(x);
+    case NodeKind::ts_non_null_expression:
+      return fields::ts_non_null_expression::expression.get(x);
+    default:
+      return node_none;
+  }
+}
+
 NodeIndex leadingTypeAssertion(const PrintContext& ctx, NodeIndex node) {
   for (NodeIndex n = node; n != node_none;) {
-    const Node& x = ctx.node(n);
-    switch (x.kind) {
-      case NodeKind::ts_type_assertion:
-        return n;
-      case NodeKind::member_expression:
-        n = fields::member_expression::object.get(x);
-        continue;
-      case NodeKind::call_expression:
-        n = fields::call_expression::callee.get(x);
-        continue;
-      case NodeKind::tagged_template_expression:
-        n = fields::tagged_template_expression::tag.get(x);
-        continue;
-      case NodeKind::chain_expression:
-        n = fields::chain_expression::chain.get(x);
-        continue;
-      case NodeKind::ts_non_null_expression:
-        n = fields::ts_non_null_expression::expression.get(x);
-        continue;
-      case NodeKind::binary_expression:
-        n = fields::binary_expression::left.get(x);
-        continue;
-      default:
-        return node_none;
-    }
+    NodeKind kind = ctx.kind(n);
+    if (kind == NodeKind::ts_type_assertion) return n;
+    n = kind == NodeKind::binary_expression ? fields::binary_expression::left.get(ctx.node(n)) : leftSpineChild(ctx, n);
   }
   return node_none;
 }
 
 bool opensArguments(const PrintContext& ctx, NodeIndex operand) {
-  for (NodeIndex n = operand; n != node_none;) {
-    const Node& x = ctx.node(n);
-    switch (x.kind) {
+  for (NodeIndex n = operand; n != node_none; n = leftSpineChild(ctx, n)) {
+    switch (ctx.kind(n)) {
       case NodeKind::identifier_reference: {
         // The words as and satisfies read as operators there.
         std::string_view name = identifierName(ctx, n);
@@ -627,23 +626,8 @@ bool opensArguments(const PrintContext& ctx, NodeIndex operand) {
         // In parentheses as the start of a member access or call; at the
         // start, an operand of a prefix level.
         return n != operand;
-      case NodeKind::member_expression:
-        n = fields::member_expression::object.get(x);
-        continue;
-      case NodeKind::call_expression:
-        n = fields::call_expression::callee.get(x);
-        continue;
-      case NodeKind::tagged_template_expression:
-        n = fields::tagged_template_expression::tag.get(x);
-        continue;
-      case NodeKind::chain_expression:
-        n = fields::chain_expression::chain.get(x);
-        continue;
-      case NodeKind::ts_non_null_expression:
-        n = fields::ts_non_null_expression::expression.get(x);
-        continue;
       default:
-        return false;
+        break;
     }
   }
   return false;

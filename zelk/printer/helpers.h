@@ -156,12 +156,19 @@ bool mayCloseTypeArguments(PrintContext& ctx, NodeIndex node);
 /// as a tuple type, but stops at ":", "(" or "...".
 uint32_t guardedListPrefix(PrintContext& ctx, const uint32_t* items, uint32_t count, NodeIndex rest,
                            bool computed_keys = false);
+/// A list item; one of the guarded prefix with the "<" or "<<" at its end
+/// in parentheses.
+void printListItem(PrintContext& ctx, NodeIndex item, PrintFlags flags, bool guarded);
 
 /// Whether a type closes a "<" of its own (A<B>, `a${T}`): TypeScript's
 /// try at type arguments reads "<T>" of an assertion as a generic function
 /// type's parameters and stops at the ">", but with such a type it meets
 /// the ">" at its top, and takes what follows as arguments when it can.
 bool closesOwnAngle(PrintContext& ctx, NodeIndex type);
+
+/// The child a member access, call, tagged template, chain or "!" starts
+/// its text with (its object, callee or tag), or node_none for others.
+NodeIndex leftSpineChild(const PrintContext& ctx, NodeIndex node);
 
 /// The type assertion the node's text starts with, or node_none.
 NodeIndex leadingTypeAssertion(const PrintContext& ctx, NodeIndex node);

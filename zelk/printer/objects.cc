@@ -20,21 +20,8 @@ void emitPropertyValue(PrintContext& ctx, NodeIndex value, PrintFlags flags) {
 /// Whether a call or a `new` stands on the expression's left spine: f(),
 /// f()[0], f()!, new F().
 bool callOnSpine(const PrintContext& ctx, NodeIndex node) {
-  for (NodeIndex n = node; n != node_none;) {
-    const Node& x = ctx.node(n);
-    switch (x.kind) {
-      case NodeKind::call_expression:
-      case NodeKind::new_expression:
-        return true;
-      case NodeKind::member_expression:
-        n = fields::member_expression::object.get(x);
-        break;
-      case NodeKind::ts_non_null_expression:
-        n = fields::ts_non_null_expression::expression.get(x);
-        break;
-      default:
-        return false;
-    }
+  for (NodeIndex n = node; n != node_none; n = leftSpineChild(ctx, n)) {
+    if (ctx.is(n, NodeKind::call_expression) || ctx.is(n, NodeKind::new_expression)) return true;
   }
   return false;
 }
@@ -102,14 +89,7 @@ void print_object_expression(PrintContext& ctx, NodeIndex node, PrintFlags flags
     w.prettySpace();
     bool raised = false;
     for (uint32_t i = 0; i < properties.count; ++i) {
-      if (i < guarded) [[unlikely]] {
-        NodeIndex wrapped = ctx.wrapped_binary;
-        ctx.wrapped_binary = lessThanAtEnd(ctx, list[i]);
-        printNode(ctx, list[i], property_flags);
-        ctx.wrapped_binary = wrapped;
-      } else {
-        printNode(ctx, list[i], property_flags);
-      }
+      printListItem(ctx, list[i], property_flags, i < guarded);
       if (i + 1 < properties.count) {
         w.writeByte(',');
         separateListItem(ctx, raised);
@@ -146,13 +126,8 @@ void print_array_expression(PrintContext& ctx, NodeIndex node, PrintFlags flags)
         ctx.wrapped_binary = lessThanAtEnd(ctx, list[i]);
       emitAssignmentTarget(ctx, list[i], element_flags);
       ctx.wrapped_binary = wrapped;
-    } else if (i < guarded && list[i] != node_none) [[unlikely]] {
-      NodeIndex wrapped = ctx.wrapped_binary;
-      ctx.wrapped_binary = lessThanAtEnd(ctx, list[i]);
-      printNode(ctx, list[i], level_assignment | element_flags);
-      ctx.wrapped_binary = wrapped;
     } else {
-      printNode(ctx, list[i], level_assignment | element_flags);
+      printListItem(ctx, list[i], level_assignment | element_flags, i < guarded && list[i] != node_none);
     }
     if (i + 1 < elements.count) {
       w.writeByte(',');

@@ -670,10 +670,24 @@ test('a refused tree whose code TypeScript reads is the reader\'s fault', () => 
   }
 });
 
+/// Judges each TypeScript source that both peers read: none may print, in
+/// any mode, to another program; at least `least` are judged.
+function expectFormsPrintBack(sources, least) {
+  const faults = [];
+  let judged = 0;
+  for (const source of sources) {
+    const result = judgeSource(source, 'ts', 'module', MODES);
+    if (result.rejected) continue;
+    judged++;
+    for (const f of result.faults) faults.push(`${JSON.stringify(source)} (${f.mode}): ${f.kind}: ${JSON.stringify(f.output)} ${f.message}`);
+  }
+  assert.ok(judged >= least, `${judged} forms judged`);
+  assert.deepStrictEqual(faults, []);
+}
+
 // A type assertion that a try at type arguments after "<" or "<<" reaches:
 // what TypeScript reads of it turns on the type's shape, the operand's
-// first token and the parentheses around either. Every form that both
-// peers read prints to the program it was.
+// first token and the parentheses around either.
 test('type assertions a try at type arguments reaches print to the programs they were', () => {
   const types = ['`${any}`', '`a${b}`', 'readonly [null]', 'readonly A[]', 'any["t"]', 'A["t"]["u"]', 'T<1>', 'T<A>',
     '{a: 1}', '[a]', '"s"', '1', 'A', 'keyof A', 'A[]', 'A | B', '() => A', 'new () => A', 'typeof a', 'unique symbol',
@@ -681,25 +695,16 @@ test('type assertions a try at type arguments reaches print to the programs they
     '[a: A]', '(A)', 'void', 'infer U', 'keyof A[]', 'A!', '?A', 'symbol', 'readonly [a: A]', '`${A}`[]', 'out', 'in',
     'const', '(`${any}` | any) & number', '(A | B)[]', '(`${any}` | any)[]', '(() => A)[]', '(new () => A) | B',
     'T<out<any>, any>', 'T<A<B>, C<D>>', 'T<A, B>', 'T<A[], B>', 'T<A.B<C>, D>'];
-  const operands = ['/[/]/', '``', '(x)', 'x', '`a${b}`'];
-  const faults = [];
-  let judged = 0;
+  const sources = [];
   for (const op of ['<', '<<']) {
     for (const t of types) {
-      for (const e of operands) {
-        const forms = [`a ${op} (<${t}>${e}).q;`, `a ${op} (<(${t})>${e}).q;`, `a ${op} ((<${t}>${e})).q;`,
-          `a ${op} <${t}>${e};`, `a ${op} <(${t})>${e};`, `f(a ${op} (<(${t})>${e}).q, c > (d));`];
-        for (const source of forms) {
-          const result = judgeSource(source, 'ts', 'module', MODES);
-          if (result.rejected) continue;
-          judged++;
-          for (const f of result.faults) faults.push(`${JSON.stringify(source)} (${f.mode}): ${f.kind}: ${JSON.stringify(f.output)} ${f.message}`);
-        }
+      for (const e of ['/[/]/', '``', '(x)', 'x', '`a${b}`']) {
+        sources.push(`a ${op} (<${t}>${e}).q;`, `a ${op} (<(${t})>${e}).q;`, `a ${op} ((<${t}>${e})).q;`,
+          `a ${op} <${t}>${e};`, `a ${op} <(${t})>${e};`, `f(a ${op} (<(${t})>${e}).q, c > (d));`);
       }
     }
   }
-  assert.ok(judged > 500, `${judged} forms judged`);
-  assert.deepStrictEqual(faults, []);
+  expectFormsPrintBack(sources, 500);
 });
 
 // `new` with type arguments where such a try reaches it: TypeScript reads
@@ -707,23 +712,15 @@ test('type assertions a try at type arguments reaches print to the programs they
 test('constructions with type arguments a try at type arguments reaches print to the programs they were', () => {
   const places = [(x) => `a < [${x} ? y : s];`, (x) => `a < (${x} < b), c > (d);`, (x) => `a << [${x}, c > (d)];`,
     (x) => `a << (${x}).q > (z);`, (x) => `a < [(${x}), c > (d)];`];
-  const faults = [];
-  let judged = 0;
+  const sources = [];
   for (const place of places) {
     for (const targs of ['<T>', '<A & B>', '<A | B>', '<1>', '<A[]>', '<A<B>>', '<A.B>']) {
       for (const callee of ['x', 'x.y', 'this', '(x)', '((x))']) {
-        for (const args of ['()', '(z)', '']) {
-          const source = place(`new ${callee}${targs}${args}`);
-          const result = judgeSource(source, 'ts', 'module', MODES);
-          if (result.rejected) continue;
-          judged++;
-          for (const f of result.faults) faults.push(`${JSON.stringify(source)} (${f.mode}): ${f.kind}: ${JSON.stringify(f.output)} ${f.message}`);
-        }
+        for (const args of ['()', '(z)', '']) sources.push(place(`new ${callee}${targs}${args}`));
       }
     }
   }
-  assert.ok(judged > 100, `${judged} forms judged`);
-  assert.deepStrictEqual(faults, []);
+  expectFormsPrintBack(sources, 100);
 });
 
 // An object literal after "<<", which such a try reads as a pattern among
@@ -732,21 +729,14 @@ test('constructions with type arguments a try at type arguments reaches print to
 test('object literals a try at type arguments reaches print to the programs they were', () => {
   const rights = ['``', 'b', '1', 'b.c', 'f()', 'f(x)', 'a.b()', 'new F()', 'b[c]', 'b!', '-b', '!b', 'typeof b', 'b++',
     '(() => b)', '/r/', 'this', 'null', 'true', 'f()()', 'f()[0]', 'f()!', 'import("x")', '[b]', '(b, c)'];
-  const faults = [];
-  let judged = 0;
+  const sources = [];
   for (const r of rights) {
     for (const value of [`(y < ${r})`, `y < ${r}`, `(y << ${r})`]) {
-      for (const source of [`d << ({of: ${value}, [t > (c >>= a)]: k} << a);`, `d << (({of: ${value}, [t > (c >>= a)]: k}) << a);`,
-        `d << ({of: ${value}, [t > \`\`]: k});`]) {
-        const result = judgeSource(source, 'ts', 'module', MODES);
-        if (result.rejected) continue;
-        judged++;
-        for (const f of result.faults) faults.push(`${JSON.stringify(source)} (${f.mode}): ${f.kind}: ${JSON.stringify(f.output)} ${f.message}`);
-      }
+      sources.push(`d << ({of: ${value}, [t > (c >>= a)]: k} << a);`, `d << (({of: ${value}, [t > (c >>= a)]: k}) << a);`,
+        `d << ({of: ${value}, [t > \`\`]: k});`);
     }
   }
-  assert.ok(judged > 50, `${judged} forms judged`);
-  assert.deepStrictEqual(faults, []);
+  expectFormsPrintBack(sources, 50);
 });
 
 test('generated programs print to the programs they were', () => {
