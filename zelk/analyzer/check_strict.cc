@@ -243,7 +243,8 @@ ErrorCode checkWithStatement(AnalyzerState& state, NodeIndex index, const Node&)
 
 ErrorCode checkLabelReservedWord(AnalyzerState& state, NodeIndex index, const Node& node) {
   std::string_view name = nameText(state, fields::label_identifier::name.get(node));
-  if (!currentStrict(state) || !isStrictReservedWord(name)) return ErrorCode::none;
+  // Strict code reserves no word in ambient code, labels included.
+  if (!currentStrict(state) || inAmbientCode(state) || !isStrictReservedWord(name)) return ErrorCode::none;
   return reportNamed(state, spanOf(state, index), "'", name,
                      "' is a reserved word in strict mode and cannot be used as a label");
 }

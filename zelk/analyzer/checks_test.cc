@@ -248,6 +248,8 @@ TEST(EarlyErrors, ReservedWordsAndIdentifiers) {
           {"declare var arguments: IArguments; declare function eval(x: string): any;",
            "'arguments' cannot be used as a binding identifier in strict mode @12-33"},
           {"declare function arguments(): void; declare function eval(eval: string): any;", ""},
+          // Nor a label: strict code reserves no word in ambient code.
+          {"public: x; { static: while (1) continue static; }", ""},
       },
       kDeclarationModule);
 }

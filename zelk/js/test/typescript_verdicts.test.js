@@ -153,6 +153,8 @@ const FIXED_ROWS = [
   // Predicates whose parameter is this.
   '$dfunction f(this: unknown): asserts this is T $b', '$dfunction f(): asserts this $b', '$dfunction f(): this is T $b',
   'type A = asserts this;', 'type A = asserts this is T;', '$dclass C { m(): asserts this $b }',
+  // Labels named by strict code's words, which ambient code does not reserve.
+  'public: x;', 'static: { break static; }', 'l: { interface: while (1) continue interface; }',
   // asserts x alone takes postfix forms; with a type, the type takes them.
   'type A = asserts x[];', 'type A = asserts x[]!;', 'type A = asserts x["a"];', 'type A = asserts x | any;',
   '$dfunction f(x): asserts x[] $b', 'type A = asserts x is T[];', 'type A = asserts this[];',
