@@ -145,17 +145,12 @@ void finishTaggedTemplate(PrintContext& ctx, NodeIndex node, PrintFlags) {
   printNode(ctx, fields::tagged_template_expression::quasi.get(n), tagged_template);
 }
 
-/// Whether a decorator's expression stands bare after "@": a name, a dotted
-/// name, or one call of either. Decided on the text printed, so a["b"]
-/// that minify syntax writes as a.b counts as dotted.
-bool bareDecorator(const PrintContext& ctx, NodeIndex expression) {
-  NodeIndex e = expression;
-  if (ctx.is(e, NodeKind::call_expression) && !fields::call_expression::optional.get(ctx.node(e))) {
-    e = fields::call_expression::callee.get(ctx.node(e));
-  }
-  while (e != node_none) {
+/// Whether the node prints as a name (or `this`, with `this_base`) or a
+/// dotted chain on one: a.b.c, and a["b"] that minify syntax writes as a.b.
+bool printsAsDottedName(const PrintContext& ctx, NodeIndex node, bool this_base) {
+  for (NodeIndex e = node; e != node_none;) {
     const Node& n = ctx.node(e);
-    if (n.kind == NodeKind::identifier_reference) return true;
+    if (n.kind == NodeKind::identifier_reference || (this_base && n.kind == NodeKind::this_expression)) return true;
     if (n.kind != NodeKind::member_expression || fields::member_expression::optional.get(n)) return false;
     if (fields::member_expression::computed.get(n) &&
         bareComputedName(ctx, fields::member_expression::property.get(n)).empty()) {
@@ -164,6 +159,16 @@ bool bareDecorator(const PrintContext& ctx, NodeIndex expression) {
     e = fields::member_expression::object.get(n);
   }
   return false;
+}
+
+/// Whether a decorator's expression stands bare after "@": a name, a dotted
+/// name, or one call of either. Decided on the text printed.
+bool bareDecorator(const PrintContext& ctx, NodeIndex expression) {
+  NodeIndex e = expression;
+  if (ctx.is(e, NodeKind::call_expression) && !fields::call_expression::optional.get(ctx.node(e))) {
+    e = fields::call_expression::callee.get(ctx.node(e));
+  }
+  return printsAsDottedName(ctx, e, false);
 }
 
 }  // namespace
@@ -207,21 +212,6 @@ void print_tagged_template_expression(PrintContext& ctx, NodeIndex node, PrintFl
   printChainNode(ctx, node, flags, tagged_template_chain_steps);
 }
 
-namespace {
-
-/// Whether the node is a name, `this` or a dotted chain of them: a.b.c.
-bool isDottedName(const PrintContext& ctx, NodeIndex node) {
-  for (NodeIndex n = node;;) {
-    if (ctx.is(n, NodeKind::identifier_reference) || ctx.is(n, NodeKind::this_expression)) return true;
-    if (!ctx.is(n, NodeKind::member_expression)) return false;
-    const Node& m = ctx.node(n);
-    if (fields::member_expression::computed.get(m) || fields::member_expression::optional.get(m)) return false;
-    n = fields::member_expression::object.get(m);
-  }
-}
-
-}  // namespace
-
 void print_new_expression(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
   EnterNode entry(ctx, node, flags, levelOf(flags) > level_member);
   if (!entry) return;
@@ -231,8 +221,8 @@ void print_new_expression(PrintContext& ctx, NodeIndex node, PrintFlags flags) {
   // spine is parenthesized, and so is an optional chain.
   NodeIndex callee = fields::new_expression::callee.get(n);
   NodeIndex targs = fields::new_expression::targs.get(n);
-  if (targs != node_none && ctx.type_guard != 0 && !(ctx.type_guard == type_guard_less && isDottedName(ctx, callee)))
-      [[unlikely]] {
+  if (targs != node_none && ctx.type_guard != 0 &&
+      !(ctx.type_guard == type_guard_less && printsAsDottedName(ctx, callee, true))) [[unlikely]] {
     // Under a type guard "new (b" reads as a constructor type: the callee
     // stands in two pairs of parentheses. After "<" a dotted name needs
     // none, and the try reads "(new ((a))<A & B>()" past its ")".

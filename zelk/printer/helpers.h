@@ -33,6 +33,12 @@ void restoreListIndent(PrintContext& ctx, bool raised);
 /// and the space after it.
 void writeInfixKeyword(PrintContext& ctx, std::string_view text);
 
+/// The levels a type's places require of it.
+inline constexpr uint8_t type_level_conditional_operand = 2;
+inline constexpr uint8_t type_level_union_member = 3;
+inline constexpr uint8_t type_level_intersection_member = 4;
+inline constexpr uint8_t type_level_operator_operand = 4;
+inline constexpr uint8_t type_level_postfix_operand = 5;
 /// A required type level above every kind's: the child is parenthesized.
 inline constexpr uint8_t type_level_always = 6;
 
@@ -175,7 +181,8 @@ NodeIndex leadingTypeAssertion(const PrintContext& ctx, NodeIndex node);
 
 /// Whether a type reads as type parameters where TypeScript's try at type
 /// arguments takes "<T>" of an assertion as a generic function type's: a
-/// keyword, a plain name, keyof or unique before one.
+/// keyword, a plain name (in, out and const too), keyof or unique before
+/// one, infer U, asserts x.
 bool readsAsTypeParameters(const PrintContext& ctx, NodeIndex type);
 
 /// Whether the node's text starts with a type assertion whose type does not

@@ -341,30 +341,25 @@ uint8_t rightLevel(BinaryOperator op) {
   ctx.tried_operand = tried_operand;
 }
 
-/// Whether a line ends at source[i]: "\n", "\r", U+2028 or U+2029.
-bool lineEndsAt(const char* source, uint32_t i, uint32_t end) {
-  auto byte = [&](uint32_t k) { return static_cast<unsigned char>(source[k]); };
-  if (byte(i) == '\n' || byte(i) == '\r') return true;
-  return byte(i) == 0xE2 && i + 2 < end && byte(i + 1) == 0x80 && (byte(i + 2) | 1) == 0xA9;
-}
-
 /// Whether the source had a line break, or a comment holding one, between
 /// the left operand and the operator after it.
 bool sourceBreakBeforeOperator(const PrintContext& ctx, NodeIndex left, NodeIndex right) {
-  const char* source = ctx.tree.source;
-  uint32_t from = ctx.span(left).end;
-  uint32_t to = ctx.span(right).start;
-  if (source == nullptr || from > to || to > ctx.tree.source_length) return false;
-  for (uint32_t i = from; i < to; ++i) {
-    if (lineEndsAt(source, i, to)) return true;
-    if (source[i] == '<') return false;
-    if (source[i] != '/' || i + 1 == to) continue;
-    if (source[i + 1] == '/') return true;  // a line comment ends with one
-    if (source[i + 1] != '*') continue;
-    for (i += 2; i + 1 < to && !(source[i] == '*' && source[i + 1] == '/'); ++i) {
-      if (lineEndsAt(source, i, to)) return true;
+  const uint32_t from = ctx.span(left).end;
+  const uint32_t to = ctx.span(right).start;
+  if (ctx.tree.source == nullptr || from > to || to > ctx.tree.source_length) return false;
+  const std::string_view gap(ctx.tree.source + from, to - from);
+  for (size_t i = 0; i < gap.size(); ++i) {
+    if (lineEndLength(gap, i) != 0) return true;
+    if (gap[i] == '<') return false;
+    if (gap[i] != '/' || i + 1 == gap.size()) continue;
+    if (gap[i + 1] == '/') return true;  // a line comment ends with one
+    if (gap[i + 1] != '*') continue;
+    const size_t close = gap.find("*/", i + 2);
+    if (hasLineEnd(gap.substr(i + 2, close == std::string_view::npos ? std::string_view::npos : close - i - 2))) {
+      return true;
     }
-    ++i;
+    if (close == std::string_view::npos) return false;
+    i = close + 1;
   }
   return false;
 }

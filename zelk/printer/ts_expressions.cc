@@ -150,11 +150,11 @@ void print_ts_satisfies_expression(PrintContext& ctx, NodeIndex node, PrintFlags
 
 namespace {
 
-/// Whether an assertion's type is written in parentheses of its own: a
-/// conditional type, a mapped type over a function or constructor type.
+/// Whether an assertion's type is written opening with "(": its own (a
+/// conditional type, a mapped type over a function or constructor type,
+/// kept parentheses), a function type's parameters, or those of the member
+/// or operand on its left ((`${A}` | B) & C).
 bool opensWithParenthesis(const PrintContext& ctx, NodeIndex type) {
-  // The type's own parentheses, a function type's parameters, or those of
-  // the member or operand on its left: ((`${A}` | B) & C).
   for (NodeIndex t = type; t != node_none;) {
     const Node& n = ctx.node(t);
     NodeIndex left = node_none;
@@ -175,16 +175,16 @@ bool opensWithParenthesis(const PrintContext& ctx, NodeIndex type) {
                                                                : fields::ts_intersection_type::types.get(n);
         if (members.count < 2) return false;  // "| A" opens with its operator
         left = ctx.entries(members)[0];
-        required = n.kind == NodeKind::ts_union_type ? 3 : 4;
+        required = n.kind == NodeKind::ts_union_type ? type_level_union_member : type_level_intersection_member;
         break;
       }
       case NodeKind::ts_array_type:
         left = fields::ts_array_type::element_type.get(n);
-        required = 5;
+        required = type_level_postfix_operand;
         break;
       case NodeKind::ts_indexed_access_type:
         left = fields::ts_indexed_access_type::object_type.get(n);
-        required = 5;
+        required = type_level_postfix_operand;
         break;
       default:
         return false;

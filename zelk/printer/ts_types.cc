@@ -12,12 +12,6 @@
 namespace zelk {
 namespace {
 
-constexpr uint8_t type_level_union_member = 3;
-constexpr uint8_t type_level_intersection_member = 4;
-constexpr uint8_t type_level_conditional_operand = 2;
-constexpr uint8_t type_level_operator_operand = 4;
-constexpr uint8_t type_level_postfix_operand = 5;
-
 void emitKeywordType(PrintContext& ctx, NodeIndex node, PrintFlags flags, std::string_view keyword) {
   if (!enterLeaf(ctx, node, flags, false)) return;
   ctx.w.writeToken(keyword);
